@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds the library and runs the example host program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$(nproc)" --target hello_context
+./build/examples/hello_context

@@ -1,0 +1,72 @@
+#include "context/alloc.h"
+
+#include <cstdlib>
+
+#include "context/fatal_error.h"
+#include "output/message.h"
+#include "testing/alloc_failure.h"
+
+namespace {
+
+template <typename T>
+void allocTyped(ZV_context *zc, T **p, uint64_t n, uint64_t width) {
+  const uint64_t size = n * width;
+  if (n != 0 && size / n != width) reportOutOfMemory(zc);
+  if (*p == nullptr) {
+    void *block = allocationShouldFail() ? nullptr : std::calloc(size, 1);
+    if (block == nullptr && size != 0) reportOutOfMemory(zc);
+    *p = static_cast<T *>(block);
+    return;
+  }
+  if (size == 0) return;
+  void *block = allocationShouldFail() ? nullptr : std::realloc(*p, size);
+  if (block == nullptr) {
+    std::free(*p);
+    *p = nullptr;
+    reportOutOfMemory(zc);
+  }
+  *p = static_cast<T *>(block);
+}
+
+template <typename T>
+void freeTyped(T **p) {
+  if (*p != nullptr) {
+    std::free(*p);
+    *p = nullptr;
+  }
+}
+
+}  // namespace
+
+void allocInts(ZV_context *zc, int32_t **p, uint64_t n) { allocTyped(zc, p, n, 4); }
+void allocInt64s(ZV_context *zc, int64_t **p, uint64_t n) { allocTyped(zc, p, n, 8); }
+void allocLongs(ZV_context *zc, int64_t **p, uint64_t n) { allocTyped(zc, p, n, 8); }
+void allocSizes(ZV_context *zc, int64_t **p, uint64_t n) { allocTyped(zc, p, n, 8); }
+void allocLpIndices(ZV_context *zc, int64_t **p, uint64_t n) { allocTyped(zc, p, n, 8); }
+void allocDoubles(ZV_context *zc, double **p, uint64_t n) { allocTyped(zc, p, n, 8); }
+void allocChars(ZV_context *zc, char **p, uint64_t n) { allocTyped(zc, p, n, 1); }
+void allocBufferWords(ZV_context *zc, uint64_t **p, uint64_t n) { allocTyped(zc, p, n, 8); }
+void allocBytes(ZV_context *zc, void **p, uint64_t nBytes) {
+  char *bytes = static_cast<char *>(*p);
+  allocTyped(zc, &bytes, nBytes, 1);
+  *p = bytes;
+}
+
+void freeInts(int32_t **p) { freeTyped(p); }
+void freeInt64s(int64_t **p) { freeTyped(p); }
+void freeLongs(int64_t **p) { freeTyped(p); }
+void freeSizes(int64_t **p) { freeTyped(p); }
+void freeLpIndices(int64_t **p) { freeTyped(p); }
+void freeDoubles(double **p) { freeTyped(p); }
+void freeChars(char **p) { freeTyped(p); }
+void freeBufferWords(uint64_t **p) { freeTyped(p); }
+void freeBytes(void **p) { freeTyped(p); }
+
+void reportOutOfMemory(ZV_context *zc) {
+  zc->returnCode = -503;
+  zc->solveState = SOLVE_STATE_DONE;
+  if (zc->options.outlev > 0) {
+    logMessage(zc, "ERROR: Not enough memory.\n");
+  }
+  throw ZvFatalError{-503};
+}

@@ -1,0 +1,368 @@
+// The solver context: the one record behind every host handle.
+//
+// Members are grouped in blocks and kept in a fixed order. Everything past
+// `solveWorkBegin` is per-solve state that clearSolveWork() zero-fills.
+// The record holds only plain data so that it can be zero-filled, and a
+// range of it cleared, as raw memory.
+#pragma once
+
+#include <pthread.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "options/solver_options.h"
+#include "output/problem_class.h"
+#include "linalg/timer_block.h"
+#include "zorvan.h"
+
+struct ModelInstance;
+struct PresolveData;
+struct TunerOptionSets;
+
+// Why a context was cloned from another one.
+enum CloneKind : int32_t {
+  CLONE_NONE = 0,
+};
+
+constexpr uint32_t ZV_CONTEXT_MAGIC = 0x4aec329a;
+
+// Older-interface host routines, stored as untyped code pointers.
+typedef void (*ZvGenericRoutine)(void);
+// Output routine of the host: receives one message, returns a count.
+typedef int (*ZvPutsRoutine)(const char *text, void *userParams);
+
+struct ZV_context {
+  // 1. Header.
+  uint32_t magic;
+  int32_t headerWord;
+
+  // 2. Options block.
+  SolverOptions options;
+
+  // 3. Family and run state.
+  ZV_context *rootContext;
+  int32_t freeMklBuffers;
+  int32_t integerModel;
+  int32_t isNodeSubproblem;
+  int32_t isIntvarReformulation;
+  int32_t isOldMultistartRun;
+  int32_t isMultistartRun;
+  int32_t isMultiAlgRun;
+  int32_t isTunerRun;
+  int32_t isSqpQpSubproblem;
+  int32_t isNcvxQcqpInit;
+  int32_t cloneKind;
+  int32_t problemLoaded;
+  int32_t leastSquares;
+  int32_t primalInitMissing;
+  int32_t dualInitMissing;
+  int32_t inSolve;
+  int32_t presolveStage;
+  int32_t stickyError;
+  int32_t subproblemMode;
+  int32_t modelChangeLevel;
+  int32_t updateOnly;
+
+  // 4. Resolved options (values chosen for options left at AUTO).
+  int32_t resolvedAlgorithm;
+  int32_t resolvedHessopt;
+  int32_t resolvedBarMurule;
+  int32_t resolvedBarInitpt;
+  int32_t resolvedLinsolver;
+  double actInitRadius;
+  int32_t resolvedPresolveLevel;
+  int32_t resolvedPresolveInitpt;
+  int32_t resolvedPresolveopTighten;
+  int32_t resolvedPresolveopSubstitution;
+  int32_t resolvedPresolveopDualfix;
+  int32_t resolvedHonorbnds;
+  int32_t resolvedBarFeasible;
+  int32_t resolvedBarPenaltycons;
+  int32_t activeBlasOption;
+
+  // 5. Mutex held by exported calls while they change the context.
+  pthread_mutex_t apiMutex;
+
+  // 6. Host callbacks.
+  ZvGenericRoutine oldFuncCallback;
+  ZvGenericRoutine oldFuncCallback64;
+  ZvGenericRoutine oldGradCallback;
+  ZvGenericRoutine oldGradCallback64;
+  ZvGenericRoutine oldHessCallback;
+  ZvGenericRoutine oldHessCallback64;
+  ZvGenericRoutine oldNewpointCallback;
+  ZvGenericRoutine oldNewptCallback;
+  ZvGenericRoutine oldNewptCallback64;
+  ZvGenericRoutine oldMipNodeCallback;
+  ZvGenericRoutine oldMipNodeCallback64;
+  ZvGenericRoutine oldMsProcessCallback;
+  ZvGenericRoutine oldMsProcessCallback64;
+  ZvGenericRoutine oldMsInitptCallback;
+  ZvPutsRoutine putsCallback;
+  void *putsUserParams;
+  ZvGenericRoutine newptCallback;
+  void *newptUserParams;
+  ZvGenericRoutine mipNodeCallback;
+  void *mipNodeUserParams;
+  ZvGenericRoutine mipUserCutsCallback;
+  void *mipUserCutsUserParams;
+  ZvGenericRoutine mipLazyConsCallback;
+  void *mipLazyConsUserParams;
+  ZvGenericRoutine msProcessCallback;
+  void *msProcessUserParams;
+  ZvGenericRoutine msInitptCallback;
+  void *msInitptUserParams;
+  ZvGenericRoutine msCallback;
+  void *msUserParams;
+  ZvGenericRoutine linsolverCallback;
+  void *linsolverUserParams;
+  void *userParams;
+
+  // 7. Out-of-memory recovery: the exported wrapper catches the allocators'
+  // exception, so there is no jump frame here; the code of the last fatal
+  // failure is kept for the wrapper.
+  int32_t fatalCode;
+
+  // 8. Output files.
+  FILE *logFile;
+  FILE *csvFile;
+
+  // 9. Model pointers.
+  int32_t msSeed;
+  int32_t newInterfaceReady;
+  ModelInstance *model;
+  void *presolveLinearTerms;
+  void *evalLinearRecord;
+
+  // 10. Application problem.
+  int32_t app_n;
+  int32_t app_m;
+  double app_f;
+  int32_t objGoal;
+  int32_t objType;
+  int32_t objFnType;
+  ProblemClassCounts probClass;
+  ProblemClassCounts preProbClass;
+  int32_t rsd_n;
+  int64_t rsd_nnzJ;
+  double *rsd_r;
+  int32_t *rsd_type;
+  double *rsd_constants;
+  double *rsd_jac;
+  int64_t *rsd_jacIndexRsds;
+  int64_t *rsd_jacIndexVars;
+  // J^T J Hessian work of a least-squares model.
+  int64_t lsq_nnzH;
+  double *lsq_hess;
+  int64_t *lsq_hessRowStarts;
+  int64_t *lsq_hessCols;
+  void *lsq_jacHandle;
+  void *lsq_jtjHandle;
+  double *app_x;
+  int32_t *app_xType;
+  int32_t *app_xInitGiven;
+  double *app_xMipStart;
+  double *app_xLoBnds;
+  double *app_xUpBnds;
+  double *app_objGrad;
+  double *app_c;
+  double *app_cLoBnds;
+  double *app_cUpBnds;
+  int32_t *app_cType;
+  int32_t *app_cFnType;
+  int64_t app_nnzJ;
+  double *app_jac;
+  int32_t *app_jacIndexVars;
+  int32_t *app_jacIndexCons;
+  int64_t *app_jacRowStarts;
+  int32_t *app_jacRowCounts;
+  char *app_jacSources;
+  double *app_l;
+  double *app_lambdaInitVars;
+  int64_t app_nnzH;
+  double *app_hess;
+  int32_t *app_hessIndexVars2;
+  int32_t *app_hessIndexVars1;
+  double *app_hessVec;
+  int32_t app_ncc;
+  int32_t *app_ccIndexList1;
+  int32_t *app_ccIndexList2;
+  int32_t *app_ccPartner;
+  int32_t mipPrioritiesSet;
+  int32_t *app_xPriorities;
+  int32_t mipRelaxCount;
+  int32_t mipMpecCount;
+  int32_t *app_xContinuousFlags;
+  int32_t *app_xIntvarStrategies;
+  double *app_xRelStepSizes;
+  double *app_cFeasTols;
+  double *app_xFeasTols;
+  double *app_ccFeasTols;
+  int32_t *app_cBasisStatus;
+  int32_t *app_xBasisStatus;
+  char *objName;
+  char **app_xNames;
+  char **app_cNames;
+  char **app_ccNames;
+  int32_t *app_xLinear;
+  int32_t *app_xHonorBnds;
+  int32_t *app_cHonorBnds;
+  int32_t lastSolveN;
+  int32_t lastSolveM;
+  int64_t lastSolveNnzJ;
+  double *app_xNodeLoBnds;
+  double *app_xNodeUpBnds;
+  int32_t feasTolsSet;
+  int32_t varScalingsSet;
+  double *app_xScaleFactors;
+  double *app_xScaleCenters;
+  int32_t conScalingsSet;
+  double *app_cScaleFactors;
+  double *app_ccScaleFactors;
+  int32_t objScalingSet;
+  double objScaleFactor;
+  int32_t namesSet;
+  int32_t linearVarsSet;
+  int32_t varHonorBndsSet;
+  int32_t conHonorBndsSet;
+
+  // 11. Presolved problem and the maps between the two spaces.
+  int32_t pre_n;
+  int32_t pre_m;
+  double pre_f;
+  double *pre_x;
+  double *pre_xLoBnds;
+  double *pre_xUpBnds;
+  double *pre_objGrad;
+  double *pre_c;
+  double *pre_cLoBnds;
+  double *pre_cUpBnds;
+  int32_t *pre_cType;
+  int64_t pre_nnzJ;
+  double *pre_jac;
+  int32_t *pre_jacIndexVars;
+  int32_t *pre_jacIndexCons;
+  double *pre_l;
+  int64_t pre_nnzH;
+  double *pre_hess;
+  int32_t *pre_hessIndexVars1;
+  int32_t *pre_hessIndexVars2;
+  double *pre_hvVector;
+  int32_t *pre_xBoundKind;
+  int32_t *conType;
+  int32_t pre_objGoal;
+  int32_t pre_objType;
+  double *pre_cScaleFactors;
+  int32_t pre_ncc;
+  int32_t *pre_ccIndexList1;
+  int32_t *pre_ccIndexList2;
+  int32_t pre_isMpec;
+  int32_t pre_isLinear;
+  int32_t pre_isLinearlyConstrained;
+  int32_t pre_isQuadratic;
+  int32_t pre_isQcqp;
+  int32_t pre_isUnconstrained;
+  int32_t pre_isBoundConstrained;
+  int32_t pre_isLinearLeastSquares;
+  int32_t pre_convexity;
+  double *app_xLoPresolve;
+  double *app_xUpPresolve;
+  double *app_cLoPresolve;
+  double *app_cUpPresolve;
+  int32_t *app_xPresolveMap;
+  int32_t *app_cPresolveMap;
+  int32_t *app_cPresolveType;
+  int32_t *app_cSplit;
+  double *app_cConstants;
+  double *app_xLoTight;
+  double *app_xUpTight;
+  PresolveData *presolveData;
+  int32_t *app_xPresolveRemoved;
+  int32_t *app_cPresolveIndex;
+  int32_t *pre_cCompanionRow;
+  int32_t presolveStale;
+  int32_t *app_xBoundKind;
+  int32_t *app_cBoundKind;
+  int32_t nRangedCons;
+  int64_t nnzJRanged;
+  int32_t nLinearCons;
+
+  // 12. Solve bookkeeping.
+  double *savedX;
+  double *savedLambda;
+  int32_t bestFeasFound;
+  double bestFeasObj;
+  double bestFeasFeasError;
+  double bestFeasOptError;
+  double *bestFeasX;
+  double *bestFeasLambda;
+  double *bestFeasC;
+  int32_t mipIncumbentFound;
+  double mipIncumbentObj;
+  double mipIncumbentBound;
+  double *app_xMipIncumbent;
+  int32_t *app_xTypeSaved;
+  double msMaxTime;
+  double maMaxTime;
+  double tunerMaxTime;
+  TunerOptionSets *tunerOptionSets;
+  int32_t tunerFileLoaded;
+  void *jsonReport;
+  double absFeasTol;
+  int32_t pointIsFeasible;
+
+  // 13. Counters of the last solve, the timer block and the BLAS back end.
+  int32_t nIters;
+  int32_t nFCEvals;
+  int32_t nGAEvals;
+  int32_t nHEvals;
+  int32_t nHVEvals;
+  int32_t nMinorIters;
+  int32_t nCGIters;
+  TimerBlock *timers;
+  int32_t blasDynamic;
+  void **blasTable;
+
+  // Sparse LDL^T work arrays of the four linear systems that MA27 may grow
+  // (index 0..3 for system ids 1..4), the growth divisor, and the MA57
+  // scaling-reuse flag and negative-pivot limit.
+  int64_t *ma27IW[4];
+  int64_t ma27LIW[4];
+  double *ma27A[4];
+  int64_t ma27LA[4];
+  int64_t *ma27IKEEP[4];
+  int64_t *ma27IW1[4];
+  int32_t ldltGrowthDivisor;
+  int32_t ma57ReuseScaling;
+  int32_t negPivotLimit;
+
+  // 14. Solve work area: zero-filled at the start of every continuous solve.
+  char solveWorkBegin;
+  double absFeasError;
+  double feasErrorScale;
+  double absOptError;
+  double optErrorScale;
+  int32_t returnCode;
+  int32_t solveState;
+  void *barrierState;
+  void *coneData;
+  void *linsysData;
+  void *augLagrState;
+  void *lbfgsMemory;
+  void *clpHandle;
+  void *cplexSlot;
+  void *xpressProblem;
+  void *xpressTable;
+  double **app_savedPoints;
+  int32_t nSavedPoints;
+  uint16_t checksum;
+};
+
+// Values of solveState.
+enum SolveState : int32_t {
+  SOLVE_STATE_READY = 0,
+  SOLVE_STATE_REENTER = 4,
+  SOLVE_STATE_DONE = 5,
+  SOLVE_STATE_NEWPOINT = 6,
+};
