@@ -62,11 +62,35 @@ void freeChars(char **p) { freeTyped(p); }
 void freeBufferWords(uint64_t **p) { freeTyped(p); }
 void freeBytes(void **p) { freeTyped(p); }
 
-void reportOutOfMemory(ZV_context *zc) {
+void recordOutOfMemory(ZV_context *zc) {
   zc->returnCode = -503;
   zc->solveState = SOLVE_STATE_DONE;
-  if (zc->options.outlev > 0) {
-    logMessage(zc, "ERROR: Not enough memory.\n");
+  const SolverOptions &o = zc->options;
+  if (o.outlev <= 0) return;
+  const int algorithm = zc->resolvedAlgorithm;
+  logMessage(zc, "ERROR: Not enough memory.\n");
+  if ((algorithm == 1 || algorithm == 2) && zc->resolvedBarLinsysStorage == 0) {
+    logMessage(zc, "HINT: Setting bar_linsys_storage=%d may use much less memory.\n", 1);
   }
+  const int hessopt = zc->resolvedHessopt;
+  if (zc->pre_isLinear == 0 && hessopt >= 1 && hessopt <= 3) {
+    const bool offerBoth = algorithm == 2 || algorithm == 3 || o.nlp_algorithm == 2 || o.nlp_algorithm == 3;
+    if (offerBoth) {
+      logMessage(zc, "HINT: Setting hessopt=%d or hessopt=%d may use much less memory.\n", 4, 6);
+    } else {
+      logMessage(zc, "HINT: Setting hessopt=%d may use much less memory.\n", 6);
+    }
+  }
+  if (zc->resolvedLinsolver == 3 || o.linsolver == 3) {
+    logMessage(zc, "HINT: Setting something other than linsolver=%d may use much less memory.\n", 3);
+  }
+  if (o.cg_precond == 1) logMessage(zc, "HINT: Setting cg_precond=%d may use much less memory.\n", 0);
+  if (algorithm == 1 && zc->pre_isLinear == 0) {
+    logMessage(zc, "HINT: Using algorithm=%d may use much less memory.\n", 2);
+  }
+}
+
+void reportOutOfMemory(ZV_context *zc) {
+  recordOutOfMemory(zc);
   throw ZvFatalError{-503};
 }

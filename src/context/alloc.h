@@ -33,3 +33,7 @@ void freeBytes(void **p);
 
 // The out-of-memory path without an allocation; does not return.
 [[noreturn]] void reportOutOfMemory(ZV_context *zc);
+
+// The out-of-memory path up to the throw: -503 and solve state 5 stored, the
+// error and the HINT lines that the resolved options call for printed.
+void recordOutOfMemory(ZV_context *zc);

@@ -348,6 +348,8 @@ struct ZV_context {
   void *barrierState;
   void *coneData;
   void *linsysData;
+  // Storage mode the barrier chose for its linear systems (0 until it decides).
+  int32_t resolvedBarLinsysStorage;
   void *augLagrState;
   void *lbfgsMemory;
   void *clpHandle;

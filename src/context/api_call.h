@@ -1,0 +1,89 @@
+// The protocol every exported call follows.
+//
+//   ZV_API int ZV_set_var_lobnds(ZV_context *zc, int nV, const int *indexVars,
+//                                const double *xLoBnds) {
+//     const ApiCall call{zc, "ZV_set_var_lobnds"};
+//     if (int rc = call.enter()) return rc;                 // -516, sticky -515
+//     if (int rc = call.needModel(NEED_VARS)) return rc;    // call order, -515
+//     if (nV == 0) return 0;
+//     if (int rc = call.countWithin(nV, Items::Vars)) return rc;
+//     if (int rc = call.notNull(indexVars, "indexVars")) return rc;
+//     if (int rc = call.notNull(xLoBnds, "xLoBnds")) return rc;
+//     return call.locked([&] { return setVarLoBndsCore(call, nV, indexVars, xLoBnds); });
+//   }
+//
+// `locked` takes the context mutex, runs the unlocked core and turns any
+// exception into a stored code (out of memory: -503, solve state 5); the mutex
+// is released on every path. A query call uses ApiCall{zc, name, CallKind::Query}
+// (its argument errors are not sticky) and `guarded` instead of `locked`.
+// Errors found inside a core (bad index, undefined value) are reported through
+// the same ApiCall, which knows the exported name and the call kind.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "context/api_guard.h"
+#include "context/call_checks.h"
+#include "context/context.h"
+
+enum class CallKind { Build, Query };
+
+// The item families of the builders, setters and getters.
+enum class Items { Vars, Cons, Rsds, CompCons, Nonzeros };
+
+// Flags of needModel().
+enum ModelNeeds : unsigned { NEED_NONE = 0, NEED_VARS = 1, NEED_CONS = 2, NEED_OBJ = 4, NEED_RSDS = 8 };
+
+struct ApiCall {
+  ZV_context *zc;
+  const char *fn;  // exported name used in every message
+  CallKind kind = CallKind::Build;
+
+  // Context pointer (-516, message on stderr) and sticky error (-515, silent).
+  int enter(int quiet = 0) const;
+
+  // Call-order guards; each returns 0 or -515 after a full error record.
+  int needModel(unsigned needs) const;
+  int solvedBefore() const;
+  int notAfterSolve() const;
+  int contextCreated() const;
+
+  // Whole-argument checks; each returns 0 or the error code.
+  int countNonNegative(int64_t n, Items items) const;  // -526
+  int countWithin(int64_t n, Items items) const;       // -526: negative or above the item count
+  int notNull(const void *array, const char *param) const;  // -517
+  int callbackNotNull(const void *cb) const;                 // -517
+
+  // Per-item checks and errors; each returns 0 or the error code.
+  int index(Items items, int64_t i) const;  // -528 / -510 / -532
+  int undefinedBound(Items items, const char *which, int i) const;  // -514 / -513
+  int undefinedConCoef(int pos, int con, int var) const;            // -507
+  int undefinedObjCoef(int pos, int var) const;                     // -529
+  int undefinedRsdCoef(int pos, int rsd, int var) const;            // -531
+  int undefinedConstant(Items items, int pos, int item) const;      // -507 / -531
+  int undefinedObjConstant() const;                                 // -529
+  int badVarType(int value, int j) const;                           // -527
+
+  // An error record of this call's kind with a printf-style message
+  // ("%s" conventionally first, filled by the caller); returns code.
+  int error(int code, const char *format, ...) const __attribute__((format(printf, 3, 4)));
+
+  // Steps 6 to 9: lock, run core() -> int, convert exceptions, unlock.
+  template <typename Core>
+  int locked(Core &&core) const {
+    const ContextLock lock(zc);
+    if (!lock.held()) return refuseReentrantCall(zc, fn);
+    return guarded(std::forward<Core>(core));
+  }
+
+  // core() -> int with exceptions converted to a stored code, without locking.
+  template <typename Core>
+  int guarded(Core &&core) const {
+    try {
+      return std::forward<Core>(core)();
+    } catch (...) {
+      return recordFailure(zc, fn);
+    }
+  }
+};

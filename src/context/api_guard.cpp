@@ -1,0 +1,71 @@
+#include "context/api_guard.h"
+
+#include <new>
+
+#include "context/alloc.h"
+#include "context/fatal_error.h"
+#include "output/message.h"
+
+namespace {
+
+thread_local ContextThreadEntry *threadContexts = nullptr;
+
+void pushEntry(ContextThreadEntry *entry) {
+  entry->next = threadContexts;
+  threadContexts = entry;
+}
+
+// Entries are scoped objects, so they leave the list in reverse order.
+void popEntry(ContextThreadEntry *entry) { threadContexts = entry->next; }
+
+}  // namespace
+
+bool ContextLock::threadWorksFor(const ZV_context *zc) {
+  for (const ContextThreadEntry *e = threadContexts; e != nullptr; e = e->next) {
+    if (e->zc == zc) return true;
+  }
+  return false;
+}
+
+ContextLock::ContextLock(ZV_context *zc) : zc_(zc), entry_{zc, nullptr} {
+  if (threadWorksFor(zc)) return;
+  pthread_mutex_lock(&zc->apiMutex);
+  pushEntry(&entry_);
+  held_ = true;
+}
+
+ContextLock::~ContextLock() {
+  if (!held_) return;
+  popEntry(&entry_);
+  pthread_mutex_unlock(&zc_->apiMutex);
+}
+
+ContextServingScope::ContextServingScope(const ZV_context *zc) : entry_{zc, nullptr} {
+  pushEntry(&entry_);
+}
+
+ContextServingScope::~ContextServingScope() { popEntry(&entry_); }
+
+int refuseReentrantCall(ZV_context *zc, const char *fn) {
+  logMessage(zc, "ERROR: %s() cannot be called from a callback while a call on the same context\n", fn);
+  logMessage(zc, "       is running (for example from an evaluation routine during a solve).\n");
+  return -515;
+}
+
+int recordFailure(ZV_context *zc, const char *fn) {
+  int code = -600;
+  try {
+    throw;
+  } catch (const ZvFatalError &e) {
+    code = e.code;
+  } catch (const std::bad_alloc &) {
+    code = -503;
+    recordOutOfMemory(zc);
+  } catch (...) {
+    logMessage(zc, "ERROR: %s() stopped on an internal error.\n", fn);
+  }
+  zc->returnCode = code;
+  zc->fatalCode = code;
+  zc->solveState = SOLVE_STATE_DONE;
+  return code;
+}

@@ -1,0 +1,58 @@
+// The context mutex of the exported calls, held through RAII, and the
+// conversion of an exception into a stored return code.
+//
+// Every thread keeps a list of the contexts it works for: the contexts whose
+// mutex it holds and those it serves as a worker of a locked call. A locking
+// call on a context in that list would deadlock (a host routine called back
+// during a solve), so ContextLock refuses it instead of waiting.
+#pragma once
+
+#include "context/context.h"
+
+// One context in the calling thread's list (lives in the scope object).
+struct ContextThreadEntry {
+  const ZV_context *zc;
+  ContextThreadEntry *next;
+};
+
+class ContextLock {
+ public:
+  // Takes the mutex unless this thread already works for zc.
+  explicit ContextLock(ZV_context *zc);
+  ~ContextLock();
+  ContextLock(const ContextLock &) = delete;
+  ContextLock &operator=(const ContextLock &) = delete;
+
+  // False when the lock was refused as re-entrant.
+  bool held() const { return held_; }
+
+  // True when the calling thread holds or serves zc.
+  static bool threadWorksFor(const ZV_context *zc);
+
+ private:
+  ZV_context *zc_;
+  ContextThreadEntry entry_;
+  bool held_ = false;
+};
+
+// Marks a worker thread that runs host routines on behalf of a locked call on
+// zc, so that a locking call on zc from such a routine is refused as well.
+class ContextServingScope {
+ public:
+  explicit ContextServingScope(const ZV_context *zc);
+  ~ContextServingScope();
+  ContextServingScope(const ContextServingScope &) = delete;
+  ContextServingScope &operator=(const ContextServingScope &) = delete;
+
+ private:
+  ContextThreadEntry entry_;
+};
+
+// Prints the refusal of a re-entrant locking call and returns -515; the
+// context, which belongs to the running call, is left alone.
+int refuseReentrantCall(ZV_context *zc, const char *fn);
+
+// Called inside a catch block: stores the code of the exception in flight
+// (ZvFatalError: its code; std::bad_alloc: the out-of-memory path without a
+// throw; anything else: -600 with a message) with solve state 5 and returns the code.
+int recordFailure(ZV_context *zc, const char *fn);
