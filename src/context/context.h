@@ -16,6 +16,7 @@
 #include "linalg/timer_block.h"
 #include "zorvan.h"
 
+struct CpuInfo;
 struct ModelInstance;
 struct PresolveData;
 struct TunerOptionSets;
@@ -206,6 +207,9 @@ struct ZV_context {
   char **app_cNames;
   char **app_ccNames;
   int32_t *app_xLinear;
+  // Computed per-variable linearity marks of the solve (1: the variable
+  // enters only linearly), beside the declared marks of app_xLinear.
+  int32_t *app_xLinearComputed;
   int32_t *app_xHonorBnds;
   int32_t *app_cHonorBnds;
   int32_t lastSolveN;
@@ -321,8 +325,23 @@ struct ZV_context {
   int32_t nMinorIters;
   int32_t nCGIters;
   TimerBlock *timers;
+  // Kernel call counters, raised only while the option debug is 1.
+  int32_t blasCallCount;
+  int32_t lapackCallCount;
+  int32_t avProductCount;
+  int32_t atvProductCount;
+  int32_t hvProductCount;
+  int32_t ataProductCount;
+  int32_t ataPatternCount;
   int32_t blasDynamic;
   void **blasTable;
+  // Thread set-up of the solves: the processor description, the OpenMP
+  // thread count of a solve, whether this model's set-up has run, and the
+  // threads of the last finite-difference pass.
+  CpuInfo *cpuInfo;
+  int32_t threadsInUse;
+  int32_t threadSetupDone;
+  int32_t findiffThreadsUsed;
 
   // Sparse LDL^T work arrays of the four linear systems that MA27 may grow
   // (index 0..3 for system ids 1..4), the growth divisor, and the MA57

@@ -1,0 +1,116 @@
+#include "linalg/vector_kernels.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "linalg/timers.h"
+
+namespace {
+
+// Start index of a strided walk over n elements in the BLAS convention.
+inline int64_t strideOrigin(int64_t n, int32_t inc) { return inc < 0 ? (1 - n) * inc : 0; }
+
+template <typename T>
+void stridedCopy(ZV_context *zc, int64_t n, const T *x, int32_t incx, T *y, int32_t incy) {
+  if (n < 1) return;
+  KernelTiming timing(zc, TIMER_SLOT_BLAS, &zc->blasCallCount);
+  if (incx == 1 && incy == 1) {
+    std::memcpy(y, x, static_cast<size_t>(n) * sizeof(T));
+    return;
+  }
+  int64_t ix = strideOrigin(n, incx);
+  int64_t iy = strideOrigin(n, incy);
+  for (int64_t k = 0; k < n; ++k, ix += incx, iy += incy) y[iy] = x[ix];
+}
+
+template <typename T>
+void stridedFill(ZV_context *zc, int64_t n, T value, T *x, int32_t incx) {
+  if (n < 1) return;
+  KernelTiming timing(zc, TIMER_SLOT_BLAS, &zc->blasCallCount);
+  if (incx < 1) return;
+  if (incx == 1 && value == T(0)) {
+    std::memset(static_cast<void *>(x), 0, static_cast<size_t>(n) * sizeof(T));
+    return;
+  }
+  if (incx == 1) {
+    for (int64_t k = 0; k < n; ++k) x[k] = value;
+    return;
+  }
+  const int64_t end = n * incx;
+  for (int64_t k = 0; k < end; k += incx) x[k] = value;
+}
+
+}  // namespace
+
+void vecIcopy(ZV_context *zc, int32_t n, const int32_t *x, int32_t incx, int32_t *y, int32_t incy) {
+  stridedCopy<int32_t>(zc, n, x, incx, y, incy);
+}
+
+void vecIcopy_64(ZV_context *zc, int64_t n, const int32_t *x, int32_t incx, int32_t *y, int32_t incy) {
+  stridedCopy<int32_t>(zc, n, x, incx, y, incy);
+}
+
+void vecLcopy(ZV_context *zc, int64_t n, const int64_t *x, int32_t incx, int64_t *y, int32_t incy) {
+  stridedCopy<int64_t>(zc, n, x, incx, y, incy);
+}
+
+void vecLcopy2(ZV_context *zc, int64_t n, const int64_t *x, int32_t incx, int64_t *y, int32_t incy) {
+  stridedCopy<int64_t>(zc, n, x, incx, y, incy);
+}
+
+// The internal strided copy serves every count; counts below 2^31 - 1 are to
+// go through the BLAS back end once its dcopy dispatch is available here.
+void blasDcopy_64(ZV_context *zc, int64_t n, const double *x, int32_t incx, double *y, int32_t incy) {
+  stridedCopy<double>(zc, n, x, incx, y, incy);
+}
+
+void vecDfill(ZV_context *zc, int32_t n, double value, double *x, int32_t incx) {
+  stridedFill<double>(zc, n, value, x, incx);
+}
+
+void vecDfill_64(ZV_context *zc, int64_t n, double value, double *x, int32_t incx) {
+  stridedFill<double>(zc, n, value, x, incx);
+}
+
+void vecIfill(ZV_context *zc, int32_t n, int32_t value, int32_t *x, int32_t incx) {
+  stridedFill<int32_t>(zc, n, value, x, incx);
+}
+
+void vecLfill(ZV_context *zc, int64_t n, int64_t value, int64_t *x, int32_t incx) {
+  stridedFill<int64_t>(zc, n, value, x, incx);
+}
+
+void vecCfill(ZV_context *zc, int32_t n, char value, char *x, int32_t incx) {
+  stridedFill<char>(zc, n, value, x, incx);
+}
+
+double vecNormInf(ZV_context *zc, int32_t n, const double *x, int32_t incx) {
+  (void)zc;
+  if (n < 1) return 0.0;
+  // Index of the first entry of largest magnitude, 0 for n < 2 or incx < 1.
+  int64_t best = 0;
+  if (n >= 2 && incx >= 1) {
+    double bestAbs = std::fabs(x[0]);
+    for (int64_t k = 1; k < n; ++k) {
+      const double a = std::fabs(x[k * incx]);
+      if (a > bestAbs) {
+        bestAbs = a;
+        best = k;
+      }
+    }
+  }
+  return std::fabs(x[best * incx]);
+}
+
+void vecDmul(ZV_context *zc, int32_t n, const double *d, const double *x, double *y) {
+  if (n < 1) return;
+  KernelTiming timing(zc, TIMER_SLOT_BLAS, &zc->blasCallCount);
+  for (int32_t i = 0; i < n; ++i) y[i] = d[i] * x[i];
+}
+
+void vecDscaleCopy(ZV_context *zc, int32_t n, const double *x, int32_t inc, double *y, double alpha) {
+  if (n < 1) return;
+  KernelTiming timing(zc, TIMER_SLOT_BLAS, &zc->blasCallCount);
+  int64_t i = strideOrigin(n, inc);
+  for (int64_t k = 0; k < n; ++k, i += inc) y[i] = alpha * x[i];
+}
