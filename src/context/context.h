@@ -19,6 +19,7 @@
 struct ModelInstance;
 struct PresolveData;
 struct TunerOptionSets;
+struct BlasFunctionTable;
 
 // Why a context was cloned from another one.
 enum CloneKind : int32_t {
@@ -79,7 +80,7 @@ struct ZV_context {
   int32_t resolvedHonorbnds;
   int32_t resolvedBarFeasible;
   int32_t resolvedBarPenaltycons;
-  int32_t activeBlasOption;
+  int32_t blasSelection;
 
   // 5. Mutex held by exported calls while they change the context.
   pthread_mutex_t apiMutex;
@@ -321,8 +322,10 @@ struct ZV_context {
   int32_t nMinorIters;
   int32_t nCGIters;
   TimerBlock *timers;
-  int32_t blasDynamic;
-  void **blasTable;
+  int32_t blasCallCount;
+  int32_t lapackCallCount;
+  int32_t blasSetUp;
+  BlasFunctionTable *blasTable;
 
   // Sparse LDL^T work arrays of the four linear systems that MA27 may grow
   // (index 0..3 for system ids 1..4), the growth divisor, and the MA57
