@@ -20,6 +20,7 @@ struct CpuInfo;
 struct ModelInstance;
 struct PresolveData;
 struct TunerOptionSets;
+struct BlasFunctionTable;
 
 // Why a context was cloned from another one.
 enum CloneKind : int32_t {
@@ -80,7 +81,7 @@ struct ZV_context {
   int32_t resolvedHonorbnds;
   int32_t resolvedBarFeasible;
   int32_t resolvedBarPenaltycons;
-  int32_t activeBlasOption;
+  int32_t blasSelection;
 
   // 5. Mutex held by exported calls while they change the context.
   pthread_mutex_t apiMutex;
@@ -333,8 +334,8 @@ struct ZV_context {
   int32_t hvProductCount;
   int32_t ataProductCount;
   int32_t ataPatternCount;
-  int32_t blasDynamic;
-  void **blasTable;
+  int32_t blasSetUp;
+  BlasFunctionTable *blasTable;
   // Thread set-up of the solves: the processor description, the OpenMP
   // thread count of a solve, whether this model's set-up has run, and the
   // threads of the last finite-difference pass.

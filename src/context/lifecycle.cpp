@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "linalg/blas.h"
 #include "options/param_defaults.h"
 
 ZV_context *newContext(ZvPutsRoutine puts, void *userParams, int *rc) {
@@ -66,6 +67,7 @@ void releaseContext(ZV_context *zc) {
                      o.outdir,       o.outname,       o.out_csvname,   o.initptfile,
                      o.mip_initptfile, o.out_jsonname, o.debugoptionsname};
   for (char *s : strings) std::free(s);
+  closeBlasLibrary(&zc->blasTable);
   std::free(zc->timers);
   zc->magic = 0;
   pthread_mutex_unlock(&zc->apiMutex);
