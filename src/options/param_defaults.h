@@ -3,5 +3,6 @@
 
 #include "context/context.h"
 
-// Every option slot of the context to its default; string options are unset.
+// Every option slot of the context to its table default. String slots lose their
+// old copy and get a fresh copy of the default text (every string default is unset).
 void resetOptionsToDefaults(ZV_context *zc);

@@ -3,6 +3,7 @@
 // these members directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // X(name, C type, table type)
@@ -254,3 +255,26 @@ enum OptionSlot : int32_t {
 #undef ZV_DECLARE_SLOT_INDEX
   OPTION_SLOT_COUNT
 };
+
+// Byte offset and name of each slot, indexed by OptionSlot.
+inline constexpr size_t optionSlotOffset[OPTION_SLOT_COUNT] = {
+#define ZV_SLOT_OFFSET(name, ctype, kind) offsetof(SolverOptions, name),
+    ZV_SOLVER_OPTION_SLOTS(ZV_SLOT_OFFSET)
+#undef ZV_SLOT_OFFSET
+};
+inline constexpr const char *optionSlotName[OPTION_SLOT_COUNT] = {
+#define ZV_SLOT_NAME(name, ctype, kind) #name,
+    ZV_SOLVER_OPTION_SLOTS(ZV_SLOT_NAME)
+#undef ZV_SLOT_NAME
+};
+
+// The member at `slot`, seen as T (int32_t, double or char *, as the slot's type).
+template <typename T>
+inline T *optionSlotAs(SolverOptions *options, int32_t slot) {
+  return reinterpret_cast<T *>(reinterpret_cast<char *>(options) + optionSlotOffset[slot]);
+}
+template <typename T>
+inline const T *optionSlotAs(const SolverOptions *options, int32_t slot) {
+  return reinterpret_cast<const T *>(reinterpret_cast<const char *>(options) +
+                                     optionSlotOffset[slot]);
+}
