@@ -197,7 +197,7 @@ constexpr ParamValueDef kBlasoptionValues[] = {
     {"intel", 1, "ZV_BLASOPTION_INTEL", "Intel MKL.", 0},
     {"dynamic", 2, "ZV_BLASOPTION_DYNAMIC", "Library named by blasoptionlib.", 0},
     {"blis", 3, "ZV_BLASOPTION_BLIS", "BLIS library.", 0},
-    {"apple", 4, "ZV_BLASOPTION_APPLE", "Apple Accelerate.", 0},
+    {"apple", 4, "ZV_BLASOPTION_APPLE", "BLAS of the Apple platform.", 0},
 };
 constexpr ParamValueDef kCgPrecondValues[] = {
     {"no", 0, "ZV_CG_PRECOND_NONE", "No preconditioner.", 0},
@@ -309,7 +309,7 @@ constexpr ParamValueDef kLinsolverValues[] = {
     {"mklpardiso", 6, "ZV_LINSOLVER_MKLPARDISO", "MKL PARDISO.", 0},
     {"ma97", 7, "ZV_LINSOLVER_MA97", "MA97.", 0},
     {"ma86", 8, "ZV_LINSOLVER_MA86", "MA86.", 0},
-    {"apple", 9, "ZV_LINSOLVER_APPLE", "Apple sparse solver.", 0},
+    {"apple", 9, "ZV_LINSOLVER_APPLE", "Sparse solver of the Apple platform.", 0},
 };
 constexpr ParamValueDef kLinsolverInexactValues[] = {
     {"no", 0, "ZV_LINSOLVER_INEXACT_NO", "Exact solutions.", 0},
