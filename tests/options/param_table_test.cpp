@@ -64,34 +64,29 @@ TEST(ParamTable, RowsAreSortedAndCounted) {
   EXPECT_EQ(noImportance, 22);
 }
 
+// Integer and float rows: no bounds, a minimum, or both; the default inside them.
+template <typename Part>
+void expectDefaultWithinBounds(const Part &p) {
+  EXPECT_TRUE(p.boundFlags == 0 || p.boundFlags == PARAM_HAS_MIN ||
+              p.boundFlags == (PARAM_HAS_MIN | PARAM_HAS_MAX));
+  if (p.boundFlags & PARAM_HAS_MIN) {
+    EXPECT_GE(p.defaultValue, p.minValue);
+  }
+  if (p.boundFlags & PARAM_HAS_MAX) {
+    EXPECT_LE(p.defaultValue, p.maxValue);
+  }
+}
+
 TEST(ParamTable, DefaultsLieWithinBoundsAndValueLists) {
   for (const ParamDef &r : paramTable) {
     SCOPED_TRACE(r.name);
     switch (r.type) {
-      case PARAM_INTEGER: {
-        const ParamIntPart &p = r.part.i;
-        EXPECT_TRUE(p.boundFlags == 0 || p.boundFlags == PARAM_HAS_MIN ||
-                    p.boundFlags == (PARAM_HAS_MIN | PARAM_HAS_MAX));
-        if (p.boundFlags & PARAM_HAS_MIN) {
-          EXPECT_GE(p.defaultValue, p.minValue);
-        }
-        if (p.boundFlags & PARAM_HAS_MAX) {
-          EXPECT_LE(p.defaultValue, p.maxValue);
-        }
+      case PARAM_INTEGER:
+        expectDefaultWithinBounds(r.part.i);
         break;
-      }
-      case PARAM_FLOAT: {
-        const ParamFloatPart &p = r.part.f;
-        EXPECT_TRUE(p.boundFlags == 0 || p.boundFlags == PARAM_HAS_MIN ||
-                    p.boundFlags == (PARAM_HAS_MIN | PARAM_HAS_MAX));
-        if (p.boundFlags & PARAM_HAS_MIN) {
-          EXPECT_GE(p.defaultValue, p.minValue);
-        }
-        if (p.boundFlags & PARAM_HAS_MAX) {
-          EXPECT_LE(p.defaultValue, p.maxValue);
-        }
+      case PARAM_FLOAT:
+        expectDefaultWithinBounds(r.part.f);
         break;
-      }
       case PARAM_STRING:
         EXPECT_EQ(r.part.s.defaultText, nullptr);
         break;
