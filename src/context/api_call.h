@@ -14,7 +14,7 @@
 //
 // `locked` takes the context mutex, runs the unlocked core and turns any
 // exception into a stored code (out of memory: -503, solve state 5); the mutex
-// is released on every path. A query call uses ApiCall{zc, name, CallKind::Query}
+// is released on every path. The `_all` forms use overAllItems. A query call uses ApiCall{zc, name, CallKind::Query}
 // (its argument errors are not sticky) and `guarded` instead of `locked`.
 // Errors found inside a core (bad index, undefined value) are reported through
 // the same ApiCall, which knows the exported name and the call kind.
@@ -34,6 +34,19 @@ enum class Items { Vars, Cons, Rsds, CompCons, Nonzeros };
 
 // Flags of needModel().
 enum ModelNeeds : unsigned { NEED_NONE = 0, NEED_VARS = 1, NEED_CONS = 2, NEED_OBJ = 4, NEED_RSDS = 8 };
+
+// The current number of items of a family (app_n, app_m, rsd_n, app_ncc; 0 for nonzeros).
+int itemCount(const ZV_context *zc, Items items);
+
+// The index list 0, 1, ..., N-1 over a family's current items, released on scope exit.
+struct AllItemsList {
+  AllItemsList(ZV_context *zc, Items items);
+  ~AllItemsList();
+  AllItemsList(const AllItemsList &) = delete;
+  AllItemsList &operator=(const AllItemsList &) = delete;
+  int count;
+  int32_t *indices = nullptr;
+};
 
 struct ApiCall {
   ZV_context *zc;
@@ -75,6 +88,18 @@ struct ApiCall {
     const ContextLock lock(zc);
     if (!lock.held()) return refuseReentrantCall(zc, fn);
     return guarded(std::forward<Core>(core));
+  }
+
+  // The `_all` shape: context pointer, the family's guard, then
+  // plural(count, indices) over every current item (its own protocol).
+  template <typename Plural>
+  int overAllItems(Items items, unsigned needs, Plural &&plural) const {
+    if (checkContextPointer(zc, 0, fn) != 0) return -516;
+    if (int rc = needModel(needs)) return rc;
+    return guarded([&] {
+      const AllItemsList all(zc, items);
+      return std::forward<Plural>(plural)(all.count, all.indices);
+    });
   }
 
   // core() -> int with exceptions converted to a stored code, without locking.

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "context/alloc.h"
 #include "context/api_call.h"
 #include "context/model_instance.h"
 #include "output/message.h"
@@ -100,6 +101,8 @@ ItemText itemText(Items items) {
   return {"nonzero elements", "Nonzero", -526};
 }
 
+}  // namespace
+
 int itemCount(const ZV_context *zc, Items items) {
   switch (items) {
     case Items::Vars: return zc->app_n;
@@ -111,7 +114,12 @@ int itemCount(const ZV_context *zc, Items items) {
   return 0;
 }
 
-}  // namespace
+AllItemsList::AllItemsList(ZV_context *zc, Items items) : count(itemCount(zc, items)) {
+  allocInts(zc, &indices, static_cast<uint64_t>(count));
+  for (int k = 0; k < count; ++k) indices[k] = k;
+}
+
+AllItemsList::~AllItemsList() { freeInts(&indices); }
 
 int ApiCall::error(int code, const char *format, ...) const {
   if (kind == CallKind::Build) {

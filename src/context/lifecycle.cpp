@@ -7,6 +7,7 @@
 
 #include "linalg/blas.h"
 #include "options/param_defaults.h"
+#include "output/message.h"
 
 ZV_context *newContext(ZvPutsRoutine puts, void *userParams, int *rc) {
   auto *zc = static_cast<ZV_context *>(std::calloc(1, sizeof(ZV_context)));
@@ -62,6 +63,7 @@ static void initModelMembers(ZV_context *zc) {
 
 void releaseContext(ZV_context *zc) {
   pthread_mutex_lock(&zc->apiMutex);
+  closeLogFile(zc);
   const SolverOptions &o = zc->options;
   char *strings[] = {o.cplexlibname, o.xpresslibname, o.blasoptionlib, o.tuner_optionsfile,
                      o.outdir,       o.outname,       o.out_csvname,   o.initptfile,

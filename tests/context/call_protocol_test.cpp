@@ -34,6 +34,14 @@ int setVarLoBnds(ZV_context *zc, int nV, const int *indexVars, const double *xLo
   });
 }
 
+// The `_all` form of the same setter.
+int setVarLoBndsAll(ZV_context *zc, const double *xLoBnds) {
+  const ApiCall call{zc, "ZV_set_var_lobnds_all"};
+  return call.overAllItems(Items::Vars, NEED_VARS, [&](int n, const int32_t *indices) {
+    return setVarLoBnds(zc, n, indices, xLoBnds);
+  });
+}
+
 // A getter with a count, as query calls are written.
 int getVarLoBnds(ZV_context *zc, int nV) {
   const ApiCall call{zc, "ZV_get_var_lobnds", CallKind::Query};
@@ -159,6 +167,23 @@ TEST_F(FiveVariables, BuilderErrorIsStickyAndLaterCallsFailSilently) {
   EXPECT_EQ(out.text(), "");
   EXPECT_EQ(zc->app_xLoBnds[1], 0.0);
   EXPECT_EQ(zc->returnCode, -526);
+}
+
+TEST_F(FiveVariables, AllFormCoversEveryItem) {
+  const double lo[] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(setVarLoBndsAll(zc.get(), lo), 0);
+  EXPECT_EQ(zc->app_xLoBnds[4], 5.0);
+  EXPECT_EQ(setVarLoBndsAll(nullptr, lo), -516);
+  {
+    zvtest::ForcedAllocationFailure fail(0);  // the index list cannot be made
+    EXPECT_EQ(setVarLoBndsAll(zc.get(), lo), -503);
+  }
+  EXPECT_EQ(zc->solveState, 5);
+  EXPECT_TRUE(zvtest::contextMutexIsFree(zc.get()));
+  out.clear();
+  model_.varsAdded = 0;
+  EXPECT_EQ(setVarLoBndsAll(zc.get(), lo), -515);
+  EXPECT_EQ(out.text(), "ERROR: ZV_add_var*() must be called before ZV_set_var_lobnds_all().\n");
 }
 
 TEST_F(FiveVariables, QueryErrorIsNotSticky) {
