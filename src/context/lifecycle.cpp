@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "context/model_instance.h"
 #include "linalg/blas.h"
 #include "options/param_defaults.h"
 #include "output/message.h"
@@ -43,9 +44,15 @@ ZV_context *newContext(ZvPutsRoutine puts, void *userParams, int *rc) {
   return zc;
 }
 
-static void initModelMembers(ZV_context *zc) {
+// Gives a context made for the ZV_ interface its empty model; -1 when the
+// model cannot be created.
+static int initModel(ZV_context *zc) {
   pthread_mutex_lock(&zc->apiMutex);
   zc->newInterfaceReady = 1;
+  if (newModelInstance(zc, nullptr, nullptr) == nullptr) {
+    pthread_mutex_unlock(&zc->apiMutex);
+    return -1;
+  }
   zc->objGoal = 0;
   zc->objType = -1;
   zc->objFnType = 0;
@@ -59,11 +66,14 @@ static void initModelMembers(ZV_context *zc) {
   zc->bestFeasFeasError = DBL_MAX;
   zc->bestFeasOptError = DBL_MAX;
   pthread_mutex_unlock(&zc->apiMutex);
+  return 0;
 }
 
 void releaseContext(ZV_context *zc) {
   pthread_mutex_lock(&zc->apiMutex);
   closeLogFile(zc);
+  freeModelInstance(zc->model);
+  zc->model = nullptr;
   const SolverOptions &o = zc->options;
   char *strings[] = {o.cplexlibname, o.xpresslibname, o.blasoptionlib, o.tuner_optionsfile,
                      o.outdir,       o.outname,       o.out_csvname,   o.initptfile,
@@ -84,8 +94,9 @@ ZV_API int ZV_new(ZV_context_ptr *zcp) {
   ZV_context *zc = newContext(nullptr, nullptr, &rc);
   if (zcp != nullptr) *zcp = zc;
   if (zc == nullptr) return rc;
-  initModelMembers(zc);
-  return 0;
+  if (initModel(zc) == 0) return 0;
+  ZVL_free(zcp != nullptr ? zcp : &zc);
+  return -503;
 }
 
 ZV_API ZV_context_ptr ZVL_new(void) { return newContext(nullptr, nullptr, nullptr); }

@@ -1,0 +1,23 @@
+// One L2-norm term ||A x + b||_2 of a constraint, kept in the model instance.
+#pragma once
+
+#include <cstdint>
+
+#include "context/context.h"
+
+struct ModelInstance;
+
+struct L2NormStructure {
+  ZV_context *context;
+  ModelInstance *model;
+  int32_t dim;         // rows of A, length of b
+  int64_t nnz;         // nonzeros of A
+  int32_t con;         // constraint of the term; -1 until the term is complete
+  int32_t *rowIndex;
+  int32_t *varIndex;
+  double *coefs;
+  double *constants;
+};
+
+// Frees the arrays, then the structure; NULL does nothing.
+void freeL2NormStructure(L2NormStructure *term);

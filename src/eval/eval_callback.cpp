@@ -1,0 +1,82 @@
+#include "eval/eval_callback.h"
+
+#include <cstdlib>
+
+#include "context/alloc.h"
+#include "context/model_instance.h"
+
+EvalCallback *newEvalCallback(ZV_context *zc, ModelInstance *model) {
+  // A fresh list block, so that a failed allocation leaves the old list intact.
+  const auto count = static_cast<uint64_t>(model->nCallbacks);
+  void *list = nullptr;
+  allocBytes(zc, &list, sizeof(EvalCallback *) * (count + 1));
+  auto *callbacks = static_cast<EvalCallback **>(list);
+  for (uint64_t i = 0; i < count; ++i) callbacks[i] = model->callbacks[i];
+  std::free(model->callbacks);
+  model->callbacks = callbacks;
+  void *record = nullptr;
+  allocBytes(zc, &record, sizeof(EvalCallback));
+  auto *cb = static_cast<EvalCallback *>(record);
+  cb->nId = model->nCallbacks;
+  model->callbacks[model->nCallbacks++] = cb;
+  return cb;
+}
+
+void freeEvalCallbacks(ModelInstance *model) {
+  for (int32_t i = 0; i < model->nCallbacks; ++i) {
+    EvalCallback *cb = model->callbacks[i];
+    if (cb == nullptr) continue;
+    freeInts(&cb->objIndexVars);
+    freeInts(&cb->cTypes);
+    freeInts(&cb->indexCons);
+    freeInts(&cb->naCJacCols);
+    freeInts(&cb->naCJacRows);
+    freeInt64s(&cb->naCJacIndexMod);
+    freeInt64s(&cb->naCJacIndex);
+    freeInts(&cb->rsdTypes);
+    freeInts(&cb->indexRsds);
+    freeInts(&cb->naRJacCols);
+    freeInts(&cb->naRJacRows);
+    freeInt64s(&cb->naRJacIndex);
+    freeInts(&cb->naHessRows);
+    freeInts(&cb->naHessCols);
+    freeInt64s(&cb->naHessIndex);
+    freeInts(&cb->varMask);
+    freeDoubles(&cb->xRelStepSizes);
+    std::free(cb);
+  }
+  std::free(model->callbacks);
+  model->callbacks = nullptr;
+  model->nCallbacks = 0;
+  model->nCallbacksAtSolve = 0;
+}
+
+void shiftCallbackJacPositions(ModelInstance *model, int64_t d) {
+  for (int32_t i = 0; i < model->nCallbacks; ++i) {
+    EvalCallback *cb = model->callbacks[i];
+    if (cb->naCJacIndexMod == nullptr) continue;
+    for (int64_t e = 0; e < cb->nCJacNnz; ++e) cb->naCJacIndexMod[e] -= d;
+  }
+}
+
+void shiftCallbackHessPositions(ModelInstance *model, int64_t d) {
+  for (int32_t i = 0; i < model->nCallbacks; ++i) {
+    EvalCallback *cb = model->callbacks[i];
+    if (cb->naHessIndex == nullptr) continue;
+    for (int64_t e = 0; e < cb->nHessNnz; ++e) cb->naHessIndex[e] -= d;
+  }
+}
+
+void growCallbackVariableArrays(ZV_context *zc, ModelInstance *model, int32_t oldN, int32_t newN) {
+  for (int32_t i = 0; i < model->nCallbacks; ++i) {
+    EvalCallback *cb = model->callbacks[i];
+    if (cb->varMask != nullptr) {
+      allocInts(zc, &cb->varMask, static_cast<uint64_t>(newN));
+      for (int32_t j = oldN; j < newN; ++j) cb->varMask[j] = 1;
+    }
+    if (cb->xRelStepSizes != nullptr) {
+      allocDoubles(zc, &cb->xRelStepSizes, static_cast<uint64_t>(newN));
+      for (int32_t j = oldN; j < newN; ++j) cb->xRelStepSizes[j] = 0.0;
+    }
+  }
+}
