@@ -54,18 +54,15 @@ int getVarLoBnds(ZV_context *zc, int nV) {
 class FiveVariables : public ::testing::Test {
  protected:
   FiveVariables() {
-    model_.varsAdded = 1;
-    zc->model = &model_;
+    zc->model->varsAdded = 1;
     zc->app_n = 5;
     allocDoubles(zc.get(), &zc->app_xLoBnds, 5);
   }
   ~FiveVariables() override {
     freeDoubles(&zc->app_xLoBnds);
-    zc->model = nullptr;
   }
   zvtest::ContextFixture zc;
   zvtest::OutputCapture out{zc.get()};
-  ModelInstance model_{};
 };
 
 TEST(ContextPointer, NullAndBadMagicAreRefusedWithTheirMessages) {
@@ -233,24 +230,23 @@ TEST(CallOrderGuards, EachGuardRefusesWithAFullRecord) {
   for (const Case &c : cases) {
     zvtest::ContextFixture zc;
     zvtest::OutputCapture out(zc.get());
-    ModelInstance model{};
-    zc->model = &model;
-    c.setUp(zc.get(), &model);
+    ModelInstance *model = zc->model;
+    c.setUp(zc.get(), model);
     // Query calls get the full record from a guard as well.
     EXPECT_EQ(c.guard(ApiCall{zc.get(), fn.c_str(), CallKind::Query}), -515) << c.what;
     EXPECT_EQ(out.text(), c.message) << c.what;
     EXPECT_EQ(zc->returnCode, -515) << c.what;
     EXPECT_EQ(zc->solveState, 5) << c.what;
     EXPECT_EQ(zc->stickyError, 1) << c.what;
-    zc->model = nullptr;
+    zc->model = model;
   }
 }
 
 TEST(CallOrderGuards, PassWhenTheModelIsReady) {
   zvtest::ContextFixture zc;
   zvtest::OutputCapture out(zc.get());
-  ModelInstance model{1, 1, 1, 1};
-  zc->model = &model;
+  ModelInstance *model = zc->model;
+  model->varsAdded = model->consAdded = model->objAdded = model->rsdsAdded = 1;
   const ApiCall call{zc.get(), "ZV_f"};
   EXPECT_EQ(call.needModel(NEED_VARS | NEED_CONS | NEED_OBJ | NEED_RSDS), 0);
   EXPECT_EQ(call.notAfterSolve(), 0);
@@ -259,7 +255,6 @@ TEST(CallOrderGuards, PassWhenTheModelIsReady) {
   EXPECT_EQ(call.solvedBefore(), 0);
   EXPECT_EQ(out.text(), "");
   EXPECT_EQ(zc->stickyError, 0);
-  zc->model = nullptr;
 }
 
 TEST(ArgumentErrors, SharedCodesAndTexts) {
