@@ -1,0 +1,19 @@
+// Growing the per-item arrays of the application problem when variables or
+// constraints are appended: entries [oldN, newN) get the family's default.
+#pragma once
+
+#include <cstdint>
+
+#include "context/context.h"
+
+void growArray(ZV_context *zc, int32_t **p, int64_t oldN, int64_t newN, int32_t fill);
+void growArray(ZV_context *zc, double **p, int64_t oldN, int64_t newN, double fill);
+void growArray(ZV_context *zc, char ***p, int64_t oldN, int64_t newN);  // new names NULL
+// Sized only: the new entries are written by the evaluations.
+void growArraySized(ZV_context *zc, double **p, int64_t newN);
+
+// The same for the optional arrays that exist only once their setter ran.
+template <typename T, typename... Fill>
+void growIfPresent(ZV_context *zc, T **p, int64_t oldN, int64_t newN, Fill... fill) {
+  if (*p != nullptr) growArray(zc, p, oldN, newN, fill...);
+}
