@@ -1,0 +1,29 @@
+// Small models for tests, built through the exported variable and constraint
+// calls; their linear and quadratic terms go straight into the term stores.
+#pragma once
+
+#include <vector>
+
+#include "context/context.h"
+
+namespace zvtest {
+
+// Stands in for a solve: finalises the model store and marks the model solved.
+void finalizeAsSolve(ZV_context *zc);
+
+// A model with its known optimum.
+struct KnownModel {
+  std::vector<double> x;       // optimal point
+  double f;                    // optimal objective value
+  std::vector<double> lambda;  // constraint multipliers at x (sign: grad f + sum lambda_i grad c_i = 0)
+};
+
+// min -x0 - x1  s.t.  x0 + 2 x1 <= 4,  3 x0 + x1 <= 6,  x >= 0.
+// Optimum x = (1.6, 1.2), f = -2.8, lambda = (0.4, 0.2).
+KnownModel buildSmallLp(ZV_context *zc);
+
+// min x0^2 + x1^2 - 2 x0 - 4 x1  s.t.  x0 + x1 <= 2.
+// Optimum x = (0.5, 1.5), f = -4.5, lambda = (1).
+KnownModel buildSmallQp(ZV_context *zc);
+
+}  // namespace zvtest
