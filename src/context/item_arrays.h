@@ -17,3 +17,7 @@ template <typename T, typename... Fill>
 void growIfPresent(ZV_context *zc, T **p, int64_t oldN, int64_t newN, Fill... fill) {
   if (*p != nullptr) growArray(zc, p, oldN, newN, fill...);
 }
+
+// Frees every per-variable and per-constraint array of the application
+// problem and the derivative patterns built from the model store.
+void freeItemArrays(ZV_context *zc);

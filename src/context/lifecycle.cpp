@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "context/item_arrays.h"
 #include "context/model_instance.h"
 #include "linalg/blas.h"
 #include "options/param_defaults.h"
@@ -74,6 +75,7 @@ void releaseContext(ZV_context *zc) {
   closeLogFile(zc);
   freeModelInstance(zc->model);
   zc->model = nullptr;
+  freeItemArrays(zc);
   const SolverOptions &o = zc->options;
   char *strings[] = {o.cplexlibname, o.xpresslibname, o.blasoptionlib, o.tuner_optionsfile,
                      o.outdir,       o.outname,       o.out_csvname,   o.initptfile,

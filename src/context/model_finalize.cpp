@@ -198,15 +198,14 @@ void finalizeHessianList(ZV_context *zc) {
   m->hessState = LIST_FINALIZED;
 }
 
-void finalizeJacobianList(ZV_context *zc, bool mapCallbacks) {
+void finalizeJacobianList(ZV_context *zc, bool rebuildQuadraticGradient, bool mapCallbacks) {
   ModelInstance *m = zc->model;
   LinearStore *lin = m->linear;
   QuadraticStore *q = m->quadratic;
-  const int32_t level = zc->modelChangeLevel;
   const int32_t nCons = zc->app_m;
   reopenJacobianPattern(zc, m);
   finalizeLinearStore(lin);
-  if (level == 0 || level == 2 || level == 3) addQuadraticJacobianPattern(q);
+  if (rebuildQuadraticGradient) addQuadraticJacobianPattern(q);
   m->jacState = LIST_FINALIZING;
   const int64_t n = m->nCJacNnz;
 
@@ -372,16 +371,19 @@ void finalizeModelStore(ZV_context *zc) {
   const int32_t level = zc->modelChangeLevel;
   if (level != 0) applyConstantChanges(zc);
   const bool structureChanged = level == 0 || level == 2 || level == 3;
-  // A clone keeps the finalised Hessian it was copied with.
-  if (structureChanged && (isOrdinaryContext(zc) || m->hessState != LIST_FINALIZED)) {
+  // A clone keeps the finalised Hessian it was copied with; a list that was
+  // reopened is always finalised again, so the store never views stale arrays.
+  bool hessianFinalised = false;
+  if (m->hessState != LIST_FINALIZED || (structureChanged && isOrdinaryContext(zc))) {
     if (m->nHessNnz > 0) {
       finalizeHessianList(zc);
+      hessianFinalised = true;
     } else {
       zc->app_nnzH = 0;
     }
   }
   if (zc->app_m > 0) {
-    finalizeJacobianList(zc, isOrdinaryContext(zc) && level != -1);
+    finalizeJacobianList(zc, structureChanged || hessianFinalised, isOrdinaryContext(zc) && level != -1);
   } else {
     zc->app_nnzJ = 0;
   }

@@ -308,6 +308,24 @@ TEST_F(SmallModel, GradientsAgreeWithDifferencesOfValues) {
   }
 }
 
+// Terms added after a solve reach the evaluations at the next finalisation,
+// whatever change level the caller recorded.
+TEST_F(SmallModel, TermsAddedAfterASolveAreFinalisedAgain) {
+  quadratic({1}, {2}, {2}, {1.0});  // c1 += x2^2
+  linear({1}, {0}, {1.0});          // c1 += x0
+  finalizeAsSolve(zc.get());
+  double f = 0.0;
+  std::vector<double> c(2, 0.0);
+  evalLinearFC(lin(), x.data(), &f, c.data());
+  evalQuadraticFC(quad(), x.data(), &f, c.data());
+  EXPECT_DOUBLE_EQ(c[1], 8 + 4 + 1);
+  std::vector<double> grad(3, 0.0), jac(zc->app_nnzJ, 0.0);
+  evalLinearGA(lin(), grad.data(), jac.data());
+  evalQuadraticGA(quad(), x.data(), grad.data(), jac.data());
+  EXPECT_DOUBLE_EQ(jacAt(jac, 1, 0), 2 + 1);
+  EXPECT_DOUBLE_EQ(jacAt(jac, 1, 2), 1 + 4);
+}
+
 TEST_F(StoreModel, SmallQpSatisfiesFirstOrderConditionsAtItsOptimum) {
   const zvtest::KnownModel qp = zvtest::buildSmallQp(zc.get());
   finalizeAsSolve(zc.get());
