@@ -145,12 +145,8 @@ void finalizeLinearStore(LinearStore *store) {
         continue;
       }
     }
-    const int64_t to = k - removed;
-    m->naCJacRows[to] = m->naCJacRows[k];
-    m->naCJacCols[to] = m->naCJacCols[k];
-    m->daCJacVals[to] = m->daCJacVals[k];
-    m->naCJacTypes[to] = m->naCJacTypes[k];
-    if (m->naCJacTypes[to] == TERM_LINEAR) store->conHasLinear[entry.first] = 1;
+    moveJacobianEntry(m, k, k - removed);
+    if (m->naCJacTypes[k - removed] == TERM_LINEAR) store->conHasLinear[entry.first] = 1;
   }
   std::free(pairs);
   if (removed > 0) shiftCallbackJacPositions(m, removed);
@@ -190,11 +186,7 @@ void applyLinearObjDeletes(LinearStore *store) {
 }
 
 void buildLinearRowStarts(ZV_context *zc, LinearStore *store) {
-  const int32_t m = zc->app_m;
-  allocInt64s(zc, &store->conRowStarts, static_cast<uint64_t>(m) + 1);
-  for (int32_t i = 0; i <= m; ++i) store->conRowStarts[i] = 0;
-  for (int64_t k = 0; k < store->nConTerms; ++k) ++store->conRowStarts[store->conRows[k] + 1];
-  for (int32_t i = 0; i < m; ++i) store->conRowStarts[i + 1] += store->conRowStarts[i];
+  buildRowStarts(zc, &store->conRowStarts, zc->app_m, store->nConTerms, store->conRows);
 }
 
 void commitLinearStore(LinearStore *store) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <type_traits>
 
 #include "context/alloc.h"
 #include "context/linear_store.h"
@@ -53,12 +54,16 @@ void sortByRowCol(ZV_context *zc, int64_t n, const int32_t *rows, int32_t nRows,
   stableOrderByKey(zc, n, rows, nRows, 0, byCol.get(), perm);
 }
 
-// a[k] := a[perm[k]] for k < n.
-template <typename T>
-void permute(ZV_context *zc, T *a, const int64_t *perm, int64_t n) {
-  Scratch<T> copy(zc, n);
-  std::copy(a, a + n, copy.get());
-  for (int64_t k = 0; k < n; ++k) a[k] = copy[perm[k]];
+// a[k] := a[perm[k]] for k < n, for each array given.
+template <typename... T>
+void permute(ZV_context *zc, const int64_t *perm, int64_t n, T *...arrays) {
+  auto one = [&](auto *a) {
+    using Element = std::remove_pointer_t<decltype(a)>;
+    Scratch<Element> copy(zc, n);
+    std::copy(a, a + n, copy.get());
+    for (int64_t k = 0; k < n; ++k) a[k] = copy[perm[k]];
+  };
+  (one(arrays), ...);
 }
 
 // Positions of entries sorted by (rows, cols): neighbours naming the same pair
@@ -72,8 +77,16 @@ int64_t assignPositions(int64_t n, const int32_t *rows, const int32_t *cols, int
   return distinct;
 }
 
-void inversePermutation(const int64_t *perm, int64_t n, int64_t *placeOf) {
+// Orders a list by (rows, cols) and gives its entries their positions in
+// `pos` (equal pairs share one); perm[k] is the entry now at place k and
+// placeOf its inverse. rows, cols and the other arrays move along.
+template <typename... T>
+int64_t sortAndPosition(ZV_context *zc, int64_t n, int32_t *rows, int32_t nRows, int32_t *cols,
+                        int32_t nCols, int64_t *perm, int64_t *placeOf, int64_t *pos, T *...others) {
+  sortByRowCol(zc, n, rows, nRows, cols, nCols, perm);
   for (int64_t k = 0; k < n; ++k) placeOf[perm[k]] = k;
+  permute(zc, perm, n, rows, cols, others...);
+  return assignPositions(n, rows, cols, pos);
 }
 
 bool isOrdinaryContext(const ZV_context *zc) {
@@ -115,15 +128,10 @@ void finalizeHessianList(ZV_context *zc) {
   // Sort by variable pair and give every pair one position.
   Scratch<int64_t> perm(zc, n);
   Scratch<int64_t> placeOf(zc, n);
-  sortByRowCol(zc, n, m->naHessRows, zc->app_n, m->naHessCols, zc->app_n, perm.get());
-  inversePermutation(perm.get(), n, placeOf.get());
-  permute(zc, m->naHessRows, perm.get(), n);
-  permute(zc, m->naHessCols, perm.get(), n);
-  permute(zc, m->daHessVals, perm.get(), n);
-  permute(zc, m->naHessTypes, perm.get(), n);
-  permute(zc, m->naHessObjConIndex, perm.get(), n);
   allocInt64s(zc, &m->naHessIndex, static_cast<uint64_t>(n) + 1);
-  const int64_t nnz = assignPositions(n, m->naHessRows, m->naHessCols, m->naHessIndex);
+  const int64_t nnz = sortAndPosition(zc, n, m->naHessRows, zc->app_n, m->naHessCols, zc->app_n, perm.get(),
+                                      placeOf.get(), m->naHessIndex, m->daHessVals, m->naHessTypes,
+                                      m->naHessObjConIndex);
   zc->app_nnzH = nnz;
   allocInts(zc, &zc->app_hessIndexVars1, static_cast<uint64_t>(nnz) + 1);
   allocInts(zc, &zc->app_hessIndexVars2, static_cast<uint64_t>(nnz) + 1);
@@ -145,11 +153,7 @@ void finalizeHessianList(ZV_context *zc) {
   // (callback entries, index m, last), and add up terms naming the same
   // (objective or constraint, pair).
   stableOrderByKey(zc, n, m->naHessObjConIndex, nCons + 2, 1, nullptr, perm.get());
-  permute(zc, m->naHessRows, perm.get(), n);
-  permute(zc, m->naHessCols, perm.get(), n);
-  permute(zc, m->daHessVals, perm.get(), n);
-  permute(zc, m->naHessIndex, perm.get(), n);
-  permute(zc, m->naHessObjConIndex, perm.get(), n);
+  permute(zc, perm.get(), n, m->naHessRows, m->naHessCols, m->daHessVals, m->naHessIndex, m->naHessObjConIndex);
   allocInt64s(zc, &q->conStarts, static_cast<uint64_t>(nCons) + 1);
   std::fill(q->conStarts, q->conStarts + nCons + 1, 0);
   int64_t nTerms = 0;
@@ -212,14 +216,9 @@ void finalizeJacobianList(ZV_context *zc, bool rebuildQuadraticGradient, bool ma
   // Sort by (constraint, variable) and give every pair one position.
   Scratch<int64_t> perm(zc, n);
   Scratch<int64_t> placeOf(zc, n);
-  sortByRowCol(zc, n, m->naCJacRows, nCons, m->naCJacCols, zc->app_n, perm.get());
-  inversePermutation(perm.get(), n, placeOf.get());
-  permute(zc, m->naCJacRows, perm.get(), n);
-  permute(zc, m->naCJacCols, perm.get(), n);
-  permute(zc, m->daCJacVals, perm.get(), n);
-  permute(zc, m->naCJacTypes, perm.get(), n);
   allocInt64s(zc, &m->naCJacIndex, static_cast<uint64_t>(n) + 1);
-  const int64_t nnz = assignPositions(n, m->naCJacRows, m->naCJacCols, m->naCJacIndex);
+  const int64_t nnz = sortAndPosition(zc, n, m->naCJacRows, nCons, m->naCJacCols, zc->app_n, perm.get(),
+                                      placeOf.get(), m->naCJacIndex, m->daCJacVals, m->naCJacTypes);
   zc->app_nnzJ = nnz;
 
   allocInts(zc, &zc->app_jacIndexCons, static_cast<uint64_t>(nnz) + 1);
@@ -254,10 +253,7 @@ void finalizeJacobianList(ZV_context *zc, bool rebuildQuadraticGradient, bool ma
   // Store-owned entries first: linear, then quadratic-gradient; the callback
   // entries are dropped (each callback holds its positions).
   stableOrderByKey(zc, n, m->naCJacTypes, 4, 0, nullptr, perm.get());
-  permute(zc, m->naCJacRows, perm.get(), n);
-  permute(zc, m->naCJacCols, perm.get(), n);
-  permute(zc, m->daCJacVals, perm.get(), n);
-  permute(zc, m->naCJacIndex, perm.get(), n);
+  permute(zc, perm.get(), n, m->naCJacRows, m->naCJacCols, m->daCJacVals, m->naCJacIndex);
   const int64_t nLinear = countTag(m->naCJacTypes, n, TERM_LINEAR);
   const int64_t nPrefix = nLinear + countTag(m->naCJacTypes, n, TERM_QUADRATIC);
   freeInts(&m->naCJacTypes);
@@ -292,14 +288,9 @@ void finalizeResidualList(ZV_context *zc) {
   const int64_t n = m->nRJacNnz;
   Scratch<int64_t> perm(zc, n);
   Scratch<int64_t> placeOf(zc, n);
-  sortByRowCol(zc, n, m->naRJacRows, zc->rsd_n, m->naRJacCols, zc->app_n, perm.get());
-  inversePermutation(perm.get(), n, placeOf.get());
-  permute(zc, m->naRJacRows, perm.get(), n);
-  permute(zc, m->naRJacCols, perm.get(), n);
-  permute(zc, m->daRJacVals, perm.get(), n);
-  permute(zc, m->naRJacTypes, perm.get(), n);
   allocInt64s(zc, &m->naRJacIndex, static_cast<uint64_t>(n) + 1);
-  const int64_t nnz = assignPositions(n, m->naRJacRows, m->naRJacCols, m->naRJacIndex);
+  const int64_t nnz = sortAndPosition(zc, n, m->naRJacRows, zc->rsd_n, m->naRJacCols, zc->app_n, perm.get(),
+                                      placeOf.get(), m->naRJacIndex, m->daRJacVals, m->naRJacTypes);
   zc->rsd_nnzJ = nnz;
   allocInt64s(zc, &zc->rsd_jacIndexRsds, static_cast<uint64_t>(nnz) + 1);
   allocInt64s(zc, &zc->rsd_jacIndexVars, static_cast<uint64_t>(nnz) + 1);
@@ -314,10 +305,7 @@ void finalizeResidualList(ZV_context *zc) {
     }
   }
   stableOrderByKey(zc, n, m->naRJacTypes, 4, 0, nullptr, perm.get());
-  permute(zc, m->naRJacRows, perm.get(), n);
-  permute(zc, m->naRJacCols, perm.get(), n);
-  permute(zc, m->daRJacVals, perm.get(), n);
-  permute(zc, m->naRJacIndex, perm.get(), n);
+  permute(zc, perm.get(), n, m->naRJacRows, m->naRJacCols, m->daRJacVals, m->naRJacIndex);
   const int64_t nLinear = countTag(m->naRJacTypes, n, TERM_LINEAR);
   freeInts(&m->naRJacTypes);
   const auto keep = static_cast<uint64_t>(std::max<int64_t>(nLinear, 1));

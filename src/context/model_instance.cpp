@@ -88,6 +88,29 @@ void freeModelInstance(ModelInstance *model) {
   std::free(model);
 }
 
+void buildRowStarts(ZV_context *zc, int64_t **starts, int32_t nRows, int64_t count, const int32_t *rows) {
+  allocInt64s(zc, starts, static_cast<uint64_t>(nRows) + 1);
+  int64_t *s = *starts;
+  for (int32_t i = 0; i <= nRows; ++i) s[i] = 0;
+  for (int64_t k = 0; k < count; ++k) ++s[rows[k] + 1];
+  for (int32_t i = 0; i < nRows; ++i) s[i + 1] += s[i];
+}
+
+void moveJacobianEntry(ModelInstance *m, int64_t from, int64_t to) {
+  m->naCJacRows[to] = m->naCJacRows[from];
+  m->naCJacCols[to] = m->naCJacCols[from];
+  m->daCJacVals[to] = m->daCJacVals[from];
+  m->naCJacTypes[to] = m->naCJacTypes[from];
+}
+
+void moveHessianEntry(ModelInstance *m, int64_t from, int64_t to) {
+  m->naHessRows[to] = m->naHessRows[from];
+  m->naHessCols[to] = m->naHessCols[from];
+  m->daHessVals[to] = m->daHessVals[from];
+  m->naHessObjConIndex[to] = m->naHessObjConIndex[from];
+  m->naHessTypes[to] = m->naHessTypes[from];
+}
+
 void growJacobianList(ZV_context *zc, ModelInstance *m, int64_t count) {
   resizeTo(zc, &m->naCJacTypes, &m->nJacTypes, count, allocInts);
   if (m->nJacRowCols != count || m->naCJacRows == nullptr) {

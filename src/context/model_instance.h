@@ -122,6 +122,14 @@ void freeModelInstance(ModelInstance *model);
 void reopenJacobianPattern(ZV_context *zc, ModelInstance *model);
 void reopenHessianPattern(ZV_context *zc, ModelInstance *model);
 
+// (*starts)[i] .. (*starts)[i + 1]: the range of row i among `count` entries
+// listed by row, for rows 0 .. nRows - 1.
+void buildRowStarts(ZV_context *zc, int64_t **starts, int32_t nRows, int64_t count, const int32_t *rows);
+
+// Copy entry `from` of an open list, with its tag, to place `to`.
+void moveJacobianEntry(ModelInstance *model, int64_t from, int64_t to);
+void moveHessianEntry(ModelInstance *model, int64_t from, int64_t to);
+
 // Grow the open lists to hold `count` entries, keeping their contents and
 // recording the new allocated lengths.
 void growJacobianList(ZV_context *zc, ModelInstance *model, int64_t count);

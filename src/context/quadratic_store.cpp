@@ -160,12 +160,7 @@ void applyQuadraticDeletions(ZV_context *zc) {
         continue;
       }
     }
-    const int64_t to = k - removedObj - removedCon;
-    m->naHessRows[to] = m->naHessRows[k];
-    m->naHessCols[to] = m->naHessCols[k];
-    m->daHessVals[to] = m->daHessVals[k];
-    m->naHessObjConIndex[to] = con;
-    m->naHessTypes[to] = m->naHessTypes[k];
+    moveHessianEntry(m, k, k - removedObj - removedCon);
   }
   std::free(triples);
   const int64_t removed = removedObj + removedCon;
@@ -196,11 +191,7 @@ void addQuadraticJacobianPattern(QuadraticStore *s) {
       ++removed;
       continue;
     }
-    const int64_t to = k - removed;
-    m->naCJacRows[to] = m->naCJacRows[k];
-    m->naCJacCols[to] = m->naCJacCols[k];
-    m->daCJacVals[to] = m->daCJacVals[k];
-    m->naCJacTypes[to] = m->naCJacTypes[k];
+    moveJacobianEntry(m, k, k - removed);
   }
   if (removed > 0) {
     shiftCallbackJacPositions(m, removed);
@@ -210,52 +201,40 @@ void addQuadraticJacobianPattern(QuadraticStore *s) {
   s->nJacEntries = 0;
   if (s->nConTerms == 0) return;
 
+  // visit(i, v) for each distinct variable v of constraint i's terms, in
+  // term order (first, then second variable of each term).
   int32_t *marked = nullptr;
   allocInts(zc, &marked, static_cast<uint64_t>(zc->app_n));
+  auto forEachVariable = [&](auto visit) {
+    for (int32_t i = 0; i < zc->app_m; ++i) {
+      for (int64_t k = s->conStarts[i]; k < s->conStarts[i + 1]; ++k) marked[s->vars1[k]] = marked[s->vars2[k]] = 1;
+      for (int64_t k = s->conStarts[i]; k < s->conStarts[i + 1]; ++k) {
+        for (int32_t v : {s->vars1[k], s->vars2[k]}) {
+          if (marked[v] == 0) continue;
+          marked[v] = 0;
+          visit(i, v);
+        }
+      }
+    }
+  };
   int64_t total = 0;
-  for (int32_t i = 0; i < zc->app_m; ++i) {
-    for (int64_t k = s->conStarts[i]; k < s->conStarts[i + 1]; ++k) {
-      marked[s->vars1[k]] = 1;
-      marked[s->vars2[k]] = 1;
-    }
-    for (int64_t k = s->conStarts[i]; k < s->conStarts[i + 1]; ++k) {
-      for (int32_t v : {s->vars1[k], s->vars2[k]}) {
-        total += marked[v];
-        marked[v] = 0;
-      }
-    }
-  }
-  const int64_t base = m->nCJacNnz;
-  growJacobianList(zc, m, base + total);
-  int64_t next = base;
-  for (int32_t i = 0; i < zc->app_m; ++i) {
-    for (int64_t k = s->conStarts[i]; k < s->conStarts[i + 1]; ++k) {
-      marked[s->vars1[k]] = 1;
-      marked[s->vars2[k]] = 1;
-    }
-    for (int64_t k = s->conStarts[i]; k < s->conStarts[i + 1]; ++k) {
-      for (int32_t v : {s->vars1[k], s->vars2[k]}) {
-        if (marked[v] == 0) continue;
-        marked[v] = 0;
-        m->naCJacRows[next] = i;
-        m->naCJacCols[next] = v;
-        m->daCJacVals[next] = 0.0;
-        m->naCJacTypes[next] = TERM_QUADRATIC;
-        ++next;
-      }
-    }
-  }
+  forEachVariable([&](int32_t, int32_t) { ++total; });
+  int64_t next = m->nCJacNnz;
+  growJacobianList(zc, m, next + total);
+  forEachVariable([&](int32_t i, int32_t v) {
+    m->naCJacRows[next] = i;
+    m->naCJacCols[next] = v;
+    m->daCJacVals[next] = 0.0;
+    m->naCJacTypes[next] = TERM_QUADRATIC;
+    ++next;
+  });
   freeInts(&marked);
   s->nJacEntries = total;
   m->nCJacNnz = next;
 }
 
 void buildQuadraticJacobianRowStarts(ZV_context *zc, QuadraticStore *s) {
-  const int32_t m = zc->app_m;
-  allocInt64s(zc, &s->jacRowStarts, static_cast<uint64_t>(m) + 1);
-  for (int32_t i = 0; i <= m; ++i) s->jacRowStarts[i] = 0;
-  for (int64_t e = 0; e < s->nJacEntries; ++e) ++s->jacRowStarts[s->jacRows[e] + 1];
-  for (int32_t i = 0; i < m; ++i) s->jacRowStarts[i + 1] += s->jacRowStarts[i];
+  buildRowStarts(zc, &s->jacRowStarts, zc->app_m, s->nJacEntries, s->jacRows);
 }
 
 void commitQuadraticStore(QuadraticStore *s) {

@@ -9,6 +9,7 @@
 
 #include "context/alloc.h"
 #include "context/model_instance.h"
+#include "support/call_cases.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"
 
@@ -130,13 +131,7 @@ TEST_F(ConstraintModel, UndefinedBoundStopsTheList) {
 TEST_F(ConstraintModel, SetterErrorsGiveCodeAndMessage) {
   const int idx[1] = {0};
   const double value[1] = {1.0};
-  struct Case {
-    const char *what;
-    std::function<int(ZV_context *)> call;
-    int code;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<zvtest::CallCase> cases = {
       {"index", [](ZV_context *c) { return ZV_set_con_upbnd(c, 4, 1.0); }, -510,
        "ERROR: Constraint index 4 outside of range.\n"
        "       The index should be less than 4 and non-negative.\n"},
@@ -163,16 +158,7 @@ TEST_F(ConstraintModel, SetterErrorsGiveCodeAndMessage) {
        "ERROR: ZV_chg_con_constants_all() can only be called to modify the existing problem\n"
        "       after an initial solve has been performed.\n"},
   };
-  for (const Case &c : cases) {
-    zvtest::ContextFixture fresh;
-    zvtest::OutputCapture capture(fresh.get());
-    ASSERT_EQ(ZV_add_cons(fresh.get(), 4, nullptr), 0);
-    EXPECT_EQ(c.call(fresh.get()), c.code) << c.what;
-    EXPECT_EQ(capture.text(), c.message) << c.what;
-    EXPECT_EQ(fresh->returnCode, c.code) << c.what;
-    EXPECT_EQ(fresh->stickyError, 1) << c.what;
-    EXPECT_EQ(fresh->solveState, 5) << c.what;
-  }
+  zvtest::expectBuilderErrors(cases, [](ZV_context *c) { ASSERT_EQ(ZV_add_cons(c, 4, nullptr), 0); });
 }
 
 TEST_F(ConstraintModel, PropertiesDeclareCurvature) {
@@ -260,13 +246,7 @@ TEST_F(ConstraintModel, GetterErrorsAreNotSticky) {
   const int idx[5] = {0, 1, 2, 3, 0};
   int types[5];
   double bounds[5];
-  struct Case {
-    const char *what;
-    std::function<int(ZV_context *)> call;
-    int code;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<zvtest::CallCase> cases = {
       {"type count above m", [&](ZV_context *c) { return ZV_get_con_types(c, 5, idx, types); }, -526,
        "ERROR: The number of constraints passed to ZV_get_con_types() must not exceed 4.\n"},
       {"NULL type output", [&](ZV_context *c) { return ZV_get_con_types(c, 1, idx, nullptr); }, -517,
@@ -281,13 +261,7 @@ TEST_F(ConstraintModel, GetterErrorsAreNotSticky) {
       {"negative count", [&](ZV_context *c) { return ZV_get_con_upbnds(c, -1, idx, bounds); }, -526,
        "ERROR: The number of constraints passed to getConstraintBounds() must be non-negative.\n"},
   };
-  for (const Case &c : cases) {
-    out.clear();
-    EXPECT_EQ(c.call(zc.get()), c.code) << c.what;
-    EXPECT_EQ(out.text(), c.message) << c.what;
-    EXPECT_EQ(zc->returnCode, c.code) << c.what;
-    EXPECT_EQ(zc->stickyError, 0) << c.what;
-  }
+  zvtest::expectQueryErrors(zc.get(), out, cases);
   EXPECT_EQ(ZV_set_con_lobnd(zc.get(), 0, 1.0), 0);
   // Type getters do not look at the sticky flag; bound getters do.
   EXPECT_EQ(ZV_set_con_lobnd(zc.get(), 0, std::nan("")), -513);

@@ -10,6 +10,7 @@
 #include "context/alloc.h"
 #include "context/model_instance.h"
 #include "eval/eval_callback.h"
+#include "support/call_cases.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"
 
@@ -130,13 +131,7 @@ TEST_F(VariableModel, SetterErrorsGiveCodeMessageAndStickyFlag) {
   const int good[1] = {0};
   const double value[1] = {1.0};
   const double nan = std::nan("");
-  struct Case {
-    const char *what;
-    std::function<int(ZV_context *)> call;
-    int code;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<zvtest::CallCase> cases = {
       {"index out of range", [](ZV_context *c) { return ZV_set_var_upbnd(c, 7, 1.0); }, -528, kRange5},
       {"negative index", [](ZV_context *c) { return ZV_set_var_fxbnd(c, -1, 1.0); }, -528,
        "ERROR: Variable index -1 outside of range.\n"
@@ -158,17 +153,7 @@ TEST_F(VariableModel, SetterErrorsGiveCodeMessageAndStickyFlag) {
       {"bad type", [](ZV_context *c) { return ZV_set_var_type(c, 4, 3); }, -527,
        "ERROR: Bad value 3 for variable type (x[4]).\n"},
   };
-  for (const Case &c : cases) {
-    zvtest::ContextFixture fresh;
-    zvtest::OutputCapture capture(fresh.get());
-    ASSERT_EQ(ZV_add_vars(fresh.get(), 5, nullptr), 0);
-    EXPECT_EQ(c.call(fresh.get()), c.code) << c.what;
-    EXPECT_EQ(capture.text(), c.message) << c.what;
-    EXPECT_EQ(fresh->returnCode, c.code) << c.what;
-    EXPECT_EQ(fresh->stickyError, 1) << c.what;
-    EXPECT_EQ(fresh->solveState, 5) << c.what;
-    EXPECT_EQ(ZV_set_var_lobnd(fresh.get(), 0, 0.0), -515) << c.what;
-  }
+  zvtest::expectBuilderErrors(cases, [](ZV_context *c) { ASSERT_EQ(ZV_add_vars(c, 5, nullptr), 0); });
 }
 
 TEST_F(VariableModel, ListStopsAtTheFirstBadEntry) {
@@ -237,13 +222,7 @@ TEST_F(VariableModel, GetterErrorsAreNotSticky) {
   const int idx[6] = {0, 1, 2, 3, 4, 0};
   int types[6];
   double bounds[6];
-  struct Case {
-    const char *what;
-    std::function<int(ZV_context *)> call;
-    int code;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<zvtest::CallCase> cases = {
       {"type count above n", [&](ZV_context *c) { return ZV_get_var_types(c, 6, idx, types); }, -526,
        "ERROR: The number of variables passed to ZV_get_var_types() must not exceed 5.\n"},
       {"type index", [&](ZV_context *c) { return ZV_get_var_type(c, 7, types); }, -528, kRange5},
@@ -257,14 +236,7 @@ TEST_F(VariableModel, GetterErrorsAreNotSticky) {
        "ERROR: Parameter bounds passed to getVariablesBounds() is NULL.\n"},
       {"bound index", [&](ZV_context *c) { return ZV_get_var_lobnd(c, 7, bounds); }, -528, kRange5},
   };
-  for (const Case &c : cases) {
-    out.clear();
-    EXPECT_EQ(c.call(zc.get()), c.code) << c.what;
-    EXPECT_EQ(out.text(), c.message) << c.what;
-    EXPECT_EQ(zc->returnCode, c.code) << c.what;
-    EXPECT_EQ(zc->stickyError, 0) << c.what;
-    EXPECT_EQ(zc->solveState, 0) << c.what;
-  }
+  zvtest::expectQueryErrors(zc.get(), out, cases);
   EXPECT_EQ(ZV_set_var_lobnd(zc.get(), 0, 1.0), 0);
 }
 
