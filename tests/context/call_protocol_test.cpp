@@ -178,7 +178,7 @@ TEST_F(FiveVariables, AllFormCoversEveryItem) {
   EXPECT_EQ(zc->solveState, 5);
   EXPECT_TRUE(zvtest::contextMutexIsFree(zc.get()));
   out.clear();
-  model_.varsAdded = 0;
+  zc->model->varsAdded = 0;
   EXPECT_EQ(setVarLoBndsAll(zc.get(), lo), -515);
   EXPECT_EQ(out.text(), "ERROR: ZV_add_var*() must be called before ZV_set_var_lobnds_all().\n");
 }

@@ -27,9 +27,6 @@ struct SetterFamily {
 
 inline const char *indexParam(Items items) { return items == Items::Vars ? "indexVars" : "indexCons"; }
 inline unsigned itemNeeds(Items items) { return items == Items::Vars ? NEED_VARS : NEED_CONS; }
-inline int itemCount(const ZV_context *zc, Items items) {
-  return items == Items::Vars ? zc->app_n : zc->app_m;
-}
 
 struct NoPrepare {
   int operator()(const ApiCall &) const { return 0; }
@@ -77,23 +74,15 @@ int setItem(const SetterFamily &f, ZV_context *zc, int index, T value, Op op, Pr
 }
 
 // Runs list(count, indices) over every item after `enter` passed under the
-// _all name; the index list comes from the typed allocators.
+// _all name.
 template <typename Enter, typename List>
 int forAllItems(ZV_context *zc, const char *allName, Items items, Enter enter, List list) {
   const ApiCall call{zc, allName};
   if (int rc = enter(call)) return rc;
-  const int count = itemCount(zc, items);
-  int32_t *indices = nullptr;
-  if (int rc = call.guarded([&] {
-        allocInts(zc, &indices, static_cast<uint64_t>(count));
-        for (int k = 0; k < count; ++k) indices[k] = k;
-        return 0;
-      })) {
-    return rc;
-  }
-  const int rc = list(count, indices);
-  freeInts(&indices);
-  return rc;
+  return call.guarded([&] {
+    const AllItemsList all(zc, items);
+    return list(all.count, all.indices);
+  });
 }
 
 template <typename List>
