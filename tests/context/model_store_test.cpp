@@ -126,7 +126,11 @@ TEST_F(StoreModel, DuplicatePairsShareOnePositionKnownToEveryContributor) {
   EXPECT_EQ(jac, (std::vector<double>{0.0, 2.0, 5.0}));
 }
 
-TEST_F(StoreModel, ReopenAfterASolveRestoresEveryEntryWithItsTag) {
+// With presolve on, the finalised list keeps its full index arrays.
+class ReopenModel : public StoreModel, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReopenModel, ReopenAfterASolveRestoresEveryEntryWithItsTag) {
+  zc->options.presolve = GetParam();
   make(3, 2);
   linear({0, 0, 1}, {0, 1, 2}, {1, 1, 1});
   quadratic({1}, {0}, {1}, {1.0});
@@ -138,6 +142,8 @@ TEST_F(StoreModel, ReopenAfterASolveRestoresEveryEntryWithItsTag) {
   EXPECT_EQ(quad()->nJacEntries, 2);
   EXPECT_EQ(model()->naCJacTypes, nullptr);
   EXPECT_EQ(model()->nJacVals, 3);
+  EXPECT_EQ(model()->nJacIndex, 6);
+  EXPECT_EQ(model()->nJacRowCols, GetParam() != 0 ? 7 : 6);
   linear({0}, {2}, {5.0});
   EXPECT_EQ(model()->jacState, LIST_REOPENED);
   EXPECT_EQ(jacTags(), (std::vector<int>{1, 1, 1, 2, 2, 3, 3, 1}));
@@ -157,6 +163,8 @@ TEST_F(StoreModel, ReopenAfterASolveRestoresEveryEntryWithItsTag) {
     EXPECT_EQ(jacPair(quad()->jacPositions[e]), std::make_pair(quad()->jacRows[e], quad()->jacCols[e]));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Presolve, ReopenModel, ::testing::Values(0, 1));
 
 TEST_F(StoreModel, ModelWithoutConstraintsLeavesTheJacobianAlone) {
   make(2, 0);
