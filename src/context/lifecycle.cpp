@@ -83,6 +83,7 @@ void releaseContext(ZV_context *zc) {
   for (char *s : strings) std::free(s);
   closeBlasLibrary(&zc->blasTable);
   std::free(zc->timers);
+  std::free(zc->cpuInfo);
   zc->magic = 0;
   pthread_mutex_unlock(&zc->apiMutex);
   pthread_mutex_destroy(&zc->apiMutex);
