@@ -71,7 +71,7 @@ float cpuTimerAccumulate(TimerBlock *tb, int slot) {
 }
 
 KernelTiming::KernelTiming(ZV_context *zc, int slot, int32_t *counter) {
-  if (zc->options.debug != 1 || zc->timers == nullptr) return;
+  if (zc == nullptr || zc->options.debug != 1 || zc->timers == nullptr) return;
   timers_ = zc->timers;
   slot_ = slot;
   __atomic_fetch_add(counter, 1, __ATOMIC_RELAXED);
