@@ -25,7 +25,7 @@ bool wantsManyThreads(const ZV_context *zc, bool treeRun) {
   const SolverOptions &o = zc->options;
   if (treeRun) return true;
   if (!outerParallelRun(o)) return static_cast<int64_t>(zc->app_n) + zc->app_m >= 10000;
-  const bool innerHasOwnCount = (o.blas_numthreads != 0 && zc->activeBlasOption != 0) ||
+  const bool innerHasOwnCount = (o.blas_numthreads != 0 && zc->blasSelection != 0) ||
                                 (o.linsolver_numthreads != 0 && o.linsolver == kLinsolverMklPardiso) ||
                                 (o.ms_numthreads != 0 && o.ms_enable != 0) ||
                                 (o.conic_numthreads != 0 && o.bar_conic_enable != 0);

@@ -70,17 +70,26 @@ float cpuTimerAccumulate(TimerBlock *tb, int slot) {
   return tb->cpuTotal[slot];
 }
 
+KernelTiming::KernelTiming(ZV_context *zc, int slot, int32_t ZV_context::*counter) {
+  if (zc != nullptr) begin(zc, slot, &(zc->*counter));
+}
+
 KernelTiming::KernelTiming(ZV_context *zc, int slot, int32_t *counter) {
-  if (zc == nullptr || zc->options.debug != 1 || zc->timers == nullptr) return;
+  if (zc != nullptr) begin(zc, slot, counter);
+}
+
+void KernelTiming::begin(ZV_context *zc, int slot, int32_t *counter) {
+  if (zc->options.debug != 1 || zc->timers == nullptr) return;
   timers_ = zc->timers;
   slot_ = slot;
   __atomic_fetch_add(counter, 1, __ATOMIC_RELAXED);
   start_ = wallClockNow();
 }
 
-KernelTiming::~KernelTiming() {
+void KernelTiming::finish() {
   if (timers_ == nullptr) return;
   atomicAddFloat(&timers_->wallTotal[slot_], elapsedBetween(start_, wallClockNow()));
+  timers_ = nullptr;
 }
 
 uint64_t peakMemoryBytes() {

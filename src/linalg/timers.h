@@ -38,18 +38,25 @@ float cpuTimerElapsed(const TimerBlock *tb, int slot);
 float cpuTimerAccumulate(TimerBlock *tb, int slot);
 
 // Times one kernel call into a wall slot and raises its call counter, only
-// while the context's debug option is 1. The measurement is kept in the
-// object and added to the slot's total atomically, and the counter is raised
-// atomically, so kernels called from several threads on one context neither
-// overwrite each other's start times nor lose counts.
+// while the context's debug option is 1 (a null context times nothing). The
+// start is kept in the object and the time is added to the slot's total
+// atomically, as is the count, so kernels called from several threads on one
+// context neither overwrite each other's start times nor lose counts.
 class KernelTiming {
  public:
+  KernelTiming(ZV_context *zc, int slot, int32_t ZV_context::*counter);
   KernelTiming(ZV_context *zc, int slot, int32_t *counter);
-  ~KernelTiming();
+  ~KernelTiming() { finish(); }
   KernelTiming(const KernelTiming &) = delete;
   KernelTiming &operator=(const KernelTiming &) = delete;
+  // Adds the elapsed time now; later calls and the destructor add nothing.
+  void finish();
+  // Drops the measurement without adding its time (the count stays).
+  void cancel() { timers_ = nullptr; }
 
  private:
+  void begin(ZV_context *zc, int slot, int32_t *counter);
+
   TimerBlock *timers_ = nullptr;
   int slot_ = 0;
   TimeValue start_{};

@@ -24,8 +24,9 @@ void vecIfill(ZV_context *zc, int32_t n, int32_t value, int32_t *x, int32_t incx
 void vecLfill(ZV_context *zc, int64_t n, int64_t value, int64_t *x, int32_t incx);
 void vecCfill(ZV_context *zc, int32_t n, char value, char *x, int32_t incx);
 
-// The largest |x_i| over n strided entries (the first of largest magnitude,
-// x[0] when n is 1 or the stride is below 1); 0 when n < 1, without reading x.
+// |x_k| for the index k that blasIdamax gives: the first entry of largest
+// magnitude, x[0] when n is 1 or the stride is below 1; 0 when n < 1,
+// without reading x.
 double vecNormInf(ZV_context *zc, int32_t n, const double *x, int32_t incx);
 // y_i = d_i * x_i on unit strides; y may be x.
 void vecDmul(ZV_context *zc, int32_t n, const double *d, const double *x, double *y);

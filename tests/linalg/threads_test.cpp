@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <cblas.h>
+
 #include <cstring>
 #include <string>
 
@@ -11,11 +13,14 @@
 
 namespace {
 
-// Keeps the process-wide OpenMP settings of the test program unchanged.
+// Keeps the process-wide OpenMP and BLAS thread settings of the test program.
 class ThreadSetup : public ::testing::Test {
  protected:
   ThreadSetup()
-      : maxThreads_(omp_get_max_threads()), dynamic_(omp_get_dynamic()), levels_(omp_get_max_active_levels()) {
+      : maxThreads_(omp_get_max_threads()),
+        dynamic_(omp_get_dynamic()),
+        levels_(omp_get_max_active_levels()),
+        blasThreads_(openblas_get_num_threads()) {
     SolverOptions &o = zc->options;
     o.numthreads = -1;
     o.cpuplatform = -1;
@@ -25,6 +30,9 @@ class ThreadSetup : public ::testing::Test {
     omp_set_num_threads(maxThreads_);
     omp_set_dynamic(dynamic_);
     omp_set_max_active_levels(levels_);
+    MKL_Domain_Set_Num_Threads(0, MKL_DOMAIN_BLAS);
+    MKL_Domain_Set_Num_Threads(0, MKL_DOMAIN_PARDISO);
+    openblas_set_num_threads(blasThreads_);
   }
 
   // Runs a fresh set-up and returns what it printed.
@@ -38,7 +46,7 @@ class ThreadSetup : public ::testing::Test {
   zvtest::ContextFixture zc;
 
  private:
-  int maxThreads_, dynamic_, levels_;
+  int maxThreads_, dynamic_, levels_, blasThreads_;
 };
 
 TEST_F(ThreadSetup, AutomaticCountFollowsTheModelSize) {
@@ -59,11 +67,11 @@ TEST_F(ThreadSetup, AutomaticCountFollowsTheModelSize) {
     EXPECT_EQ(setUp(c.processors), c.message) << c.n << "+" << c.m << " on " << c.processors;
     EXPECT_EQ(zc->threadsInUse, c.threads);
     EXPECT_EQ(omp_get_max_threads(), c.threads);
-    EXPECT_EQ(mklServiceSettings().numThreads, c.threads);
+    EXPECT_EQ(mklServiceRecord().globalThreads, c.threads);
     EXPECT_EQ(zc->threadSetupDone, 1);
     EXPECT_EQ(omp_get_dynamic(), 0);
     EXPECT_EQ(omp_get_max_active_levels(), 1);
-    EXPECT_EQ(mklServiceSettings().dynamic, 0);
+    EXPECT_EQ(mklServiceRecord().dynamic, 0);
   }
 }
 
@@ -94,15 +102,16 @@ TEST_F(ThreadSetup, InnerThreadCountsReachTheMathLibrary) {
   EXPECT_EQ(setUp(32), "Zorvan using up to 6 threads.\n");
   EXPECT_EQ(omp_get_max_threads(), 4);
   EXPECT_EQ(zc->threadsInUse, 4);
-  MklServiceSettings mkl = mklServiceSettings();
+  MklServiceRecord mkl = mklServiceRecord();
   EXPECT_EQ(mkl.domainThreads[MKL_DOMAIN_BLAS], 6);
-  EXPECT_EQ(mkl.numThreads, 4);
+  EXPECT_EQ(mkl.globalThreads, 4);
+  EXPECT_EQ(openblas_get_num_threads(), 6);  // the domain's own count outranks the global one
 
   zc->options.blas_numthreads = 0;
   zc->options.linsolver = 6;
   zc->options.linsolver_numthreads = 5;
   EXPECT_EQ(setUp(32), "Zorvan using up to 5 threads.\n");
-  EXPECT_EQ(mklServiceSettings().domainThreads[MKL_DOMAIN_PARDISO], 5);
+  EXPECT_EQ(mklServiceRecord().domainThreads[MKL_DOMAIN_PARDISO], 5);
 }
 
 TEST_F(ThreadSetup, TreeRunsAndOuterParallelRuns) {
@@ -132,7 +141,7 @@ TEST_F(ThreadSetup, TreeRunsAndOuterParallelRuns) {
   zc->options.ms_numthreads = 0;
   zc->options.tuner = 1;
   EXPECT_EQ(setUp(12), "Zorvan using up to 12 threads.\n");
-  EXPECT_EQ(mklServiceSettings().numThreads, 1);
+  EXPECT_EQ(mklServiceRecord().globalThreads, 1);
   zc->options.conic_numthreads = 2;
   zc->options.bar_conic_enable = -1;
   EXPECT_EQ(setUp(12), "Zorvan using 1 thread.\n");
@@ -143,12 +152,12 @@ TEST_F(ThreadSetup, CodeBranchFollowsCpuplatform) {
   for (const auto &c : cases) {
     zc->options.cpuplatform = c.first;
     setUp(2);
-    EXPECT_EQ(mklServiceSettings().branch, c.second) << "cpuplatform " << c.first;
+    EXPECT_EQ(mklServiceRecord().cbwrBranch, c.second) << "cpuplatform " << c.first;
   }
   zc->options.cpuplatform = -1;
   setUp(2);
   EXPECT_EQ(zc->cpuInfo->branch, std::min(MKL_CBWR_Get_Auto_Branch(), 10));
-  EXPECT_EQ(mklServiceSettings().branch, zc->cpuInfo->branch);
+  EXPECT_EQ(mklServiceRecord().cbwrBranch, zc->cpuInfo->branch);
 }
 
 TEST(CpuInfo, DescribesTheProcessor) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstring>
 #include <memory>
@@ -67,6 +68,29 @@ TEST(Timers, KernelTimingOnlyAtDebugProblem) {
   }
   EXPECT_EQ(zc->hvProductCount, 1);
   EXPECT_GE(zc->timers->wallTotal[TIMER_SLOT_HV_PRODUCT], 0.0f);
+
+  // A cancelled measurement keeps its count and adds no time.
+  zc->timers->wallTotal[TIMER_SLOT_LAPACK] = 0.0f;
+  {
+    KernelTiming timing(zc.get(), TIMER_SLOT_LAPACK, &ZV_context::lapackCallCount);
+    zc->timers->wallTotal[TIMER_SLOT_LAPACK] = 5.0f;
+    timing.cancel();
+  }
+  EXPECT_EQ(zc->lapackCallCount, 1);
+  EXPECT_EQ(zc->timers->wallTotal[TIMER_SLOT_LAPACK], 5.0f);
+  { KernelTiming timing(nullptr, TIMER_SLOT_BLAS, &ZV_context::blasCallCount); }
+}
+
+TEST(Timers, ConcurrentKernelCallsOnOneContextLoseNoCounts) {
+  zvtest::ContextFixture zc;
+  zc->options.debug = 1;
+  const int calls = 4000;
+#pragma omp parallel for num_threads(4)
+  for (int k = 0; k < calls; ++k) {
+    KernelTiming timing(zc.get(), TIMER_SLOT_BLAS, &ZV_context::blasCallCount);
+  }
+  EXPECT_EQ(zc->blasCallCount, calls);
+  EXPECT_GE(zc->timers->wallTotal[TIMER_SLOT_BLAS], 0.0f);
 }
 
 TEST(MemoryQueries, ReportTheResidentSizeInBytes) {

@@ -4,10 +4,17 @@
 #include <limits>
 #include <vector>
 
+#include "linalg/blas_table.h"
 #include "linalg/vector_kernels.h"
 #include "support/test_support.h"
 
 namespace {
+
+int libraryCopies = 0;
+extern "C" void countingDcopy(int n, const double *x, int incx, double *y, int incy) {
+  ++libraryCopies;
+  for (int k = 0; k < n; ++k) y[k * incy] = x[k * incx];
+}
 
 struct CopyCase {
   int32_t n, incx, incy;
@@ -113,6 +120,39 @@ TEST(VectorKernels, DebugTimingCountsOnlyCallsThatWork) {
   }
 }
 
+TEST(VectorKernels, DoubleCopiesUseTheBlasBackEnd) {
+  zvtest::ContextFixture zc;
+  BlasFunctionTable table{};
+  table.entries[BLAS_ENTRY_DCOPY] = reinterpret_cast<void *>(&countingDcopy);
+  const double x[] = {1, 2, 3, 4};
+  struct Case {
+    int32_t selection, setUp;
+    BlasFunctionTable *table;
+    int libraryCalls;
+  };
+  const Case cases[] = {
+      {2, 1, &table, 1},    // run-time library
+      {2, 0, &table, 0},    // layer not set up yet: built-in copy
+      {0, 1, &table, 0},    // built-in selection
+      {2, 1, nullptr, 0},   // no library opened
+      {1, 1, nullptr, 0},   // platform CBLAS
+  };
+  zc->options.debug = 1;
+  for (const Case &c : cases) {
+    zc->blasSelection = c.selection;
+    zc->blasSetUp = c.setUp;
+    zc->blasTable = c.table;
+    libraryCopies = 0;
+    const int32_t before = zc->blasCallCount;
+    double y[4] = {0, 0, 0, 0};
+    blasDcopy_64(zc.get(), 2, x, 2, y, 1);
+    EXPECT_EQ(std::vector<double>(y, y + 4), (std::vector<double>{1, 3, 0, 0})) << c.selection;
+    EXPECT_EQ(libraryCopies, c.libraryCalls) << c.selection << " " << c.setUp;
+    EXPECT_EQ(zc->blasCallCount, before + 1);
+  }
+  zc->blasTable = nullptr;
+}
+
 TEST(VectorKernels, NormAndProducts) {
   zvtest::ContextFixture zc;
   const double x[] = {1, -9, 3, 5};
@@ -124,8 +164,10 @@ TEST(VectorKernels, NormAndProducts) {
   EXPECT_EQ(vecNormInf(zc.get(), 3, ties, 1), 4.0);
 
   const double d[] = {2, -1, 0.5};
-  double y[] = {1, 2, 3};
-  vecDmul(zc.get(), 3, d, y, y);
+  double y[] = {1, 2, 3}, w[] = {7, 7, 7};
+  vecDmul(zc.get(), 3, d, y, w);
+  EXPECT_EQ(std::vector<double>(w, w + 3), (std::vector<double>{2, -2, 1.5}));
+  vecDmul(zc.get(), 3, d, y, y);  // in place
   EXPECT_EQ(std::vector<double>(y, y + 3), (std::vector<double>{2, -2, 1.5}));
 
   double z[] = {0, 0, 0, 0};

@@ -1,79 +1,91 @@
-// Stand-in over OpenBLAS: thread counts of the BLAS domain reach OpenBLAS;
-// the dynamic flag, the code branch and the other domains are recorded.
 #include "platform/mkl/mkl_service.h"
 
-#include <mutex>
+#include <cblas.h>
 
-extern "C" void openblas_set_num_threads(int threads);
+#include <atomic>
 
 namespace {
 
-std::mutex settingsMutex;
-MklServiceSettings settings = {1, 0, {0, 0, 0, 0, 0}, 0};
+std::atomic<int> dynamicFlag{1};
+std::atomic<int> cbwrBranch{0};
+std::atomic<int> domainThreads[5] = {};
+std::atomic<int> globalThreads{0};
+std::atomic<int64_t> freeBuffersCalls{0};
+std::atomic<int64_t> finalizeCalls{0};
 
-// Thread count that OpenBLAS should use: the BLAS domain's own count when
-// given, else the global one. Called with the mutex held.
-void applyBlasThreads() {
-  const int threads = settings.domainThreads[MKL_DOMAIN_BLAS] > 0 ? settings.domainThreads[MKL_DOMAIN_BLAS]
-                                                                   : settings.numThreads;
-  if (threads > 0) openblas_set_num_threads(threads);
+bool validDomain(int domain) { return domain >= MKL_DOMAIN_ALL && domain <= MKL_DOMAIN_PARDISO; }
+
+bool validBranch(int b) {
+  return b == MKL_CBWR_AUTO || b == MKL_CBWR_COMPATIBLE || b == MKL_CBWR_SSE2 ||
+         (b >= 6 && b <= MKL_CBWR_AVX2) || b == MKL_CBWR_AVX512;
 }
 
-// The branch the processor supports best, numbered like the code branches.
-int detectBranch() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return MKL_CBWR_AVX512;
-  if (__builtin_cpu_supports("avx2")) return MKL_CBWR_AVX2;
-  if (__builtin_cpu_supports("avx")) return MKL_CBWR_AVX;
-  if (__builtin_cpu_supports("sse4.2")) return MKL_CBWR_SSE4_2;
-  if (__builtin_cpu_supports("sse4.1")) return MKL_CBWR_SSE4_1;
-  if (__builtin_cpu_supports("ssse3")) return MKL_CBWR_SSSE3;
-  if (__builtin_cpu_supports("sse3")) return MKL_CBWR_SSE3;
-  if (__builtin_cpu_supports("sse2")) return MKL_CBWR_SSE2;
-#endif
-  return MKL_CBWR_COMPATIBLE;
+// The system CBLAS runs with the BLAS domain's own count, else the global one.
+void applyBlasThreads() {
+  const int own = domainThreads[MKL_DOMAIN_BLAS];
+  const int nt = own > 0 ? own : globalThreads.load();
+  if (nt > 0) openblas_set_num_threads(nt);
 }
 
 }  // namespace
 
-extern "C" {
-
-void MKL_Set_Dynamic(int flag) {
-  std::lock_guard<std::mutex> lock(settingsMutex);
-  settings.dynamic = flag != 0 ? 1 : 0;
-}
-
-int MKL_CBWR_Get_Auto_Branch(void) { return detectBranch(); }
-
-int MKL_CBWR_Set(int branch) {
-  if (branch < MKL_CBWR_OFF || branch > MKL_CBWR_AVX512_E1) return MKL_CBWR_ERR_INVALID_INPUT;
-  std::lock_guard<std::mutex> lock(settingsMutex);
-  settings.branch = branch;
-  return MKL_CBWR_SUCCESS;
-}
-
-int MKL_Domain_Set_Num_Threads(int threads, int domain) {
-  if (domain < MKL_DOMAIN_ALL || domain > MKL_DOMAIN_PARDISO || threads < 0) return 0;
-  std::lock_guard<std::mutex> lock(settingsMutex);
+int MKL_Domain_Set_Num_Threads(int nt, int domain) {
+  if (!validDomain(domain) || nt < 0) return 0;
   if (domain == MKL_DOMAIN_ALL) {
-    settings.numThreads = threads;
+    for (auto &d : domainThreads) d = nt;
   } else {
-    settings.domainThreads[domain] = threads;
+    domainThreads[domain] = nt;
   }
   applyBlasThreads();
   return 1;
 }
 
-void MKL_Set_Num_Threads(int threads) {
-  std::lock_guard<std::mutex> lock(settingsMutex);
-  settings.numThreads = threads > 0 ? threads : 0;
+int MKL_Domain_Get_Max_Threads(int domain) {
+  if (domain == MKL_DOMAIN_BLAS || domain == MKL_DOMAIN_ALL) return openblas_get_num_threads();
+  if (!validDomain(domain)) return 0;
+  const int nt = domainThreads[domain];
+  return nt > 0 ? nt : MKL_Get_Max_Threads();
+}
+
+void MKL_Set_Num_Threads(int nt) {
+  if (nt <= 0) return;
+  globalThreads = nt;
   applyBlasThreads();
 }
 
-}  // extern "C"
+int MKL_Get_Max_Threads() {
+  const int nt = globalThreads;
+  return nt > 0 ? nt : openblas_get_num_threads();
+}
 
-MklServiceSettings mklServiceSettings() {
-  std::lock_guard<std::mutex> lock(settingsMutex);
-  return settings;
+void MKL_Set_Dynamic(int flag) { dynamicFlag = flag != 0 ? 1 : 0; }
+
+int MKL_CBWR_Get_Auto_Branch() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return MKL_CBWR_AVX512;
+  if (__builtin_cpu_supports("avx2")) return MKL_CBWR_AVX2;
+  if (__builtin_cpu_supports("avx")) return MKL_CBWR_AVX;
+  if (__builtin_cpu_supports("sse4.2")) return MKL_CBWR_SSE4_2;
+  return MKL_CBWR_SSE2;
+}
+
+int MKL_CBWR_Set(int setting) {
+  if (!validBranch(setting)) return MKL_CBWR_ERR_INVALID_INPUT;
+  cbwrBranch = setting;
+  return MKL_CBWR_SUCCESS;
+}
+
+void MKL_Free_Buffers() { ++freeBuffersCalls; }
+
+void MKL_Finalize() { ++finalizeCalls; }
+
+MklServiceRecord mklServiceRecord() {
+  MklServiceRecord r{};
+  r.dynamic = dynamicFlag;
+  r.cbwrBranch = cbwrBranch;
+  for (int d = 0; d < 5; ++d) r.domainThreads[d] = domainThreads[d];
+  r.globalThreads = globalThreads;
+  r.freeBuffersCalls = freeBuffersCalls;
+  r.finalizeCalls = finalizeCalls;
+  return r;
 }

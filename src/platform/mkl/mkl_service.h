@@ -1,48 +1,56 @@
-// Service calls of the platform math library: threading and the code branch
-// for reproducible results.
+// Platform service routines: threads, conditional numerical reproducibility
+// and buffers.
+//
+// In the Debian build the BLAS domain's thread count is that of the system
+// CBLAS; the settings that have no counterpart there (dynamic threading,
+// the other domains, the reproducibility branch) and the buffer and
+// finalisation calls are recorded, and mklServiceRecord() reports them.
 #pragma once
 
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include <cstdint>
 
-// Threading domains.
-enum { MKL_DOMAIN_ALL = 0, MKL_DOMAIN_BLAS = 1, MKL_DOMAIN_FFT = 2, MKL_DOMAIN_VML = 3, MKL_DOMAIN_PARDISO = 4 };
+enum MklDomain : int {
+  MKL_DOMAIN_ALL = 0,
+  MKL_DOMAIN_BLAS = 1,
+  MKL_DOMAIN_FFT = 2,
+  MKL_DOMAIN_VML = 3,
+  MKL_DOMAIN_PARDISO = 4,
+};
 
-// Code branches.
-enum {
-  MKL_CBWR_OFF = 1,
+// Reproducibility branches.
+enum MklCbwrBranch : int {
   MKL_CBWR_AUTO = 2,
   MKL_CBWR_COMPATIBLE = 3,
   MKL_CBWR_SSE2 = 4,
-  MKL_CBWR_SSE3 = 5,
-  MKL_CBWR_SSSE3 = 6,
-  MKL_CBWR_SSE4_1 = 7,
   MKL_CBWR_SSE4_2 = 8,
   MKL_CBWR_AVX = 9,
   MKL_CBWR_AVX2 = 10,
-  MKL_CBWR_AVX512_MIC = 11,
   MKL_CBWR_AVX512 = 12,
-  MKL_CBWR_AVX512_MIC_E1 = 13,
-  MKL_CBWR_AVX512_E1 = 14,
 };
-enum { MKL_CBWR_SUCCESS = 0, MKL_CBWR_ERR_INVALID_INPUT = -2 };
+constexpr int MKL_CBWR_SUCCESS = 0;
+constexpr int MKL_CBWR_ERR_INVALID_INPUT = -2;
 
+// 1 when the count was taken for the domain, 0 for an unknown domain or a
+// negative count. A domain's own count outranks the global count of
+// MKL_Set_Num_Threads; a count of 0 makes the domain follow the global one.
+int MKL_Domain_Set_Num_Threads(int nt, int domain);
+int MKL_Domain_Get_Max_Threads(int domain);
+void MKL_Set_Num_Threads(int nt);
+int MKL_Get_Max_Threads();
 void MKL_Set_Dynamic(int flag);
-int MKL_CBWR_Get_Auto_Branch(void);
-int MKL_CBWR_Set(int branch);
-int MKL_Domain_Set_Num_Threads(int threads, int domain);
-void MKL_Set_Num_Threads(int threads);
+// The branch the library picks for this processor.
+int MKL_CBWR_Get_Auto_Branch();
+int MKL_CBWR_Set(int setting);
+void MKL_Free_Buffers();
+void MKL_Finalize();
 
-#ifdef __cplusplus
-}
-
-// The settings the service calls hold now (process-wide).
-struct MklServiceSettings {
+// What the service calls have recorded so far (process-wide).
+struct MklServiceRecord {
   int dynamic;            // last MKL_Set_Dynamic flag (1 until set)
-  int branch;             // last code branch set (0 until set)
-  int domainThreads[5];   // per-domain thread counts (0: follow the global count)
-  int numThreads;         // global thread count (0 until set)
+  int cbwrBranch;         // last accepted MKL_CBWR_Set value (0 until set)
+  int domainThreads[5];   // last count per domain (0 until set)
+  int globalThreads;      // last MKL_Set_Num_Threads count (0 until set)
+  int64_t freeBuffersCalls;
+  int64_t finalizeCalls;
 };
-MklServiceSettings mklServiceSettings();
-#endif
+MklServiceRecord mklServiceRecord();
