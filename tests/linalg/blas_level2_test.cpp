@@ -143,4 +143,198 @@ TEST_F(Level2, TriangularSolveAndProductAllCombinations) {
   }
 }
 
+// Full symmetric matrix from the packed or band triangle that the routines see.
+TEST_F(Level2, SymmetricPackedAndBandProducts) {
+  const int n = 8;
+  for (bool upper : {true, false}) {
+    for (int k : {0, 2, 7}) {
+      for (double alpha : {0.0, 1.0, -0.5}) {
+        for (double beta : {0.0, 1.0, 2.0}) {
+          const int incx = upper ? -2 : 1, incy = upper ? 1 : -1;
+          auto full = randomVector(rng_, size_t(n) * n);
+          for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < n; ++i) {
+              double &e = full[i + size_t(j) * n];
+              if (std::abs(i - j) > k) e = 0.0;
+              else if (i > j) e = full[j + size_t(i) * n];
+            }
+          }
+          const auto ap = pack(full, n, upper);
+          const int lda = k + 2;  // one spare row per band column
+          std::vector<double> band(size_t(lda) * n, std::nan(""));
+          for (int j = 0; j < n; ++j) {
+            for (int i = std::max(0, j - k); i <= std::min(n - 1, j + k); ++i) {
+              if (upper && i <= j) band[k + i - j + size_t(j) * lda] = full[i + size_t(j) * n];
+              if (!upper && i >= j) band[i - j + size_t(j) * lda] = full[i + size_t(j) * n];
+            }
+          }
+          const auto x = randomVector(rng_, stridedLength(n, incx));
+          const auto y0 = randomVector(rng_, stridedLength(n, incy));
+          auto want = y0;
+          for (int i = 0; i < n; ++i) {
+            double s = 0.0;
+            for (int j = 0; j < n; ++j) s += full[i + size_t(j) * n] * x[at(j, n, incx)];
+            double &yi = want[at(i, n, incy)];
+            yi = alpha * s + (beta == 0.0 ? 0.0 : beta * yi);
+          }
+          const int uplo = upper ? 1 : 2;
+          for (ZV_context *zc : both()) {
+            auto y = y0;
+            if (k == n - 1) {
+              blasDspmv(zc, uplo, &n, &alpha, ap.data(), x.data(), &incx, &beta, y.data(), &incy);
+              blastest::expectNear(y, want, 1e-14, "dspmv");
+            }
+            y = y0;
+            blasDsbmv(zc, uplo, &n, &k, &alpha, band.data(), &lda, x.data(), &incx, &beta,
+                      y.data(), &incy);
+            blastest::expectNear(y, want, 1e-14, "dsbmv");
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Level2, BandWidthZeroIsTheElementwiseProduct) {
+  const int n = 4, k = 0, lda = 1, one = 1;
+  const double a[] = {1, 2, 3, 4}, x[] = {5, 6, 7, 8}, alpha = 1.0, beta = 0.0;
+  double y[] = {std::nan(""), 0, 0, 0};
+  blasDsbmv(zc(), 2, &n, &k, &alpha, a, &lda, x, &one, &beta, y, &one);
+  EXPECT_EQ(std::vector<double>(y, y + 4), (std::vector<double>{5, 12, 21, 32}));
+}
+
+TEST_F(Level2, RankOneUpdate) {
+  for (int incx : {1, -2}) {
+    for (int incy : {1, 3}) {
+      const int m = 6, n = 5, lda = 7;
+      const double alpha = -1.5;
+      const auto x = randomVector(rng_, stridedLength(m, incx));
+      auto y = randomVector(rng_, stridedLength(n, incy));
+      y[at(2, n, incy)] = 0.0;
+      const auto a0 = randomVector(rng_, size_t(lda) * n);
+      auto want = a0;
+      for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < m; ++i) want[i + size_t(j) * lda] += alpha * x[at(i, m, incx)] * y[at(j, n, incy)];
+      }
+      for (ZV_context *zc : both()) {
+        auto a = a0;
+        blasDger(zc, &m, &n, &alpha, x.data(), &incx, y.data(), &incy, a.data(), &lda);
+        blastest::expectNear(a, want, 1e-15, "dger");
+      }
+    }
+  }
+}
+
+// A call with one bad argument: the warning names the argument and the
+// outputs keep their values.
+struct BadCall {
+  const char *name;
+  int argument;
+  void (*call)(ZV_context *, double *y);
+};
+
+void dgemvWith(ZV_context *zc, double *y, int trans, int m, int n, int lda, int incx, int incy) {
+  const double a[4] = {1, 2, 3, 4}, x[2] = {1, 1}, alpha = 1.0, beta = 0.5;
+  blasDgemv(zc, trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy);
+}
+void dtpsvWith(ZV_context *zc, double *x, int uplo, int trans, int diag, int n, int incx) {
+  const double ap[3] = {1, 2, 3};
+  blasDtpsv(zc, uplo, trans, diag, &n, ap, x, &incx);
+}
+void dtrmvWith(ZV_context *zc, double *x, int uplo, int trans, int diag, int n, int lda, int incx) {
+  const double a[4] = {1, 2, 3, 4};
+  blasDtrmv(zc, uplo, trans, diag, &n, a, &lda, x, &incx);
+}
+void dgerWith(ZV_context *zc, double *a, int m, int n, int incx, int incy, int lda) {
+  const double x[2] = {1, 1}, y[2] = {1, 1}, alpha = 1.0;
+  blasDger(zc, &m, &n, &alpha, x, &incx, y, &incy, a, &lda);
+}
+void dspmvWith(ZV_context *zc, double *y, int uplo, int n, int incx, int incy) {
+  const double ap[3] = {1, 2, 3}, x[2] = {1, 1}, alpha = 1.0, beta = 0.5;
+  blasDspmv(zc, uplo, &n, &alpha, ap, x, &incx, &beta, y, &incy);
+}
+void dsbmvWith(ZV_context *zc, double *y, int uplo, int n, int k, int lda, int incx, int incy) {
+  const double a[4] = {1, 2, 3, 4}, x[2] = {1, 1}, alpha = 1.0, beta = 0.5;
+  blasDsbmv(zc, uplo, &n, &k, &alpha, a, &lda, x, &incx, &beta, y, &incy);
+}
+
+const BadCall kBadCalls[] = {
+    {"dgemv", 1, [](ZV_context *zc, double *y) { dgemvWith(zc, y, 7, 1, 1, 1, 1, 1); }},
+    {"dgemv", 1, [](ZV_context *zc, double *y) { dgemvWith(zc, y, 0, 2, 2, 2, 1, 1); }},
+    {"dgemv", 2, [](ZV_context *zc, double *y) { dgemvWith(zc, y, 1, -1, 2, 2, 1, 1); }},
+    {"dgemv", 3, [](ZV_context *zc, double *y) { dgemvWith(zc, y, 2, 2, -2, 2, 1, 1); }},
+    {"dgemv", 6, [](ZV_context *zc, double *y) { dgemvWith(zc, y, 1, 2, 2, 1, 1, 1); }},
+    {"dgemv", 8, [](ZV_context *zc, double *y) { dgemvWith(zc, y, 1, 2, 2, 2, 0, 1); }},
+    {"dgemv", 11, [](ZV_context *zc, double *y) { dgemvWith(zc, y, 1, 2, 2, 2, 1, 0); }},
+    {"dgemv", 1, [](ZV_context *zc, double *y) {  // the row-major form takes no trans 3
+       const double a[4] = {1, 2, 3, 4}, x[2] = {1, 1};
+       blasDgemvByValue(zc, 3, 2, 2, a, 2, 1.0, 0.5, 2, x, 1, y, 1);
+     }},
+    {"dgemv", 6, [](ZV_context *zc, double *y) {
+       const double a[6] = {1, 2, 3, 4, 5, 6}, x[2] = {1, 1};
+       blasDgemvByValue(zc, 2, 2, 3, a, 1, 1.0, 0.5, 3, x, 1, y, 1);
+     }},
+    {"dtpsv", 1, [](ZV_context *zc, double *x) { dtpsvWith(zc, x, 3, 1, 1, 2, 1); }},
+    {"dtpsv", 2, [](ZV_context *zc, double *x) { dtpsvWith(zc, x, 1, 4, 1, 2, 1); }},
+    {"dtpsv", 3, [](ZV_context *zc, double *x) { dtpsvWith(zc, x, 1, 1, 0, 2, 1); }},
+    {"dtpsv", 4, [](ZV_context *zc, double *x) { dtpsvWith(zc, x, 1, 1, 1, -1, 1); }},
+    {"dtpsv", 7, [](ZV_context *zc, double *x) { dtpsvWith(zc, x, 2, 3, 2, 2, 0); }},
+    {"dtrmv", 1, [](ZV_context *zc, double *x) { dtrmvWith(zc, x, 0, 1, 1, 2, 2, 1); }},
+    {"dtrmv", 2, [](ZV_context *zc, double *x) { dtrmvWith(zc, x, 1, 0, 1, 2, 2, 1); }},
+    {"dtrmv", 3, [](ZV_context *zc, double *x) { dtrmvWith(zc, x, 1, 1, 3, 2, 2, 1); }},
+    {"dtrmv", 4, [](ZV_context *zc, double *x) { dtrmvWith(zc, x, 1, 1, 1, -2, 2, 1); }},
+    {"dtrmv", 6, [](ZV_context *zc, double *x) { dtrmvWith(zc, x, 1, 1, 1, 2, 1, 1); }},
+    {"dtrmv", 8, [](ZV_context *zc, double *x) { dtrmvWith(zc, x, 1, 1, 1, 2, 2, 0); }},
+    {"dger", 1, [](ZV_context *zc, double *a) { dgerWith(zc, a, -1, 2, 1, 1, 2); }},
+    {"dger", 2, [](ZV_context *zc, double *a) { dgerWith(zc, a, 2, -1, 1, 1, 2); }},
+    {"dger", 5, [](ZV_context *zc, double *a) { dgerWith(zc, a, 2, 2, 0, 1, 2); }},
+    {"dger", 7, [](ZV_context *zc, double *a) { dgerWith(zc, a, 2, 2, 1, 0, 2); }},
+    {"dger", 9, [](ZV_context *zc, double *a) { dgerWith(zc, a, 2, 2, 1, 1, 1); }},
+    {"dspmv", 1, [](ZV_context *zc, double *y) { dspmvWith(zc, y, 0, 2, 1, 1); }},
+    {"dspmv", 2, [](ZV_context *zc, double *y) { dspmvWith(zc, y, 1, -2, 1, 1); }},
+    {"dspmv", 6, [](ZV_context *zc, double *y) { dspmvWith(zc, y, 2, 2, 0, 1); }},
+    {"dspmv", 9, [](ZV_context *zc, double *y) { dspmvWith(zc, y, 2, 2, 1, 0); }},
+    {"dsbmv", 1, [](ZV_context *zc, double *y) { dsbmvWith(zc, y, 3, 2, 1, 2, 1, 1); }},
+    {"dsbmv", 2, [](ZV_context *zc, double *y) { dsbmvWith(zc, y, 1, -2, 1, 2, 1, 1); }},
+    {"dsbmv", 3, [](ZV_context *zc, double *y) { dsbmvWith(zc, y, 1, 2, -1, 2, 1, 1); }},
+    {"dsbmv", 6, [](ZV_context *zc, double *y) { dsbmvWith(zc, y, 1, 2, 1, 1, 1, 1); }},
+    {"dsbmv", 8, [](ZV_context *zc, double *y) { dsbmvWith(zc, y, 1, 2, 1, 2, 0, 1); }},
+    {"dsbmv", 11, [](ZV_context *zc, double *y) { dsbmvWith(zc, y, 1, 2, 1, 2, 1, 0); }},
+};
+
+TEST_F(Level2, BadArgumentsWarnAndLeaveOutputs) {
+  zvtest::OutputCapture out(zc());
+  for (const BadCall &c : kBadCalls) {
+    out.clear();
+    double v[4] = {7, 8, 9, 10};
+    c.call(zc(), v);
+    EXPECT_EQ(out.text(), "WARNING:  Bad parameter for " + std::string(c.name) + ": " +
+                              std::to_string(c.argument) + "\n");
+    EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double>{7, 8, 9, 10})) << c.name;
+  }
+}
+
+TEST_F(Level2, QuickReturnsComeBeforeChecks) {
+  zvtest::OutputCapture out(zc());
+  double v[4] = {7, 8, 9, 10};
+  dgemvWith(zc(), v, 7, 0, 1, 1, 1, 1);  // m = 0
+  dgemvWith(zc(), v, 7, 1, 0, 1, 1, 1);  // n = 0
+  {
+    const int m = 2, n = 2, lda = 0, inc = 0;
+    const double a[4] = {}, x[2] = {}, alpha = 0.0, beta = 1.0;
+    blasDgemv(zc(), 9, &m, &n, &alpha, a, &lda, x, &inc, &beta, v, &inc);
+  }
+  dtpsvWith(zc(), v, 9, 9, 9, 0, 0);
+  dtrmvWith(zc(), v, 9, 9, 9, 0, 0, 0);
+  dgerWith(zc(), v, 0, -1, 0, 0, 0);
+  dspmvWith(zc(), v, 9, 0, 0, 0);
+  dsbmvWith(zc(), v, 9, 0, -1, 0, 0, 0);
+  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double>{7, 8, 9, 10}));
+  // At outlev 0 a bad argument prints nothing either.
+  zc()->options.outlev = 0;
+  dtpsvWith(zc(), v, 1, 1, 1, -1, 1);
+  EXPECT_EQ(out.text(), "");
+}
+
 }  // namespace
