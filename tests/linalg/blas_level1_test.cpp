@@ -14,6 +14,9 @@ using blastest::stridedLength;
 struct Strides {
   int n, incx, incy;
 };
+void PrintTo(const Strides &s, std::ostream *os) {
+  *os << "n=" << s.n << " incx=" << s.incx << " incy=" << s.incy;
+}
 
 // Sizes around the unroll factors (3 to 7) with unit, positive and negative
 // strides.
