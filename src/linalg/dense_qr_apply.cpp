@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int kBlock = 32;
-constexpr int kCrossover = 128;
 constexpr int kMinBlock = 2;
 constexpr int kFactorRows = 65;  // local triangular factor of lapackDormqr: 65 x 64
 
@@ -80,24 +78,24 @@ void ormqrCore(ZV_context *zc, bool left, bool notran, int m, int n, int k, doub
   *info = ormSizeCheck(m, n, k, lda, ldc, nq);
   if (*info == 0 && lwork < nw && lwork != -1) *info = -12;
   if (*info != 0) return;
-  work[0] = double(nw) * kBlock;
+  work[0] = double(nw) * QR_BLOCK;
   if (lwork == -1) return;
   if (m == 0 || n == 0 || k == 0) {
     work[0] = 1.0;
     return;
   }
-  if (k <= kBlock || lwork < nw * kBlock) {
+  if (k <= QR_BLOCK || lwork < nw * QR_BLOCK) {
     orm2rCore(zc, left, notran, m, n, k, a, lda, tau, c, ldc, work);
     return;
   }
-  double t[kFactorRows * 2 * kBlock];  // 65 x 64
+  double t[kFactorRows * 2 * QR_BLOCK];  // 65 x 64
   const int ldt = kFactorRows;
   const bool forward = left != notran;
-  const int last = ((k - 1) / kBlock) * kBlock;
+  const int last = ((k - 1) / QR_BLOCK) * QR_BLOCK;
   const BlasSelector side = left ? BLAS_LEFT : BLAS_RIGHT;
   const BlasSelector trans = notran ? BLAS_NO_TRANS : BLAS_TRANS;
-  for (int i = forward ? 0 : last; forward ? i < k : i >= 0; i += forward ? kBlock : -kBlock) {
-    const int ib = imin(kBlock, k - i);
+  for (int i = forward ? 0 : last; forward ? i < k : i >= 0; i += forward ? QR_BLOCK : -QR_BLOCK) {
+    const int ib = imin(QR_BLOCK, k - i);
     const int rows = nq - i;
     double *vi = elem(a, lda, i, i);
     lapackDlarft(zc, 0, 0, &rows, &ib, vi, &lda, tau + i, t, &ldt);
@@ -295,21 +293,15 @@ void lapackDorgqr(ZV_context *zc, const int *m, const int *n, const int *k, doub
   *info = orgSizeCheck(rows, cols, kk, ld);
   if (*info == 0 && *lwork < imax(1, cols) && *lwork != -1) *info = -8;
   if (*info != 0) return;
-  work[0] = double(imax(1, cols)) * kBlock;
+  work[0] = double(imax(1, cols)) * QR_BLOCK;
   if (*lwork == -1) return;
   if (cols <= 0) {
     work[0] = 1.0;
     return;
   }
-  int nb = kBlock, nx = 0, iws = cols;
+  const QrBlockPlan plan = planQrBlocks(kk, cols, *lwork);
+  const int nb = plan.nb, nx = plan.nx, iws = plan.iws;
   const int ldwork = cols;
-  if (nb < kk) {
-    nx = kCrossover;
-    if (nx < kk) {
-      iws = ldwork * nb;
-      if (*lwork < iws) nb = *lwork / ldwork;
-    }
-  }
   int kk0 = 0, ki = 0;
   const bool blocked = nb >= kMinBlock && nb < kk && nx < kk;
   if (blocked) {

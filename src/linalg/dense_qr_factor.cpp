@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kBlock = 32;
-constexpr int kCrossover = 128;
 constexpr int kMinBlock = 2;
 // Below this |beta| the reflector generator rescales; 1e-308 / 2^-52.
 constexpr double kSafeMin = 4.5035996273704956e-293;
@@ -135,22 +133,16 @@ void lapackDgeqrf(ZV_context *zc, const int *m, const int *n, double *a, const i
   else if (ld < imax(1, rows)) *info = -4;
   else if (*lwork < imax(1, cols) && *lwork != -1) *info = -7;
   if (*info != 0) return;
-  work[0] = double(cols) * kBlock;
+  work[0] = double(cols) * QR_BLOCK;
   if (*lwork == -1) return;
   const int k = imin(rows, cols);
   if (k == 0) {
     work[0] = 1.0;
     return;
   }
-  int nb = kBlock, nx = 0, iws = cols;
+  const QrBlockPlan plan = planQrBlocks(k, cols, *lwork);
+  const int nb = plan.nb, nx = plan.nx, iws = plan.iws;
   const int ldwork = cols;
-  if (nb < k) {
-    nx = kCrossover;
-    if (nx < k) {
-      iws = ldwork * nb;
-      if (*lwork < iws) nb = *lwork / ldwork;
-    }
-  }
   int i = 0;
   if (nb >= kMinBlock && nb < k && nx < k) {
     for (; i < k - nx; i += nb) {
@@ -279,7 +271,7 @@ void lapackDgeqp3(ZV_context *zc, const int *m, const int *n, double *a, const i
   if (*info != 0) return;
   const int minmn = imin(rows, cols);
   int iws = minmn == 0 ? 1 : 3 * cols + 1;
-  work[0] = minmn == 0 ? 1.0 : 2.0 * cols + double(cols + 1) * kBlock;
+  work[0] = minmn == 0 ? 1.0 : 2.0 * cols + double(cols + 1) * QR_BLOCK;
   if (*lwork < iws && *lwork != -1) {
     *info = -8;
     return;
@@ -316,9 +308,9 @@ void lapackDgeqp3(ZV_context *zc, const int *m, const int *n, double *a, const i
   }
   if (nfxd < minmn) {
     const int sm = rows - nfxd, sn = cols - nfxd, sminmn = minmn - nfxd;
-    int nb = kBlock, nx = 0;
+    int nb = QR_BLOCK, nx = 0;
     if (nb < sminmn) {
-      nx = kCrossover;
+      nx = QR_CROSSOVER;
       if (nx < sminmn) {
         const int minws = 2 * sn + (sn + 1) * nb;
         iws = imax(iws, minws);

@@ -6,6 +6,7 @@ namespace {
 
 using blastest::at;
 using blastest::BackendContext;
+using blastest::BadCall;
 using blastest::randomVector;
 using blastest::stridedLength;
 
@@ -225,14 +226,7 @@ TEST_F(Level2, RankOneUpdate) {
   }
 }
 
-// A call with one bad argument: the warning names the argument and the
-// outputs keep their values.
-struct BadCall {
-  const char *name;
-  int argument;
-  void (*call)(ZV_context *, double *y);
-};
-
+// Calls on 2 x 2 operands with one argument changed.
 void dgemvWith(ZV_context *zc, double *y, int trans, int m, int n, int lda, int incx, int incy) {
   const double a[4] = {1, 2, 3, 4}, x[2] = {1, 1}, alpha = 1.0, beta = 0.5;
   blasDgemv(zc, trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy);
@@ -303,15 +297,7 @@ const BadCall kBadCalls[] = {
 };
 
 TEST_F(Level2, BadArgumentsWarnAndLeaveOutputs) {
-  zvtest::OutputCapture out(zc());
-  for (const BadCall &c : kBadCalls) {
-    out.clear();
-    double v[4] = {7, 8, 9, 10};
-    c.call(zc(), v);
-    EXPECT_EQ(out.text(), "WARNING:  Bad parameter for " + std::string(c.name) + ": " +
-                              std::to_string(c.argument) + "\n");
-    EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double>{7, 8, 9, 10})) << c.name;
-  }
+  blastest::expectBadCallsWarn(zc(), kBadCalls);
 }
 
 TEST_F(Level2, QuickReturnsComeBeforeChecks) {

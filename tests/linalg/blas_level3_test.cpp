@@ -5,6 +5,7 @@
 namespace {
 
 using blastest::BackendContext;
+using blastest::BadCall;
 using blastest::randomVector;
 
 class Level3 : public ::testing::Test {
@@ -179,11 +180,6 @@ TEST_F(Level3, SymmetricRankKUpdateTouchesOneTriangle) {
   }
 }
 
-struct BadCall {
-  const char *name;
-  int argument;
-  void (*call)(ZV_context *, double *c);
-};
 
 // Calls on 2 x 2 operands with one argument changed.
 struct Args {
@@ -246,15 +242,7 @@ std::vector<BadCall> badCalls() {
 }
 
 TEST_F(Level3, BadArgumentsWarnAndLeaveOutputs) {
-  zvtest::OutputCapture out(zc());
-  for (const BadCall &c : badCalls()) {
-    out.clear();
-    double v[4] = {7, 8, 9, 10};
-    c.call(zc(), v);
-    EXPECT_EQ(out.text(), "WARNING:  Bad parameter for " + std::string(c.name) + ": " +
-                              std::to_string(c.argument) + "\n");
-    EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double>{7, 8, 9, 10})) << c.name;
-  }
+  blastest::expectBadCallsWarn(zc(), badCalls());
 }
 
 TEST_F(Level3, QuickReturnsComeBeforeChecks) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "linalg/blas.h"
@@ -49,6 +50,28 @@ inline void expectNear(const std::vector<double> &got, const std::vector<double>
   ASSERT_EQ(got.size(), want.size()) << what;
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_NEAR(got[i], want[i], tol * (1.0 + std::fabs(want[i]))) << what << " at " << i;
+  }
+}
+
+// A call with one bad argument, made on a four-element output.
+struct BadCall {
+  const char *name;
+  int argument;
+  void (*call)(ZV_context *, double *out);
+};
+
+// Each call prints the built-in code's warning naming the argument and
+// leaves its output as it was.
+template <typename Calls>
+void expectBadCallsWarn(ZV_context *zc, const Calls &calls) {
+  zvtest::OutputCapture out(zc);
+  for (const BadCall &c : calls) {
+    out.clear();
+    double v[4] = {7, 8, 9, 10};
+    c.call(zc, v);
+    EXPECT_EQ(out.text(), "WARNING:  Bad parameter for " + std::string(c.name) + ": " +
+                              std::to_string(c.argument) + "\n");
+    EXPECT_EQ(std::vector<double>(v, v + 4), (std::vector<double>{7, 8, 9, 10})) << c.name;
   }
 }
 
