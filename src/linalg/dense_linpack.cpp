@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "linalg/blas.h"
-#include "linalg/kernel_timing_hook.h"
+#include "linalg/timers.h"
 
 namespace {
 
-struct LapackTiming : DenseKernelTiming {
+struct LapackTiming : KernelTiming {
   explicit LapackTiming(ZV_context *zc)
-      : DenseKernelTiming(zc, DENSE_TIMER_SLOT_LAPACK, &zc->lapackCallCount) {}
+      : KernelTiming(zc, TIMER_SLOT_LAPACK, &zc->lapackCallCount) {}
 };
 
 // The matrix stored by rows: element (i, j) at i*lda + j; a column is a

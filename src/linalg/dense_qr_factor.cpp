@@ -3,6 +3,7 @@
 
 #include "linalg/dense_matrix.h"
 #include "linalg/dense_qr.h"
+#include "linalg/tolerance.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ void lapackDlaqps(ZV_context *zc, const int *m, const int *n, const int *offset,
   }
   while (queued > 0) {
     const int j = queued - 1;
-    queued = static_cast<int>(std::lrint(vn2[j]));
+    queued = roundToInt(vn2[j]);
     vn1[j] = blasDnrm2(zc, rows - row, elem(a, ld, row, j), 1);
     vn2[j] = vn1[j];
   }

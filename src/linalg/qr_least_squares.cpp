@@ -8,6 +8,7 @@
 #include "context/alloc.h"
 #include "linalg/blas.h"
 #include "linalg/dense_qr.h"
+#include "linalg/vector_kernels.h"
 #include "output/message.h"
 
 namespace {
@@ -46,7 +47,7 @@ void permuteIn(int numCols, const int *invPerm, const double *b, double *z) {
 int qrFactorJacobian(ZV_context *zc, int numRows, int numCols, double *A, double *Q, int lda,
                      double rankTol, int *jpvt, int *invPerm, double *tau, int *rank, double *work,
                      int lwork) {
-  std::fill(jpvt, jpvt + std::max(numCols, 0), 0);
+  vecIfill(zc, numCols, 0, jpvt, 1);
   int status = 0;
   lapackDgeqp3(zc, &numRows, &numCols, A, &lda, jpvt, tau, work, &lwork, &status);
   if (status < 0 && debugProblem(zc)) {
@@ -94,14 +95,14 @@ int qrLeastSquaresSolve(ZV_context *zc, int numRows, int numCols, int rank, cons
     return status;
   }
   solveR11(zc, BLAS_NO_TRANS, rank, A, lda, y.data());
-  std::fill(y.data() + rank, y.data() + std::max(numCols, rank), 0.0);
+  vecDfill(zc, numCols - rank, 0.0, y.data() + rank, 1);
   for (int i = 0; i < numCols; ++i) x[jpvt[i] - 1] = y.data()[i];
   return status;
 }
 
 int qrMinNormSolve(ZV_context *zc, int numRows, int numCols, int rank, const double *A,
                    const double *Q, int lda, const int *invPerm, const double *b, double *x) {
-  std::fill(x, x + std::max(numRows, 0), 0.0);
+  vecDfill(zc, numRows, 0.0, x, 1);
   if (numCols == 0) return 0;
   TempVector z(zc, std::max(numRows, numCols));
   permuteIn(numCols, invPerm, b, z.data());
@@ -117,7 +118,7 @@ void qrProjectNullSpace(ZV_context *zc, int numRows, int, int rank, const double
   TempVector w(zc, numRows);
   int k = numRows - rank;
   if (k <= 0) {
-    std::fill(out, out + std::max(numRows, 0), 0.0);
+    vecDfill(zc, numRows, 0.0, out, 1);
     return;
   }
   const double *q2 = Q + int64_t(rank) * lda;
