@@ -177,15 +177,8 @@ void blasDgemv(ZV_context *zc, BlasSelector trans, const int *m, const int *n,
                const double *alpha, const double *a, const int *lda, const double *x,
                const int *incx, const double *beta, double *y, const int *incy) {
   if (*m == 0 || *n == 0 || (*alpha == 0.0 && *beta == 1.0)) return;
-  const BlasBackend backend = blasBackend(zc, BLAS_ENTRY_DGEMV);
-  if (backend == BlasBackend::BuiltIn) {
-    if (int info = gemvCheck(trans, 3, *m, *n, *lda, *incx, *incy)) {
-      blasBadParameter(zc, "dgemv", info);
-      return;
-    }
-  }
   BlasTiming timing(zc);
-  switch (backend) {
+  switch (blasBackend(zc, BLAS_ENTRY_DGEMV)) {
     case BlasBackend::Platform:
       mkl::cblas_dgemv(mkl::CblasColMajor, mklTrans(trans), *m, *n, *alpha, a, *lda, x, *incx,
                        *beta, y, *incy);
@@ -197,6 +190,11 @@ void blasDgemv(ZV_context *zc, BlasSelector trans, const int *m, const int *n,
       return;
     case BlasBackend::BuiltIn: break;
   }
+  if (int info = gemvCheck(trans, 3, *m, *n, *lda, *incx, *incy)) {
+    timing.cancel();
+    blasBadParameter(zc, "dgemv", info);
+    return;
+  }
   builtinGemv(trans != 1, *m, *n, *alpha, a, 1, *lda, x, *incx, *beta, y, *incy);
 }
 
@@ -204,15 +202,8 @@ void blasDgemvByValue(ZV_context *zc, BlasSelector trans, int m, int n, const do
                       int lda, double alpha, double beta, int ldr, const double *x, int incx,
                       double *y, int incy) {
   if (m == 0 || n == 0 || (alpha == 0.0 && beta == 1.0)) return;
-  const BlasBackend backend = blasBackend(zc, BLAS_ENTRY_DGEMV);
-  if (backend == BlasBackend::BuiltIn) {
-    if (int info = gemvCheck(trans, 2, m, n, lda, incx, incy)) {
-      blasBadParameter(zc, "dgemv", info);
-      return;
-    }
-  }
   BlasTiming timing(zc);
-  switch (backend) {
+  switch (blasBackend(zc, BLAS_ENTRY_DGEMV)) {
     case BlasBackend::Platform:
       mkl::cblas_dgemv(mkl::CblasRowMajor, mklTrans(trans), m, n, alpha, a, ldr, x, incx, beta, y,
                        incy);
@@ -224,26 +215,19 @@ void blasDgemvByValue(ZV_context *zc, BlasSelector trans, int m, int n, const do
       return;
     case BlasBackend::BuiltIn: break;
   }
+  if (int info = gemvCheck(trans, 2, m, n, lda, incx, incy)) {
+    timing.cancel();
+    blasBadParameter(zc, "dgemv", info);
+    return;
+  }
   builtinGemv(trans == 2, m, n, alpha, a, ldr, 1, x, incx, beta, y, incy);
 }
 
 void blasDtpsv(ZV_context *zc, BlasSelector uplo, BlasSelector trans, BlasSelector diag,
                const int *n, const double *ap, double *x, const int *incx) {
   if (*n == 0) return;
-  const BlasBackend backend = blasBackend(zc, BLAS_ENTRY_DTPSV);
-  if (backend == BlasBackend::BuiltIn) {
-    int info = 0;
-    if (!badTriangle(uplo, trans, diag, &info)) {
-      if (*n < 0) info = 4;
-      else if (*incx == 0) info = 7;
-    }
-    if (info != 0) {
-      blasBadParameter(zc, "dtpsv", info);
-      return;
-    }
-  }
   BlasTiming timing(zc);
-  switch (backend) {
+  switch (blasBackend(zc, BLAS_ENTRY_DTPSV)) {
     case BlasBackend::Platform:
       mkl::cblas_dtpsv(mkl::CblasColMajor, mklUplo(uplo), mklTrans(trans), mklDiag(diag), *n, ap,
                        x, *incx);
@@ -254,6 +238,16 @@ void blasDtpsv(ZV_context *zc, BlasSelector uplo, BlasSelector trans, BlasSelect
                                                            ap, x, *incx);
       return;
     case BlasBackend::BuiltIn: break;
+  }
+  int info = 0;
+  if (!badTriangle(uplo, trans, diag, &info)) {
+    if (*n < 0) info = 4;
+    else if (*incx == 0) info = 7;
+  }
+  if (info != 0) {
+    timing.cancel();
+    blasBadParameter(zc, "dtpsv", info);
+    return;
   }
   const int64_t nn = *n;
   if (uplo == 1) {
@@ -267,21 +261,8 @@ void blasDtpsv(ZV_context *zc, BlasSelector uplo, BlasSelector trans, BlasSelect
 void blasDtrmv(ZV_context *zc, BlasSelector uplo, BlasSelector trans, BlasSelector diag,
                const int *n, const double *a, const int *lda, double *x, const int *incx) {
   if (*n == 0) return;
-  const BlasBackend backend = blasBackend(zc, BLAS_ENTRY_DTRMV);
-  if (backend == BlasBackend::BuiltIn) {
-    int info = 0;
-    if (!badTriangle(uplo, trans, diag, &info)) {
-      if (*n < 0) info = 4;
-      else if (*lda < blasMax1(*n)) info = 6;
-      else if (*incx == 0) info = 8;
-    }
-    if (info != 0) {
-      blasBadParameter(zc, "dtrmv", info);
-      return;
-    }
-  }
   BlasTiming timing(zc);
-  switch (backend) {
+  switch (blasBackend(zc, BLAS_ENTRY_DTRMV)) {
     case BlasBackend::Platform:
       mkl::cblas_dtrmv(mkl::CblasColMajor, mklUplo(uplo), mklTrans(trans), mklDiag(diag), *n, a,
                        *lda, x, *incx);
@@ -293,27 +274,25 @@ void blasDtrmv(ZV_context *zc, BlasSelector uplo, BlasSelector trans, BlasSelect
       return;
     case BlasBackend::BuiltIn: break;
   }
+  int info = 0;
+  if (!badTriangle(uplo, trans, diag, &info)) {
+    if (*n < 0) info = 4;
+    else if (*lda < blasMax1(*n)) info = 6;
+    else if (*incx == 0) info = 8;
+  }
+  if (info != 0) {
+    timing.cancel();
+    blasBadParameter(zc, "dtrmv", info);
+    return;
+  }
   builtinTrmv(uplo == 1, trans != 1, diag == 2, *n, a, *lda, x, *incx);
 }
 
 void blasDger(ZV_context *zc, const int *m, const int *n, const double *alpha, const double *x,
               const int *incx, const double *y, const int *incy, double *a, const int *lda) {
   if (*m == 0 || *n == 0 || *alpha == 0.0) return;
-  const BlasBackend backend = blasBackend(zc, BLAS_ENTRY_DGER);
-  if (backend == BlasBackend::BuiltIn) {
-    int info = 0;
-    if (*m < 0) info = 1;
-    else if (*n < 0) info = 2;
-    else if (*incx == 0) info = 5;
-    else if (*incy == 0) info = 7;
-    else if (*lda < blasMax1(*m)) info = 9;
-    if (info != 0) {
-      blasBadParameter(zc, "dger", info);
-      return;
-    }
-  }
   BlasTiming timing(zc);
-  switch (backend) {
+  switch (blasBackend(zc, BLAS_ENTRY_DGER)) {
     case BlasBackend::Platform:
       mkl::cblas_dger(mkl::CblasColMajor, *m, *n, *alpha, x, *incx, y, *incy, a, *lda);
       return;
@@ -322,6 +301,17 @@ void blasDger(ZV_context *zc, const int *m, const int *n, const double *alpha, c
                                                          y, *incy, a, *lda);
       return;
     case BlasBackend::BuiltIn: break;
+  }
+  int info = 0;
+  if (*m < 0) info = 1;
+  else if (*n < 0) info = 2;
+  else if (*incx == 0) info = 5;
+  else if (*incy == 0) info = 7;
+  else if (*lda < blasMax1(*m)) info = 9;
+  if (info != 0) {
+    timing.cancel();
+    blasBadParameter(zc, "dger", info);
+    return;
   }
   const int64_t kx = blasStart(*m, *incx), ld = *lda;
   int64_t jy = blasStart(*n, *incy);
@@ -338,20 +328,8 @@ void blasDspmv(ZV_context *zc, BlasSelector uplo, const int *n, const double *al
                const double *ap, const double *x, const int *incx, const double *beta,
                double *y, const int *incy) {
   if (*n == 0 || (*alpha == 0.0 && *beta == 1.0)) return;
-  const BlasBackend backend = blasBackend(zc, BLAS_ENTRY_DSPMV);
-  if (backend == BlasBackend::BuiltIn) {
-    int info = 0;
-    if (uplo != 1 && uplo != 2) info = 1;
-    else if (*n < 0) info = 2;
-    else if (*incx == 0) info = 6;
-    else if (*incy == 0) info = 9;
-    if (info != 0) {
-      blasBadParameter(zc, "dspmv", info);
-      return;
-    }
-  }
   BlasTiming timing(zc);
-  switch (backend) {
+  switch (blasBackend(zc, BLAS_ENTRY_DSPMV)) {
     case BlasBackend::Platform:
       mkl::cblas_dspmv(mkl::CblasColMajor, mklUplo(uplo), *n, *alpha, ap, x, *incx, *beta, y,
                        *incy);
@@ -361,6 +339,16 @@ void blasDspmv(ZV_context *zc, BlasSelector uplo, const int *n, const double *al
                                                            *alpha, ap, x, *incx, *beta, y, *incy);
       return;
     case BlasBackend::BuiltIn: break;
+  }
+  int info = 0;
+  if (uplo != 1 && uplo != 2) info = 1;
+  else if (*n < 0) info = 2;
+  else if (*incx == 0) info = 6;
+  else if (*incy == 0) info = 9;
+  if (info != 0) {
+    timing.cancel();
+    blasBadParameter(zc, "dspmv", info);
+    return;
   }
   const int nn = *n;
   if (uplo == 1) {
@@ -377,22 +365,8 @@ void blasDsbmv(ZV_context *zc, BlasSelector uplo, const int *n, const int *k,
                const double *alpha, const double *a, const int *lda, const double *x,
                const int *incx, const double *beta, double *y, const int *incy) {
   if (*n == 0 || (*alpha == 0.0 && *beta == 1.0)) return;
-  const BlasBackend backend = blasBackend(zc, BLAS_ENTRY_DSBMV);
-  if (backend == BlasBackend::BuiltIn) {
-    int info = 0;
-    if (uplo != 1 && uplo != 2) info = 1;
-    else if (*n < 0) info = 2;
-    else if (*k < 0) info = 3;
-    else if (*lda < *k + 1) info = 6;
-    else if (*incx == 0) info = 8;
-    else if (*incy == 0) info = 11;
-    if (info != 0) {
-      blasBadParameter(zc, "dsbmv", info);
-      return;
-    }
-  }
   BlasTiming timing(zc);
-  switch (backend) {
+  switch (blasBackend(zc, BLAS_ENTRY_DSBMV)) {
     case BlasBackend::Platform:
       mkl::cblas_dsbmv(mkl::CblasColMajor, mklUplo(uplo), *n, *k, *alpha, a, *lda, x, *incx,
                        *beta, y, *incy);
@@ -403,6 +377,18 @@ void blasDsbmv(ZV_context *zc, BlasSelector uplo, const int *n, const int *k,
                                                            y, *incy);
       return;
     case BlasBackend::BuiltIn: break;
+  }
+  int info = 0;
+  if (uplo != 1 && uplo != 2) info = 1;
+  else if (*n < 0) info = 2;
+  else if (*k < 0) info = 3;
+  else if (*lda < *k + 1) info = 6;
+  else if (*incx == 0) info = 8;
+  else if (*incy == 0) info = 11;
+  if (info != 0) {
+    timing.cancel();
+    blasBadParameter(zc, "dsbmv", info);
+    return;
   }
   const int nn = *n, kk = *k;
   const int64_t ld = *lda;

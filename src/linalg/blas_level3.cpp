@@ -238,26 +238,8 @@ void blasDgemm(ZV_context *zc, BlasSelector transa, BlasSelector transb, const i
                const int *lda, const double *b, const int *ldb, const double *beta, double *c,
                const int *ldc) {
   if (*m == 0 || *n == 0 || ((*alpha == 0.0 || *k == 0) && *beta == 1.0)) return;
-  const BlasBackend backend = blasBackend(zc, BLAS_ENTRY_DGEMM);
-  if (backend == BlasBackend::BuiltIn) {
-    const int nrowa = transa == 1 ? *m : *k;
-    const int nrowb = transb == 1 ? *k : *n;
-    int info = 0;
-    if (transa != 1 && transa != 2) info = 1;
-    else if (transb != 1 && transb != 2) info = 2;
-    else if (*m < 0) info = 3;
-    else if (*n < 0) info = 4;
-    else if (*k < 0) info = 5;
-    else if (*lda < blasMax1(nrowa)) info = 8;
-    else if (*ldb < blasMax1(nrowb)) info = 10;
-    else if (*ldc < blasMax1(*m)) info = 13;
-    if (info != 0) {
-      blasBadParameter(zc, "dgemm", info);
-      return;
-    }
-  }
   BlasTiming timing(zc);
-  switch (backend) {
+  switch (blasBackend(zc, BLAS_ENTRY_DGEMM)) {
     case BlasBackend::Platform:
       mkl::cblas_dgemm(mkl::CblasColMajor, mklTrans(transa), mklTrans(transb), *m, *n, *k,
                        *alpha, a, *lda, b, *ldb, *beta, c, *ldc);
@@ -269,6 +251,22 @@ void blasDgemm(ZV_context *zc, BlasSelector transa, BlasSelector transb, const i
       return;
     case BlasBackend::BuiltIn: break;
   }
+  const int nrowa = transa == 1 ? *m : *k;
+  const int nrowb = transb == 1 ? *k : *n;
+  int info = 0;
+  if (transa != 1 && transa != 2) info = 1;
+  else if (transb != 1 && transb != 2) info = 2;
+  else if (*m < 0) info = 3;
+  else if (*n < 0) info = 4;
+  else if (*k < 0) info = 5;
+  else if (*lda < blasMax1(nrowa)) info = 8;
+  else if (*ldb < blasMax1(nrowb)) info = 10;
+  else if (*ldc < blasMax1(*m)) info = 13;
+  if (info != 0) {
+    timing.cancel();
+    blasBadParameter(zc, "dgemm", info);
+    return;
+  }
   builtinGemm(transa == 2, transb == 2, *m, *n, *k, *alpha, {a, *lda}, {b, *ldb}, *beta,
               {c, *ldc});
 }
@@ -277,15 +275,8 @@ void blasDtrmm(ZV_context *zc, BlasSelector side, BlasSelector uplo, BlasSelecto
                BlasSelector diag, const int *m, const int *n, const double *alpha,
                const double *a, const int *lda, double *b, const int *ldb) {
   if (*m == 0 || *n == 0) return;
-  const BlasBackend backend = blasBackend(zc, BLAS_ENTRY_DTRMM);
-  if (backend == BlasBackend::BuiltIn) {
-    if (int info = triangularMatrixCheck(side, uplo, transa, diag, *m, *n, *lda, *ldb)) {
-      blasBadParameter(zc, "dtrmm", info);
-      return;
-    }
-  }
   BlasTiming timing(zc);
-  switch (backend) {
+  switch (blasBackend(zc, BLAS_ENTRY_DTRMM)) {
     case BlasBackend::Platform:
       mkl::cblas_dtrmm(mkl::CblasColMajor, mklSide(side), mklUplo(uplo), mklTrans(transa),
                        mklDiag(diag), *m, *n, *alpha, a, *lda, b, *ldb);
@@ -296,6 +287,11 @@ void blasDtrmm(ZV_context *zc, BlasSelector side, BlasSelector uplo, BlasSelecto
           *m, *n, *alpha, a, *lda, b, *ldb);
       return;
     case BlasBackend::BuiltIn: break;
+  }
+  if (int info = triangularMatrixCheck(side, uplo, transa, diag, *m, *n, *lda, *ldb)) {
+    timing.cancel();
+    blasBadParameter(zc, "dtrmm", info);
+    return;
   }
   Mat B{b, *ldb};
   if (*alpha == 0.0) {
@@ -309,15 +305,8 @@ void blasDtrsm(ZV_context *zc, BlasSelector side, BlasSelector uplo, BlasSelecto
                BlasSelector diag, const int *m, const int *n, const double *alpha,
                const double *a, const int *lda, double *b, const int *ldb) {
   if (*m == 0 || *n == 0) return;
-  const BlasBackend backend = blasBackend(zc, BLAS_ENTRY_DTRSM);
-  if (backend == BlasBackend::BuiltIn) {
-    if (int info = triangularMatrixCheck(side, uplo, transa, diag, *m, *n, *lda, *ldb)) {
-      blasBadParameter(zc, "dtrsm", info);
-      return;
-    }
-  }
   BlasTiming timing(zc);
-  switch (backend) {
+  switch (blasBackend(zc, BLAS_ENTRY_DTRSM)) {
     case BlasBackend::Platform:
       mkl::cblas_dtrsm(mkl::CblasColMajor, mklSide(side), mklUplo(uplo), mklTrans(transa),
                        mklDiag(diag), *m, *n, *alpha, a, *lda, b, *ldb);
@@ -328,6 +317,11 @@ void blasDtrsm(ZV_context *zc, BlasSelector side, BlasSelector uplo, BlasSelecto
           *m, *n, *alpha, a, *lda, b, *ldb);
       return;
     case BlasBackend::BuiltIn: break;
+  }
+  if (int info = triangularMatrixCheck(side, uplo, transa, diag, *m, *n, *lda, *ldb)) {
+    timing.cancel();
+    blasBadParameter(zc, "dtrsm", info);
+    return;
   }
   Mat B{b, *ldb};
   if (*alpha == 0.0) {
@@ -341,23 +335,8 @@ void blasDsyrk(ZV_context *zc, BlasSelector uplo, BlasSelector trans, const int 
                const int *k, const double *alpha, const double *a, const int *lda,
                const double *beta, double *c, const int *ldc) {
   if (*n == 0 || ((*alpha == 0.0 || *k == 0) && *beta == 1.0)) return;
-  const BlasBackend backend = blasBackend(zc, BLAS_ENTRY_DSYRK);
-  if (backend == BlasBackend::BuiltIn) {
-    const int nrowa = trans == 1 ? *n : *k;
-    int info = 0;
-    if (uplo != 1 && uplo != 2) info = 1;
-    else if (trans < 1 || trans > 3) info = 2;
-    else if (*n < 0) info = 3;
-    else if (*k < 0) info = 4;
-    else if (*lda < blasMax1(nrowa)) info = 7;
-    else if (*ldc < blasMax1(*n)) info = 10;
-    if (info != 0) {
-      blasBadParameter(zc, "dsyrk", info);
-      return;
-    }
-  }
   BlasTiming timing(zc);
-  switch (backend) {
+  switch (blasBackend(zc, BLAS_ENTRY_DSYRK)) {
     case BlasBackend::Platform:
       mkl::cblas_dsyrk(mkl::CblasColMajor, mklUplo(uplo), mklTrans(trans), *n, *k, *alpha, a,
                        *lda, *beta, c, *ldc);
@@ -368,6 +347,19 @@ void blasDsyrk(ZV_context *zc, BlasSelector uplo, BlasSelector trans, const int 
                                                            *lda, *beta, c, *ldc);
       return;
     case BlasBackend::BuiltIn: break;
+  }
+  const int nrowa = trans == 1 ? *n : *k;
+  int info = 0;
+  if (uplo != 1 && uplo != 2) info = 1;
+  else if (trans < 1 || trans > 3) info = 2;
+  else if (*n < 0) info = 3;
+  else if (*k < 0) info = 4;
+  else if (*lda < blasMax1(nrowa)) info = 7;
+  else if (*ldc < blasMax1(*n)) info = 10;
+  if (info != 0) {
+    timing.cancel();
+    blasBadParameter(zc, "dsyrk", info);
+    return;
   }
   builtinSyrk(uplo == 1, trans != 1, *n, *k, *alpha, {a, *lda}, *beta, {c, *ldc});
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "linalg/dense_matrix.h"
-#include "linalg/timers.h"
+#include "linalg/kernel_timing.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void lapackDpotrf(ZV_context *zc, BlasSelector uplo, const int *n, double *a, co
   const int order = *n, ld = *lda;
   *info = uplo != BLAS_UPPER && uplo != BLAS_LOWER ? -1 : sizeCheck(order, ld);
   if (*info != 0 || order == 0) return;
-  KernelTiming timing(zc, TIMER_SLOT_LAPACK, &zc->lapackCallCount);
+  LapackTiming timing(zc);
   const bool upper = uplo == BLAS_UPPER;
   if (order <= kBlock) {
     potf2(zc, upper, order, a, ld, info);

@@ -5,14 +5,9 @@
 #include <utility>
 
 #include "linalg/blas.h"
-#include "linalg/timers.h"
+#include "linalg/kernel_timing.h"
 
 namespace {
-
-struct LapackTiming : KernelTiming {
-  explicit LapackTiming(ZV_context *zc)
-      : KernelTiming(zc, TIMER_SLOT_LAPACK, &zc->lapackCallCount) {}
-};
 
 // The matrix stored by rows: element (i, j) at i*lda + j; a column is a
 // vector of stride lda.

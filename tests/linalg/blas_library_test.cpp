@@ -188,7 +188,7 @@ TEST_F(BlasSetUp, SettingUpAgainReplacesTheTable) {
   EXPECT_NE(zc()->blasTable, nullptr);
 }
 
-TEST_F(BlasSetUp, DebugTimingCountsEveryCallThatWorks) {
+TEST_F(BlasSetUp, DebugTimingCountsEveryCall) {
   const int n = 300, one = 1;
   std::mt19937_64 rng(3);
   const auto a = blastest::randomVector(rng, size_t(n) * n);
@@ -207,14 +207,18 @@ TEST_F(BlasSetUp, DebugTimingCountsEveryCallThatWorks) {
   blasIdamax(zc(), n, a.data(), 1);
   blasDgemv(zc(), 1, &n, &n, &alpha, a.data(), &n, a.data(), &one, &beta, c.data(), &one);
   EXPECT_EQ(zc()->blasCallCount, 3);
-  // Quick returns and bad arguments are not counted.
+  // Quick returns are not counted; a call with a bad argument is counted
+  // and its time dropped.
   blasDdot(zc(), 0, a.data(), 1, a.data(), 1);
-  blasDgemv(zc(), 7, &n, &n, &alpha, a.data(), &n, a.data(), &one, &beta, c.data(), &one);
   EXPECT_EQ(zc()->blasCallCount, 3);
+  const float total = tb->wallTotal[8];
+  blasDgemv(zc(), 7, &n, &n, &alpha, a.data(), &n, a.data(), &one, &beta, c.data(), &one);
+  EXPECT_EQ(zc()->blasCallCount, 4);
+  EXPECT_EQ(tb->wallTotal[8], total);
   // Concurrent callers on one context lose no counts.
 #pragma omp parallel for num_threads(4)
   for (int i = 0; i < 400; ++i) blasDdot(zc(), 8, a.data(), 1, a.data(), 1);
-  EXPECT_EQ(zc()->blasCallCount, 403);
+  EXPECT_EQ(zc()->blasCallCount, 404);
 }
 
 }  // namespace
