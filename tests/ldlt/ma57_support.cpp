@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include <climits>
+#include <cstdlib>
+
+#include "ldlt/ma57_factor.h"
 #include "ldlt/ma57_keep.h"
+#include "ldlt/ma57_solve.h"
 
 namespace ma57test {
 
@@ -107,6 +112,40 @@ std::string keepFault(const ldltfix::SparseSym &a, const Analysis &an) {
   for (int64_t p = 1; p <= n; ++p)
     if (col(rowStart[p]) != perm[p]) return "row does not start with its diagonal";
   return "";
+}
+
+Context::Context(int blasSelection) {
+  zc = static_cast<ZV_context *>(std::calloc(1, sizeof(ZV_context)));
+  zc->negPivotLimit = INT32_MAX;
+  zc->blasSelection = blasSelection;
+  zc->blasSetUp = 1;
+}
+
+Context::~Context() { std::free(zc); }
+
+Factors factorise(const ldltfix::SparseSym &a, Analysis &an, ZV_context *zc, int64_t lfact,
+                  int64_t lifact) {
+  Factors f;
+  f.lfact = lfact ? lfact : 2 * an.info(11);
+  f.lifact = lifact ? lifact : 2 * an.info(12);
+  f.fact.assign(f.lfact, 0.0);
+  f.ifact.assign(f.lifact, 0);
+  f.inf = an.inf;  // one information pair per analysis
+  int64_t lkeep = static_cast<int64_t>(an.keep.size());
+  MA57BD(&an.n, &an.ne, a.val.data(), f.fact.data(), &f.lfact, f.ifact.data(), &f.lifact, &lkeep,
+         an.keep.data(), an.iwork.data(), an.ctl.icntl, an.ctl.cntl, f.inf.info, f.inf.rinfo, zc);
+  return f;
+}
+
+int64_t solve(const Analysis &an, const Factors &f, std::vector<double> &rhs, int64_t nrhs,
+              int64_t job, ZV_context *zc) {
+  int64_t n = an.n, lrhs = an.n, lwork = an.n * nrhs;
+  std::vector<double> work(lwork);
+  std::vector<int64_t> iwork(n + 1);
+  int64_t info[40] = {0};
+  MA57CD(&job, &n, f.fact.data(), &f.lfact, f.ifact.data(), &f.lifact, &nrhs, rhs.data(), &lrhs,
+         work.data(), &lwork, iwork.data(), an.ctl.icntl, info, zc);
+  return info[0];
 }
 
 }  // namespace ma57test

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "context/context.h"
 #include "ldlt/ma57_controls.h"
 #include "ma57_fixtures.h"
 
@@ -31,5 +32,30 @@ Analysis analyse(ldltfix::SparseSym &a, const Ma57Controls &ctl, int64_t lkeep =
 // other variable as column, and each column is eliminated at the row's node
 // or one of its ancestors. Otherwise a description of the first fault.
 std::string keepFault(const ldltfix::SparseSym &a, const Analysis &an);
+
+// A zero-filled context with the negative-pivot limit switched off and the
+// BLAS back end chosen (0 built-in, 1 the platform library).
+struct Context {
+  explicit Context(int blasSelection = 0);
+  ~Context();
+  ZV_context *zc;
+};
+
+struct Factors {
+  int64_t lfact = 0, lifact = 0;
+  std::vector<double> fact;
+  std::vector<int64_t> ifact;
+  Ma57Info inf;
+  int64_t info(int i) const { return inf.info[i - 1]; }
+  double rinfo(int i) const { return inf.rinfo[i - 1]; }
+};
+
+// MA57BD on the values of a with the analysis an; lengths 0 use the
+// analysis forecasts (INFO(11), INFO(12)) doubled.
+Factors factorise(const ldltfix::SparseSym &a, Analysis &an, ZV_context *zc, int64_t lfact = 0,
+                  int64_t lifact = 0);
+// MA57CD with one or more right-hand sides (columns of length n, in place).
+int64_t solve(const Analysis &an, const Factors &f, std::vector<double> &rhs, int64_t nrhs,
+              int64_t job, ZV_context *zc);
 
 }  // namespace ma57test
