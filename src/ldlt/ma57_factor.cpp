@@ -13,6 +13,19 @@ int64_t ma57FactTail(int64_t n, const int64_t *ICNTL) {
 
 namespace {
 
+// Fingerprint of the values, kept in HOLD(5) while a factorisation is
+// interrupted so that a call with other values starts afresh instead of
+// resuming the old matrix.
+int64_t valueFingerprint(const double *a, int64_t ne) {
+  uint64_t h = 1469598103934665603ull;
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(a);
+  for (int64_t i = 0; i < ne * static_cast<int64_t>(sizeof(double)); ++i) {
+    h ^= p[i];
+    h *= 1099511628211ull;
+  }
+  return static_cast<int64_t>(h >> 1);
+}
+
 // Scales the expanded structure with the factors in the tail of FACT
 // (computed here unless the context asks to reuse them); returns the new
 // largest magnitude.
@@ -108,6 +121,11 @@ int MA57BD(const int64_t *N, const int64_t *NE, const double *A, double *FACT,
 
   OneBased<int64_t> hold = keep.from(lay.holdPos());
   double &biga = fact(lfact);
+  const int64_t fingerprint = valueFingerprint(A, ne);
+  if (hold(1) >= 1 && hold(5) != fingerprint) {
+    for (int64_t p = 1; p <= n; ++p) keep(iwork(p)) = p;
+    hold(1) = 0;
+  }
   if (hold(1) < 1) {
     for (int64_t j = la - expne + 1; j <= la; ++j) fact(j) = 0.0;
     biga = 0;
@@ -133,7 +151,10 @@ int MA57BD(const int64_t *N, const int64_t *NE, const double *A, double *FACT,
   ma57od_(N, &expneCopy, FACT, &laCopy, IFACT, LIFACT, keep.ptr(lay.lrowPos()), IWORK, &nsteps,
           keep.ptr(lay.nstkPos()), keep.ptr(lay.nodePos()), diag, schnab, KEEP, CNTL, ICNTL,
           INFO, RINFO, hold.base, &biga, context);
-  if (info(1) == 10 || info(1) == 11) return 0;
+  if (info(1) == 10 || info(1) == 11) {
+    hold(5) = fingerprint;
+    return 0;
+  }
   for (int64_t p = 1; p <= n; ++p) keep(iwork(p)) = p;
   info(17) += tail;
   info(19) += tail;

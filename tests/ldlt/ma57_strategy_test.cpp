@@ -86,6 +86,27 @@ TEST(Ma57Resume, GrownArraysGiveTheSameFactorisation) {
   }
 }
 
+// New values while a factorisation is interrupted start a fresh one.
+TEST(Ma57Resume, NewValuesDuringAnInterruptionStartAfresh) {
+  Context ctx;
+  SparseSym a = ldltfix::randomKkt(40, 15, 7);
+  SparseSym b = a;
+  for (double &v : b.val) v = -v;  // other inertia
+  SparseSym pattern = a;
+  Ma57Controls ctl = noScaling();
+  ctl.icntl[7] = 1;
+  Analysis an = analyse(pattern, ctl);
+  const int64_t expne = an.k(a.n + 2);
+  Factors f = factorise(a, an, ctx.zc, expne + 2, 4 * an.info(12));
+  ASSERT_EQ(f.info(1), 10);
+  Factors g = factorise(b, an, ctx.zc, 4 * an.info(11), 4 * an.info(12));
+  ASSERT_EQ(g.info(1), 0);
+  EXPECT_EQ(g.info(24), ldltfix::inertiaOf(b).negative);
+  std::vector<double> rhs(b.n, 1.0), x = rhs;
+  solve(an, g, x, 1, 1, ctx.zc);
+  EXPECT_LE(ldltfix::scaledResidual(b, x, rhs), 1e-10);
+}
+
 TEST(Ma57Resume, ExpandMovesTheTopPart) {
   const int64_t n = 1;
   std::vector<int64_t> keep(60, 0);
