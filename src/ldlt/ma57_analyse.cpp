@@ -60,21 +60,7 @@ int MA57AD(const int64_t *N, const int64_t *NE, int32_t *IRN, int32_t *JCN,
   for (int i = 1; i <= MA57_NINFO; ++i) info(i) = 0;
   for (int i = 1; i <= MA57_NRINFO; ++i) rinfo(i) = 0.0;
   const int64_t n = *N, ne = *NE;
-  if (n < 1) {
-    info(1) = -1;
-    info(2) = n;
-    return 0;
-  }
-  if (ne < 0) {
-    info(1) = -2;
-    info(2) = ne;
-    return 0;
-  }
-  if (*LKEEP < ma57MinKeep(n, ne)) {
-    info(1) = -15;
-    info(2) = *LKEEP;
-    return 0;
-  }
+  if (!ma57CheckSizes(n, ne, *LKEEP, INFO)) return 0;
   auto keep = oneBased(KEEP);
   auto iwork = oneBased(IWORK);
   auto icntl = oneBased(ICNTL);

@@ -15,3 +15,19 @@ int ma57Defaults(double *CNTL, int64_t *ICNTL) {
   for (int i = 1; i <= MA57_NICNTL; ++i) icntl(i) = defaults[i - 1];
   return 0;
 }
+
+bool ma57CheckSizes(int64_t n, int64_t ne, int64_t lkeep, int64_t *INFO) {
+  if (n < 1) {
+    INFO[0] = -1;
+    INFO[1] = n;
+  } else if (ne < 0) {
+    INFO[0] = -2;
+    INFO[1] = ne;
+  } else if (lkeep < ma57MinKeep(n, ne)) {
+    INFO[0] = -15;
+    INFO[1] = lkeep;
+  } else {
+    return true;
+  }
+  return false;
+}

@@ -37,6 +37,11 @@ inline int64_t ma57MinKeep(int64_t n, int64_t ne) {
   return 5 * n + ne + (n > ne ? n : ne) + MA57_KEEP_HEADER;
 }
 
+// The checks of N, NE and LKEEP shared by the analysis and the
+// factorisation: false after setting INFO(1) and INFO(2) for the first
+// failing one (-1, -2, -15).
+bool ma57CheckSizes(int64_t n, int64_t ne, int64_t lkeep, int64_t *INFO);
+
 // Analysis of the pattern: pivot order, assembly tree, expanded structure and
 // forecasts in KEEP (layout in ma57_keep.h); returns 0.
 int MA57AD(const int64_t *N, const int64_t *NE, int32_t *IRN, int32_t *JCN,

@@ -69,21 +69,7 @@ int MA57BD(const int64_t *N, const int64_t *NE, const double *A, double *FACT,
   auto icntl = oneBased(ICNTL);
   const int64_t n = *N, ne = *NE, lfact = *LFACT, lifact = *LIFACT;
   info(17) = info(18) = 0;
-  if (n < 1) {
-    info(1) = -1;
-    info(2) = n;
-    return 0;
-  }
-  if (ne < 0) {
-    info(1) = -2;
-    info(2) = ne;
-    return 0;
-  }
-  if (*LKEEP < ma57MinKeep(n, ne)) {
-    info(1) = -15;
-    info(2) = *LKEEP;
-    return 0;
-  }
+  if (!ma57CheckSizes(n, ne, *LKEEP, INFO)) return 0;
   if (icntl(7) < 1 || icntl(7) > 4) {
     info(1) = -10;
     info(2) = icntl(7);

@@ -7,6 +7,29 @@
 
 namespace {
 
+// Rows from..to of the pivot columns p (1x1, D^-1 = dinv) or p, p+1 (2x2):
+// the unscaled values are saved at the mirrored positions and replaced by
+// the negated multipliers.
+void saveAndScaleRows(const Ma57Front &f, int64_t p, bool twoByTwo, int64_t from, int64_t to) {
+  if (!twoByTwo) {
+    double dinv = f.at(p, p);
+    for (int64_t i = from; i <= to; ++i) {
+      f.at(p, i) = f.at(i, p);
+      f.at(i, p) = -f.at(i, p) * dinv;
+    }
+    return;
+  }
+  const int64_t q = p + 1;
+  double d11 = f.at(p, p), d21 = f.at(q, p), d22 = f.at(q, q);
+  for (int64_t i = from; i <= to; ++i) {
+    double x = f.at(i, p), y = f.at(i, q);
+    f.at(p, i) = x;
+    f.at(q, i) = y;
+    f.at(i, p) = -(d11 * x + d21 * y);
+    f.at(i, q) = -(d21 * x + d22 * y);
+  }
+}
+
 class FrontEliminator {
  public:
   FrontEliminator(Ma57KernelState &st, Ma57Front &f) : st_(st), f_(f) {}
@@ -63,10 +86,7 @@ class FrontEliminator {
     ++f_.npiv;
     ++st_.npivt;
     st_.rinfo(4) += 1;
-    for (int64_t i = p + 1; i <= nass; ++i) {
-      a(p, i) = a(i, p);
-      a(i, p) = -a(i, p) * dinv;
-    }
+    saveAndScaleRows(f_, p, false, p + 1, nass);
     for (int64_t j = p + 1; j <= be; ++j) {
       double ajp = a(p, j), mjp = a(j, p);
       double *col = &a(1, j);
@@ -92,13 +112,7 @@ class FrontEliminator {
     f_.npiv += 2;
     st_.npivt += 2;
     st_.rinfo(4) += 6;
-    for (int64_t i = q + 1; i <= nass; ++i) {
-      double x = a(i, p), y = a(i, q);
-      a(p, i) = x;
-      a(q, i) = y;
-      a(i, p) = -(d11 * x + d21 * y);
-      a(i, q) = -(d21 * x + d22 * y);
-    }
+    saveAndScaleRows(f_, p, true, q + 1, nass);
     for (int64_t j = q + 1; j <= be; ++j) {
       double xj = a(p, j), yj = a(q, j), mj1 = a(j, p), mj2 = a(j, q);
       double *col = &a(1, j);
@@ -384,26 +398,10 @@ void ma57UpdateContribution(Ma57KernelState &st, Ma57Front &f) {
   };
   if (blocked) {
     for (int64_t p = 1; p <= npiv; ++p) {
-      if (f.idx(p) < 0) {
-        int64_t q = p + 1;
-        double d11 = a(p, p), d21 = a(q, p), d22 = a(q, q);
-        for (int64_t i = nass + 1; i <= nfront; ++i) {
-          double x = a(i, p), y = a(i, q);
-          a(p, i) = x;
-          a(q, i) = y;
-          a(i, p) = -(d11 * x + d21 * y);
-          a(i, q) = -(d21 * x + d22 * y);
-        }
-        st.rinfo(4) += static_cast<double>(6 * mm);
-        ++p;
-      } else {
-        double dinv = a(p, p);
-        for (int64_t i = nass + 1; i <= nfront; ++i) {
-          a(p, i) = a(i, p);
-          a(i, p) = -a(i, p) * dinv;
-        }
-        st.rinfo(4) += static_cast<double>(mm);
-      }
+      bool pair = f.idx(p) < 0;
+      saveAndScaleRows(f, p, pair, nass + 1, nfront);
+      st.rinfo(4) += static_cast<double>(pair ? 6 * mm : mm);
+      if (pair) ++p;
     }
     int ld = static_cast<int>(nfront), k = static_cast<int>(npiv), nbi = static_cast<int>(nb);
     const double one = 1.0;
