@@ -92,9 +92,11 @@ TEST(Ma57Factorise, RankDeficientMatrix) {
   b.add(31, 31, 1.0);
   b.add(32, 32, 1.0);
   b.add(31, 32, 1.0);
-  for (int64_t scaling : {0, 1}) {
+  for (int64_t scaling : {0, 1, 2}) {
     SparseSym pattern = b;
-    Analysis an = analyse(pattern, factorControls(scaling));
+    Ma57Controls ctl = factorControls(scaling == 1);
+    ctl.icntl[15] = scaling == 2;  // zero columns set aside
+    Analysis an = analyse(pattern, ctl);
     Factors f = factorise(b, an, ctx.zc);
     EXPECT_EQ(f.info(1), 4) << scaling;
     EXPECT_EQ(f.info(25), 30) << scaling;
