@@ -1,0 +1,453 @@
+// Pivot choice and elimination inside one frontal matrix.
+#include <algorithm>
+#include <cmath>
+
+#include "ldlt/ma57_kernel.h"
+#include "linalg/blas.h"
+
+namespace {
+
+// Rows from..to of the pivot columns p (1x1, D^-1 = dinv) or p, p+1 (2x2):
+// the unscaled values are saved at the mirrored positions and replaced by
+// the negated multipliers.
+void saveAndScaleRows(const Ma57Front &f, int64_t p, bool twoByTwo, int64_t from, int64_t to) {
+  if (!twoByTwo) {
+    double dinv = f.at(p, p);
+    for (int64_t i = from; i <= to; ++i) {
+      f.at(p, i) = f.at(i, p);
+      f.at(i, p) = -f.at(i, p) * dinv;
+    }
+    return;
+  }
+  const int64_t q = p + 1;
+  double d11 = f.at(p, p), d21 = f.at(q, p), d22 = f.at(q, q);
+  for (int64_t i = from; i <= to; ++i) {
+    double x = f.at(i, p), y = f.at(i, q);
+    f.at(p, i) = x;
+    f.at(q, i) = y;
+    f.at(i, p) = -(d11 * x + d21 * y);
+    f.at(i, q) = -(d21 * x + d22 * y);
+  }
+}
+
+class FrontEliminator {
+ public:
+  FrontEliminator(Ma57KernelState &st, Ma57Front &f) : st_(st), f_(f) {}
+
+  void run() {
+    if (st_.strategy == 1)
+      thresholdPivoting();
+    else
+      orderedPivoting();
+    if (!st_.stop && st_.dropZeroColumns == 1) dropZeroColumns();
+  }
+
+ private:
+  double &a(int64_t i, int64_t j) { return f_.at(i, j); }
+
+  // Symmetric interchange of front positions r < j.
+  void swap(int64_t r, int64_t j) {
+    if (r == j) return;
+    std::swap(a(r, r), a(j, j));
+    for (int64_t k = 1; k < r; ++k) std::swap(a(r, k), a(j, k));
+    for (int64_t k = r + 1; k < j; ++k) std::swap(a(k, r), a(j, k));
+    for (int64_t k = j + 1; k <= f_.nfront; ++k) std::swap(a(k, r), a(k, j));
+    std::swap(f_.idx(r), f_.idx(j));
+    st_.ppos(std::llabs(f_.idx(r))) = r;
+    st_.ppos(std::llabs(f_.idx(j))) = j;
+  }
+
+  // |value| of the lower-triangle entry for positions (k, j).
+  double absAt(int64_t k, int64_t j) { return std::fabs(k >= j ? a(k, j) : a(j, k)); }
+
+  void countNegative(int64_t negatives) {
+    if (negatives == 0) return;
+    st_.neig += negatives;
+    if (st_.neig > st_.negLimit) {
+      st_.info(24) = st_.neig;
+      st_.info(1) = MA57_NEGATIVE_PIVOT_STOP;
+      st_.info(2) = st_.npivt;
+      st_.stop = true;
+    }
+  }
+
+  void countColumnsRight(int64_t p, int64_t perColumnBase, int64_t perLength) {
+    for (int64_t j = p + 1; j <= f_.nass; ++j) {
+      int64_t len = f_.nfront - j + 1;
+      st_.rinfo(4) += static_cast<double>(perLength * len + perColumnBase);
+    }
+  }
+
+  // Takes position p (= npiv+1) as a 1x1 pivot; updates block columns up to be.
+  void take1x1(int64_t p, int64_t be) {
+    const int64_t nass = f_.nass, nfront = f_.nfront;
+    double dinv = 1.0 / a(p, p);
+    a(p, p) = dinv;
+    ++f_.npiv;
+    ++st_.npivt;
+    st_.rinfo(4) += 1;
+    saveAndScaleRows(f_, p, false, p + 1, nass);
+    for (int64_t j = p + 1; j <= be; ++j) {
+      double ajp = a(p, j), mjp = a(j, p);
+      double *col = &a(1, j);
+      const double *piv = &a(1, p);
+      for (int64_t i = j; i <= nass; ++i) col[i - 1] += piv[i - 1] * ajp;
+      for (int64_t i = nass + 1; i <= nfront; ++i) col[i - 1] += piv[i - 1] * mjp;
+    }
+    countColumnsRight(p, 1, 2);
+    countNegative(dinv < 0 ? 1 : 0);
+  }
+
+  void take2x2(int64_t p, int64_t be) {
+    const int64_t q = p + 1, nass = f_.nass, nfront = f_.nfront;
+    double app = a(p, p), aqp = a(q, p), aqq = a(q, q);
+    double det = app * aqq - aqp * aqp;
+    double d11 = aqq / det, d22 = app / det, d21 = -aqp / det;
+    a(p, p) = d11;
+    a(q, q) = d22;
+    a(q, p) = d21;
+    f_.idx(p) = -std::llabs(f_.idx(p));
+    f_.idx(q) = -std::llabs(f_.idx(q));
+    ++st_.ntwo;
+    f_.npiv += 2;
+    st_.npivt += 2;
+    st_.rinfo(4) += 6;
+    saveAndScaleRows(f_, p, true, q + 1, nass);
+    for (int64_t j = q + 1; j <= be; ++j) {
+      double xj = a(p, j), yj = a(q, j), mj1 = a(j, p), mj2 = a(j, q);
+      double *col = &a(1, j);
+      const double *c1 = &a(1, p), *c2 = &a(1, q);
+      for (int64_t i = j; i <= nass; ++i) col[i - 1] += c1[i - 1] * xj + c2[i - 1] * yj;
+      for (int64_t i = nass + 1; i <= nfront; ++i) col[i - 1] += c1[i - 1] * mj1 + c2[i - 1] * mj2;
+    }
+    countColumnsRight(q, 6, 4);
+    int64_t negatives = det < 0 ? 1 : (aqq < 0 ? 2 : 0);
+    countNegative(negatives);
+  }
+
+  // Updates the fully summed columns be+1..nass with the pivots kp1..kp2.
+  void deferredUpdate(int64_t kp1, int64_t kp2, int64_t be, int64_t nbloc) {
+    const int64_t nass = f_.nass, nfront = f_.nfront;
+    int ld = static_cast<int>(nfront), k = static_cast<int>(kp2 - kp1 + 1);
+    const double one = 1.0;
+    int64_t c1 = be + 1;
+    for (; c1 + nbloc - 1 <= nass; c1 += nbloc) {
+      int m1 = static_cast<int>(nass - c1 + 1), nb = static_cast<int>(nbloc);
+      blasDgemm(st_.zc, BLAS_NO_TRANS, BLAS_NO_TRANS, &m1, &nb, &k, &one, &a(c1, kp1), &ld,
+                &a(kp1, c1), &ld, &one, &a(c1, c1), &ld);
+      if (nass < nfront) {
+        int m2 = static_cast<int>(nfront - nass);
+        blasDgemm(st_.zc, BLAS_NO_TRANS, BLAS_TRANS, &m2, &nb, &k, &one, &a(nass + 1, kp1), &ld,
+                  &a(c1, kp1), &ld, &one, &a(nass + 1, c1), &ld);
+      }
+      st_.rinfo(5) += static_cast<double>((nbloc - 1) * nbloc * k);
+    }
+    for (int64_t c = c1; c <= nass; ++c) {
+      for (int64_t kk = kp1; kk <= kp2; ++kk) {
+        double ack = a(kk, c), mck = a(c, kk);
+        const double *pk = &a(1, kk);
+        double *col = &a(1, c);
+        for (int64_t i = c; i <= nass; ++i) col[i - 1] += pk[i - 1] * ack;
+        for (int64_t i = nass + 1; i <= nfront; ++i) col[i - 1] += pk[i - 1] * mck;
+      }
+    }
+  }
+
+  enum class Verdict { Reject, One, Two };
+
+  Verdict test(int64_t j, int64_t be, double uw, int64_t *mOut) {
+    const double tol = st_.tol;
+    double amaxb = 0;
+    int64_t m = 0;
+    for (int64_t k = j - 1; k > f_.npiv; --k) {
+      double v = std::fabs(a(j, k));
+      if (v > amaxb) amaxb = v, m = k;
+    }
+    for (int64_t k = j + 1; k <= be; ++k) {
+      double v = std::fabs(a(k, j));
+      if (v > amaxb) amaxb = v, m = k;
+    }
+    double rmaxo = 0;
+    for (int64_t k = be + 1; k <= f_.nfront; ++k) rmaxo = std::max(rmaxo, std::fabs(a(k, j)));
+    double ajj = std::fabs(a(j, j));
+    double amax = std::max(amaxb, rmaxo);
+    if (std::max(ajj, amaxb) <= tol) return Verdict::Reject;
+    if (ajj > uw * amax) return Verdict::One;
+    if (!(f_.npiv + 1 < f_.nass) || !(amaxb > tol) || m == 0) return Verdict::Reject;
+    double rmax = rmaxo, tmax = 0;
+    for (int64_t k = f_.npiv + 1; k <= f_.nfront; ++k) {
+      if (k == j || k == m) continue;
+      if (k <= be) rmax = std::max(rmax, absAt(k, j));
+      tmax = std::max(tmax, absAt(k, m));
+    }
+    double amm = std::fabs(a(m, m));
+    double det = a(j, j) * a(m, m) - amaxb * amaxb;
+    double pivmax = std::max(ajj, amm);
+    if (pivmax == 0) pivmax = 1;
+    double adet = std::fabs(det);
+    if (adet / pivmax <= tol) return Verdict::Reject;
+    if (adet < (amm * rmax + amaxb * tmax) * uw) return Verdict::Reject;
+    if (adet < (amaxb * rmax + tmax * ajj) * uw) return Verdict::Reject;
+    *mOut = m;
+    return Verdict::Two;
+  }
+
+  // One pass of the candidate search over the block ending at be; returns
+  // the number of pivots taken.
+  int64_t searchBlock(int64_t be, double uw) {
+    int64_t taken = 0, pos = f_.npiv + 1, tried = 0;
+    while (f_.npiv < be && !st_.stop) {
+      if (tried >= be - f_.npiv) break;
+      if (pos > be || pos <= f_.npiv) pos = f_.npiv + 1;
+      int64_t j = pos, m = 0;
+      Verdict v = test(j, be, uw, &m);
+      if (v == Verdict::Reject) {
+        ++pos;
+        ++tried;
+        continue;
+      }
+      int64_t r = f_.npiv + 1;
+      if (v == Verdict::One) {
+        swap(r, j);
+        take1x1(r, be);
+        taken += 1;
+      } else {
+        int64_t lo = std::min(j, m), hi = std::max(j, m);
+        swap(r, lo);
+        swap(r + 1, hi);
+        take2x2(r, be);
+        taken += 2;
+      }
+      pos = std::max(j, f_.npiv) + 1;
+      tried = 0;
+    }
+    return taken;
+  }
+
+  void staticPivots(int64_t be) {
+    while (f_.npiv < be && !st_.stop) {
+      int64_t p = f_.npiv + 1;
+      if (std::fabs(a(p, p)) < st_.stctol) {
+        a(p, p) = a(p, p) >= 0 ? st_.stctol : -st_.stctol;
+        ++st_.info(35);
+      }
+      take1x1(p, be);
+    }
+  }
+
+  void thresholdPivoting() {
+    const int64_t nass = f_.nass;
+    double uw = st_.u;
+    int64_t bs = 0, nbloc = std::min(nass, st_.blockSize);
+    if (nbloc < 1) nbloc = 1;
+    while (!st_.stop && f_.npiv < nass) {
+      int64_t be = std::min(bs + nbloc, nass);
+      bool last = bs + nbloc >= nass;
+      int64_t first = f_.npiv + 1;
+      int64_t taken = searchBlock(be, uw);
+      if (st_.stop) return;
+      if (!last) {
+        if (taken == 0) {
+          nbloc *= 2;
+          continue;
+        }
+        deferredUpdate(first, f_.npiv, be, nbloc);
+        bs = f_.npiv;
+        continue;
+      }
+      if (f_.npiv == nass || !st_.lstat) return;
+      uw /= 10;
+      if (uw >= st_.utarg && uw > 0) continue;
+      staticPivots(be);
+      return;
+    }
+  }
+
+  // Strategies 2, 3 and 4: the fully summed columns in order, as 1x1 pivots.
+  void orderedPivoting() {
+    const int64_t nass = f_.nass;
+    int64_t nbloc = std::max<int64_t>(1, std::min(nass, st_.blockSize));
+    int64_t bs = 0;
+    while (!st_.stop && f_.npiv < nass) {
+      int64_t be = std::min(bs + nbloc, nass);
+      int64_t first = f_.npiv + 1;
+      while (f_.npiv < be && !st_.stop) {
+        int64_t p = f_.npiv + 1;
+        if (!prepareOrderedPivot(p)) return;
+        take1x1(p, be);
+      }
+      if (st_.stop) return;
+      if (be < nass) deferredUpdate(first, f_.npiv, be, nbloc);
+      bs = f_.npiv;
+    }
+  }
+
+  // Sign checks (strategies 2, 3) or the diagonal modification (4); false
+  // when the factorisation stops.
+  bool prepareOrderedPivot(int64_t p) {
+    double d = a(p, p);
+    if (st_.strategy == 4) {
+      modifyPivot(p);
+      return true;
+    }
+    if (std::fabs(d) <= st_.tol) {
+      st_.info(1) = -5;
+      st_.info(2) = st_.npivt + 1;
+      st_.stop = true;
+      return false;
+    }
+    int64_t sign = d > 0 ? 1 : -1;
+    if (st_.pivotSign == 0) st_.pivotSign = sign;
+    if (sign != st_.pivotSign) {
+      if (st_.strategy == 2) {
+        st_.info(1) = -6;
+        st_.info(2) = st_.npivt + 1;
+        st_.stop = true;
+        return false;
+      }
+      st_.pivotSign = sign;
+      ++st_.info(26);
+    }
+    return true;
+  }
+
+  void modifyPivot(int64_t p) {
+    auto schnab = st_.schnab;
+    const double gamma = schnab(1), tau = schnab(2), mu = schnab(3);
+    double d = a(p, p);
+    int64_t var = std::llabs(f_.idx(p));
+    bool phase2 = st_.phase == 2 || std::fabs(d) <= st_.tol;
+    if (!phase2) {
+      if (d < tau * gamma || schnab(5) < -mu * schnab(4)) {
+        phase2 = true;
+      } else {
+        schnab(5) = 0;
+        schnab(4) = 0;
+        for (int64_t i = p + 1; i <= f_.nfront && !phase2; ++i) {
+          int64_t v = std::llabs(f_.idx(i));
+          double aip = a(i, p);
+          st_.diag(v) -= aip * aip / d;
+          schnab(5) = std::min(schnab(5), st_.diag(v));
+          schnab(4) = std::max(schnab(4), st_.diag(v));
+          if (st_.diag(v) < -mu * gamma) phase2 = true;
+        }
+        if (!phase2) {
+          st_.diag(var) = 0;
+          st_.rinfo(15) = std::min(st_.rinfo(15), d);
+          return;
+        }
+      }
+    }
+    st_.phase = 2;
+    if (st_.info(27) == 0) st_.info(27) = st_.npivt + 1;
+    double s = 0;
+    for (int64_t i = p + 1; i <= f_.nfront; ++i) s += std::fabs(a(i, p));
+    s = std::max(s, tau * gamma);
+    double delta = std::max(0.0, s - d);
+    a(p, p) = d + delta;
+    st_.rinfo(15) = std::min(st_.rinfo(15), a(p, p));
+    st_.diag(var) = delta;
+  }
+
+  // Unpivoted fully summed columns that are numerically zero are set aside.
+  void dropZeroColumns() {
+    int64_t target = f_.npiv + 1;
+    int64_t found = 0;
+    for (int64_t j = f_.nass; j >= target + found; --j) {
+      bool zero = true;
+      for (int64_t k = f_.npiv + 1; k <= f_.nfront && zero; ++k) zero = absAt(k, j) <= st_.tol;
+      if (!zero) continue;
+      for (int64_t k = f_.npiv + 1; k <= f_.nfront; ++k) (k >= j ? a(k, j) : a(j, k)) = 0.0;
+      int64_t dest = target + found;
+      swap(dest, j);
+      ++found;
+      ++j;  // the column swapped into j is examined next
+    }
+    f_.zeroCols = found;
+  }
+
+  Ma57KernelState &st_;
+  Ma57Front &f_;
+};
+
+// Packed position (0-based) of (i, j), i >= j, in a block of order m.
+inline int64_t packed(int64_t m, int64_t i, int64_t j) {
+  return (j - 1) * m - (j - 1) * (j - 2) / 2 + (i - j);
+}
+
+}  // namespace
+
+void ma57EliminateFront(Ma57KernelState &st, Ma57Front &front) {
+  FrontEliminator(st, front).run();
+}
+
+void ma57UpdateContribution(Ma57KernelState &st, Ma57Front &f) {
+  const int64_t nass = f.nass, nfront = f.nfront, npiv = f.npiv;
+  const int64_t mm = nfront - nass;  // rows and columns of the contribution part
+  const int64_t b0 = npiv + f.zeroCols + 1, m = nfront - b0 + 1;
+  auto a = [&](int64_t i, int64_t j) -> double & { return f.at(i, j); };
+  const int64_t nb = st.blockSize;
+  const bool blocked = nb < mm && nb <= npiv;
+  auto copyToStack = [&]() {
+    int64_t size = m * (m + 1) / 2;
+    int64_t base = st.rtop - size + 1;
+    for (int64_t jj = m; jj >= 1; --jj)
+      for (int64_t ii = m; ii >= jj; --ii)
+        st.fact(base + packed(m, ii, jj)) = a(b0 + ii - 1, b0 + jj - 1);
+    st.rtop -= size;
+  };
+  if (blocked) {
+    for (int64_t p = 1; p <= npiv; ++p) {
+      bool pair = f.idx(p) < 0;
+      saveAndScaleRows(f, p, pair, nass + 1, nfront);
+      st.rinfo(4) += static_cast<double>(pair ? 6 * mm : mm);
+      if (pair) ++p;
+    }
+    int ld = static_cast<int>(nfront), k = static_cast<int>(npiv), nbi = static_cast<int>(nb);
+    const double one = 1.0;
+    int64_t c1 = nass + 1;
+    for (; c1 + nb - 1 <= nfront; c1 += nb) {
+      int rows = static_cast<int>(nfront - c1 + 1);
+      blasDgemm(st.zc, BLAS_NO_TRANS, BLAS_NO_TRANS, &rows, &nbi, &k, &one, &a(c1, 1), &ld,
+                &a(1, c1), &ld, &one, &a(c1, c1), &ld);
+      st.rinfo(5) += static_cast<double>((nb - 1) * nb * npiv);
+    }
+    for (int64_t c = c1; c <= nfront; ++c)
+      for (int64_t kk = 1; kk <= npiv; ++kk) {
+        double ack = a(kk, c);
+        for (int64_t i = c; i <= nfront; ++i) a(i, c) += a(i, kk) * ack;
+      }
+    st.rinfo(4) += static_cast<double>(npiv * mm * (mm + 1));
+    copyToStack();
+    return;
+  }
+  copyToStack();
+  // Update the packed block in place, forming the multipliers on the way.
+  const int64_t base = st.rtop + 1;
+  auto blk = [&](int64_t i, int64_t j) -> double & {
+    return st.fact(base + packed(m, i - b0 + 1, j - b0 + 1));
+  };
+  for (int64_t p = 1; p <= npiv; ++p) {
+    if (f.idx(p) < 0) {
+      int64_t q = p + 1;
+      double d11 = a(p, p), d21 = a(q, p), d22 = a(q, q);
+      for (int64_t c = nass + 1; c <= nfront; ++c) {
+        double xc = a(c, p), yc = a(c, q);
+        double m1 = -(d11 * xc + d21 * yc), m2 = -(d21 * xc + d22 * yc);
+        for (int64_t i = c; i <= nfront; ++i) blk(i, c) += a(i, p) * m1 + a(i, q) * m2;
+        a(c, p) = m1;
+        a(c, q) = m2;
+      }
+      st.rinfo(4) += static_cast<double>(6 * mm + 2 * mm * (mm + 1));
+      ++p;
+    } else {
+      double dinv = a(p, p);
+      for (int64_t c = nass + 1; c <= nfront; ++c) {
+        double mc = -a(c, p) * dinv;
+        for (int64_t i = c; i <= nfront; ++i) blk(i, c) += a(i, p) * mc;
+        a(c, p) = mc;
+      }
+      st.rinfo(4) += static_cast<double>(mm + mm * (mm + 1));
+    }
+  }
+}
