@@ -61,6 +61,10 @@ struct ZV_context {
   int32_t dualInitMissing;
   int32_t inSolve;
   int32_t presolveStage;
+  // 1 once presolve has completed its analysis in this solve.
+  int32_t presolveDone;
+  // 1 for a sub-solve whose output is suppressed.
+  int32_t quietSolve;
   int32_t stickyError;
   int32_t subproblemMode;
   int32_t modelChangeLevel;
@@ -81,6 +85,12 @@ struct ZV_context {
   int32_t resolvedHonorbnds;
   int32_t resolvedBarFeasible;
   int32_t resolvedBarPenaltycons;
+  int32_t resolvedMaxit;
+  int32_t resolvedBarPenaltyrule;
+  int32_t resolvedBarSwitchrule;
+  int32_t resolvedActQpalg;
+  int32_t resolvedLinesearch;
+  int32_t resolvedNcvxQcqpInit;
   int32_t blasSelection;
 
   // 5. Mutex held by exported calls while they change the context.
@@ -145,7 +155,6 @@ struct ZV_context {
   int32_t objType;
   int32_t objFnType;
   ProblemClassCounts probClass;
-  ProblemClassCounts preProbClass;
   int32_t rsd_n;
   int64_t rsd_nnzJ;
   double *rsd_r;
@@ -271,6 +280,13 @@ struct ZV_context {
   int32_t pre_isBoundConstrained;
   int32_t pre_isLinearLeastSquares;
   int32_t pre_convexity;
+  // Problem-level convexity verdict of the presolve classification: 1 convex.
+  int32_t convexFlag;
+  int32_t pre_rsd_n;
+  int64_t pre_rsd_nnzJ;
+  // Scaling of the presolved problem: pre_m constraint factors, then the
+  // objective factor at index pre_m.
+  double *scaleFactors;
   double *app_xLoPresolve;
   double *app_xUpPresolve;
   double *app_cLoPresolve;
@@ -307,10 +323,13 @@ struct ZV_context {
   double mipIncumbentObj;
   double mipIncumbentBound;
   double *app_xMipIncumbent;
+  int32_t mipNumNodes;
   int32_t *app_xTypeSaved;
   double msMaxTime;
   double maMaxTime;
   double tunerMaxTime;
+  int32_t msFeasibleFound;
+  int32_t msRuleStopped;
   TunerOptionSets *tunerOptionSets;
   int32_t tunerFileLoaded;
   void *jsonReport;
@@ -343,6 +362,9 @@ struct ZV_context {
   int32_t threadsInUse;
   int32_t threadSetupDone;
   int32_t findiffThreadsUsed;
+  // Finite-difference kinds the callbacks of the solve use (bit 1 forward,
+  // bit 2 central).
+  int32_t findiffKindsUsed;
 
   // Sparse LDL^T work arrays of the four linear systems that MA27 may grow
   // (index 0..3 for system ids 1..4), the growth divisor, and the MA57
@@ -371,6 +393,13 @@ struct ZV_context {
   // Storage mode the barrier chose for its linear systems (0 until it decides).
   int32_t resolvedBarLinsysStorage;
   void *augLagrState;
+  // Augmented Lagrangian penalty and subproblem iterations, for the reports.
+  double alPenalty;
+  int32_t alSubIterTotal;
+  int32_t fstopvalReached;
+  // 1 when the solve stopped on the finite-difference error rule.
+  int32_t fdErrTerminated;
+  int32_t numConesIdentified;
   void *lbfgsMemory;
   void *clpHandle;
   void *cplexSlot;

@@ -1,0 +1,96 @@
+// A context with a small model filled in directly, for the report tests.
+// The fixture owns the arrays and detaches them before the context goes.
+#pragma once
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace zvtest {
+
+constexpr double kInf = DBL_MAX;
+
+class ReportModel {
+ public:
+  ReportModel() { zc->options.outlev = 2; }
+  ~ReportModel() {
+    for (double **p : {&zc->app_xLoBnds, &zc->app_xUpBnds, &zc->app_cLoBnds, &zc->app_cUpBnds,
+                       &zc->pre_xLoBnds, &zc->pre_xUpBnds, &zc->pre_cLoBnds, &zc->pre_cUpBnds,
+                       &zc->scaleFactors}) {
+      *p = nullptr;
+    }
+    for (int32_t **p : {&zc->app_xType, &zc->app_cType, &zc->pre_cType, &zc->app_xPresolveRemoved}) {
+      *p = nullptr;
+    }
+    zc->app_xNames = nullptr;
+    zc->app_cNames = nullptr;
+  }
+
+  // Variables: bounds and, optionally, types.
+  void vars(std::vector<double> lo, std::vector<double> up, std::vector<int32_t> types = {}) {
+    xLo_ = std::move(lo);
+    xUp_ = std::move(up);
+    xType_ = std::move(types);
+    zc->app_n = static_cast<int32_t>(xLo_.size());
+    zc->app_xLoBnds = xLo_.data();
+    zc->app_xUpBnds = xUp_.data();
+    zc->app_xType = xType_.empty() ? nullptr : xType_.data();
+  }
+  void cons(std::vector<double> lo, std::vector<double> up, std::vector<int32_t> types) {
+    cLo_ = std::move(lo);
+    cUp_ = std::move(up);
+    cType_ = std::move(types);
+    zc->app_m = static_cast<int32_t>(cLo_.size());
+    zc->app_cLoBnds = cLo_.data();
+    zc->app_cUpBnds = cUp_.data();
+    zc->app_cType = cType_.data();
+  }
+  void presolvedVars(std::vector<double> lo, std::vector<double> up, std::vector<int32_t> removed) {
+    pxLo_ = std::move(lo);
+    pxUp_ = std::move(up);
+    removed_ = std::move(removed);
+    zc->pre_n = static_cast<int32_t>(pxLo_.size());
+    zc->pre_xLoBnds = pxLo_.data();
+    zc->pre_xUpBnds = pxUp_.data();
+    zc->app_xPresolveRemoved = removed_.empty() ? nullptr : removed_.data();
+  }
+  void presolvedCons(std::vector<double> lo, std::vector<double> up, std::vector<int32_t> types) {
+    pcLo_ = std::move(lo);
+    pcUp_ = std::move(up);
+    pcType_ = std::move(types);
+    zc->pre_m = static_cast<int32_t>(pcLo_.size());
+    zc->pre_cLoBnds = pcLo_.data();
+    zc->pre_cUpBnds = pcUp_.data();
+    zc->pre_cType = pcType_.data();
+  }
+  // Objective scale factor of the presolved scaling (after pre_m constraint factors).
+  void objectiveScale(double factor) {
+    scale_.assign(static_cast<size_t>(zc->pre_m) + 1, 1.0);
+    scale_.back() = factor;
+    zc->scaleFactors = scale_.data();
+  }
+  void varNames(std::vector<std::string> names) {
+    xNameText_ = std::move(names);
+    xNames_.clear();
+    for (std::string &s : xNameText_) xNames_.push_back(s.empty() ? nullptr : &s[0]);
+    zc->app_xNames = xNames_.data();
+  }
+  void conNames(std::vector<std::string> names) {
+    cNameText_ = std::move(names);
+    cNames_.clear();
+    for (std::string &s : cNameText_) cNames_.push_back(s.empty() ? nullptr : &s[0]);
+    zc->app_cNames = cNames_.data();
+  }
+
+  ContextFixture zc;
+
+ private:
+  std::vector<double> xLo_, xUp_, cLo_, cUp_, pxLo_, pxUp_, pcLo_, pcUp_, scale_;
+  std::vector<int32_t> xType_, cType_, pcType_, removed_;
+  std::vector<std::string> xNameText_, cNameText_;
+  std::vector<char *> xNames_, cNames_;
+};
+
+}  // namespace zvtest
