@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "linalg/timers.h"
 #include "support/test_support.h"
 
 namespace zvtest {
@@ -14,7 +15,12 @@ constexpr double kInf = DBL_MAX;
 
 class ReportModel {
  public:
-  ReportModel() { zc->options.outlev = 2; }
+  // A solve in progress: output on, the timers of the whole solve started.
+  ReportModel() {
+    zc->options.outlev = 2;
+    for (int slot : {0, 1, 33}) timerStart(zc->timers, slot);
+    for (int slot : {0, 1, 3}) cpuTimerStart(zc->timers, slot);
+  }
   ~ReportModel() {
     for (double **p : {&zc->app_xLoBnds, &zc->app_xUpBnds, &zc->app_cLoBnds, &zc->app_cUpBnds,
                        &zc->pre_xLoBnds, &zc->pre_xUpBnds, &zc->pre_cLoBnds, &zc->pre_cUpBnds,
