@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,19 +28,35 @@ struct FinalCall {
   }
 };
 
-// Time figures vary from run to run: their layout is checked, then they are
-// replaced by "T".
+// True when `text` is a number printed as "%<width>.<decimals>f".
+bool isFixedNumber(const std::string &text, size_t width, size_t decimals) {
+  const size_t point = text.find('.');
+  if (text.size() != width || point == std::string::npos || text.size() - point - 1 != decimals) return false;
+  const size_t first = text.find_first_not_of(' ');
+  return first < point && text.find_first_not_of("0123456789.", first) == std::string::npos;
+}
+
+// Replaces the text after `prefix` up to the end of its line by "T", once
+// `layoutOk` accepted it; the time figures vary from run to run.
+std::string maskLine(const std::string &text, const std::string &prefix,
+                     bool (*layoutOk)(const std::string &)) {
+  const size_t start = text.find(prefix);
+  if (start == std::string::npos) return text;
+  const size_t from = start + prefix.size();
+  const size_t end = text.find('\n', from);
+  EXPECT_TRUE(layoutOk(text.substr(from, end - from))) << text.substr(from, end - from);
+  return text.substr(0, from) + "T" + text.substr(end);
+}
+
 std::string maskTimes(const std::string &text) {
-  const std::regex total("Total program time \\(secs\\)           =  ( *[0-9]+\\.[0-9]{5}) \\( *[0-9]+\\.[0-9]{3} CPU time\\)\n");
-  const std::regex eval("Time spent in evaluations \\(secs\\)    =  ( *[0-9]+\\.[0-9]{5})\n");
-  std::smatch found;
-  EXPECT_TRUE(std::regex_search(text, found, total)) << text;
-  if (!found.empty()) {
-    EXPECT_EQ(found[1].length(), 12);
-  }
   const std::string masked =
-      std::regex_replace(text, total, "Total program time (secs)           =  T\n");
-  return std::regex_replace(masked, eval, "Time spent in evaluations (secs)    =  T\n");
+      maskLine(text, "Total program time (secs)           =  ", [](const std::string &value) {
+        return value.size() == 34 && isFixedNumber(value.substr(0, 12), 12, 5) &&
+               value.substr(12, 2) == " (" && isFixedNumber(value.substr(14, 10), 10, 3) &&
+               value.substr(24) == " CPU time)";
+      });
+  return maskLine(masked, "Time spent in evaluations (secs)    =  ",
+                  [](const std::string &value) { return isFixedNumber(value, 12, 5); });
 }
 
 TEST(FinalReport, ExitTextAloneEndsWithTheClosingLine) {
@@ -272,8 +287,12 @@ TEST(FinalReport, BuildLine) {
   char line[128] = {};
   ASSERT_NE(std::fgets(line, sizeof line, file), nullptr);
   std::fclose(file);
-  EXPECT_TRUE(std::regex_match(line, std::regex("Built Aug 26 2025 for Linux \\(x86 64-bit\\), gcc [0-9]+\\.[0-9]+\n")))
+  int major = -1;
+  int minor = -1;
+  char end = 0;
+  EXPECT_EQ(std::sscanf(line, "Built Aug 26 2025 for Linux (x86 64-bit), gcc %d.%d%c", &major, &minor, &end), 3)
       << line;
+  EXPECT_EQ(end, '\n');
 }
 
 }  // namespace
