@@ -44,6 +44,13 @@ const char *const kHess = "Number of nonzeros in Hessian:             ";
 const char *const kBin = "Number of binary variables:                ";
 const char *const kInt = "Number of integer variables:               ";
 
+// What printProblemCharacteristics prints for the model.
+std::string characteristics(zvtest::ReportModel &m) {
+  zvtest::OutputCapture out(m.zc.get());
+  printProblemCharacteristics(m.zc.get());
+  return out.text();
+}
+
 // Six variables and four linear constraints covering every bound kind,
 // including the strict bndrange test and the relative equality test.
 void fillLp(zvtest::ReportModel &m) {
@@ -58,16 +65,15 @@ TEST(ProblemCharacteristics, LpWithoutPresolveHasOneColumn) {
   zvtest::ReportModel m;
   fillLp(m);
   m.zc->options.presolve = 0;
-  zvtest::OutputCapture out(m.zc.get());
-  printProblemCharacteristics(m.zc.get());
+  const std::string text = characteristics(m);
   const std::string expected =
       "\nProblem Characteristics\n-----------------------\n"
       "Objective goal:  Minimize\nObjective type:  linear\n" +
       row(kVars, 6) + row(kBelow, 1) + row(kAbove, 1) + row(kBoth, 2) + row(kFixed, 1) + row(kFree, 1) +
       row(kCons, 4) + row(kLinEq, 1) + row(kQuadEq, 0) + row(kGenEq, 0) + row(kLin1, 2) + row(kQuad1, 0) +
       row(kGen1, 0) + row(kLin2, 1) + row(kQuad2, 0) + row(kGen2, 0) + row(kJac, 7) + row(kHess, 0);
-  EXPECT_EQ(out.text(), expected);
-  EXPECT_NE(out.text().find("Number of variables:                                  6\n"), std::string::npos);
+  EXPECT_EQ(text, expected);
+  EXPECT_NE(text.find("Number of variables:                                  6\n"), std::string::npos);
 
   const ProblemClassCounts &c = m.zc->probClass;
   EXPECT_EQ(c.nBoundedBelow, 1);
@@ -99,8 +105,7 @@ TEST(ProblemCharacteristics, QpWithPresolveShowsThePresolvedColumn) {
   m.zc->app_nnzH = 5;
   m.zc->pre_nnzH = 3;
   m.zc->options.presolve = 1;
-  zvtest::OutputCapture out(m.zc.get());
-  printProblemCharacteristics(m.zc.get());
+  const std::string text = characteristics(m);
   const std::string expected =
       "\nProblem Characteristics                                 (   Presolved)\n"
       "-----------------------\nObjective goal:  Maximize\nObjective type:  quadratic\n" +
@@ -108,7 +113,7 @@ TEST(ProblemCharacteristics, QpWithPresolveShowsThePresolvedColumn) {
       row(kFree, 1, 0) + row(kCons, 4, 2) + row(kLinEq, 0, 0) + row(kQuadEq, 1, 0) + row(kGenEq, 1, 0) +
       row(kLin1, 0, 0) + row(kQuad1, 0, 0) + row(kGen1, 1, 1) + row(kLin2, 0, 0) + row(kQuad2, 1, 1) +
       row(kGen2, 0, 0) + row(kComp, 0, 1) + row(kJac, 8, 4) + row(kHess, 5, 3);
-  EXPECT_EQ(out.text(), expected);
+  EXPECT_EQ(text, expected);
   EXPECT_EQ(m.zc->probClass.nNonlinEq, 2);
   EXPECT_EQ(m.zc->probClass.nNonlinIneq, 2);
   EXPECT_EQ(m.zc->probClass.nNonlinRanged, 1);
@@ -124,15 +129,14 @@ TEST(ProblemCharacteristics, IntegerModelShowsPresolvedColumnOnlyForMipMethods1A
     m.zc->pre_isLinear = 1;
     m.zc->options.presolve = 1;
     m.zc->options.mip_method = mipMethod;
-    zvtest::OutputCapture out(m.zc.get());
-    printProblemCharacteristics(m.zc.get());
+    const std::string text = characteristics(m);
     const bool shown = mipMethod == 1 || mipMethod == 3;
     const std::string integerLines =
         shown ? row(kBin, 2, 1) + row(kInt, 1, 1) : row(kBin, 2) + row(kInt, 1);
-    EXPECT_NE(out.text().find(shown ? row(kFree, 0, 0) + integerLines : row(kFree, 0) + integerLines),
+    EXPECT_NE(text.find(shown ? row(kFree, 0, 0) + integerLines : row(kFree, 0) + integerLines),
               std::string::npos)
-        << out.text();
-    EXPECT_EQ(out.text().find("(   Presolved)") != std::string::npos, shown) << mipMethod;
+        << text;
+    EXPECT_EQ(text.find("(   Presolved)") != std::string::npos, shown) << mipMethod;
     EXPECT_EQ(m.zc->probClass.nBinary, 2);
     EXPECT_EQ(m.zc->probClass.nInteger, 1);
   }
@@ -147,13 +151,12 @@ TEST(ProblemCharacteristics, LeastSquaresModelShowsResidualsInsteadOfConstraints
   m.zc->rsd_nnzJ = 9;
   m.zc->app_nnzH = 3;
   m.zc->options.presolve = 0;
-  zvtest::OutputCapture out(m.zc.get());
-  printProblemCharacteristics(m.zc.get());
+  const std::string text = characteristics(m);
   const std::string tail = row(kFree, 2) + row("Number of residuals:                       ", 5) +
                            row(kJac, 9) + row(kHess, 3);
-  EXPECT_NE(out.text().find("Objective type:  constant\n"), std::string::npos);
-  EXPECT_EQ(out.text().substr(out.text().size() - tail.size()), tail);
-  EXPECT_EQ(out.text().find("constraints"), std::string::npos);
+  EXPECT_NE(text.find("Objective type:  constant\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_EQ(text.find("constraints"), std::string::npos);
 }
 
 TEST(ProblemCharacteristics, WarnsWhenEqualitiesOutnumberVariables) {
@@ -168,10 +171,8 @@ TEST(ProblemCharacteristics, WarnsWhenEqualitiesOutnumberVariables) {
     zvtest::ReportModel m;
     m.vars(c.xLo, c.xUp);
     m.cons({0, 1}, {0, 1}, {1, 1});
-    zvtest::OutputCapture out(m.zc.get());
-    printProblemCharacteristics(m.zc.get());
+    const std::string text = characteristics(m);
     const std::string warning = "\nWARNING: Problem has more equality constraints than variables.\n";
-    const std::string &text = out.text();
     EXPECT_EQ(text.size() >= warning.size() && text.substr(text.size() - warning.size()) == warning, c.warned);
   }
 }
@@ -183,9 +184,8 @@ TEST(ProblemCharacteristics, QuietOrSilentSolveStoresCountsWithoutPrinting) {
     m.zc->probClass.nInteger = 7;  // stale counts are reset
     m.zc->quietSolve = quiet;
     m.zc->options.outlev = quiet ? 3 : 0;
-    zvtest::OutputCapture out(m.zc.get());
-    printProblemCharacteristics(m.zc.get());
-    EXPECT_EQ(out.text(), "");
+    const std::string text = characteristics(m);
+    EXPECT_EQ(text, "");
     EXPECT_EQ(m.zc->probClass.nFixed, 1);
     EXPECT_EQ(m.zc->probClass.nInteger, 0);
   }

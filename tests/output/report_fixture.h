@@ -36,39 +36,24 @@ class ReportModel {
 
   // Variables: bounds and, optionally, types.
   void vars(std::vector<double> lo, std::vector<double> up, std::vector<int32_t> types = {}) {
-    xLo_ = std::move(lo);
-    xUp_ = std::move(up);
+    attach(xLo_, xUp_, std::move(lo), std::move(up), &zc->app_n, &zc->app_xLoBnds, &zc->app_xUpBnds);
     xType_ = std::move(types);
-    zc->app_n = static_cast<int32_t>(xLo_.size());
-    zc->app_xLoBnds = xLo_.data();
-    zc->app_xUpBnds = xUp_.data();
     zc->app_xType = xType_.empty() ? nullptr : xType_.data();
   }
   void cons(std::vector<double> lo, std::vector<double> up, std::vector<int32_t> types) {
-    cLo_ = std::move(lo);
-    cUp_ = std::move(up);
+    attach(cLo_, cUp_, std::move(lo), std::move(up), &zc->app_m, &zc->app_cLoBnds, &zc->app_cUpBnds);
     cType_ = std::move(types);
-    zc->app_m = static_cast<int32_t>(cLo_.size());
-    zc->app_cLoBnds = cLo_.data();
-    zc->app_cUpBnds = cUp_.data();
     zc->app_cType = cType_.data();
   }
+  // Presolved variables, with the removal marks of the application variables.
   void presolvedVars(std::vector<double> lo, std::vector<double> up, std::vector<int32_t> removed) {
-    pxLo_ = std::move(lo);
-    pxUp_ = std::move(up);
+    attach(pxLo_, pxUp_, std::move(lo), std::move(up), &zc->pre_n, &zc->pre_xLoBnds, &zc->pre_xUpBnds);
     removed_ = std::move(removed);
-    zc->pre_n = static_cast<int32_t>(pxLo_.size());
-    zc->pre_xLoBnds = pxLo_.data();
-    zc->pre_xUpBnds = pxUp_.data();
     zc->app_xPresolveRemoved = removed_.empty() ? nullptr : removed_.data();
   }
   void presolvedCons(std::vector<double> lo, std::vector<double> up, std::vector<int32_t> types) {
-    pcLo_ = std::move(lo);
-    pcUp_ = std::move(up);
+    attach(pcLo_, pcUp_, std::move(lo), std::move(up), &zc->pre_m, &zc->pre_cLoBnds, &zc->pre_cUpBnds);
     pcType_ = std::move(types);
-    zc->pre_m = static_cast<int32_t>(pcLo_.size());
-    zc->pre_cLoBnds = pcLo_.data();
-    zc->pre_cUpBnds = pcUp_.data();
     zc->pre_cType = pcType_.data();
   }
   // Objective scale factor of the presolved scaling (after pre_m constraint factors).
@@ -93,6 +78,15 @@ class ReportModel {
   ContextFixture zc;
 
  private:
+  static void attach(std::vector<double> &loStore, std::vector<double> &upStore, std::vector<double> lo,
+                     std::vector<double> up, int32_t *count, double **loSlot, double **upSlot) {
+    loStore = std::move(lo);
+    upStore = std::move(up);
+    *count = static_cast<int32_t>(loStore.size());
+    *loSlot = loStore.data();
+    *upSlot = upStore.data();
+  }
+
   std::vector<double> xLo_, xUp_, cLo_, cUp_, pxLo_, pxUp_, pcLo_, pcUp_, scale_;
   std::vector<int32_t> xType_, cType_, pcType_, removed_;
   std::vector<std::string> xNameText_, cNameText_;
