@@ -90,6 +90,75 @@ ZV_API int ZV_get_con_types_all(ZV_context_ptr zc, int *cTypes);
 ZV_API int ZV_get_con_types(ZV_context_ptr zc, const int nC, const int *indexCons, int *cTypes);
 ZV_API int ZV_get_con_type(ZV_context_ptr zc, const int indexCon, int *cType);
 
+/* Model structure: linear terms of constraints, objective and residuals;
+ * quadratic terms q * x_i * x_j (a negative second index makes the linear
+ * term q * x_i); L2-norm terms ||A x + b|| of constraints; the objective as a
+ * whole and the residuals of a least-squares model. Additions take effect at
+ * once; deletions and changes (a deletion, then an addition) are possible
+ * after a solve only and take effect at the next solve. */
+ZV_API int ZV_add_con_linear_struct(ZV_context_ptr zc, const int64_t nnz, const int *indexCons,
+                                    const int *indexVars, const double *coefs);
+ZV_API int ZV_add_con_linear_struct_one(ZV_context_ptr zc, const int64_t nnz, const int indexCon,
+                                        const int *indexVars, const double *coefs);
+ZV_API int ZV_add_con_linear_term(ZV_context_ptr zc, const int indexCon, const int indexVar, const double coef);
+ZV_API int ZV_del_con_linear_struct(ZV_context_ptr zc, const int64_t nnz, const int *indexCons,
+                                    const int *indexVars);
+ZV_API int ZV_del_con_linear_struct_one(ZV_context_ptr zc, const int64_t nnz, const int indexCon,
+                                        const int *indexVars);
+ZV_API int ZV_del_con_linear_term(ZV_context_ptr zc, const int indexCon, const int indexVar);
+ZV_API int ZV_chg_con_linear_struct(ZV_context_ptr zc, const int64_t nnz, const int *indexCons,
+                                    const int *indexVars, const double *coefs);
+ZV_API int ZV_chg_con_linear_struct_one(ZV_context_ptr zc, const int64_t nnz, const int indexCon,
+                                        const int *indexVars, const double *coefs);
+ZV_API int ZV_chg_con_linear_term(ZV_context_ptr zc, const int indexCon, const int indexVar, const double coef);
+ZV_API int ZV_add_obj_linear_struct(ZV_context_ptr zc, const int nnz, const int *indexVars, const double *coefs);
+ZV_API int ZV_add_obj_linear_term(ZV_context_ptr zc, const int indexVar, const double coef);
+ZV_API int ZV_del_obj_linear_struct(ZV_context_ptr zc, const int nnz, const int *indexVars);
+ZV_API int ZV_del_obj_linear_term(ZV_context_ptr zc, const int indexVar);
+ZV_API int ZV_del_obj_linear_struct_all(ZV_context_ptr zc);
+ZV_API int ZV_chg_obj_linear_struct(ZV_context_ptr zc, const int nnz, const int *indexVars, const double *coefs);
+ZV_API int ZV_chg_obj_linear_term(ZV_context_ptr zc, const int indexVar, const double coef);
+ZV_API int ZV_add_rsd_linear_struct(ZV_context_ptr zc, const int64_t nnz, const int *indexRsds,
+                                    const int *indexVars, const double *coefs);
+ZV_API int ZV_add_rsd_linear_struct_one(ZV_context_ptr zc, const int64_t nnz, const int indexRsd,
+                                        const int *indexVars, const double *coefs);
+ZV_API int ZV_add_rsd_linear_term(ZV_context_ptr zc, const int indexRsd, const int indexVar, const double coef);
+
+ZV_API int ZV_add_con_quadratic_struct(ZV_context_ptr zc, const int64_t nnz, const int *indexCons,
+                                       const int *indexVars1, const int *indexVars2, const double *coefs);
+ZV_API int ZV_add_con_quadratic_struct_one(ZV_context_ptr zc, const int64_t nnz, const int indexCon,
+                                           const int *indexVars1, const int *indexVars2, const double *coefs);
+ZV_API int ZV_add_con_quadratic_term(ZV_context_ptr zc, const int indexCon, const int indexVar1,
+                                     const int indexVar2, const double coef);
+ZV_API int ZV_add_obj_quadratic_struct(ZV_context_ptr zc, const int64_t nnz, const int *indexVars1,
+                                       const int *indexVars2, const double *coefs);
+ZV_API int ZV_add_obj_quadratic_term(ZV_context_ptr zc, const int indexVar1, const int indexVar2,
+                                     const double coef);
+ZV_API int ZV_del_con_quadratic_struct(ZV_context_ptr zc, const int64_t nnz, const int *indexCons,
+                                       const int *indexVars1, const int *indexVars2);
+ZV_API int ZV_del_obj_quadratic_struct(ZV_context_ptr zc, const int64_t nnz, const int *indexVars1,
+                                       const int *indexVars2);
+ZV_API int ZV_del_obj_quadratic_struct_all(ZV_context_ptr zc);
+
+ZV_API int ZV_add_con_L2norm(ZV_context_ptr zc, const int indexCon, const int nCoords, const int64_t nnz,
+                             const int *indexCoords, const int *indexVars, const double *coefs,
+                             const double *constants);
+
+ZV_API int ZV_set_obj_property(ZV_context_ptr zc, const int objProperty);
+ZV_API int ZV_set_obj_goal(ZV_context_ptr zc, const int objGoal);
+ZV_API int ZV_get_obj_goal(ZV_context_ptr zc, int *objGoal);
+ZV_API int ZV_add_obj_constant(ZV_context_ptr zc, const double constant);
+ZV_API int ZV_del_obj_constant(ZV_context_ptr zc);
+ZV_API int ZV_chg_obj_constant(ZV_context_ptr zc, const double constant);
+ZV_API int ZV_set_obj_scaling(ZV_context_ptr zc, const double objScaleFactor);
+ZV_API int ZV_set_obj_name(ZV_context_ptr zc, const char *objName);
+ZV_API int ZV_add_rsds(ZV_context_ptr zc, const int nR, int *indexRsds);
+ZV_API int ZV_add_rsd(ZV_context_ptr zc, int *indexRsd);
+ZV_API int ZV_add_rsd_constants_all(ZV_context_ptr zc, const double *constants);
+ZV_API int ZV_add_rsd_constants(ZV_context_ptr zc, const int nR, const int *indexRsds, const double *constants);
+ZV_API int ZV_add_rsd_constant(ZV_context_ptr zc, const int indexRsd, const double constant);
+ZV_API int ZV_get_number_rsds(ZV_context_ptr zc, int *nR);
+
 #ifdef __cplusplus
 }
 #endif

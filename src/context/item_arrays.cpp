@@ -47,18 +47,19 @@ void freeItemArrays(ZV_context *zc) {
                      &zc->app_xNodeLoBnds, &zc->app_xNodeUpBnds, &zc->app_xMipStart, &zc->app_xFeasTols,
                      &zc->app_xScaleFactors, &zc->app_xScaleCenters, &zc->app_c, &zc->app_cConstants,
                      &zc->app_cLoBnds, &zc->app_cUpBnds, &zc->app_cFeasTols, &zc->app_cScaleFactors,
-                     &zc->app_jac, &zc->app_hess, &zc->rsd_jac}) {
+                     &zc->app_jac, &zc->app_hess, &zc->rsd_jac, &zc->rsd_r, &zc->rsd_constants}) {
     freeDoubles(p);
   }
   for (int32_t **p : {&zc->app_xType, &zc->app_xInitGiven, &zc->app_xTypeSaved, &zc->app_ccPartner,
                       &zc->app_xLinear, &zc->app_xPriorities, &zc->app_xIntvarStrategies, &zc->app_xHonorBnds,
                       &zc->app_xContinuousFlags, &zc->app_cType, &zc->app_cFnType, &zc->app_cSplit,
                       &zc->app_cHonorBnds, &zc->app_jacIndexCons, &zc->app_jacIndexVars, &zc->app_jacRowCounts,
-                      &zc->app_hessIndexVars1, &zc->app_hessIndexVars2}) {
+                      &zc->app_hessIndexVars1, &zc->app_hessIndexVars2, &zc->rsd_type}) {
     freeInts(p);
   }
   for (int64_t **p : {&zc->app_jacRowStarts, &zc->rsd_jacIndexRsds, &zc->rsd_jacIndexVars}) freeInt64s(p);
   freeChars(&zc->app_jacSources);
+  freeChars(&zc->objName);
   freeNames(&zc->app_xNames, zc->app_n);
   freeNames(&zc->app_cNames, zc->app_m);
 }

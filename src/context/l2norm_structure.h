@@ -19,5 +19,11 @@ struct L2NormStructure {
   double *constants;
 };
 
+// An empty structure (con -1, dim and nnz 0) with room for nnz nonzeros and
+// dim constants, all zero; NULL when memory is short.
+L2NormStructure *newL2NormStructure(ZV_context *zc, ModelInstance *model, int32_t dim, int64_t nnz);
 // Frees the arrays, then the structure; NULL does nothing.
 void freeL2NormStructure(L2NormStructure *term);
+
+// c[con] += ||A x + b||_2 for each of the `count` complete structures.
+void evalL2NormFC(ZV_context *zc, int32_t count, L2NormStructure *const *terms, const double *x, double *c);

@@ -8,28 +8,10 @@
 #include "context/linear_store.h"
 #include "context/model_instance.h"
 #include "context/quadratic_store.h"
+#include "context/scratch_array.h"
 #include "eval/eval_callback.h"
 
 namespace {
-
-// A zero-filled block from the typed allocators, freed at scope exit.
-template <typename T>
-class Scratch {
- public:
-  Scratch(ZV_context *zc, int64_t n) {
-    void *raw = nullptr;
-    allocBytes(zc, &raw, sizeof(T) * (static_cast<uint64_t>(n) + 1));
-    p_ = static_cast<T *>(raw);
-  }
-  ~Scratch() { std::free(p_); }
-  Scratch(const Scratch &) = delete;
-  Scratch &operator=(const Scratch &) = delete;
-  T *get() const { return p_; }
-  T &operator[](int64_t k) const { return p_[k]; }
-
- private:
-  T *p_ = nullptr;
-};
 
 // out := the entries of `in` (the identity when NULL) stably ordered by
 // key[entry], each key in [0, nKeys).

@@ -94,16 +94,17 @@ void appendQuadraticTerms(QuadraticStore *store, int64_t count, const int32_t *c
     m->naHessRows[n + k] = i;
     m->naHessCols[n + k] = j;
     m->daHessVals[n + k] = i == j ? 2.0 * coefs[k] : coefs[k];
-    m->naHessObjConIndex[n + k] = cons[k];
+    const int32_t con = cons != nullptr ? cons[k] : -1;
+    m->naHessObjConIndex[n + k] = con;
     m->naHessTypes[n + k] = TERM_QUADRATIC;
-    if (cons[k] < 0) {
+    if (con < 0) {
       ++store->nObjTerms;
       m->objQuadraticAdded = 1;
       if (zc->objType == -1 || zc->objType == 1) zc->objType = 2;
     } else {
       ++store->nConTerms;
       m->conQuadraticAdded = 1;
-      int32_t &type = zc->app_cType[cons[k]];
+      int32_t &type = zc->app_cType[con];
       if (type == -1 || type == 1) type = 2;
     }
   }
@@ -120,7 +121,7 @@ void recordQuadraticDeletes(QuadraticStore *store, int64_t count, const int32_t 
   allocInts(zc, &store->deleteVars1, total);
   allocInts(zc, &store->deleteVars2, total);
   for (int64_t k = 0; k < count; ++k) {
-    store->deleteCons[n + k] = cons[k];
+    store->deleteCons[n + k] = cons != nullptr ? cons[k] : -1;
     store->deleteVars1[n + k] = std::min(vars1[k], vars2[k]);
     store->deleteVars2[n + k] = std::max(vars1[k], vars2[k]);
   }

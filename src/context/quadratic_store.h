@@ -48,11 +48,11 @@ void freeQuadraticStore(QuadraticStore *store);
 // Make room for k constraints about to be appended (before app_m grows).
 void growQuadraticConstraintRanges(QuadraticStore *store, int32_t k);
 
-// Stores terms coef * x_i * x_j in normal form; con -1 is the objective.
-// The callers have checked indices and values.
+// Stores terms coef * x_i * x_j in normal form; con -1 (or cons NULL for
+// all) is the objective. The callers have checked indices and values.
 void appendQuadraticTerms(QuadraticStore *store, int64_t count, const int32_t *cons,
                           const int32_t *vars1, const int32_t *vars2, const double *coefs);
-// Deletions after a solve, applied by the next finalisation.
+// Deletions after a solve, applied by the next finalisation; cons as above.
 void recordQuadraticDeletes(QuadraticStore *store, int64_t count, const int32_t *cons,
                             const int32_t *vars1, const int32_t *vars2);
 

@@ -1,5 +1,4 @@
-// Small models for tests, built through the exported variable and constraint
-// calls; their linear and quadratic terms go straight into the term stores.
+// Small models for tests, built through the exported calls.
 #pragma once
 
 #include <vector>

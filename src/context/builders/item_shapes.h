@@ -25,20 +25,30 @@ struct SetterFamily {
   const char *valueParam;  // name in the NULL message; nullptr: the family takes no values
 };
 
-inline const char *indexParam(Items items) { return items == Items::Vars ? "indexVars" : "indexCons"; }
-inline unsigned itemNeeds(Items items) { return items == Items::Vars ? NEED_VARS : NEED_CONS; }
+inline const char *indexParam(Items items) {
+  if (items == Items::Rsds) return "indexRsds";
+  return items == Items::Vars ? "indexVars" : "indexCons";
+}
+inline unsigned itemNeeds(Items items) {
+  if (items == Items::Rsds) return NEED_RSDS;
+  return items == Items::Vars ? NEED_VARS : NEED_CONS;
+}
 
 struct NoPrepare {
   int operator()(const ApiCall &) const { return 0; }
 };
 
-// Context pointer, sticky error and the family's call-order guards.
-inline int enterSetter(const ApiCall &call, const SetterFamily &f) {
+// Context pointer, sticky error and the call-order guards.
+inline int enterBuilder(const ApiCall &call, unsigned needs, SolveGuard solveGuard) {
   if (int rc = call.enter()) return rc;
-  if (int rc = call.needModel(itemNeeds(f.items))) return rc;
-  if (f.solveGuard == SolveGuard::NotAfterSolve) return call.notAfterSolve();
-  if (f.solveGuard == SolveGuard::SolvedBefore) return call.solvedBefore();
+  if (int rc = call.needModel(needs)) return rc;
+  if (solveGuard == SolveGuard::NotAfterSolve) return call.notAfterSolve();
+  if (solveGuard == SolveGuard::SolvedBefore) return call.solvedBefore();
   return 0;
+}
+
+inline int enterSetter(const ApiCall &call, const SetterFamily &f) {
+  return enterBuilder(call, itemNeeds(f.items), f.solveGuard);
 }
 
 template <typename T, typename Op, typename Prepare = NoPrepare>
