@@ -2,6 +2,8 @@
 #ifndef ZORVAN_API_H
 #define ZORVAN_API_H
 
+#include <stdio.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -158,6 +160,60 @@ ZV_API int ZV_add_rsd_constants_all(ZV_context_ptr zc, const double *constants);
 ZV_API int ZV_add_rsd_constants(ZV_context_ptr zc, const int nR, const int *indexRsds, const double *constants);
 ZV_API int ZV_add_rsd_constant(ZV_context_ptr zc, const int indexRsd, const double constant);
 ZV_API int ZV_get_number_rsds(ZV_context_ptr zc, int *nR);
+
+/* Options by id and by name, their documentation, reset and options files. */
+ZV_API int ZV_set_int_param(ZV_context *zc, int id, int value);
+ZV_API int ZV_set_double_param(ZV_context *zc, int id, double value);
+ZV_API int ZV_set_char_param(ZV_context *zc, int id, const char *value);
+ZV_API int ZV_set_int_param_by_name(ZV_context *zc, const char *name, int value);
+ZV_API int ZV_set_double_param_by_name(ZV_context *zc, const char *name, double value);
+ZV_API int ZV_set_char_param_by_name(ZV_context *zc, const char *name, const char *value);
+ZV_API int ZV_set_param_by_name(ZV_context *zc, const char *name, double value);
+ZV_API int ZV_get_int_param(ZV_context *zc, int id, int *value);
+ZV_API int ZV_get_double_param(ZV_context *zc, int id, double *value);
+ZV_API int ZV_get_int_param_by_name(ZV_context *zc, const char *name, int *value);
+ZV_API int ZV_get_double_param_by_name(ZV_context *zc, const char *name, double *value);
+ZV_API int ZV_get_param_name(ZV_context *zc, int id, char *name, size_t size);
+ZV_API int ZV_get_param_doc(ZV_context *zc, int id, char *doc, size_t size);
+ZV_API int ZV_get_param_type(ZV_context *zc, int id, int *type);
+ZV_API int ZV_get_num_param_values(ZV_context *zc, int id, int *count);
+ZV_API int ZV_get_param_value_doc(ZV_context *zc, int id, int value, char *doc, size_t size);
+ZV_API int ZV_get_param_value_doc_from_index(ZV_context *zc, int id, int index, char *doc, size_t size);
+ZV_API int ZV_get_param_id(ZV_context *zc, const char *name, int *id);
+ZV_API int ZV_get_param_id_from_index(ZV_context *zc, int *id, int index);
+ZV_API int ZV_reset_params_to_defaults(ZV_context *zc);
+ZV_API int ZV_load_param_file(ZV_context *zc, const char *path);
+ZV_API int ZV_save_param_file(ZV_context *zc, const char *path);
+ZV_API int ZVL_set_int_param(ZV_context *zc, int id, int value);
+ZV_API int ZVL_set_double_param(ZV_context *zc, int id, double value);
+ZV_API int ZVL_set_char_param(ZV_context *zc, int id, const char *value);
+ZV_API int ZVL_set_int_param_by_name(ZV_context *zc, const char *name, int value);
+ZV_API int ZVL_set_double_param_by_name(ZV_context *zc, const char *name, double value);
+ZV_API int ZVL_set_char_param_by_name(ZV_context *zc, const char *name, const char *value);
+ZV_API int ZVL_set_param_by_name(ZV_context *zc, const char *name, double value);
+ZV_API int ZVL_get_int_param(ZV_context *zc, int id, int *value);
+ZV_API int ZVL_get_double_param(ZV_context *zc, int id, double *value);
+ZV_API int ZVL_get_int_param_by_name(ZV_context *zc, const char *name, int *value);
+ZV_API int ZVL_get_double_param_by_name(ZV_context *zc, const char *name, double *value);
+ZV_API int ZVL_get_param_name(ZV_context *zc, int id, char *name, size_t size);
+ZV_API int ZVL_get_param_doc(ZV_context *zc, int id, char *doc, size_t size);
+ZV_API int ZVL_get_param_type(ZV_context *zc, int id, int *type);
+ZV_API int ZVL_get_num_param_values(ZV_context *zc, int id, int *count);
+ZV_API int ZVL_get_param_value_doc(ZV_context *zc, int id, int value, char *doc, size_t size);
+ZV_API int ZVL_get_param_id(ZV_context *zc, const char *name, int *id);
+ZV_API int ZVL_get_param_id_from_index(ZV_context *zc, int *id, int index);
+ZV_API int ZVL_reset_params_to_defaults(ZV_context *zc);
+ZV_API int ZVL_load_param_file(ZV_context *zc, const char *path);
+ZV_API int ZVL_save_param_file(ZV_context *zc, const char *path);
+/* Reads an open options stream (mode 0) or tuner stream (mode 1); writes one. */
+ZV_API int ZVL_load_param_filep(ZV_context *zc, FILE *stream, int mode, int *tunerFileNamed);
+ZV_API int ZVL_save_param_filep(ZV_context *zc, FILE *stream);
+/* "Zorvan <release>", cut at length characters; release holds length + 1. */
+ZV_API int ZVL_get_release(int length, char *release);
+
+/* Output routine of the host: receives each message with its user pointer. */
+typedef int ZV_puts(const char *text, void *userParams);
+ZV_API int ZV_set_puts_callback(ZV_context *zc, ZV_puts *routine, void *userParams);
 
 #ifdef __cplusplus
 }

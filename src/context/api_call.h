@@ -55,6 +55,8 @@ struct ApiCall {
 
   // Context pointer (-516, message on stderr) and sticky error (-515, silent).
   int enter(int quiet = 0) const;
+  // Context pointer only, for calls that do not test the sticky error.
+  int validContext(int quiet = 0) const;
 
   // Call-order guards; each returns 0 or -515 after a full error record.
   int needModel(unsigned needs) const;

@@ -135,9 +135,13 @@ int ApiCall::error(int code, const char *format, ...) const {
 }
 
 int ApiCall::enter(int quiet) const {
-  if (checkContextPointer(zc, quiet, fn) != 0) return -516;
+  if (int rc = validContext(quiet)) return rc;
   if (zc->stickyError == 1) return -515;
   return 0;
+}
+
+int ApiCall::validContext(int quiet) const {
+  return checkContextPointer(zc, quiet, fn) != 0 ? -516 : 0;
 }
 
 int ApiCall::needModel(unsigned needs) const {

@@ -49,6 +49,8 @@ struct ZV_context {
   int32_t isNodeSubproblem;
   int32_t isIntvarReformulation;
   int32_t isOldMultistartRun;
+  // Value set through the reserved option id 999, read by the older multistart.
+  int32_t oldMultistartFlag;
   int32_t isMultistartRun;
   int32_t isMultiAlgRun;
   int32_t isTunerRun;

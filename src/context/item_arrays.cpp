@@ -30,16 +30,12 @@ void growArraySized(ZV_context *zc, double **p, int64_t newN) {
   allocDoubles(zc, p, static_cast<uint64_t>(newN));
 }
 
-namespace {
-
-void freeNames(char ***names, int64_t n) {
+void freeNameList(char ***names, int64_t n) {
   if (*names == nullptr) return;
   for (int64_t k = 0; k < n; ++k) std::free((*names)[k]);
   std::free(*names);
   *names = nullptr;
 }
-
-}  // namespace
 
 void freeItemArrays(ZV_context *zc) {
   for (double **p : {&zc->app_x, &zc->app_xLoBnds, &zc->app_xLoTight, &zc->app_xUpBnds, &zc->app_xUpTight,
@@ -60,6 +56,6 @@ void freeItemArrays(ZV_context *zc) {
   for (int64_t **p : {&zc->app_jacRowStarts, &zc->rsd_jacIndexRsds, &zc->rsd_jacIndexVars}) freeInt64s(p);
   freeChars(&zc->app_jacSources);
   freeChars(&zc->objName);
-  freeNames(&zc->app_xNames, zc->app_n);
-  freeNames(&zc->app_cNames, zc->app_m);
+  freeNameList(&zc->app_xNames, zc->app_n);
+  freeNameList(&zc->app_cNames, zc->app_m);
 }

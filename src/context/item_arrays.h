@@ -18,6 +18,9 @@ void growIfPresent(ZV_context *zc, T **p, int64_t oldN, int64_t newN, Fill... fi
   if (*p != nullptr) growArray(zc, p, oldN, newN, fill...);
 }
 
+// Frees the first n names of a name list and the list; sets it to NULL.
+void freeNameList(char ***names, int64_t n);
+
 // Frees every per-variable and per-constraint array of the application
 // problem and the derivative patterns built from the model store.
 void freeItemArrays(ZV_context *zc);

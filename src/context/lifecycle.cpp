@@ -1,26 +1,76 @@
 #include "context/lifecycle.h"
 
 #include <cfloat>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
-#include "context/item_arrays.h"
+#include "context/call_checks.h"
 #include "context/model_instance.h"
-#include "linalg/blas.h"
 #include "options/param_defaults.h"
-#include "output/message.h"
+#include "platform/mkl/mkl_service.h"
+#include "testing/alloc_failure.h"
+
+namespace {
+
+// The platform math library is shared by the whole process: it is finalised
+// only when the last live context, a root, is released. Creation and release
+// update the count under one mutex.
+std::mutex liveContextsMutex;
+int liveContexts = 0;
+
+void countNewContext() {
+  const std::lock_guard<std::mutex> lock(liveContextsMutex);
+  ++liveContexts;
+}
+
+// Takes zc off the count; a root that was the last live context finalises the
+// platform library before anything else of it is released.
+void retireContext(ZV_context *zc, bool mayFinalize) {
+  const std::lock_guard<std::mutex> lock(liveContextsMutex);
+  --liveContexts;
+  if (mayFinalize && liveContexts == 0 && zc->rootContext == zc) MKL_Finalize();
+}
+
+void *allocContextBlock(size_t bytes) {
+  return allocationShouldFail() ? nullptr : std::calloc(1, bytes);
+}
+
+// Steps of ZVL_free after the handle checks; the context is already off the count.
+int releaseHandle(ZV_context **zcp) {
+  releaseContext(*zcp);
+  *zcp = nullptr;
+  return 0;
+}
+
+// A NULL address is reported on standard output; a NULL context behind it
+// (as after a first release) is refused silently.
+bool usableHandle(ZV_context **zcp, const char *fn, const char *warningName) {
+  if (zcp == nullptr) {
+    std::printf("WARNING: %s was passed a NULL handle (pointer to pointer).\n", warningName);
+    return false;
+  }
+  return checkContextPointer(*zcp, 1, fn) == 0;
+}
+
+}  // namespace
+
+int liveContextCount() {
+  const std::lock_guard<std::mutex> lock(liveContextsMutex);
+  return liveContexts;
+}
 
 ZV_context *newContext(ZvPutsRoutine puts, void *userParams, int *rc) {
-  auto *zc = static_cast<ZV_context *>(std::calloc(1, sizeof(ZV_context)));
-  auto *timers = zc ? static_cast<TimerBlock *>(std::calloc(1, sizeof(TimerBlock))) : nullptr;
+  auto *zc = static_cast<ZV_context *>(allocContextBlock(sizeof(ZV_context)));
+  auto *timers = zc ? static_cast<TimerBlock *>(allocContextBlock(sizeof(TimerBlock))) : nullptr;
   if (zc == nullptr || timers == nullptr) {
     std::free(zc);
-    const char *text = "Out of memory -- cannot create Zorvan solver instance.\n";
     if (puts != nullptr) {
-      puts(text, userParams);
+      puts("Out of memory -- cannot create Zorvan solver instance.\n", userParams);
     } else {
-      std::fputs(text, stdout);
+      std::fputs("Out of memory -- cannot create Zorvan solver instance.\n", stdout);
     }
     if (rc != nullptr) *rc = -503;
     return nullptr;
@@ -42,18 +92,19 @@ ZV_context *newContext(ZvPutsRoutine puts, void *userParams, int *rc) {
   zc->freeMklBuffers = 1;
   zc->rootContext = zc;
   pthread_mutex_unlock(&zc->apiMutex);
+  countNewContext();
   return zc;
 }
 
-// Gives a context made for the ZV_ interface its empty model; -1 when the
-// model cannot be created.
-static int initModel(ZV_context *zc) {
+int initModel(ZV_context *zc) {
   pthread_mutex_lock(&zc->apiMutex);
   zc->newInterfaceReady = 1;
   if (newModelInstance(zc, nullptr, nullptr) == nullptr) {
     pthread_mutex_unlock(&zc->apiMutex);
     return -1;
   }
+  // The optional per-item arrays, the host callback slots and the linear-term
+  // records start NULL, the set-flags and MIP counters 0 (the block is zero-filled).
   zc->objGoal = 0;
   zc->objType = -1;
   zc->objFnType = 0;
@@ -70,59 +121,41 @@ static int initModel(ZV_context *zc) {
   return 0;
 }
 
-void releaseContext(ZV_context *zc) {
-  pthread_mutex_lock(&zc->apiMutex);
-  closeLogFile(zc);
+void releaseModel(ZV_context *zc) {
   freeModelInstance(zc->model);
   zc->model = nullptr;
-  freeItemArrays(zc);
-  const SolverOptions &o = zc->options;
-  char *strings[] = {o.cplexlibname, o.xpresslibname, o.blasoptionlib, o.tuner_optionsfile,
-                     o.outdir,       o.outname,       o.out_csvname,   o.initptfile,
-                     o.mip_initptfile, o.out_jsonname, o.debugoptionsname};
-  for (char *s : strings) std::free(s);
-  closeBlasLibrary(&zc->blasTable);
-  std::free(zc->timers);
-  std::free(zc->cpuInfo);
-  zc->magic = 0;
-  pthread_mutex_unlock(&zc->apiMutex);
-  pthread_mutex_destroy(&zc->apiMutex);
-  std::free(zc);
+}
+
+void clearSolveWork(ZV_context *zc) {
+  const size_t begin = offsetof(ZV_context, solveWorkBegin);
+  std::memset(reinterpret_cast<char *>(zc) + begin, 0, sizeof(ZV_context) - begin);
 }
 
 extern "C" {
 
 ZV_API int ZV_new(ZV_context_ptr *zcp) {
+  if (zcp == nullptr) return -516;
   int rc = 0;
-  ZV_context *zc = newContext(nullptr, nullptr, &rc);
-  if (zcp != nullptr) *zcp = zc;
-  if (zc == nullptr) return rc;
-  if (initModel(zc) == 0) return 0;
-  ZVL_free(zcp != nullptr ? zcp : &zc);
+  *zcp = newContext(nullptr, nullptr, &rc);
+  if (*zcp == nullptr) return rc;
+  if (initModel(*zcp) == 0) return 0;
+  ZV_free(zcp);
   return -503;
 }
 
 ZV_API ZV_context_ptr ZVL_new(void) { return newContext(nullptr, nullptr, nullptr); }
 
 ZV_API int ZVL_free(ZV_context_ptr *zcp) {
-  if (zcp == nullptr) {
-    std::fputs("WARNING: ZV_free()/ZVL_free() was passed a NULL handle (pointer to pointer).\n", stdout);
-    return -516;
-  }
-  ZV_context *zc = *zcp;
-  if (zc == nullptr || zc->magic != ZV_CONTEXT_MAGIC) return -516;
-  releaseContext(zc);
-  *zcp = nullptr;
-  return 0;
+  if (!usableHandle(zcp, "ZVL_free", "ZV_free()/ZVL_free()")) return -516;
+  retireContext(*zcp, false);
+  return releaseHandle(zcp);
 }
 
 ZV_API int ZV_free(ZV_context_ptr *zcp) {
-  if (zcp == nullptr) {
-    std::fputs("WARNING: ZV_free() was passed a NULL handle (pointer to pointer).\n", stdout);
-    return -516;
-  }
-  if (*zcp == nullptr || (*zcp)->magic != ZV_CONTEXT_MAGIC) return -516;
-  return ZVL_free(zcp);
+  if (!usableHandle(zcp, "ZV_free", "ZV_free()")) return -516;
+  retireContext(*zcp, true);
+  releaseModel(*zcp);
+  return releaseHandle(zcp);
 }
 
 }  // extern "C"

@@ -1,8 +1,6 @@
 #include "options/param_defaults.h"
 
-#include <cstring>
-
-#include "context/alloc.h"
+#include "options/param_access.h"
 #include "options/param_table.h"
 
 void resetOptionsToDefaults(ZV_context *zc) {
@@ -12,16 +10,9 @@ void resetOptionsToDefaults(ZV_context *zc) {
       case PARAM_FLOAT:
         *optionSlotAs<double>(options, row.slot) = paramDefaultDouble(&row);
         break;
-      case PARAM_STRING: {
-        char **text = optionSlotAs<char *>(options, row.slot);
-        freeChars(text);
-        if (const char *defaultText = row.part.s.defaultText) {
-          const size_t length = std::strlen(defaultText);
-          allocChars(zc, text, length + 1);
-          std::memcpy(*text, defaultText, length + 1);
-        }
+      case PARAM_STRING:
+        storeStringOption(zc, optionSlotAs<char *>(options, row.slot), row.part.s.defaultText);
         break;
-      }
       default:
         *optionSlotAs<int32_t>(options, row.slot) = paramDefaultInt(&row);
         break;

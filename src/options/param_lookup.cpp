@@ -27,13 +27,6 @@ const ParamMaps &paramMaps() {
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool equalIgnoringCase(const char *a, const char *b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (asciiLower(*a) != asciiLower(*b)) return false;
-  }
-  return *a == *b;
-}
-
 const ParamDef *currentRowById(int32_t id) {
   if (id < 0 || id > paramMaxId) return nullptr;
   const int32_t entry = paramMaps().byId[id];
@@ -59,6 +52,20 @@ const ParamDef *currentRowByName(const char *name) {
 
 }  // namespace
 
+bool equalIgnoringCase(const char *a, const char *b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (asciiLower(*a) != asciiLower(*b)) return false;
+  }
+  return *a == *b;
+}
+
+const DeprecatedParamName *findDeprecatedParamName(const char *name) {
+  for (const DeprecatedParamName &retired : deprecatedParamNames) {
+    if (equalIgnoringCase(retired.name, name)) return &retired;
+  }
+  return nullptr;
+}
+
 const int32_t *paramIdMap() { return paramMaps().byId; }
 const int32_t *paramSlotMap() { return paramMaps().bySlot; }
 
@@ -81,14 +88,12 @@ const ParamDef *paramRowById(ZV_context *zc, int32_t id) {
 const ParamDef *findParamRowByName(ZV_context *zc, const char *name) {
   if (name == nullptr) return nullptr;
   if (const ParamDef *row = currentRowByName(name)) return row;
-  for (const DeprecatedParamName &retired : deprecatedParamNames) {
-    if (!equalIgnoringCase(retired.name, name)) continue;
-    const ParamDef *row = paramRowById(zc, retired.newId);
-    if (row == nullptr) return nullptr;
-    logMessage(zc, "WARNING:  Option '%s' is deprecated, please use '%s'.\n", name, row->name);
-    return retired.useNew == 1 ? row : nullptr;
-  }
-  return nullptr;
+  const DeprecatedParamName *retired = findDeprecatedParamName(name);
+  if (retired == nullptr) return nullptr;
+  const ParamDef *row = paramRowById(zc, retired->newId);
+  if (row == nullptr) return nullptr;
+  logMessage(zc, "WARNING:  Option '%s' is deprecated, please use '%s'.\n", name, row->name);
+  return retired->useNew == 1 ? row : nullptr;
 }
 
 int32_t paramDefaultInt(const ParamDef *row) {

@@ -154,6 +154,12 @@ const ParamDef *paramRowById(ZV_context *zc, int32_t id);
 // case-insensitively and are announced to `zc`.
 const ParamDef *findParamRowByName(ZV_context *zc, const char *name);
 
+// The retired-name entry matching `name` without regard to case, or null; silent.
+const DeprecatedParamName *findDeprecatedParamName(const char *name);
+
+// ASCII comparison of two names without regard to letter case.
+bool equalIgnoringCase(const char *a, const char *b);
+
 // Default of integer-like rows (enum: value of the default entry; bitset: the mask;
 // other types 0) and of float rows (other types 0.0).
 int32_t paramDefaultInt(const ParamDef *row);

@@ -1,0 +1,129 @@
+// Release of everything a context owns, in a fixed order: solve work and
+// files, library handles, saved points, the presolved problem, the
+// application problem and its per-item data, strings, platform buffers, and
+// last the timers, the mutex and the block itself.
+#include <cstdlib>
+#include <initializer_list>
+
+#include "context/alloc.h"
+#include "context/item_arrays.h"
+#include "context/lifecycle.h"
+#include "linalg/blas.h"
+#include "platform/mkl/mkl_service.h"
+#include "presolve/presolve_release.h"
+#include "solve/solve_release.h"
+
+namespace {
+
+void freeEach(std::initializer_list<double **> arrays) {
+  for (double **p : arrays) freeDoubles(p);
+}
+void freeEach(std::initializer_list<int32_t **> arrays) {
+  for (int32_t **p : arrays) freeInts(p);
+}
+void freeEach(std::initializer_list<int64_t **> arrays) {
+  for (int64_t **p : arrays) freeInt64s(p);
+}
+void freeEach(std::initializer_list<char **> texts) {
+  for (char **p : texts) freeChars(p);
+}
+template <typename T>
+void freeRecord(T **record) {
+  void *block = *record;
+  freeBytes(&block);
+  *record = nullptr;
+}
+
+void freeSavedPoints(ZV_context *zc) {
+  if (zc->app_savedPoints == nullptr) return;
+  for (int32_t k = 0; k < zc->nSavedPoints; ++k) freeDoubles(&zc->app_savedPoints[k]);
+  freeRecord(&zc->app_savedPoints);
+  zc->nSavedPoints = 0;
+}
+
+void freePresolvedProblem(ZV_context *zc) {
+  freeEach({&zc->pre_x, &zc->pre_xLoBnds, &zc->pre_xUpBnds, &zc->pre_objGrad, &zc->pre_c,
+            &zc->pre_cLoBnds, &zc->pre_cUpBnds, &zc->pre_jac, &zc->pre_l, &zc->pre_hess,
+            &zc->pre_hvVector, &zc->pre_cScaleFactors, &zc->app_xLoPresolve, &zc->app_xUpPresolve,
+            &zc->app_cLoPresolve, &zc->app_cUpPresolve});
+  freeEach({&zc->pre_cType, &zc->pre_jacIndexVars, &zc->pre_jacIndexCons, &zc->pre_hessIndexVars1,
+            &zc->pre_hessIndexVars2, &zc->pre_xBoundKind, &zc->conType, &zc->pre_ccIndexList1,
+            &zc->pre_ccIndexList2, &zc->app_xPresolveMap, &zc->app_cPresolveMap,
+            &zc->app_cPresolveType, &zc->app_xPresolveRemoved,
+            &zc->app_cPresolveIndex, &zc->pre_cCompanionRow});
+  // The J^T J work of a least-squares model.
+  freeDoubles(&zc->lsq_hess);
+  freeEach({&zc->lsq_hessRowStarts, &zc->lsq_hessCols});
+}
+
+void freePresolveRecords(ZV_context *zc) {
+  freePresolveData(zc, zc->presolveData);
+  zc->presolveData = nullptr;
+  freePresolveLinearTerms(&zc->presolveLinearTerms);
+  if (zc->evalLinearRecord != nullptr) {
+    freeLinearTerms(zc->evalLinearRecord);
+    freeBytes(&zc->evalLinearRecord);
+  }
+}
+
+// Every array of the application problem, whether or not a problem was loaded:
+// a load that failed part-way may have left some behind. The model store's
+// per-item arrays (bounds, values, patterns, types, tolerances, scalings,
+// flags, names of variables and constraints) go with freeItemArrays.
+void freeApplicationProblem(ZV_context *zc) {
+  freeItemArrays(zc);
+  freeDoubles(&zc->app_xMipIncumbent);
+  freeEach({&zc->app_xBoundKind, &zc->app_cBoundKind, &zc->app_xLinearComputed});
+}
+
+void freePerItemData(ZV_context *zc) {
+  freeEach({&zc->app_ccIndexList1, &zc->app_ccIndexList2});
+  freeEach({&zc->app_xRelStepSizes, &zc->app_ccFeasTols, &zc->app_ccScaleFactors});
+  freeNames(zc);
+  freeNameList(&zc->app_ccNames, zc->app_ncc);
+  freeEach({&zc->app_cBasisStatus, &zc->app_xBasisStatus});
+}
+
+void freeResiduals(ZV_context *zc) {
+  freeEach({&zc->rsd_r, &zc->rsd_constants});
+  freeInts(&zc->rsd_type);
+}
+
+void freeKernelWork(ZV_context *zc) {
+  for (int s = 0; s < 4; ++s) {
+    freeEach({&zc->ma27IW[s], &zc->ma27IKEEP[s], &zc->ma27IW1[s]});
+    freeDoubles(&zc->ma27A[s]);
+  }
+  freeRecord(&zc->cpuInfo);
+}
+
+}  // namespace
+
+void releaseContext(ZV_context *zc) {
+  pthread_mutex_lock(&zc->apiMutex);
+  SolverOptions &o = zc->options;
+  freeRecord(&zc->tunerOptionSets);
+  freeSolveWork(zc);
+  freeEach({&o.cplexlibname, &o.xpresslibname});
+  closeBlasLibrary(&zc->blasTable);
+  zc->blasSetUp = 0;
+  freeEach({&o.blasoptionlib, &o.tuner_optionsfile});
+  freeEach({&zc->savedX, &zc->savedLambda, &zc->bestFeasX, &zc->bestFeasLambda, &zc->bestFeasC});
+  freePresolvedProblem(zc);
+  freePresolveRecords(zc);
+  freeApplicationProblem(zc);
+  freeSavedPoints(zc);
+  freePerItemData(zc);
+  freeResiduals(zc);
+  freeEach({&o.initptfile, &o.mip_initptfile, &o.out_jsonname, &o.debugoptionsname});
+  freeKernelWork(zc);
+  // A context made by ZV_new and freed by ZVL_free still owns its model.
+  releaseModel(zc);
+  if (zc->freeMklBuffers == 1) MKL_Free_Buffers();
+  freeRecord(&zc->timers);
+  freeEach({&o.outname, &o.outdir, &o.out_csvname});
+  zc->magic = 0;
+  pthread_mutex_unlock(&zc->apiMutex);
+  pthread_mutex_destroy(&zc->apiMutex);
+  std::free(zc);
+}
