@@ -45,16 +45,10 @@ void writeSettingLine(FILE *stream, const SolverOptions &o, const ParamDef &row)
 
 int loadParamFile(ZV_context *zc, const char *fn, const char *path) {
   const ApiCall call{zc, fn, CallKind::Query};
-  if (int rc = call.enter()) return rc;
-  if (zc->inSolve != 0) {
-    logMessage(zc, "ERROR: Cannot call ZVL_load_param_file while solving.\n");
-    return -515;
-  }
-  if (int rc = call.notNull(path, "path")) return rc;
-  const TextFile file(path, "r");
-  if (!file) {
-    logMessage(zc, "ERROR: Zorvan could not open file '%s' for input.\n", path);
-    return -505;
+  TextFile file;
+  if (int rc = openOptionsInput(call, path, "ERROR: Cannot call ZVL_load_param_file while solving.\n",
+                                "ERROR: Zorvan could not open file '%s' for input.\n", &file)) {
+    return rc;
   }
   int tunerFileNamed = 0;
   const int rc = call.locked([&] { return readOptionsStream(zc, file.get(), OPTIONS_NORMAL, &tunerFileNamed); });
@@ -79,6 +73,19 @@ int saveParamFile(ZV_context *zc, const char *fn, const char *path) {
 }
 
 }  // namespace
+
+int openOptionsInput(const ApiCall &call, const char *path, const char *solvingMessage,
+                     const char *openMessage, TextFile *file) {
+  if (int rc = call.enter()) return rc;
+  if (call.zc->inSolve != 0) {
+    logMessage(call.zc, "%s", solvingMessage);
+    return -515;
+  }
+  if (int rc = call.notNull(path, "path")) return rc;
+  if (file->open(path, "r")) return 0;
+  logMessage(call.zc, openMessage, path);
+  return -505;
+}
 
 int tokenizeOptionLine(char *line, const char *tokens[kMaxOptionTokens]) {
   int count = 0;

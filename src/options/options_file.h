@@ -9,8 +9,10 @@
 
 #include <cstdio>
 
+#include "context/api_call.h"
 #include "context/context.h"
 #include "options/param_table.h"
+#include "output/text_file.h"
 
 enum OptionsFileMode : int {
   OPTIONS_NORMAL = 0,
@@ -49,3 +51,9 @@ int readOptionsStream(ZV_context *zc, FILE *stream, int mode, int *tunerFileName
 
 // Writes every public option with its documentation and current value.
 void writeOptionsStream(ZV_context *zc, FILE *stream);
+
+// The checks of a call that reads a file (context, sticky error, running solve
+// with `solvingMessage`, path) and the opening, reported with `openMessage`
+// ("%s" is the path). 0 with `file` open, else the refusal code.
+int openOptionsInput(const ApiCall &call, const char *path, const char *solvingMessage,
+                     const char *openMessage, TextFile *file);

@@ -5,9 +5,17 @@
 
 class TextFile {
  public:
-  TextFile(const char *path, const char *mode) : file_(std::fopen(path, mode)) {}
-  ~TextFile() {
+  TextFile() = default;
+  TextFile(const char *path, const char *mode) { open(path, mode); }
+  ~TextFile() { close(); }
+  bool open(const char *path, const char *mode) {
+    close();
+    file_ = std::fopen(path, mode);
+    return file_ != nullptr;
+  }
+  void close() {
     if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
   }
   TextFile(const TextFile &) = delete;
   TextFile &operator=(const TextFile &) = delete;
@@ -15,5 +23,5 @@ class TextFile {
   FILE *get() const { return file_; }
 
  private:
-  FILE *file_;
+  FILE *file_ = nullptr;
 };
