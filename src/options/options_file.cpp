@@ -4,6 +4,7 @@
 #include <string>
 
 #include "context/api_call.h"
+#include "context/both_families.h"
 #include "options/param_access.h"
 #include "options/param_docs.h"
 #include "options/tuner_file.h"
@@ -144,18 +145,8 @@ void writeOptionsStream(ZV_context *zc, FILE *stream) {
 
 extern "C" {
 
-ZV_API int ZVL_load_param_file(ZV_context *zc, const char *path) {
-  return loadParamFile(zc, "ZVL_load_param_file", path);
-}
-ZV_API int ZV_load_param_file(ZV_context *zc, const char *path) {
-  return loadParamFile(zc, "ZV_load_param_file", path);
-}
-ZV_API int ZVL_save_param_file(ZV_context *zc, const char *path) {
-  return saveParamFile(zc, "ZVL_save_param_file", path);
-}
-ZV_API int ZV_save_param_file(ZV_context *zc, const char *path) {
-  return saveParamFile(zc, "ZV_save_param_file", path);
-}
+ZV_EXPORT_BOTH_FAMILIES(load_param_file, loadParamFile, (ZV_context *zc, const char *path), path)
+ZV_EXPORT_BOTH_FAMILIES(save_param_file, saveParamFile, (ZV_context *zc, const char *path), path)
 
 ZV_API int ZVL_load_param_filep(ZV_context *zc, FILE *stream, int mode, int *tunerFileNamed) {
   const ApiCall call{zc, "ZVL_load_param_filep", CallKind::Query};

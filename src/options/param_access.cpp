@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "context/api_call.h"
+#include "context/both_families.h"
 #include "options/options_file.h"
 #include "options/param_defaults.h"
 #include "options/tuner_file.h"
@@ -185,80 +186,26 @@ int resetParams(ZV_context *zc, const char *fn) {
 
 extern "C" {
 
-ZV_API int ZVL_set_int_param(ZV_context *zc, int id, int value) {
-  return setIntParam(zc, "ZVL_set_int_param", id, value);
-}
-ZV_API int ZV_set_int_param(ZV_context *zc, int id, int value) {
-  return setIntParam(zc, "ZV_set_int_param", id, value);
-}
-ZV_API int ZVL_set_double_param(ZV_context *zc, int id, double value) {
-  return setDoubleParam(zc, "ZVL_set_double_param", id, value);
-}
-ZV_API int ZV_set_double_param(ZV_context *zc, int id, double value) {
-  return setDoubleParam(zc, "ZV_set_double_param", id, value);
-}
-ZV_API int ZVL_set_char_param(ZV_context *zc, int id, const char *value) {
-  return setCharParam(zc, "ZVL_set_char_param", id, value);
-}
-ZV_API int ZV_set_char_param(ZV_context *zc, int id, const char *value) {
-  return setCharParam(zc, "ZV_set_char_param", id, value);
-}
+ZV_EXPORT_BOTH_FAMILIES(set_int_param, setIntParam, (ZV_context *zc, int id, int value), id, value)
+ZV_EXPORT_BOTH_FAMILIES(set_double_param, setDoubleParam, (ZV_context *zc, int id, double value), id, value)
+ZV_EXPORT_BOTH_FAMILIES(set_char_param, setCharParam, (ZV_context *zc, int id, const char *value), id, value)
 
-ZV_API int ZVL_set_int_param_by_name(ZV_context *zc, const char *name, int value) {
-  return setIntParamByName(zc, "ZVL_set_int_param_by_name", name, value);
-}
-ZV_API int ZV_set_int_param_by_name(ZV_context *zc, const char *name, int value) {
-  return setIntParamByName(zc, "ZV_set_int_param_by_name", name, value);
-}
-ZV_API int ZVL_set_double_param_by_name(ZV_context *zc, const char *name, double value) {
-  return setDoubleParamByName(zc, "ZVL_set_double_param_by_name", name, value);
-}
-ZV_API int ZV_set_double_param_by_name(ZV_context *zc, const char *name, double value) {
-  return setDoubleParamByName(zc, "ZV_set_double_param_by_name", name, value);
-}
-ZV_API int ZVL_set_char_param_by_name(ZV_context *zc, const char *name, const char *value) {
-  return setCharParamByName(zc, "ZVL_set_char_param_by_name", name, value);
-}
-ZV_API int ZV_set_char_param_by_name(ZV_context *zc, const char *name, const char *value) {
-  return setCharParamByName(zc, "ZV_set_char_param_by_name", name, value);
-}
-ZV_API int ZVL_set_param_by_name(ZV_context *zc, const char *name, double value) {
-  return setParamByName(zc, "ZVL_set_param_by_name", name, value);
-}
-ZV_API int ZV_set_param_by_name(ZV_context *zc, const char *name, double value) {
-  return setParamByName(zc, "ZV_set_param_by_name", name, value);
-}
+ZV_EXPORT_BOTH_FAMILIES(set_int_param_by_name, setIntParamByName,
+                        (ZV_context *zc, const char *name, int value), name, value)
+ZV_EXPORT_BOTH_FAMILIES(set_double_param_by_name, setDoubleParamByName,
+                        (ZV_context *zc, const char *name, double value), name, value)
+ZV_EXPORT_BOTH_FAMILIES(set_char_param_by_name, setCharParamByName,
+                        (ZV_context *zc, const char *name, const char *value), name, value)
+ZV_EXPORT_BOTH_FAMILIES(set_param_by_name, setParamByName,
+                        (ZV_context *zc, const char *name, double value), name, value)
 
-ZV_API int ZVL_get_int_param(ZV_context *zc, int id, int *value) {
-  return getIntParam(zc, "ZVL_get_int_param", id, value);
-}
-ZV_API int ZV_get_int_param(ZV_context *zc, int id, int *value) {
-  return getIntParam(zc, "ZV_get_int_param", id, value);
-}
-ZV_API int ZVL_get_double_param(ZV_context *zc, int id, double *value) {
-  return getDoubleParam(zc, "ZVL_get_double_param", id, value);
-}
-ZV_API int ZV_get_double_param(ZV_context *zc, int id, double *value) {
-  return getDoubleParam(zc, "ZV_get_double_param", id, value);
-}
-ZV_API int ZVL_get_int_param_by_name(ZV_context *zc, const char *name, int *value) {
-  return getIntParamByName(zc, "ZVL_get_int_param_by_name", name, value);
-}
-ZV_API int ZV_get_int_param_by_name(ZV_context *zc, const char *name, int *value) {
-  return getIntParamByName(zc, "ZV_get_int_param_by_name", name, value);
-}
-ZV_API int ZVL_get_double_param_by_name(ZV_context *zc, const char *name, double *value) {
-  return getDoubleParamByName(zc, "ZVL_get_double_param_by_name", name, value);
-}
-ZV_API int ZV_get_double_param_by_name(ZV_context *zc, const char *name, double *value) {
-  return getDoubleParamByName(zc, "ZV_get_double_param_by_name", name, value);
-}
+ZV_EXPORT_BOTH_FAMILIES(get_int_param, getIntParam, (ZV_context *zc, int id, int *value), id, value)
+ZV_EXPORT_BOTH_FAMILIES(get_double_param, getDoubleParam, (ZV_context *zc, int id, double *value), id, value)
+ZV_EXPORT_BOTH_FAMILIES(get_int_param_by_name, getIntParamByName,
+                        (ZV_context *zc, const char *name, int *value), name, value)
+ZV_EXPORT_BOTH_FAMILIES(get_double_param_by_name, getDoubleParamByName,
+                        (ZV_context *zc, const char *name, double *value), name, value)
 
-ZV_API int ZVL_reset_params_to_defaults(ZV_context *zc) {
-  return resetParams(zc, "ZVL_reset_params_to_defaults");
-}
-ZV_API int ZV_reset_params_to_defaults(ZV_context *zc) {
-  return resetParams(zc, "ZV_reset_params_to_defaults");
-}
+ZV_EXPORT_BOTH_FAMILIES(reset_params_to_defaults, resetParams, (ZV_context *zc))
 
 }  // extern "C"

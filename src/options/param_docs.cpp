@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "context/api_call.h"
+#include "context/both_families.h"
 #include "output/release.h"
 
 namespace {
@@ -119,53 +120,23 @@ std::string paramValueDocText(const ParamValueDef &value) {
 
 extern "C" {
 
-ZV_API int ZVL_get_param_name(ZV_context *zc, int id, char *name, size_t size) {
-  return getParamName(zc, "ZVL_get_param_name", id, name, size);
-}
-ZV_API int ZV_get_param_name(ZV_context *zc, int id, char *name, size_t size) {
-  return getParamName(zc, "ZV_get_param_name", id, name, size);
-}
-ZV_API int ZVL_get_param_doc(ZV_context *zc, int id, char *doc, size_t size) {
-  return getParamDoc(zc, "ZVL_get_param_doc", id, doc, size);
-}
-ZV_API int ZV_get_param_doc(ZV_context *zc, int id, char *doc, size_t size) {
-  return getParamDoc(zc, "ZV_get_param_doc", id, doc, size);
-}
-ZV_API int ZVL_get_param_type(ZV_context *zc, int id, int *type) {
-  return getParamType(zc, "ZVL_get_param_type", id, type);
-}
-ZV_API int ZV_get_param_type(ZV_context *zc, int id, int *type) {
-  return getParamType(zc, "ZV_get_param_type", id, type);
-}
-ZV_API int ZVL_get_num_param_values(ZV_context *zc, int id, int *count) {
-  return getNumParamValues(zc, "ZVL_get_num_param_values", id, count);
-}
-ZV_API int ZV_get_num_param_values(ZV_context *zc, int id, int *count) {
-  return getNumParamValues(zc, "ZV_get_num_param_values", id, count);
-}
-ZV_API int ZVL_get_param_value_doc(ZV_context *zc, int id, int value, char *doc, size_t size) {
-  return getParamValueDoc(zc, "ZVL_get_param_value_doc", id, value, doc, size);
-}
-ZV_API int ZV_get_param_value_doc(ZV_context *zc, int id, int value, char *doc, size_t size) {
-  return getParamValueDoc(zc, "ZV_get_param_value_doc", id, value, doc, size);
-}
+ZV_EXPORT_BOTH_FAMILIES(get_param_name, getParamName,
+                        (ZV_context *zc, int id, char *name, size_t size), id, name, size)
+ZV_EXPORT_BOTH_FAMILIES(get_param_doc, getParamDoc,
+                        (ZV_context *zc, int id, char *doc, size_t size), id, doc, size)
+ZV_EXPORT_BOTH_FAMILIES(get_param_type, getParamType, (ZV_context *zc, int id, int *type), id, type)
+ZV_EXPORT_BOTH_FAMILIES(get_num_param_values, getNumParamValues,
+                        (ZV_context *zc, int id, int *count), id, count)
+ZV_EXPORT_BOTH_FAMILIES(get_param_value_doc, getParamValueDoc,
+                        (ZV_context *zc, int id, int value, char *doc, size_t size), id, value, doc, size)
 ZV_API int ZV_get_param_value_doc_from_index(ZV_context *zc, int id, int index, char *doc, size_t size) {
   const ParamDef *row = nullptr;
   if (int rc = docRow(zc, "ZV_get_param_value_doc_from_index", id, &row)) return rc;
   return writeValueDoc(listedParamValue(row, index), doc, size);
 }
-ZV_API int ZVL_get_param_id(ZV_context *zc, const char *name, int *id) {
-  return getParamId(zc, "ZVL_get_param_id", name, id);
-}
-ZV_API int ZV_get_param_id(ZV_context *zc, const char *name, int *id) {
-  return getParamId(zc, "ZV_get_param_id", name, id);
-}
-ZV_API int ZVL_get_param_id_from_index(ZV_context *zc, int *id, int index) {
-  return getParamIdFromIndex(zc, "ZVL_get_param_id_from_index", id, index);
-}
-ZV_API int ZV_get_param_id_from_index(ZV_context *zc, int *id, int index) {
-  return getParamIdFromIndex(zc, "ZV_get_param_id_from_index", id, index);
-}
+ZV_EXPORT_BOTH_FAMILIES(get_param_id, getParamId, (ZV_context *zc, const char *name, int *id), name, id)
+ZV_EXPORT_BOTH_FAMILIES(get_param_id_from_index, getParamIdFromIndex,
+                        (ZV_context *zc, int *id, int index), id, index)
 
 // The buffer holds length + 1 characters: the text is cut at `length`.
 ZV_API int ZVL_get_release(int length, char *release) {
