@@ -45,7 +45,7 @@ void freePresolvedProblem(ZV_context *zc) {
   freeEach({&zc->pre_x, &zc->pre_xLoBnds, &zc->pre_xUpBnds, &zc->pre_objGrad, &zc->pre_c,
             &zc->pre_cLoBnds, &zc->pre_cUpBnds, &zc->pre_jac, &zc->pre_l, &zc->pre_hess,
             &zc->pre_hvVector, &zc->pre_cScaleFactors, &zc->app_xLoPresolve, &zc->app_xUpPresolve,
-            &zc->app_cLoPresolve, &zc->app_cUpPresolve});
+            &zc->app_cLoPresolve, &zc->app_cUpPresolve, &zc->scaleFactors});
   freeEach({&zc->pre_cType, &zc->pre_jacIndexVars, &zc->pre_jacIndexCons, &zc->pre_hessIndexVars1,
             &zc->pre_hessIndexVars2, &zc->pre_xBoundKind, &zc->conType, &zc->pre_ccIndexList1,
             &zc->pre_ccIndexList2, &zc->app_xPresolveMap, &zc->app_cPresolveMap,

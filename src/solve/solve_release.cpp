@@ -1,25 +1,16 @@
 #include "solve/solve_release.h"
 
-#include <cjson/cJSON.h>
-
-#include <cstdio>
-
 #include "context/alloc.h"
 #include "context/item_arrays.h"
 #include "lp/clp_release.h"
+#include "output/csv_stats.h"
+#include "output/json_report.h"
 #include "output/message.h"
-
 
 void freeSolveWork(ZV_context *zc) {
   freeClpHandle(&zc->clpHandle);
-  if (zc->jsonReport != nullptr) {
-    cJSON_Delete(static_cast<cJSON *>(zc->jsonReport));
-    zc->jsonReport = nullptr;
-  }
-  if (zc->csvFile != nullptr) {
-    std::fclose(zc->csvFile);
-    zc->csvFile = nullptr;
-  }
+  jsonReportRelease(zc);
+  closeCsvFile(zc);
   closeLogFile(zc);
 }
 
