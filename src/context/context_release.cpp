@@ -69,7 +69,7 @@ void freePresolveRecords(ZV_context *zc) {
 // Every array of the application problem, whether or not a problem was loaded:
 // a load that failed part-way may have left some behind. The model store's
 // per-item arrays (bounds, values, patterns, types, tolerances, scalings,
-// flags, names of variables and constraints) go with freeItemArrays.
+// flags, residuals, the objective and item names) go with freeItemArrays.
 void freeApplicationProblem(ZV_context *zc) {
   freeItemArrays(zc);
   freeDoubles(&zc->app_xMipIncumbent);
@@ -79,14 +79,8 @@ void freeApplicationProblem(ZV_context *zc) {
 void freePerItemData(ZV_context *zc) {
   freeEach({&zc->app_ccIndexList1, &zc->app_ccIndexList2});
   freeEach({&zc->app_xRelStepSizes, &zc->app_ccFeasTols, &zc->app_ccScaleFactors});
-  freeNames(zc);
   freeNameList(&zc->app_ccNames, zc->app_ncc);
   freeEach({&zc->app_cBasisStatus, &zc->app_xBasisStatus});
-}
-
-void freeResiduals(ZV_context *zc) {
-  freeEach({&zc->rsd_r, &zc->rsd_constants});
-  freeInts(&zc->rsd_type);
 }
 
 void freeKernelWork(ZV_context *zc) {
@@ -114,7 +108,6 @@ void releaseContext(ZV_context *zc) {
   freeApplicationProblem(zc);
   freeSavedPoints(zc);
   freePerItemData(zc);
-  freeResiduals(zc);
   freeEach({&o.initptfile, &o.mip_initptfile, &o.out_jsonname, &o.debugoptionsname});
   freeKernelWork(zc);
   // A context made by ZV_new and freed by ZVL_free still owns its model.

@@ -1,7 +1,5 @@
 #include "solve/solve_release.h"
 
-#include "context/alloc.h"
-#include "context/item_arrays.h"
 #include "lp/clp_release.h"
 #include "output/csv_stats.h"
 #include "output/json_report.h"
@@ -12,10 +10,4 @@ void freeSolveWork(ZV_context *zc) {
   jsonReportRelease(zc);
   closeCsvFile(zc);
   closeLogFile(zc);
-}
-
-void freeNames(ZV_context *zc) {
-  freeChars(&zc->objName);
-  freeNameList(&zc->app_xNames, zc->app_n);
-  freeNameList(&zc->app_cNames, zc->app_m);
 }

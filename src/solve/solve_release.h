@@ -6,6 +6,3 @@
 // Releases the per-solve work of the last solve (the LP engine handle and the
 // JSON report) and closes the CSV statistics file and the log file.
 void freeSolveWork(ZV_context *zc);
-
-// Frees objName and the variable and constraint names with their lists.
-void freeNames(ZV_context *zc);
