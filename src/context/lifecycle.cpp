@@ -8,6 +8,7 @@
 #include "context/item_arrays.h"
 #include "context/model_instance.h"
 #include "linalg/blas.h"
+#include "linalg/sparse_gauss_newton.h"
 #include "options/param_defaults.h"
 #include "output/message.h"
 
@@ -82,6 +83,7 @@ void releaseContext(ZV_context *zc) {
                      o.mip_initptfile, o.out_jsonname, o.debugoptionsname};
   for (char *s : strings) std::free(s);
   closeBlasLibrary(&zc->blasTable);
+  releaseLeastSquaresWork(zc);
   std::free(zc->timers);
   std::free(zc->cpuInfo);
   zc->magic = 0;

@@ -1,0 +1,253 @@
+#include "linalg/sparse_products.h"
+
+#include <omp.h>
+
+#include <algorithm>
+
+#include "linalg/sparse_timing.h"
+#include "output/message.h"
+#include "platform/mkl/mkl_spblas.h"
+
+namespace {
+
+constexpr int64_t kLibrarySymmetricMinEntries = 1000000;
+
+void zero(double *y, int64_t n) {
+  if (n > 0) std::fill(y, y + n, 0.0);
+}
+
+// Size of a default OpenMP thread team, at least 1.
+int32_t defaultTeamSize() {
+  int32_t n = 1;
+#pragma omp parallel
+  {
+#pragma omp master
+    n = omp_get_num_threads();
+  }
+  return std::max(n, 1);
+}
+
+// y[i] += sum over row i of values * x[col], two entries per step.
+template <typename Col>
+void plainRowProduct(int64_t base, int64_t nrows, const double *values, const int64_t *rowStart,
+                     const Col *cols, const double *x, double *y) {
+  for (int64_t i = 0; i < nrows; ++i) {
+    int64_t p = rowStart[i] - base;
+    const int64_t last = rowStart[i + 1] - base;
+    double s0 = 0.0, s1 = 0.0;
+    for (; p + 1 < last; p += 2) {
+      s0 += values[p] * x[cols[p] - base];
+      s1 += values[p + 1] * x[cols[p + 1] - base];
+    }
+    if (p < last) s0 += values[p] * x[cols[p] - base];
+    y[i] += s0 + s1;
+  }
+}
+
+// y[col] += values * x[i] over every row i, two entries per step.
+template <typename Col>
+void plainRowTransProduct(int64_t base, int64_t nrows, const double *values,
+                          const int64_t *rowStart, const Col *cols, const double *x, double *y) {
+  for (int64_t i = 0; i < nrows; ++i) {
+    int64_t p = rowStart[i] - base;
+    const int64_t last = rowStart[i + 1] - base;
+    const double xi = x[i];
+    for (; p + 1 < last; p += 2) {
+      y[cols[p] - base] += values[p] * xi;
+      y[cols[p + 1] - base] += values[p + 1] * xi;
+    }
+    if (p < last) y[cols[p] - base] += values[p] * xi;
+  }
+}
+
+template <typename Col>
+void plainSymProduct(int64_t base, int64_t n, const double *values, const int64_t *rowStart,
+                     const Col *cols, const double *x, double *y) {
+  for (int64_t i = 0; i < n; ++i) {
+    for (int64_t p = rowStart[i] - base; p < rowStart[i + 1] - base; ++p) {
+      const int64_t j = cols[p] - base;
+      y[i] += values[p] * x[j];
+      if (j != i) y[j] += values[p] * x[i];
+    }
+  }
+}
+
+const matrix_descr kGeneral{SPARSE_MATRIX_TYPE_GENERAL, SPARSE_FILL_MODE_FULL,
+                            SPARSE_DIAG_NON_UNIT};
+const matrix_descr kSymmetricUpper{SPARSE_MATRIX_TYPE_SYMMETRIC, SPARSE_FILL_MODE_UPPER,
+                                   SPARSE_DIAG_NON_UNIT};
+
+// One product through the platform library; false when any call failed.
+// announce: hint a single product and let the library analyse the matrix.
+bool libraryProduct(int32_t base, int32_t create, int64_t nrows, int64_t ncols, void **handleSlot,
+                    sparse_operation_t op, const matrix_descr &descr, bool announce,
+                    const double *values, const int64_t *rowStart, const int64_t *cols,
+                    const double *x, double *y) {
+  sparse_matrix_t handle = nullptr;
+  if (create) {
+    auto *starts = const_cast<int64_t *>(rowStart);
+    if (mkl_sparse_d_create_csr(&handle, static_cast<sparse_index_base_t>(base), nrows, ncols,
+                                starts, starts + 1, const_cast<int64_t *>(cols),
+                                const_cast<double *>(values)) != SPARSE_STATUS_SUCCESS)
+      return false;
+    if (announce && (mkl_sparse_set_mv_hint(handle, op, descr, 1) != SPARSE_STATUS_SUCCESS ||
+                     mkl_sparse_optimize(handle) != SPARSE_STATUS_SUCCESS)) {
+      mkl_sparse_destroy(handle);
+      return false;
+    }
+  } else if (handleSlot != nullptr) {
+    handle = static_cast<sparse_matrix_t>(*handleSlot);
+  }
+  bool ok = mkl_sparse_d_mv(op, 1.0, handle, descr, x, 0.0, y) == SPARSE_STATUS_SUCCESS;
+  if (create && mkl_sparse_destroy(handle) != SPARSE_STATUS_SUCCESS) ok = false;
+  return ok;
+}
+
+void reportLibraryFailure(ZV_context *zc, const char *line, double *y, int64_t ny) {
+  if (zc->options.debug == 1) logMessage(zc, "%s", line);
+  zero(y, ny);
+}
+
+void generalCsrProduct(ZV_context *zc, bool transposed, int32_t base, int32_t create,
+                       int32_t ncols, int32_t nrows, int64_t nnz, void **handleSlot,
+                       const double *values, const int64_t *rowStart, const int64_t *cols,
+                       const double *x, double *y) {
+  const int64_t ny = transposed ? ncols : nrows;
+  zero(y, ny);
+  if (ncols == 0 || nrows == 0 || nnz == 0) return;
+  if (zc->activeBlasOption == 1) {
+    const sparse_operation_t op =
+        transposed ? SPARSE_OPERATION_TRANSPOSE : SPARSE_OPERATION_NON_TRANSPOSE;
+    if (libraryProduct(base, create, nrows, ncols, handleSlot, op, kGeneral, true, values,
+                       rowStart, cols, x, y))
+      return;
+    reportLibraryFailure(zc, transposed ? " ERROR: mkl_sparse_d_mv (ATv)\n"
+                                        : " ERROR: mkl_sparse_d_mv (Av)\n",
+                         y, ny);
+  }
+  if (transposed) {
+    plainRowTransProduct(base, nrows, values, rowStart, cols, x, y);
+  } else {
+    plainRowProduct(base, nrows, values, rowStart, cols, x, y);
+  }
+}
+
+template <typename Index>
+void cooProduct(bool transposed, int32_t base, int32_t nrows, int64_t nnz, const double *values,
+                const Index *rows, const Index *cols, const double *x, double *y) {
+  for (int64_t e = 0; e < nnz; ++e) {
+    const int64_t r = rows[e] - base;
+    const int64_t c = cols[e] - base;
+    if (r < 0 || r >= nrows) continue;
+    if (transposed) {
+      y[c] += values[e] * x[r];
+    } else {
+      y[r] += values[e] * x[c];
+    }
+  }
+}
+
+void cooSymProduct(int32_t base, int64_t nnz, const double *values, const int32_t *rows,
+                   const int32_t *cols, const double *x, double *y) {
+  for (int64_t e = 0; e < nnz; ++e) {
+    const int64_t r = rows[e] - base;
+    const int64_t c = cols[e] - base;
+    y[r] += values[e] * x[c];
+    if (r != c) y[c] += values[e] * x[r];
+  }
+}
+
+}  // namespace
+
+void csrMatVec(ZV_context *zc, int32_t base, int32_t create, int32_t ncols, int32_t nrows,
+               int64_t nnz, void **handleSlot, const double *values, const int64_t *rowStart,
+               const int64_t *cols, const double *x, double *y) {
+  SparseKernelTiming timing(zc, TIMER_AV_PRODUCT, &zc->avProductCount);
+  generalCsrProduct(zc, false, base, create, ncols, nrows, nnz, handleSlot, values, rowStart,
+                    cols, x, y);
+}
+
+void csrMatTransVec(ZV_context *zc, int32_t base, int32_t create, int32_t ncols, int32_t nrows,
+                    int64_t nnz, void **handleSlot, const double *values,
+                    const int64_t *rowStart, const int64_t *cols, const double *x, double *y) {
+  SparseKernelTiming timing(zc, TIMER_ATV_PRODUCT, &zc->atvProductCount);
+  generalCsrProduct(zc, true, base, create, ncols, nrows, nnz, handleSlot, values, rowStart,
+                    cols, x, y);
+}
+
+void csrSymMatVec(ZV_context *zc, int32_t base, int32_t n, const double *values,
+                  const int64_t *rowStart, const int32_t *cols, const double *x, double *y) {
+  SparseKernelTiming timing(zc, TIMER_HV_PRODUCT, &zc->hvProductCount);
+  zero(y, n);
+  if (rowStart[n] == 0) return;
+  plainSymProduct(base, n, values, rowStart, cols, x, y);
+}
+
+void csrSymMatVec_64(ZV_context *zc, int32_t base, int32_t create, int32_t n, void **handleSlot,
+                     const double *values, const int64_t *rowStart, const int64_t *cols,
+                     const double *x, double *y) {
+  SparseKernelTiming timing(zc, TIMER_HV_PRODUCT, &zc->hvProductCount);
+  zero(y, n);
+  if (rowStart[n] == 0) return;
+  if (zc->activeBlasOption == 1 && rowStart[n] >= kLibrarySymmetricMinEntries &&
+      defaultTeamSize() > 1) {
+    if (libraryProduct(base, create, n, n, handleSlot, SPARSE_OPERATION_NON_TRANSPOSE,
+                       kSymmetricUpper, false, values, rowStart, cols, x, y))
+      return;
+    reportLibraryFailure(zc, " ERROR: mkl_sparse_d_mv (Hv)\n", y, n);
+  }
+  plainSymProduct(base, n, values, rowStart, cols, x, y);
+}
+
+void csrMatVec_32(ZV_context *zc, int32_t base, int32_t, int32_t nrows, int64_t,
+                  const double *values, const int64_t *rowStart, const int32_t *cols,
+                  const double *x, double *y) {
+  SparseKernelTiming timing(zc, TIMER_AV_PRODUCT, &zc->avProductCount);
+  zero(y, nrows);
+  plainRowProduct(base, nrows, values, rowStart, cols, x, y);
+}
+
+void csrMatTransVec_32(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrows, int64_t,
+                       const double *values, const int64_t *rowStart, const int32_t *cols,
+                       const double *x, double *y) {
+  SparseKernelTiming timing(zc, TIMER_ATV_PRODUCT, &zc->atvProductCount);
+  zero(y, ncols);
+  plainRowTransProduct(base, nrows, values, rowStart, cols, x, y);
+}
+
+void cooMatVec(ZV_context *zc, int32_t base, int32_t, int32_t nrows, int64_t nnz,
+               const double *values, const int32_t *rows, const int32_t *cols, const double *x,
+               double *y) {
+  SparseKernelTiming timing(zc, TIMER_AV_PRODUCT, &zc->avProductCount);
+  zero(y, nrows);
+  cooProduct(false, base, nrows, nnz, values, rows, cols, x, y);
+}
+
+void cooMatTransVec(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrows, int64_t nnz,
+                    const double *values, const int32_t *rows, const int32_t *cols,
+                    const double *x, double *y) {
+  SparseKernelTiming timing(zc, TIMER_ATV_PRODUCT, &zc->atvProductCount);
+  zero(y, ncols);
+  cooProduct(true, base, nrows, nnz, values, rows, cols, x, y);
+}
+
+void cooMatTransVec_64(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrows, int64_t nnz,
+                       const double *values, const int64_t *rows, const int64_t *cols,
+                       const double *x, double *y) {
+  SparseKernelTiming timing(zc, TIMER_ATV_PRODUCT, &zc->atvProductCount);
+  zero(y, ncols);
+  cooProduct(true, base, nrows, nnz, values, rows, cols, x, y);
+}
+
+void cooSymMatVec(ZV_context *zc, int32_t base, int32_t n, int64_t nnz, const double *values,
+                  const int32_t *rows, const int32_t *cols, const double *x, double *y) {
+  zero(y, n);
+  SparseKernelTiming timing(zc, TIMER_HV_PRODUCT, &zc->hvProductCount);
+  cooSymProduct(base, nnz, values, rows, cols, x, y);
+}
+
+void cooSymMatVecAdd(ZV_context *zc, int32_t base, int32_t, int64_t nnz, const double *values,
+                     const int32_t *rows, const int32_t *cols, const double *x, double *y) {
+  SparseKernelTiming timing(zc, TIMER_HV_PRODUCT, &zc->hvProductCount);
+  cooSymProduct(base, nnz, values, rows, cols, x, y);
+}
