@@ -81,8 +81,8 @@ int64_t patternUnion(ZV_context *zc, int32_t mode, int32_t n, const Operand &a, 
 }  // namespace
 
 int sparseAddCount(ZV_context *zc, int32_t n, int64_t nnzA, const int32_t *rowsA,
-                   const int32_t *colsA, int64_t nnzB, const int32_t *rowsB,
-                   const int32_t *colsB, int64_t *count) {
+                   const int32_t *colsA, int64_t nnzB, const int32_t *rowsB, const int32_t *colsB,
+                   int64_t *count) {
   *count = patternUnion(zc, 0, n, Operand{nnzA, rowsA, colsA, nullptr},
                         Operand{nnzB, rowsB, colsB, nullptr}, UnionOutput{});
   return 0;
@@ -104,8 +104,8 @@ int sparseAdd(ZV_context *zc, int32_t mode, int32_t n, int64_t nnzA, const int32
 
 int sparseAdd_64(ZV_context *zc, int32_t mode, int32_t n, int64_t nnzA, const int32_t *rowsA,
                  const int32_t *colsA, const double *valsA, int64_t nnzB, const int32_t *rowsB,
-                 const int32_t *colsB, const double *valsB, int64_t nnzOut,
-                 int64_t *outRowStart, int64_t *outCols, double *outVals) {
+                 const int32_t *colsB, const double *valsB, int64_t nnzOut, int64_t *outRowStart,
+                 int64_t *outCols, double *outVals) {
   UnionOutput out;
   out.rowStart = outRowStart;
   out.cols64 = outCols;

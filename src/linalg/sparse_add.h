@@ -14,8 +14,8 @@
 
 // *count = number of distinct positions of A + B; returns 0.
 int sparseAddCount(ZV_context *zc, int32_t n, int64_t nnzA, const int32_t *rowsA,
-                   const int32_t *colsA, int64_t nnzB, const int32_t *rowsB,
-                   const int32_t *colsB, int64_t *count);
+                   const int32_t *colsA, int64_t nnzB, const int32_t *rowsB, const int32_t *colsB,
+                   int64_t *count);
 
 // A + B in coordinate form; returns 0.
 int sparseAdd(ZV_context *zc, int32_t mode, int32_t n, int64_t nnzA, const int32_t *rowsA,
@@ -26,5 +26,5 @@ int sparseAdd(ZV_context *zc, int32_t mode, int32_t n, int64_t nnzA, const int32
 // A + B in compressed-row form (outRowStart: n + 1 entries, 0-based); returns 0.
 int sparseAdd_64(ZV_context *zc, int32_t mode, int32_t n, int64_t nnzA, const int32_t *rowsA,
                  const int32_t *colsA, const double *valsA, int64_t nnzB, const int32_t *rowsB,
-                 const int32_t *colsB, const double *valsB, int64_t nnzOut,
-                 int64_t *outRowStart, int64_t *outCols, double *outVals);
+                 const int32_t *colsB, const double *valsB, int64_t nnzOut, int64_t *outRowStart,
+                 int64_t *outCols, double *outVals);

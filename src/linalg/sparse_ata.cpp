@@ -7,7 +7,9 @@
 
 namespace {
 
-int resultOf(sparse_status_t status) { return status == SPARSE_STATUS_ALLOC_FAILED ? 1 : -1; }
+int resultOf(sparse_status_t status) {
+  return status == SPARSE_STATUS_ALLOC_FAILED ? 1 : -1;
+}
 
 const char *statusName(sparse_status_t status) {
   switch (status) {
@@ -60,8 +62,8 @@ struct ExportedCsr {
 };
 
 sparse_status_t exportCsr(sparse_matrix_t handle, ExportedCsr *out) {
-  return mkl_sparse_d_export_csr(handle, &out->base, &out->rows, &out->cols, &out->start,
-                                 &out->end, &out->colIndx, &out->values);
+  return mkl_sparse_d_export_csr(handle, &out->base, &out->rows, &out->cols, &out->start, &out->end,
+                                 &out->colIndx, &out->values);
 }
 
 matrix_descr diagonalDescr(bool unit) {
@@ -72,8 +74,7 @@ matrix_descr diagonalDescr(bool unit) {
 }  // namespace
 
 int sparseAtAPattern(ZV_context *zc, int32_t nrows, int32_t ncols, int64_t nnz,
-                     const int64_t *rowStart, const int64_t *, const int64_t *cols,
-                     int64_t *nnzC) {
+                     const int64_t *rowStart, const int64_t *, const int64_t *cols, int64_t *nnzC) {
   if (nrows == 0 || ncols == 0 || nnz == 0) {
     *nnzC = 0;
     return 0;
@@ -106,14 +107,13 @@ int sparseAtAPattern(ZV_context *zc, int32_t nrows, int32_t ncols, int64_t nnz,
 
 int sparseAtA(ZV_context *zc, int32_t mode, int32_t nrows, int32_t ncols, int64_t nnz,
               const double *values, const int64_t *rowStart, const int64_t *, const int64_t *cols,
-              const double *d, const void *, int32_t *outRows, int32_t *outCols,
-              double *outVals) {
+              const double *d, const void *, int32_t *outRows, int32_t *outCols, double *outVals) {
   if (nrows == 0 || ncols == 0 || nnz == 0) return 0;
   SparseKernelTiming timing(zc, TIMER_ATA_PRODUCT, &zc->ataProductCount);
   // The diagonal matrix diag(d) in compressed-row form; it lives until its
   // handle is released.
   const int64_t order = d != nullptr ? nrows : 0;
-  SparseWork<int64_t> diagStart(zc, order + 1);
+  SparseWork<int64_t> diagStart(zc, order > 0 ? order + 1 : 0);
   SparseWork<int64_t> diagCols(zc, order);
   for (int64_t i = 0; i < order; ++i) {
     diagStart[i + 1] = i + 1;
@@ -129,9 +129,8 @@ int sparseAtA(ZV_context *zc, int32_t mode, int32_t nrows, int32_t ncols, int64_
                      " ERROR: mkl_sparse_d_create_csr B (multiply)\n", &result);
   sparse_matrix_t p = nullptr;
   if (a != nullptr && (d == nullptr || b != nullptr)) {
-    const sparse_status_t st = mkl_sparse_sypr(SPARSE_OPERATION_TRANSPOSE, a, b,
-                                               diagonalDescr(d == nullptr), &p,
-                                               SPARSE_STAGE_FULL_MULT);
+    const sparse_status_t st = mkl_sparse_sypr(
+        SPARSE_OPERATION_TRANSPOSE, a, b, diagonalDescr(d == nullptr), &p, SPARSE_STAGE_FULL_MULT);
     if (st != SPARSE_STATUS_SUCCESS) {
       result = resultOf(st);
       if (zc->options.debug == 1)

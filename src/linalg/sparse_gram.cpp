@@ -37,8 +37,7 @@ int sparseGramPatternCount(ZV_context *, int32_t, int32_t nrows, int64_t, const 
 }
 
 int sparseGramPattern(ZV_context *, int32_t, int32_t nrows, int64_t, const int32_t *cols,
-                      const int64_t *rowStart, int64_t *count, int32_t *outRows,
-                      int32_t *outCols) {
+                      const int64_t *rowStart, int64_t *count, int32_t *outRows, int32_t *outCols) {
   *count = walkGramPattern(nrows, cols, rowStart, [&](int64_t k, int32_t j, int32_t i) {
     outRows[k] = j;
     outCols[k] = i;

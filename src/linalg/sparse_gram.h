@@ -9,9 +9,8 @@
 #include "context/context.h"
 
 // *count = number of entries; the columns of every row must be ascending.
-int sparseGramPatternCount(ZV_context *zc, int32_t /*unused*/, int32_t nrows,
-                           int64_t /*unused*/, const int32_t *cols, const int64_t *rowStart,
-                           int64_t *count);
+int sparseGramPatternCount(ZV_context *zc, int32_t /*unused*/, int32_t nrows, int64_t /*unused*/,
+                           const int32_t *cols, const int64_t *rowStart, int64_t *count);
 
 // Lists the entries ordered by j, then i; *count = their number.
 int sparseGramPattern(ZV_context *zc, int32_t /*unused*/, int32_t nrows, int64_t /*unused*/,

@@ -4,7 +4,9 @@
 
 namespace {
 
-void printRule(ZV_context *zc) { logMessage(zc, "========================================\n"); }
+void printRule(ZV_context *zc) {
+  logMessage(zc, "========================================\n");
+}
 
 }  // namespace
 

@@ -108,22 +108,21 @@ void reportLibraryFailure(ZV_context *zc, const char *line, double *y, int64_t n
   zero(y, ny);
 }
 
-void generalCsrProduct(ZV_context *zc, bool transposed, int32_t base, int32_t create,
-                       int32_t ncols, int32_t nrows, int64_t nnz, void **handleSlot,
-                       const double *values, const int64_t *rowStart, const int64_t *cols,
-                       const double *x, double *y) {
+void generalCsrProduct(ZV_context *zc, bool transposed, int32_t base, int32_t create, int32_t ncols,
+                       int32_t nrows, int64_t nnz, void **handleSlot, const double *values,
+                       const int64_t *rowStart, const int64_t *cols, const double *x, double *y) {
   const int64_t ny = transposed ? ncols : nrows;
   zero(y, ny);
   if (ncols == 0 || nrows == 0 || nnz == 0) return;
   if (zc->activeBlasOption == 1) {
     const sparse_operation_t op =
         transposed ? SPARSE_OPERATION_TRANSPOSE : SPARSE_OPERATION_NON_TRANSPOSE;
-    if (libraryProduct(base, create, nrows, ncols, handleSlot, op, kGeneral, true, values,
-                       rowStart, cols, x, y))
+    if (libraryProduct(base, create, nrows, ncols, handleSlot, op, kGeneral, true, values, rowStart,
+                       cols, x, y))
       return;
-    reportLibraryFailure(zc, transposed ? " ERROR: mkl_sparse_d_mv (ATv)\n"
-                                        : " ERROR: mkl_sparse_d_mv (Av)\n",
-                         y, ny);
+    reportLibraryFailure(
+        zc, transposed ? " ERROR: mkl_sparse_d_mv (ATv)\n" : " ERROR: mkl_sparse_d_mv (Av)\n", y,
+        ny);
   }
   if (transposed) {
     plainRowTransProduct(base, nrows, values, rowStart, cols, x, y);
@@ -163,16 +162,16 @@ void csrMatVec(ZV_context *zc, int32_t base, int32_t create, int32_t ncols, int3
                int64_t nnz, void **handleSlot, const double *values, const int64_t *rowStart,
                const int64_t *cols, const double *x, double *y) {
   SparseKernelTiming timing(zc, TIMER_AV_PRODUCT, &zc->avProductCount);
-  generalCsrProduct(zc, false, base, create, ncols, nrows, nnz, handleSlot, values, rowStart,
-                    cols, x, y);
+  generalCsrProduct(zc, false, base, create, ncols, nrows, nnz, handleSlot, values, rowStart, cols,
+                    x, y);
 }
 
 void csrMatTransVec(ZV_context *zc, int32_t base, int32_t create, int32_t ncols, int32_t nrows,
-                    int64_t nnz, void **handleSlot, const double *values,
-                    const int64_t *rowStart, const int64_t *cols, const double *x, double *y) {
+                    int64_t nnz, void **handleSlot, const double *values, const int64_t *rowStart,
+                    const int64_t *cols, const double *x, double *y) {
   SparseKernelTiming timing(zc, TIMER_ATV_PRODUCT, &zc->atvProductCount);
-  generalCsrProduct(zc, true, base, create, ncols, nrows, nnz, handleSlot, values, rowStart,
-                    cols, x, y);
+  generalCsrProduct(zc, true, base, create, ncols, nrows, nnz, handleSlot, values, rowStart, cols,
+                    x, y);
 }
 
 void csrSymMatVec(ZV_context *zc, int32_t base, int32_t n, const double *values,
@@ -224,8 +223,8 @@ void cooMatVec(ZV_context *zc, int32_t base, int32_t, int32_t nrows, int64_t nnz
 }
 
 void cooMatTransVec(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrows, int64_t nnz,
-                    const double *values, const int32_t *rows, const int32_t *cols,
-                    const double *x, double *y) {
+                    const double *values, const int32_t *rows, const int32_t *cols, const double *x,
+                    double *y) {
   SparseKernelTiming timing(zc, TIMER_ATV_PRODUCT, &zc->atvProductCount);
   zero(y, ncols);
   cooProduct(true, base, nrows, nnz, values, rows, cols, x, y);

@@ -20,8 +20,8 @@ void csrMatVec(ZV_context *zc, int32_t base, int32_t create, int32_t ncols, int3
                int64_t nnz, void **handleSlot, const double *values, const int64_t *rowStart,
                const int64_t *cols, const double *x, double *y);
 void csrMatTransVec(ZV_context *zc, int32_t base, int32_t create, int32_t ncols, int32_t nrows,
-                    int64_t nnz, void **handleSlot, const double *values,
-                    const int64_t *rowStart, const int64_t *cols, const double *x, double *y);
+                    int64_t nnz, void **handleSlot, const double *values, const int64_t *rowStart,
+                    const int64_t *cols, const double *x, double *y);
 
 // y = H x for an n x n symmetric matrix stored as one triangle (plain loop).
 void csrSymMatVec(ZV_context *zc, int32_t base, int32_t n, const double *values,
@@ -47,8 +47,8 @@ void cooMatVec(ZV_context *zc, int32_t base, int32_t /*unused*/, int32_t nrows, 
                const double *values, const int32_t *rows, const int32_t *cols, const double *x,
                double *y);
 void cooMatTransVec(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrows, int64_t nnz,
-                    const double *values, const int32_t *rows, const int32_t *cols,
-                    const double *x, double *y);
+                    const double *values, const int32_t *rows, const int32_t *cols, const double *x,
+                    double *y);
 void cooMatTransVec_64(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrows, int64_t nnz,
                        const double *values, const int64_t *rows, const int64_t *cols,
                        const double *x, double *y);

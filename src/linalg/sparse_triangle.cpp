@@ -29,8 +29,8 @@ int64_t csrUpperPattern1(int32_t n, const int64_t *rowStart, const int32_t *cols
   return k + 1;
 }
 
-void csrUpperValues1(int32_t n, const int64_t *rowStart, const int32_t *cols,
-                     const double *values, double *outValues) {
+void csrUpperValues1(int32_t n, const int64_t *rowStart, const int32_t *cols, const double *values,
+                     double *outValues) {
   int64_t k = 0;
   for (int32_t i = 0; i < n; ++i)
     for (int64_t p = rowStart[i] - 1; p < rowStart[i + 1] - 1; ++p)

@@ -15,5 +15,5 @@ int64_t cooUpperTriangle(const double *values, const int64_t *rows, const int64_
 int64_t csrUpperPattern1(int32_t n, const int64_t *rowStart, const int32_t *cols,
                          int64_t *outRowStart, int32_t *outCols, int64_t *count);
 // The values of the same entries in the same order.
-void csrUpperValues1(int32_t n, const int64_t *rowStart, const int32_t *cols,
-                     const double *values, double *outValues);
+void csrUpperValues1(int32_t n, const int64_t *rowStart, const int32_t *cols, const double *values,
+                     double *outValues);

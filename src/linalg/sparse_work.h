@@ -1,6 +1,6 @@
 // Work arrays of the sparse kernels: zero-filled blocks from the context's
-// typed allocators, released when the owner goes out of scope (also when an
-// allocation further on throws).
+// typed allocators (none for zero entries), released when the owner goes out
+// of scope, also when an allocation further on throws.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,9 @@ inline void freeWork(double **p) { freeDoubles(p); }
 template <typename T>
 class SparseWork {
  public:
-  SparseWork(ZV_context *zc, uint64_t n) { allocWork(zc, &data_, n); }
+  SparseWork(ZV_context *zc, uint64_t n) {
+    if (n > 0) allocWork(zc, &data_, n);
+  }
   ~SparseWork() { freeWork(&data_); }
   SparseWork(const SparseWork &) = delete;
   SparseWork &operator=(const SparseWork &) = delete;

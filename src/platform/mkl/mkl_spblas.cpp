@@ -87,7 +87,9 @@ bool structureIsValid(const CsrView &m) {
   return true;
 }
 
-int64_t entryCount(const CsrView &m) { return m.rows > 0 ? m.last(m.rows - 1) : 0; }
+int64_t entryCount(const CsrView &m) {
+  return m.rows > 0 ? m.last(m.rows - 1) : 0;
+}
 
 // Column indices and values exist for every entry.
 bool hasEntries(const CsrView &m) {
@@ -111,7 +113,8 @@ sparse_status_t transpose(const CsrView &m, OwnedCsr &out, CsrView &view) {
   out.pointers = allocArray<int64_t>(m.cols + 1);
   out.cols = allocArray<int64_t>(nnz);
   if (m.values != nullptr) out.values = allocArray<double>(nnz);
-  if (out.pointers == nullptr || out.cols == nullptr || (m.values != nullptr && out.values == nullptr))
+  if (out.pointers == nullptr || out.cols == nullptr ||
+      (m.values != nullptr && out.values == nullptr))
     return SPARSE_STATUS_ALLOC_FAILED;
   for (int64_t i = 0; i < m.rows; ++i)
     for (int64_t p = m.first(i); p < m.last(i); ++p) ++out.pointers[m.col(p) + 1];
@@ -215,7 +218,7 @@ sparse_status_t gramTriple(const CsrView &m, const double *d, bool withValues, i
     }
     for (int t0 = 0; t0 < nthreads; ++t0) std::memset(work[t0].marker, 0, sizeof(int64_t) * n);
 
-    // Numeric stage: each row collects its columns, sorts them and gathers.
+      // Numeric stage: each row collects its columns, sorts them and gathers.
 #pragma omp parallel for schedule(dynamic, 64) num_threads(nthreads)
     for (int64_t j = 0; j < n; ++j) {
       ThreadWork &w = work[omp_get_thread_num()];
@@ -289,7 +292,8 @@ sparse_status_t mkl_sparse_d_create_csr(sparse_matrix_t *A, sparse_index_base_t 
   if ((indexing != SPARSE_INDEX_BASE_ZERO && indexing != SPARSE_INDEX_BASE_ONE) || rows < 0 ||
       cols < 0)
     return SPARSE_STATUS_INVALID_VALUE;
-  if (rows > 0 && (rows_start == nullptr || rows_end == nullptr)) return SPARSE_STATUS_INVALID_VALUE;
+  if (rows > 0 && (rows_start == nullptr || rows_end == nullptr))
+    return SPARSE_STATUS_INVALID_VALUE;
   if (rows > 0 && rows_end[rows - 1] > indexing && col_indx == nullptr)
     return SPARSE_STATUS_INVALID_VALUE;
   sparse_matrix *h = newHandle();
@@ -305,10 +309,9 @@ sparse_status_t mkl_sparse_d_create_csr(sparse_matrix_t *A, sparse_index_base_t 
   return SPARSE_STATUS_SUCCESS;
 }
 
-sparse_status_t mkl_sparse_d_export_csr(const sparse_matrix_t source,
-                                        sparse_index_base_t *indexing, int64_t *rows,
-                                        int64_t *cols, int64_t **rows_start, int64_t **rows_end,
-                                        int64_t **col_indx, double **values) {
+sparse_status_t mkl_sparse_d_export_csr(const sparse_matrix_t source, sparse_index_base_t *indexing,
+                                        int64_t *rows, int64_t *cols, int64_t **rows_start,
+                                        int64_t **rows_end, int64_t **col_indx, double **values) {
   if (source == nullptr) return SPARSE_STATUS_NOT_INITIALIZED;
   if (indexing == nullptr || rows == nullptr || cols == nullptr || rows_start == nullptr ||
       rows_end == nullptr || col_indx == nullptr || values == nullptr)
@@ -346,9 +349,9 @@ sparse_status_t mkl_sparse_optimize(sparse_matrix_t A) {
   return structureIsValid(viewOf(A)) ? SPARSE_STATUS_SUCCESS : SPARSE_STATUS_INVALID_VALUE;
 }
 
-sparse_status_t mkl_sparse_d_mv(sparse_operation_t operation, double alpha,
-                                const sparse_matrix_t A, struct matrix_descr descr,
-                                const double *x, double beta, double *y) {
+sparse_status_t mkl_sparse_d_mv(sparse_operation_t operation, double alpha, const sparse_matrix_t A,
+                                struct matrix_descr descr, const double *x, double beta,
+                                double *y) {
   if (A == nullptr) return SPARSE_STATUS_NOT_INITIALIZED;
   if (!isOperation(operation) || !hasEntries(viewOf(A))) return SPARSE_STATUS_INVALID_VALUE;
   const bool symmetric = descr.type == SPARSE_MATRIX_TYPE_SYMMETRIC;

@@ -78,10 +78,9 @@ sparse_status_t mkl_sparse_d_create_csr(sparse_matrix_t *A, sparse_index_base_t 
 
 // The arrays behind a handle (no copy). After the counting stage of a product
 // only the row pointers exist; col_indx and values come back null.
-sparse_status_t mkl_sparse_d_export_csr(const sparse_matrix_t source,
-                                        sparse_index_base_t *indexing, int64_t *rows,
-                                        int64_t *cols, int64_t **rows_start, int64_t **rows_end,
-                                        int64_t **col_indx, double **values);
+sparse_status_t mkl_sparse_d_export_csr(const sparse_matrix_t source, sparse_index_base_t *indexing,
+                                        int64_t *rows, int64_t *cols, int64_t **rows_start,
+                                        int64_t **rows_end, int64_t **col_indx, double **values);
 
 sparse_status_t mkl_sparse_destroy(sparse_matrix_t A);
 
@@ -93,9 +92,8 @@ sparse_status_t mkl_sparse_set_mv_hint(const sparse_matrix_t A, sparse_operation
 sparse_status_t mkl_sparse_optimize(sparse_matrix_t A);
 
 // y = alpha op(A) x + beta y (y is not read when beta is 0).
-sparse_status_t mkl_sparse_d_mv(sparse_operation_t operation, double alpha,
-                                const sparse_matrix_t A, struct matrix_descr descr,
-                                const double *x, double beta, double *y);
+sparse_status_t mkl_sparse_d_mv(sparse_operation_t operation, double alpha, const sparse_matrix_t A,
+                                struct matrix_descr descr, const double *x, double beta, double *y);
 
 // C = upper triangle of op(A) B op(A)^T, that is A^T B A for the transposed
 // operation and A B A^T otherwise.
