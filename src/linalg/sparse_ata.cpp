@@ -1,24 +1,24 @@
 #include "linalg/sparse_ata.h"
 
-#include "linalg/sparse_timing.h"
 #include "linalg/sparse_work.h"
+#include "linalg/timers.h"
 #include "output/message.h"
 #include "platform/mkl/mkl_spblas.h"
 
 namespace {
 
-int resultOf(sparse_status_t status) {
-  return status == SPARSE_STATUS_ALLOC_FAILED ? 1 : -1;
+int resultOf(mkl::sparse_status_t status) {
+  return status == mkl::SPARSE_STATUS_ALLOC_FAILED ? 1 : -1;
 }
 
-const char *statusName(sparse_status_t status) {
+const char *statusName(mkl::sparse_status_t status) {
   switch (status) {
-    case SPARSE_STATUS_NOT_INITIALIZED: return "not initialized\n";
-    case SPARSE_STATUS_ALLOC_FAILED: return "alloc failed\n";
-    case SPARSE_STATUS_INVALID_VALUE: return "invalid value\n";
-    case SPARSE_STATUS_EXECUTION_FAILED: return "execution failed\n";
-    case SPARSE_STATUS_INTERNAL_ERROR: return "internal error\n";
-    case SPARSE_STATUS_NOT_SUPPORTED: return "not supported\n";
+    case mkl::SPARSE_STATUS_NOT_INITIALIZED: return "not initialized\n";
+    case mkl::SPARSE_STATUS_ALLOC_FAILED: return "alloc failed\n";
+    case mkl::SPARSE_STATUS_INVALID_VALUE: return "invalid value\n";
+    case mkl::SPARSE_STATUS_EXECUTION_FAILED: return "execution failed\n";
+    case mkl::SPARSE_STATUS_INTERNAL_ERROR: return "internal error\n";
+    case mkl::SPARSE_STATUS_NOT_SUPPORTED: return "not supported\n";
     default: return "\n";
   }
 }
@@ -28,15 +28,15 @@ void debugLine(ZV_context *zc, const char *line) {
 }
 
 // A handle over caller arrays, base 0; sets *result on failure.
-sparse_matrix_t createHandle(ZV_context *zc, int64_t nrows, int64_t ncols, const int64_t *rowStart,
-                             const int64_t *cols, const double *values, const char *failureLine,
-                             int *result) {
-  sparse_matrix_t handle = nullptr;
+mkl::sparse_matrix_t createHandle(ZV_context *zc, int64_t nrows, int64_t ncols,
+                                  const int64_t *rowStart, const int64_t *cols,
+                                  const double *values, const char *failureLine, int *result) {
+  mkl::sparse_matrix_t handle = nullptr;
   auto *starts = const_cast<int64_t *>(rowStart);
-  const sparse_status_t st =
-      mkl_sparse_d_create_csr(&handle, SPARSE_INDEX_BASE_ZERO, nrows, ncols, starts, starts + 1,
-                              const_cast<int64_t *>(cols), const_cast<double *>(values));
-  if (st != SPARSE_STATUS_SUCCESS) {
+  const mkl::sparse_status_t st = mkl::mkl_sparse_d_create_csr(
+      &handle, mkl::SPARSE_INDEX_BASE_ZERO, nrows, ncols, starts, starts + 1,
+      const_cast<int64_t *>(cols), const_cast<double *>(values));
+  if (st != mkl::SPARSE_STATUS_SUCCESS) {
     *result = resultOf(st);
     debugLine(zc, failureLine);
     return nullptr;
@@ -45,30 +45,31 @@ sparse_matrix_t createHandle(ZV_context *zc, int64_t nrows, int64_t ncols, const
 }
 
 // Releases a handle that was made; a failing release sets *result.
-void releaseHandle(ZV_context *zc, sparse_matrix_t handle, const char *failureLine, int *result) {
+void releaseHandle(ZV_context *zc, mkl::sparse_matrix_t handle, const char *failureLine,
+                   int *result) {
   if (handle == nullptr) return;
-  const sparse_status_t st = mkl_sparse_destroy(handle);
-  if (st != SPARSE_STATUS_SUCCESS) {
+  const mkl::sparse_status_t st = mkl::mkl_sparse_destroy(handle);
+  if (st != mkl::SPARSE_STATUS_SUCCESS) {
     *result = resultOf(st);
     debugLine(zc, failureLine);
   }
 }
 
 struct ExportedCsr {
-  sparse_index_base_t base;
+  mkl::sparse_index_base_t base;
   int64_t rows, cols;
   int64_t *start, *end, *colIndx;
   double *values;
 };
 
-sparse_status_t exportCsr(sparse_matrix_t handle, ExportedCsr *out) {
-  return mkl_sparse_d_export_csr(handle, &out->base, &out->rows, &out->cols, &out->start, &out->end,
-                                 &out->colIndx, &out->values);
+mkl::sparse_status_t exportCsr(mkl::sparse_matrix_t handle, ExportedCsr *out) {
+  return mkl::mkl_sparse_d_export_csr(handle, &out->base, &out->rows, &out->cols, &out->start,
+                                      &out->end, &out->colIndx, &out->values);
 }
 
-matrix_descr diagonalDescr(bool unit) {
-  return matrix_descr{SPARSE_MATRIX_TYPE_DIAGONAL, SPARSE_FILL_MODE_FULL,
-                      unit ? SPARSE_DIAG_UNIT : SPARSE_DIAG_NON_UNIT};
+mkl::matrix_descr diagonalDescr(bool unit) {
+  return mkl::matrix_descr{mkl::SPARSE_MATRIX_TYPE_DIAGONAL, mkl::SPARSE_FILL_MODE_FULL,
+                           unit ? mkl::SPARSE_DIAG_UNIT : mkl::SPARSE_DIAG_NON_UNIT};
 }
 
 }  // namespace
@@ -79,21 +80,22 @@ int sparseAtAPattern(ZV_context *zc, int32_t nrows, int32_t ncols, int64_t nnz,
     *nnzC = 0;
     return 0;
   }
-  SparseKernelTiming timing(zc, TIMER_ATA_PATTERN, &zc->ataPatternCount);
+  KernelTiming timing(zc, TIMER_SLOT_ATA_PATTERN, &zc->ataPatternCount);
   int result = 0;
-  sparse_matrix_t a = createHandle(zc, nrows, ncols, rowStart, cols, nullptr,
-                                   " ERROR: mkl_sparse_d_create_csr A (nnz)\n", &result);
-  sparse_matrix_t p = nullptr;
+  mkl::sparse_matrix_t a = createHandle(zc, nrows, ncols, rowStart, cols, nullptr,
+                                        " ERROR: mkl_sparse_d_create_csr A (nnz)\n", &result);
+  mkl::sparse_matrix_t p = nullptr;
   if (a != nullptr) {
-    const sparse_status_t st = mkl_sparse_sypr(SPARSE_OPERATION_TRANSPOSE, a, nullptr,
-                                               diagonalDescr(true), &p, SPARSE_STAGE_NNZ_COUNT);
-    if (st != SPARSE_STATUS_SUCCESS) {
+    const mkl::sparse_status_t st =
+        mkl::mkl_sparse_sypr(mkl::SPARSE_OPERATION_TRANSPOSE, a, nullptr, diagonalDescr(true), &p,
+                             mkl::SPARSE_STAGE_NNZ_COUNT);
+    if (st != mkl::SPARSE_STATUS_SUCCESS) {
       result = resultOf(st);
       debugLine(zc, " ERROR: mkl_sparse_syrk\n");
     } else {
       ExportedCsr c;
-      const sparse_status_t exported = exportCsr(p, &c);
-      if (exported != SPARSE_STATUS_SUCCESS) {
+      const mkl::sparse_status_t exported = exportCsr(p, &c);
+      if (exported != mkl::SPARSE_STATUS_SUCCESS) {
         result = exported;
       } else {
         *nnzC = c.rows > 0 ? c.end[c.rows - 1] - c.base : 0;
@@ -109,7 +111,7 @@ int sparseAtA(ZV_context *zc, int32_t mode, int32_t nrows, int32_t ncols, int64_
               const double *values, const int64_t *rowStart, const int64_t *, const int64_t *cols,
               const double *d, const void *, int32_t *outRows, int32_t *outCols, double *outVals) {
   if (nrows == 0 || ncols == 0 || nnz == 0) return 0;
-  SparseKernelTiming timing(zc, TIMER_ATA_PRODUCT, &zc->ataProductCount);
+  KernelTiming timing(zc, TIMER_SLOT_ATA_PRODUCT, &zc->ataProductCount);
   // The diagonal matrix diag(d) in compressed-row form; it lives until its
   // handle is released.
   const int64_t order = d != nullptr ? nrows : 0;
@@ -121,24 +123,25 @@ int sparseAtA(ZV_context *zc, int32_t mode, int32_t nrows, int32_t ncols, int64_
   }
 
   int result = 0;
-  sparse_matrix_t a = createHandle(zc, nrows, ncols, rowStart, cols, values,
-                                   " ERROR: mkl_sparse_d_create_csr A (multiply)\n", &result);
-  sparse_matrix_t b = nullptr;
+  mkl::sparse_matrix_t a = createHandle(zc, nrows, ncols, rowStart, cols, values,
+                                        " ERROR: mkl_sparse_d_create_csr A (multiply)\n", &result);
+  mkl::sparse_matrix_t b = nullptr;
   if (d != nullptr)
     b = createHandle(zc, nrows, nrows, diagStart.get(), diagCols.get(), d,
                      " ERROR: mkl_sparse_d_create_csr B (multiply)\n", &result);
-  sparse_matrix_t p = nullptr;
+  mkl::sparse_matrix_t p = nullptr;
   if (a != nullptr && (d == nullptr || b != nullptr)) {
-    const sparse_status_t st = mkl_sparse_sypr(
-        SPARSE_OPERATION_TRANSPOSE, a, b, diagonalDescr(d == nullptr), &p, SPARSE_STAGE_FULL_MULT);
-    if (st != SPARSE_STATUS_SUCCESS) {
+    const mkl::sparse_status_t st =
+        mkl::mkl_sparse_sypr(mkl::SPARSE_OPERATION_TRANSPOSE, a, b, diagonalDescr(d == nullptr), &p,
+                             mkl::SPARSE_STAGE_FULL_MULT);
+    if (st != mkl::SPARSE_STATUS_SUCCESS) {
       result = resultOf(st);
       if (zc->options.debug == 1)
         logMessage(zc, " ERROR: mkl_sparse_syrk (%d) %s", static_cast<int>(st), statusName(st));
     } else {
       ExportedCsr c;
-      const sparse_status_t exported = exportCsr(p, &c);
-      if (exported != SPARSE_STATUS_SUCCESS) {
+      const mkl::sparse_status_t exported = exportCsr(p, &c);
+      if (exported != mkl::SPARSE_STATUS_SUCCESS) {
         result = exported;
       } else {
         int64_t k = 0;

@@ -105,7 +105,7 @@ void releaseLeastSquaresWork(ZV_context *zc) {
   if (!zc->leastSquares || !zc->gnByProducts) return;
   void **handles[] = {&zc->lsq_jacHandle, &zc->lsq_jtjHandle};
   for (void **slot : handles) {
-    if (*slot != nullptr) mkl_sparse_destroy(static_cast<sparse_matrix_t>(*slot));
+    if (*slot != nullptr) mkl::mkl_sparse_destroy(static_cast<mkl::sparse_matrix_t>(*slot));
     *slot = nullptr;
   }
 }

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "linalg/sparse_timing.h"
+#include "linalg/timers.h"
+#include "linalg/vector_kernels.h"
 #include "output/message.h"
 #include "platform/mkl/mkl_spblas.h"
 
@@ -12,8 +13,9 @@ namespace {
 
 constexpr int64_t kLibrarySymmetricMinEntries = 1000000;
 
-void zero(double *y, int64_t n) {
-  if (n > 0) std::fill(y, y + n, 0.0);
+// y = 0 through the vector kernels (counted as one of their calls).
+void zero(ZV_context *zc, double *y, int32_t n) {
+  vecDfill(zc, n, 0.0, y, 1);
 }
 
 // Size of a default OpenMP thread team, at least 1.
@@ -72,51 +74,52 @@ void plainSymProduct(int64_t base, int64_t n, const double *values, const int64_
   }
 }
 
-const matrix_descr kGeneral{SPARSE_MATRIX_TYPE_GENERAL, SPARSE_FILL_MODE_FULL,
-                            SPARSE_DIAG_NON_UNIT};
-const matrix_descr kSymmetricUpper{SPARSE_MATRIX_TYPE_SYMMETRIC, SPARSE_FILL_MODE_UPPER,
-                                   SPARSE_DIAG_NON_UNIT};
+const mkl::matrix_descr kGeneral{mkl::SPARSE_MATRIX_TYPE_GENERAL, mkl::SPARSE_FILL_MODE_FULL,
+                                 mkl::SPARSE_DIAG_NON_UNIT};
+const mkl::matrix_descr kSymmetricUpper{mkl::SPARSE_MATRIX_TYPE_SYMMETRIC,
+                                        mkl::SPARSE_FILL_MODE_UPPER, mkl::SPARSE_DIAG_NON_UNIT};
 
 // One product through the platform library; false when any call failed.
 // announce: hint a single product and let the library analyse the matrix.
 bool libraryProduct(int32_t base, int32_t create, int64_t nrows, int64_t ncols, void **handleSlot,
-                    sparse_operation_t op, const matrix_descr &descr, bool announce,
+                    mkl::sparse_operation_t op, const mkl::matrix_descr &descr, bool announce,
                     const double *values, const int64_t *rowStart, const int64_t *cols,
                     const double *x, double *y) {
-  sparse_matrix_t handle = nullptr;
+  mkl::sparse_matrix_t handle = nullptr;
   if (create) {
     auto *starts = const_cast<int64_t *>(rowStart);
-    if (mkl_sparse_d_create_csr(&handle, static_cast<sparse_index_base_t>(base), nrows, ncols,
-                                starts, starts + 1, const_cast<int64_t *>(cols),
-                                const_cast<double *>(values)) != SPARSE_STATUS_SUCCESS)
+    if (mkl::mkl_sparse_d_create_csr(&handle, static_cast<mkl::sparse_index_base_t>(base), nrows,
+                                     ncols, starts, starts + 1, const_cast<int64_t *>(cols),
+                                     const_cast<double *>(values)) != mkl::SPARSE_STATUS_SUCCESS)
       return false;
-    if (announce && (mkl_sparse_set_mv_hint(handle, op, descr, 1) != SPARSE_STATUS_SUCCESS ||
-                     mkl_sparse_optimize(handle) != SPARSE_STATUS_SUCCESS)) {
-      mkl_sparse_destroy(handle);
+    if (announce &&
+        (mkl::mkl_sparse_set_mv_hint(handle, op, descr, 1) != mkl::SPARSE_STATUS_SUCCESS ||
+         mkl::mkl_sparse_optimize(handle) != mkl::SPARSE_STATUS_SUCCESS)) {
+      mkl::mkl_sparse_destroy(handle);
       return false;
     }
   } else if (handleSlot != nullptr) {
-    handle = static_cast<sparse_matrix_t>(*handleSlot);
+    handle = static_cast<mkl::sparse_matrix_t>(*handleSlot);
   }
-  bool ok = mkl_sparse_d_mv(op, 1.0, handle, descr, x, 0.0, y) == SPARSE_STATUS_SUCCESS;
-  if (create && mkl_sparse_destroy(handle) != SPARSE_STATUS_SUCCESS) ok = false;
+  bool ok = mkl::mkl_sparse_d_mv(op, 1.0, handle, descr, x, 0.0, y) == mkl::SPARSE_STATUS_SUCCESS;
+  if (create && mkl::mkl_sparse_destroy(handle) != mkl::SPARSE_STATUS_SUCCESS) ok = false;
   return ok;
 }
 
-void reportLibraryFailure(ZV_context *zc, const char *line, double *y, int64_t ny) {
+void reportLibraryFailure(ZV_context *zc, const char *line, double *y, int32_t ny) {
   if (zc->options.debug == 1) logMessage(zc, "%s", line);
-  zero(y, ny);
+  zero(zc, y, ny);
 }
 
 void generalCsrProduct(ZV_context *zc, bool transposed, int32_t base, int32_t create, int32_t ncols,
                        int32_t nrows, int64_t nnz, void **handleSlot, const double *values,
                        const int64_t *rowStart, const int64_t *cols, const double *x, double *y) {
-  const int64_t ny = transposed ? ncols : nrows;
-  zero(y, ny);
+  const int32_t ny = transposed ? ncols : nrows;
+  zero(zc, y, ny);
   if (ncols == 0 || nrows == 0 || nnz == 0) return;
-  if (zc->activeBlasOption == 1) {
-    const sparse_operation_t op =
-        transposed ? SPARSE_OPERATION_TRANSPOSE : SPARSE_OPERATION_NON_TRANSPOSE;
+  if (zc->blasSelection == 1) {
+    const mkl::sparse_operation_t op =
+        transposed ? mkl::SPARSE_OPERATION_TRANSPOSE : mkl::SPARSE_OPERATION_NON_TRANSPOSE;
     if (libraryProduct(base, create, nrows, ncols, handleSlot, op, kGeneral, true, values, rowStart,
                        cols, x, y))
       return;
@@ -161,7 +164,7 @@ void cooSymProduct(int32_t base, int64_t nnz, const double *values, const int32_
 void csrMatVec(ZV_context *zc, int32_t base, int32_t create, int32_t ncols, int32_t nrows,
                int64_t nnz, void **handleSlot, const double *values, const int64_t *rowStart,
                const int64_t *cols, const double *x, double *y) {
-  SparseKernelTiming timing(zc, TIMER_AV_PRODUCT, &zc->avProductCount);
+  KernelTiming timing(zc, TIMER_SLOT_AV_PRODUCT, &zc->avProductCount);
   generalCsrProduct(zc, false, base, create, ncols, nrows, nnz, handleSlot, values, rowStart, cols,
                     x, y);
 }
@@ -169,15 +172,15 @@ void csrMatVec(ZV_context *zc, int32_t base, int32_t create, int32_t ncols, int3
 void csrMatTransVec(ZV_context *zc, int32_t base, int32_t create, int32_t ncols, int32_t nrows,
                     int64_t nnz, void **handleSlot, const double *values, const int64_t *rowStart,
                     const int64_t *cols, const double *x, double *y) {
-  SparseKernelTiming timing(zc, TIMER_ATV_PRODUCT, &zc->atvProductCount);
+  KernelTiming timing(zc, TIMER_SLOT_ATV_PRODUCT, &zc->atvProductCount);
   generalCsrProduct(zc, true, base, create, ncols, nrows, nnz, handleSlot, values, rowStart, cols,
                     x, y);
 }
 
 void csrSymMatVec(ZV_context *zc, int32_t base, int32_t n, const double *values,
                   const int64_t *rowStart, const int32_t *cols, const double *x, double *y) {
-  SparseKernelTiming timing(zc, TIMER_HV_PRODUCT, &zc->hvProductCount);
-  zero(y, n);
+  KernelTiming timing(zc, TIMER_SLOT_HV_PRODUCT, &zc->hvProductCount);
+  zero(zc, y, n);
   if (rowStart[n] == 0) return;
   plainSymProduct(base, n, values, rowStart, cols, x, y);
 }
@@ -185,12 +188,12 @@ void csrSymMatVec(ZV_context *zc, int32_t base, int32_t n, const double *values,
 void csrSymMatVec_64(ZV_context *zc, int32_t base, int32_t create, int32_t n, void **handleSlot,
                      const double *values, const int64_t *rowStart, const int64_t *cols,
                      const double *x, double *y) {
-  SparseKernelTiming timing(zc, TIMER_HV_PRODUCT, &zc->hvProductCount);
-  zero(y, n);
+  KernelTiming timing(zc, TIMER_SLOT_HV_PRODUCT, &zc->hvProductCount);
+  zero(zc, y, n);
   if (rowStart[n] == 0) return;
-  if (zc->activeBlasOption == 1 && rowStart[n] >= kLibrarySymmetricMinEntries &&
+  if (zc->blasSelection == 1 && rowStart[n] >= kLibrarySymmetricMinEntries &&
       defaultTeamSize() > 1) {
-    if (libraryProduct(base, create, n, n, handleSlot, SPARSE_OPERATION_NON_TRANSPOSE,
+    if (libraryProduct(base, create, n, n, handleSlot, mkl::SPARSE_OPERATION_NON_TRANSPOSE,
                        kSymmetricUpper, false, values, rowStart, cols, x, y))
       return;
     reportLibraryFailure(zc, " ERROR: mkl_sparse_d_mv (Hv)\n", y, n);
@@ -201,52 +204,52 @@ void csrSymMatVec_64(ZV_context *zc, int32_t base, int32_t create, int32_t n, vo
 void csrMatVec_32(ZV_context *zc, int32_t base, int32_t, int32_t nrows, int64_t,
                   const double *values, const int64_t *rowStart, const int32_t *cols,
                   const double *x, double *y) {
-  SparseKernelTiming timing(zc, TIMER_AV_PRODUCT, &zc->avProductCount);
-  zero(y, nrows);
+  KernelTiming timing(zc, TIMER_SLOT_AV_PRODUCT, &zc->avProductCount);
+  zero(zc, y, nrows);
   plainRowProduct(base, nrows, values, rowStart, cols, x, y);
 }
 
 void csrMatTransVec_32(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrows, int64_t,
                        const double *values, const int64_t *rowStart, const int32_t *cols,
                        const double *x, double *y) {
-  SparseKernelTiming timing(zc, TIMER_ATV_PRODUCT, &zc->atvProductCount);
-  zero(y, ncols);
+  KernelTiming timing(zc, TIMER_SLOT_ATV_PRODUCT, &zc->atvProductCount);
+  zero(zc, y, ncols);
   plainRowTransProduct(base, nrows, values, rowStart, cols, x, y);
 }
 
 void cooMatVec(ZV_context *zc, int32_t base, int32_t, int32_t nrows, int64_t nnz,
                const double *values, const int32_t *rows, const int32_t *cols, const double *x,
                double *y) {
-  SparseKernelTiming timing(zc, TIMER_AV_PRODUCT, &zc->avProductCount);
-  zero(y, nrows);
+  KernelTiming timing(zc, TIMER_SLOT_AV_PRODUCT, &zc->avProductCount);
+  zero(zc, y, nrows);
   cooProduct(false, base, nrows, nnz, values, rows, cols, x, y);
 }
 
 void cooMatTransVec(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrows, int64_t nnz,
                     const double *values, const int32_t *rows, const int32_t *cols, const double *x,
                     double *y) {
-  SparseKernelTiming timing(zc, TIMER_ATV_PRODUCT, &zc->atvProductCount);
-  zero(y, ncols);
+  KernelTiming timing(zc, TIMER_SLOT_ATV_PRODUCT, &zc->atvProductCount);
+  zero(zc, y, ncols);
   cooProduct(true, base, nrows, nnz, values, rows, cols, x, y);
 }
 
 void cooMatTransVec_64(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrows, int64_t nnz,
                        const double *values, const int64_t *rows, const int64_t *cols,
                        const double *x, double *y) {
-  SparseKernelTiming timing(zc, TIMER_ATV_PRODUCT, &zc->atvProductCount);
-  zero(y, ncols);
+  KernelTiming timing(zc, TIMER_SLOT_ATV_PRODUCT, &zc->atvProductCount);
+  zero(zc, y, ncols);
   cooProduct(true, base, nrows, nnz, values, rows, cols, x, y);
 }
 
 void cooSymMatVec(ZV_context *zc, int32_t base, int32_t n, int64_t nnz, const double *values,
                   const int32_t *rows, const int32_t *cols, const double *x, double *y) {
-  zero(y, n);
-  SparseKernelTiming timing(zc, TIMER_HV_PRODUCT, &zc->hvProductCount);
+  zero(zc, y, n);
+  KernelTiming timing(zc, TIMER_SLOT_HV_PRODUCT, &zc->hvProductCount);
   cooSymProduct(base, nnz, values, rows, cols, x, y);
 }
 
 void cooSymMatVecAdd(ZV_context *zc, int32_t base, int32_t, int64_t nnz, const double *values,
                      const int32_t *rows, const int32_t *cols, const double *x, double *y) {
-  SparseKernelTiming timing(zc, TIMER_HV_PRODUCT, &zc->hvProductCount);
+  KernelTiming timing(zc, TIMER_SLOT_HV_PRODUCT, &zc->hvProductCount);
   cooSymProduct(base, nnz, values, rows, cols, x, y);
 }

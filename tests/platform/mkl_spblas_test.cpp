@@ -10,6 +10,7 @@
 
 namespace {
 
+using namespace mkl;
 using sparsetest::Coo;
 using sparsetest::Csr;
 

@@ -9,6 +9,8 @@
 
 #include "testing/alloc_failure.h"
 
+namespace mkl {
+
 struct sparse_matrix {
   int64_t rows;
   int64_t cols;
@@ -282,8 +284,6 @@ sparse_matrix *newHandle() {
 
 }  // namespace
 
-extern "C" {
-
 sparse_status_t mkl_sparse_d_create_csr(sparse_matrix_t *A, sparse_index_base_t indexing,
                                         int64_t rows, int64_t cols, int64_t *rows_start,
                                         int64_t *rows_end, int64_t *col_indx, double *values) {
@@ -336,7 +336,7 @@ sparse_status_t mkl_sparse_destroy(sparse_matrix_t A) {
 }
 
 sparse_status_t mkl_sparse_set_mv_hint(const sparse_matrix_t A, sparse_operation_t operation,
-                                       struct matrix_descr /*descr*/, int64_t expected_calls) {
+                                       matrix_descr /*descr*/, int64_t expected_calls) {
   if (A == nullptr) return SPARSE_STATUS_NOT_INITIALIZED;
   if (!isOperation(operation) || expected_calls < 0) return SPARSE_STATUS_INVALID_VALUE;
   A->hintOperation = operation;
@@ -350,8 +350,7 @@ sparse_status_t mkl_sparse_optimize(sparse_matrix_t A) {
 }
 
 sparse_status_t mkl_sparse_d_mv(sparse_operation_t operation, double alpha, const sparse_matrix_t A,
-                                struct matrix_descr descr, const double *x, double beta,
-                                double *y) {
+                                matrix_descr descr, const double *x, double beta, double *y) {
   if (A == nullptr) return SPARSE_STATUS_NOT_INITIALIZED;
   if (!isOperation(operation) || !hasEntries(viewOf(A))) return SPARSE_STATUS_INVALID_VALUE;
   const bool symmetric = descr.type == SPARSE_MATRIX_TYPE_SYMMETRIC;
@@ -397,8 +396,8 @@ sparse_status_t mkl_sparse_d_mv(sparse_operation_t operation, double alpha, cons
 }
 
 sparse_status_t mkl_sparse_sypr(sparse_operation_t operation, const sparse_matrix_t A,
-                                const sparse_matrix_t B, struct matrix_descr descrB,
-                                sparse_matrix_t *C, sparse_request_t request) {
+                                const sparse_matrix_t B, matrix_descr descrB, sparse_matrix_t *C,
+                                sparse_request_t request) {
   if (C == nullptr) return SPARSE_STATUS_INVALID_VALUE;
   *C = nullptr;
   if (A == nullptr) return SPARSE_STATUS_NOT_INITIALIZED;
@@ -450,4 +449,4 @@ sparse_status_t mkl_sparse_syrk(sparse_operation_t operation, const sparse_matri
   return mkl_sparse_sypr(operation, A, nullptr, identity, C, SPARSE_STAGE_FULL_MULT);
 }
 
-}  // extern "C"
+}  // namespace mkl
