@@ -48,14 +48,15 @@ TEST(SparseAtA, MatchesDenseProductOnRandomMatrices) {
   struct Case {
     int32_t nrows, ncols;
     int64_t nnz;
-    bool weighted;
+    bool weighted, ascending;
   };
-  for (const Case &k : {Case{40, 25, 120, false}, Case{40, 25, 120, true}, Case{8, 30, 20, false},
-                        Case{60, 6, 200, true}}) {
+  for (const Case &k : {Case{40, 25, 120, false, false}, Case{40, 25, 120, true, true},
+                        Case{8, 30, 20, false, true}, Case{60, 6, 200, true, false},
+                        Case{60, 6, 200, false, true}}) {
     SCOPED_TRACE(std::to_string(k.nrows) + "x" + std::to_string(k.ncols) +
-                 (k.weighted ? " weighted" : ""));
+                 (k.weighted ? " weighted" : "") + (k.ascending ? " ascending" : ""));
     Coo m = sparsetest::randomCoo(gen, k.nrows, k.ncols, k.nnz);
-    const Csr c = sparsetest::toCsr(m);
+    const Csr c = k.ascending ? sortedCsr(m) : sparsetest::toCsr(m);
     const std::vector<double> d =
         k.weighted ? sparsetest::randomVector(gen, k.nrows) : std::vector<double>{};
     int64_t nnzC = 0;
@@ -70,7 +71,7 @@ TEST(SparseAtA, MatchesDenseProductOnRandomMatrices) {
               0);
     // Fresh values on the same pattern.
     for (auto &v : m.vals) v = 1.0 - v;
-    const Csr c2 = sparsetest::toCsr(m);
+    const Csr c2 = k.ascending ? sortedCsr(m) : sparsetest::toCsr(m);
     ASSERT_EQ(sparseAtA(zc.get(), 1, k.nrows, k.ncols, m.nnz(), c2.vals.data(), c2.rowStart.data(),
                         nullptr, c2.cols64.data(), dp, nullptr, nullptr, nullptr, vals.data()),
               0);

@@ -246,7 +246,6 @@ TEST(SparseLibrary, RefusedCalls) {
        SPARSE_STATUS_NOT_SUPPORTED},
       {"mv, no values", mkl_sparse_d_mv(tr, 1.0, pattern, general, x, 0.0, y),
        SPARSE_STATUS_INVALID_VALUE},
-      {"optimize, column out of range", mkl_sparse_optimize(hBad), SPARSE_STATUS_INVALID_VALUE},
       {"sypr, column out of range",
        mkl_sparse_sypr(tr, hBad, nullptr, unitDiag, &out, SPARSE_STAGE_NNZ_COUNT),
        SPARSE_STATUS_INVALID_VALUE},

@@ -98,25 +98,32 @@ bool hasEntries(const CsrView &m) {
   return entryCount(m) <= 0 || (m.colIndx != nullptr && m.values != nullptr);
 }
 
-// Transposed copy, 0-based; values are carried when the source has them.
-struct OwnedCsr {
+// The transpose of a 0-based view: for every column j of m the rows holding
+// an entry in it, ascending, with the position of that entry in m; values
+// are gathered only for a transposed copy.
+struct Transposed {
   int64_t *pointers = nullptr;
-  int64_t *cols = nullptr;
+  int64_t *rows = nullptr;
+  int64_t *positions = nullptr;
   double *values = nullptr;
-  ~OwnedCsr() {
+  ~Transposed() {
     std::free(pointers);
-    std::free(cols);
+    std::free(rows);
+    std::free(positions);
     std::free(values);
   }
+  int64_t first(int64_t j) const { return pointers[j]; }
+  int64_t last(int64_t j) const { return pointers[j + 1]; }
 };
 
-sparse_status_t transpose(const CsrView &m, OwnedCsr &out, CsrView &view) {
+sparse_status_t transpose(const CsrView &m, bool withValues, Transposed &out) {
   const int64_t nnz = entryCount(m);
   out.pointers = allocArray<int64_t>(m.cols + 1);
-  out.cols = allocArray<int64_t>(nnz);
-  if (m.values != nullptr) out.values = allocArray<double>(nnz);
-  if (out.pointers == nullptr || out.cols == nullptr ||
-      (m.values != nullptr && out.values == nullptr))
+  out.rows = allocArray<int64_t>(nnz);
+  out.positions = allocArray<int64_t>(nnz);
+  if (withValues) out.values = allocArray<double>(nnz);
+  if (out.pointers == nullptr || out.rows == nullptr || out.positions == nullptr ||
+      (withValues && out.values == nullptr))
     return SPARSE_STATUS_ALLOC_FAILED;
   for (int64_t i = 0; i < m.rows; ++i)
     for (int64_t p = m.first(i); p < m.last(i); ++p) ++out.pointers[m.col(p) + 1];
@@ -125,20 +132,33 @@ sparse_status_t transpose(const CsrView &m, OwnedCsr &out, CsrView &view) {
   for (int64_t i = 0; i < m.rows; ++i) {
     for (int64_t p = m.first(i); p < m.last(i); ++p) {
       const int64_t q = out.pointers[m.col(p)]++;
-      out.cols[q] = i;
-      if (out.values != nullptr) out.values[q] = m.values[p];
+      out.rows[q] = i;
+      out.positions[q] = p;
+      if (withValues) out.values[q] = m.values[p];
     }
   }
   for (int64_t j = m.cols; j > 0; --j) out.pointers[j] = out.pointers[j - 1];
   out.pointers[0] = 0;
-  view = CsrView{};
-  view.rows = m.cols;
-  view.cols = m.rows;
-  view.start = out.pointers;
-  view.end = out.pointers + 1;
-  view.colIndx = out.cols;
-  view.values = out.values;
   return SPARSE_STATUS_SUCCESS;
+}
+
+// The transposed copy as a matrix of its own.
+CsrView viewOf(const Transposed &t, const CsrView &m) {
+  CsrView v;
+  v.rows = m.cols;
+  v.cols = m.rows;
+  v.start = t.pointers;
+  v.end = t.pointers + 1;
+  v.colIndx = t.rows;
+  v.values = t.values;
+  return v;
+}
+
+bool rowsAscending(const CsrView &m) {
+  for (int64_t i = 0; i < m.rows; ++i)
+    for (int64_t p = m.first(i) + 1; p < m.last(i); ++p)
+      if (m.col(p) < m.col(p - 1)) return false;
+  return true;
 }
 
 // Work arrays of one thread of the triple product.
@@ -159,10 +179,19 @@ int productThreads(int64_t n, int64_t nnz) {
 sparse_status_t gramTriple(const CsrView &m, const double *d, bool withValues, int64_t base,
                            sparse_matrix *result) {
   const int64_t n = m.cols;
-  OwnedCsr mt;
-  CsrView t;
-  sparse_status_t st = transpose(m, mt, t);
+  Transposed t;
+  sparse_status_t st = transpose(m, false, t);
   if (st != SPARSE_STATUS_SUCCESS) return st;
+  // Row i contributes to row j of the result with its entries from column j
+  // on: with ascending rows that is from the first entry of column j.
+  const bool ascending = rowsAscending(m);
+  auto rowFrom = [&](int64_t p, int64_t j) {
+    const int64_t i = t.rows[p];
+    if (!ascending) return m.first(i);
+    int64_t q = t.positions[p];
+    while (q > m.first(i) && m.col(q - 1) == j) --q;
+    return q;
+  };
 
   const int nthreads = productThreads(n, entryCount(m));
   ThreadWork *work = allocArray<ThreadWork>(nthreads);
@@ -192,8 +221,8 @@ sparse_status_t gramTriple(const CsrView &m, const double *d, bool withValues, i
     int64_t *marker = work[omp_get_thread_num()].marker;
     int64_t count = 0;
     for (int64_t p = t.first(j); p < t.last(j); ++p) {
-      const int64_t i = t.colIndx[p];
-      for (int64_t q = m.first(i); q < m.last(i); ++q) {
+      const int64_t i = t.rows[p];
+      for (int64_t q = rowFrom(p, j); q < m.last(i); ++q) {
         const int64_t k = m.col(q);
         if (k >= j && marker[k] != j + 1) {
           marker[k] = j + 1;
@@ -226,9 +255,9 @@ sparse_status_t gramTriple(const CsrView &m, const double *d, bool withValues, i
       ThreadWork &w = work[omp_get_thread_num()];
       int64_t next = pointers[j];
       for (int64_t p = t.first(j); p < t.last(j); ++p) {
-        const int64_t i = t.colIndx[p];
-        const double aij = (d != nullptr ? d[i] : 1.0) * t.values[p];
-        for (int64_t q = m.first(i); q < m.last(i); ++q) {
+        const int64_t i = t.rows[p];
+        const double aij = (d != nullptr ? d[i] : 1.0) * m.values[t.positions[p]];
+        for (int64_t q = rowFrom(p, j); q < m.last(i); ++q) {
           const int64_t k = m.col(q);
           if (k < j) continue;
           if (w.marker[k] != j + 1) {
@@ -346,7 +375,7 @@ sparse_status_t mkl_sparse_set_mv_hint(const sparse_matrix_t A, sparse_operation
 
 sparse_status_t mkl_sparse_optimize(sparse_matrix_t A) {
   if (A == nullptr) return SPARSE_STATUS_NOT_INITIALIZED;
-  return structureIsValid(viewOf(A)) ? SPARSE_STATUS_SUCCESS : SPARSE_STATUS_INVALID_VALUE;
+  return SPARSE_STATUS_SUCCESS;
 }
 
 sparse_status_t mkl_sparse_d_mv(sparse_operation_t operation, double alpha, const sparse_matrix_t A,
@@ -412,12 +441,11 @@ sparse_status_t mkl_sparse_sypr(sparse_operation_t operation, const sparse_matri
   if (!structureIsValid(m) || (withValues && !hasEntries(m))) return SPARSE_STATUS_INVALID_VALUE;
 
   // A B A^T is M^T B M with M = A^T.
-  OwnedCsr transposed;
+  Transposed transposed;
   if (!isTransposed(operation)) {
-    CsrView t;
-    const sparse_status_t st = transpose(m, transposed, t);
+    const sparse_status_t st = transpose(m, withValues, transposed);
     if (st != SPARSE_STATUS_SUCCESS) return st;
-    m = t;
+    m = viewOf(transposed, m);
   }
 
   double *d = nullptr;

@@ -11,7 +11,9 @@
 //     count entries only or compute everything; syrk as sypr with B = I.
 // Other descriptors or stages give SPARSE_STATUS_NOT_SUPPORTED. Product
 // results hold the upper triangle, columns ascending in every row, and use the
-// index base of A; the same pattern always yields the same positions.
+// index base of A; the same pattern always yields the same positions. The
+// triple products check the row pointers and column indices of their
+// operands; mv trusts them.
 #pragma once
 
 #include <cstdint>
@@ -90,7 +92,7 @@ sparse_status_t mkl_sparse_destroy(sparse_matrix_t A);
 sparse_status_t mkl_sparse_set_mv_hint(const sparse_matrix_t A, sparse_operation_t operation,
                                        matrix_descr descr, MKL_INT expected_calls);
 
-// Checks the matrix (row pointers and column indices in range).
+// Nothing to prepare: the products need no analysis.
 sparse_status_t mkl_sparse_optimize(sparse_matrix_t A);
 
 // y = alpha op(A) x + beta y (y is not read when beta is 0).
