@@ -79,8 +79,7 @@ void BM_AtAValues(benchmark::State &state) {
   const Jacobian &a = jacobian(state.range(0));
   ZV_context *zc = quietContext(1);
   int64_t nnzC = 0;
-  sparseAtAPattern(zc, a.nrows, a.ncols, a.nnz(), a.rowStart.data(), nullptr, a.cols.data(),
-                   &nnzC);
+  sparseAtAPattern(zc, a.nrows, a.ncols, a.nnz(), a.rowStart.data(), nullptr, a.cols.data(), &nnzC);
   std::vector<double> out(nnzC);
   for (auto _ : state) {
     sparseAtA(zc, 1, a.nrows, a.ncols, a.nnz(), a.vals.data(), a.rowStart.data(), nullptr,
@@ -120,8 +119,8 @@ void BM_CsrProduct(benchmark::State &state) {
   const bool transposed = state.range(1) == 1;
   for (auto _ : state) {
     if (transposed) {
-      csrMatTransVec(zc, 0, 1, a.ncols, a.nrows, a.nnz(), nullptr, a.vals.data(),
-                     a.rowStart.data(), a.cols.data(), a.x.data(), a.y.data());
+      csrMatTransVec(zc, 0, 1, a.ncols, a.nrows, a.nnz(), nullptr, a.vals.data(), a.rowStart.data(),
+                     a.cols.data(), a.x.data(), a.y.data());
     } else {
       csrMatVec(zc, 0, 1, a.ncols, a.nrows, a.nnz(), nullptr, a.vals.data(), a.rowStart.data(),
                 a.cols.data(), a.x.data(), a.y.data());

@@ -92,13 +92,8 @@ int sparseAdd(ZV_context *zc, int32_t mode, int32_t n, int64_t nnzA, const int32
               const int32_t *colsA, const double *valsA, int64_t nnzB, const int32_t *rowsB,
               const int32_t *colsB, const double *valsB, int64_t nnzOut, int32_t *outRows,
               int32_t *outCols, double *outVals) {
-  UnionOutput out;
-  out.rows32 = outRows;
-  out.cols32 = outCols;
-  out.vals = outVals;
-  out.capacity = nnzOut;
   patternUnion(zc, mode, n, Operand{nnzA, rowsA, colsA, valsA}, Operand{nnzB, rowsB, colsB, valsB},
-               out);
+               UnionOutput{outRows, outCols, nullptr, nullptr, outVals, nnzOut});
   return 0;
 }
 
@@ -106,12 +101,7 @@ int sparseAdd_64(ZV_context *zc, int32_t mode, int32_t n, int64_t nnzA, const in
                  const int32_t *colsA, const double *valsA, int64_t nnzB, const int32_t *rowsB,
                  const int32_t *colsB, const double *valsB, int64_t nnzOut, int64_t *outRowStart,
                  int64_t *outCols, double *outVals) {
-  UnionOutput out;
-  out.rowStart = outRowStart;
-  out.cols64 = outCols;
-  out.vals = outVals;
-  out.capacity = nnzOut;
   patternUnion(zc, mode, n, Operand{nnzA, rowsA, colsA, valsA}, Operand{nnzB, rowsB, colsB, valsB},
-               out);
+               UnionOutput{nullptr, nullptr, outRowStart, outCols, outVals, nnzOut});
   return 0;
 }

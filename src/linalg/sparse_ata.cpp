@@ -62,9 +62,13 @@ struct ExportedCsr {
   double *values;
 };
 
-mkl::sparse_status_t exportCsr(mkl::sparse_matrix_t handle, ExportedCsr *out) {
-  return mkl::mkl_sparse_d_export_csr(handle, &out->base, &out->rows, &out->cols, &out->start,
-                                      &out->end, &out->colIndx, &out->values);
+// The arrays of a product; a failing export puts its status in *result.
+bool exportCsr(mkl::sparse_matrix_t handle, ExportedCsr *out, int *result) {
+  const mkl::sparse_status_t st =
+      mkl::mkl_sparse_d_export_csr(handle, &out->base, &out->rows, &out->cols, &out->start,
+                                   &out->end, &out->colIndx, &out->values);
+  if (st != mkl::SPARSE_STATUS_SUCCESS) *result = st;
+  return st == mkl::SPARSE_STATUS_SUCCESS;
 }
 
 mkl::matrix_descr diagonalDescr(bool unit) {
@@ -94,12 +98,7 @@ int sparseAtAPattern(ZV_context *zc, int32_t nrows, int32_t ncols, int64_t nnz,
       debugLine(zc, " ERROR: mkl_sparse_syrk\n");
     } else {
       ExportedCsr c;
-      const mkl::sparse_status_t exported = exportCsr(p, &c);
-      if (exported != mkl::SPARSE_STATUS_SUCCESS) {
-        result = exported;
-      } else {
-        *nnzC = c.rows > 0 ? c.end[c.rows - 1] - c.base : 0;
-      }
+      if (exportCsr(p, &c, &result)) *nnzC = c.rows > 0 ? c.end[c.rows - 1] - c.base : 0;
     }
   }
   releaseHandle(zc, a, " ERROR: mkl_sparse_destroy A\n", &result);
@@ -140,10 +139,7 @@ int sparseAtA(ZV_context *zc, int32_t mode, int32_t nrows, int32_t ncols, int64_
         logMessage(zc, " ERROR: mkl_sparse_syrk (%d) %s", static_cast<int>(st), statusName(st));
     } else {
       ExportedCsr c;
-      const mkl::sparse_status_t exported = exportCsr(p, &c);
-      if (exported != mkl::SPARSE_STATUS_SUCCESS) {
-        result = exported;
-      } else {
+      if (exportCsr(p, &c, &result)) {
         int64_t k = 0;
         for (int32_t i = 0; i < ncols && i < c.rows; ++i) {
           for (int64_t q = c.start[i] - c.base; q < c.end[i] - c.base; ++q, ++k) {

@@ -149,6 +149,15 @@ void cooProduct(bool transposed, int32_t base, int32_t nrows, int64_t nnz, const
   }
 }
 
+template <typename Index>
+void cooTransProduct(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrows, int64_t nnz,
+                     const double *values, const Index *rows, const Index *cols, const double *x,
+                     double *y) {
+  KernelTiming timing(zc, TIMER_SLOT_ATV_PRODUCT, &zc->atvProductCount);
+  zero(zc, y, ncols);
+  cooProduct(true, base, nrows, nnz, values, rows, cols, x, y);
+}
+
 void cooSymProduct(int32_t base, int64_t nnz, const double *values, const int32_t *rows,
                    const int32_t *cols, const double *x, double *y) {
   for (int64_t e = 0; e < nnz; ++e) {
@@ -228,17 +237,13 @@ void cooMatVec(ZV_context *zc, int32_t base, int32_t, int32_t nrows, int64_t nnz
 void cooMatTransVec(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrows, int64_t nnz,
                     const double *values, const int32_t *rows, const int32_t *cols, const double *x,
                     double *y) {
-  KernelTiming timing(zc, TIMER_SLOT_ATV_PRODUCT, &zc->atvProductCount);
-  zero(zc, y, ncols);
-  cooProduct(true, base, nrows, nnz, values, rows, cols, x, y);
+  cooTransProduct(zc, base, ncols, nrows, nnz, values, rows, cols, x, y);
 }
 
 void cooMatTransVec_64(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrows, int64_t nnz,
                        const double *values, const int64_t *rows, const int64_t *cols,
                        const double *x, double *y) {
-  KernelTiming timing(zc, TIMER_SLOT_ATV_PRODUCT, &zc->atvProductCount);
-  zero(zc, y, ncols);
-  cooProduct(true, base, nrows, nnz, values, rows, cols, x, y);
+  cooTransProduct(zc, base, ncols, nrows, nnz, values, rows, cols, x, y);
 }
 
 void cooSymMatVec(ZV_context *zc, int32_t base, int32_t n, int64_t nnz, const double *values,

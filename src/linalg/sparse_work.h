@@ -7,12 +7,24 @@
 
 #include "context/alloc.h"
 
-inline void allocWork(ZV_context *zc, int32_t **p, uint64_t n) { allocInts(zc, p, n); }
-inline void allocWork(ZV_context *zc, int64_t **p, uint64_t n) { allocInt64s(zc, p, n); }
-inline void allocWork(ZV_context *zc, double **p, uint64_t n) { allocDoubles(zc, p, n); }
-inline void freeWork(int32_t **p) { freeInts(p); }
-inline void freeWork(int64_t **p) { freeInt64s(p); }
-inline void freeWork(double **p) { freeDoubles(p); }
+inline void allocWork(ZV_context *zc, int32_t **p, uint64_t n) {
+  allocInts(zc, p, n);
+}
+inline void allocWork(ZV_context *zc, int64_t **p, uint64_t n) {
+  allocInt64s(zc, p, n);
+}
+inline void allocWork(ZV_context *zc, double **p, uint64_t n) {
+  allocDoubles(zc, p, n);
+}
+inline void freeWork(int32_t **p) {
+  freeInts(p);
+}
+inline void freeWork(int64_t **p) {
+  freeInt64s(p);
+}
+inline void freeWork(double **p) {
+  freeDoubles(p);
+}
 
 template <typename T>
 class SparseWork {

@@ -73,6 +73,17 @@ CsrView viewOf(const sparse_matrix *m) {
   return v;
 }
 
+void setArrays(sparse_matrix *h, int64_t rows, int64_t cols, int64_t base, int64_t *rowsStart,
+               int64_t *rowsEnd, int64_t *colIndx, double *values) {
+  h->rows = rows;
+  h->cols = cols;
+  h->base = base;
+  h->rowsStart = rowsStart;
+  h->rowsEnd = rowsEnd;
+  h->colIndx = colIndx;
+  h->values = values;
+}
+
 // Row pointers ordered and column indices inside [0, cols).
 bool structureIsValid(const CsrView &m) {
   if (m.rows > 0 && (m.start == nullptr || m.end == nullptr)) return false;
@@ -279,16 +290,10 @@ sparse_status_t gramTriple(const CsrView &m, const double *d, bool withValues, i
   if (base != 0)
     for (int64_t j = 0; j <= n; ++j) pointers[j] += base;
 
-  result->rows = n;
-  result->cols = n;
-  result->base = base;
+  setArrays(result, n, n, base, pointers, pointers + 1, cols, values);
   result->ownedPointers = pointers;
   result->ownedCols = cols;
   result->ownedValues = values;
-  result->rowsStart = pointers;
-  result->rowsEnd = pointers + 1;
-  result->colIndx = cols;
-  result->values = values;
   return SPARSE_STATUS_SUCCESS;
 }
 
@@ -327,13 +332,7 @@ sparse_status_t mkl_sparse_d_create_csr(sparse_matrix_t *A, sparse_index_base_t 
     return SPARSE_STATUS_INVALID_VALUE;
   sparse_matrix *h = newHandle();
   if (h == nullptr) return SPARSE_STATUS_ALLOC_FAILED;
-  h->rows = rows;
-  h->cols = cols;
-  h->base = indexing;
-  h->rowsStart = rows_start;
-  h->rowsEnd = rows_end;
-  h->colIndx = col_indx;
-  h->values = values;
+  setArrays(h, rows, cols, indexing, rows_start, rows_end, col_indx, values);
   *A = h;
   return SPARSE_STATUS_SUCCESS;
 }
