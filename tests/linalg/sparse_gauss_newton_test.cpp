@@ -6,6 +6,7 @@
 
 #include "context/alloc.h"
 #include "linalg/sparse_ata.h"
+#include "platform/mkl/mkl_spblas.h"
 #include "sparse_fixtures.h"
 #include "support/test_support.h"
 
@@ -137,6 +138,33 @@ TEST(GaussNewton, GradientSkipsEntriesOutsideTheResiduals) {
       sparsetest::denseProduct(sparsetest::dense(jac), 6, 5, r, true);
   for (int j = 0; j < 5; ++j) EXPECT_NEAR(g[j], expected[j], 1e-12);
   zc->rsd_r = nullptr;
+}
+
+// Leak checking of the sanitizer build shows whether the release of the
+// context takes the residual-Jacobian product handles and the structure along.
+TEST(GaussNewton, ContextReleaseTakesTheLeastSquaresWork) {
+  ZV_context *zc = nullptr;
+  ASSERT_EQ(ZV_new(&zc), 0);
+  std::mt19937 gen(6);
+  const Coo jac = sparsetest::randomCoo(gen, 5, 4, 9);
+  {
+    LeastSquaresModel model(zc, jac);
+    zc->options.nlp_algorithm = 1;
+    ASSERT_EQ(setupGaussNewtonStructure(zc, &zc->gnByProducts), 0);
+  }
+  std::vector<int64_t> rowStart = {0, 1};
+  std::vector<int64_t> cols = {0};
+  std::vector<double> vals = {1.0};
+  for (void **slot : {&zc->lsq_jacHandle, &zc->lsq_jtjHandle}) {
+    mkl::sparse_matrix_t h = nullptr;
+    ASSERT_EQ(mkl::mkl_sparse_d_create_csr(&h, mkl::SPARSE_INDEX_BASE_ZERO, 1, 1, rowStart.data(),
+                                           rowStart.data() + 1, cols.data(), vals.data()),
+              mkl::SPARSE_STATUS_SUCCESS);
+    *slot = h;
+  }
+  zc->gnByProducts = 1;
+  EXPECT_NE(zc->rsdJacCsrRowStart, nullptr);
+  EXPECT_EQ(ZV_free(&zc), 0);
 }
 
 }  // namespace
