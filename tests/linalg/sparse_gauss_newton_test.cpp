@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "context/alloc.h"
 #include "linalg/sparse_ata.h"
 #include "platform/mkl/mkl_spblas.h"
 #include "sparse_fixtures.h"
@@ -14,7 +13,8 @@ namespace {
 
 using sparsetest::Coo;
 
-// A least-squares model whose residual Jacobian the test owns.
+// A least-squares model whose residual Jacobian the test owns (the Hessian
+// arrays made by the set-up stay with the context).
 class LeastSquaresModel {
  public:
   LeastSquaresModel(ZV_context *zc, const Coo &jac) : zc_(zc) {
@@ -34,9 +34,6 @@ class LeastSquaresModel {
     zc_->rsd_jac = nullptr;
     zc_->rsd_jacIndexRsds = nullptr;
     zc_->rsd_jacIndexVars = nullptr;
-    freeInts(&zc_->app_hessIndexVars1);
-    freeInts(&zc_->app_hessIndexVars2);
-    freeDoubles(&zc_->app_hess);
   }
   std::vector<int64_t> &cols() { return cols_; }
   std::vector<double> &values() { return values_; }
