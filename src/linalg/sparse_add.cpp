@@ -1,6 +1,6 @@
 #include "linalg/sparse_add.h"
 
-#include "linalg/sparse_work.h"
+#include "linalg/work_array.h"
 
 namespace {
 
@@ -32,15 +32,15 @@ int64_t patternUnion(ZV_context *zc, int32_t mode, int32_t n, const Operand &a, 
                      const UnionOutput &out) {
   const bool pattern = mode == 0 || mode == 2;
   const bool values = (mode == 1 || mode == 2) && out.vals != nullptr;
-  SparseWork<int32_t> marker(zc, n);
-  SparseWork<int64_t> startA(zc, int64_t{n} + 1);
-  SparseWork<int64_t> startB(zc, int64_t{n} + 1);
-  SparseWork<int32_t> list(zc, values ? n : 0);
-  SparseWork<double> accumulator(zc, values ? n : 0);
+  WorkArray<int32_t> marker(zc, n);
+  WorkArray<int64_t> startA(zc, int64_t{n} + 1);
+  WorkArray<int64_t> startB(zc, int64_t{n} + 1);
+  WorkArray<int32_t> list(zc, values ? n : 0);
+  WorkArray<double> accumulator(zc, values ? n : 0);
   if (values)
     for (int64_t k = 0; k < out.capacity; ++k) out.vals[k] = 0.0;
-  rowStarts(a, n, startA.get());
-  rowStarts(b, n, startB.get());
+  rowStarts(a, n, startA.data());
+  rowStarts(b, n, startB.data());
 
   int64_t k = 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -48,7 +48,7 @@ int64_t patternUnion(ZV_context *zc, int32_t mode, int32_t n, const Operand &a, 
     const int64_t rowFirst = k;
     int32_t listLength = 0;
     const Operand *operands[2] = {&a, &b};
-    const int64_t *starts[2] = {startA.get(), startB.get()};
+    const int64_t *starts[2] = {startA.data(), startB.data()};
     for (int side = 0; side < 2; ++side) {
       const Operand &m = *operands[side];
       for (int64_t e = starts[side][i]; e < starts[side][i + 1]; ++e) {

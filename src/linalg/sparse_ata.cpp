@@ -1,7 +1,9 @@
 #include "linalg/sparse_ata.h"
 
-#include "linalg/sparse_work.h"
+#include <optional>
+
 #include "linalg/timers.h"
+#include "linalg/work_array.h"
 #include "output/message.h"
 #include "platform/mkl/mkl_spblas.h"
 
@@ -113,12 +115,14 @@ int sparseAtA(ZV_context *zc, int32_t mode, int32_t nrows, int32_t ncols, int64_
   KernelTiming timing(zc, TIMER_SLOT_ATA_PRODUCT, &zc->ataProductCount);
   // The diagonal matrix diag(d) in compressed-row form; it lives until its
   // handle is released.
-  const int64_t order = d != nullptr ? nrows : 0;
-  SparseWork<int64_t> diagStart(zc, order > 0 ? order + 1 : 0);
-  SparseWork<int64_t> diagCols(zc, order);
-  for (int64_t i = 0; i < order; ++i) {
-    diagStart[i + 1] = i + 1;
-    diagCols[i] = i;
+  std::optional<WorkArray<int64_t>> diagStart, diagCols;
+  if (d != nullptr) {
+    diagStart.emplace(zc, int64_t{nrows} + 1);
+    diagCols.emplace(zc, nrows);
+    for (int32_t i = 0; i < nrows; ++i) {
+      (*diagStart)[i + 1] = i + 1;
+      (*diagCols)[i] = i;
+    }
   }
 
   int result = 0;
@@ -126,7 +130,7 @@ int sparseAtA(ZV_context *zc, int32_t mode, int32_t nrows, int32_t ncols, int64_
                                         " ERROR: mkl_sparse_d_create_csr A (multiply)\n", &result);
   mkl::sparse_matrix_t b = nullptr;
   if (d != nullptr)
-    b = createHandle(zc, nrows, nrows, diagStart.get(), diagCols.get(), d,
+    b = createHandle(zc, nrows, nrows, diagStart->data(), diagCols->data(), d,
                      " ERROR: mkl_sparse_d_create_csr B (multiply)\n", &result);
   mkl::sparse_matrix_t p = nullptr;
   if (a != nullptr && (d == nullptr || b != nullptr)) {

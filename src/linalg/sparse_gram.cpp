@@ -1,6 +1,6 @@
 #include "linalg/sparse_gram.h"
 
-#include "linalg/sparse_work.h"
+#include "linalg/work_array.h"
 
 namespace {
 
@@ -49,12 +49,12 @@ int sparseGramProduct(ZV_context *zc, int32_t mode, int32_t ncols, int32_t nrows
                       const double *values, const int32_t *cols, const int64_t *rowStart,
                       int64_t nnzOut, int32_t *outRows, int32_t *outCols, double *outVals) {
   // Transposed pattern of M: the rows of every column, ascending, with values.
-  SparseWork<int64_t> colStart(zc, int64_t{ncols} + 1);
-  SparseWork<int32_t> colRows(zc, nnz);
-  SparseWork<double> colVals(zc, mode == 1 ? nnz : 0);
+  WorkArray<int64_t> colStart(zc, int64_t{ncols} + 1);
+  WorkArray<int32_t> colRows(zc, nnz);
+  WorkArray<double> colVals(zc, mode == 1 ? nnz : 0);
   for (int64_t p = 0; p < rowStart[nrows]; ++p) ++colStart[cols[p] + 1];
   for (int32_t c = 0; c < ncols; ++c) colStart[c + 1] += colStart[c];
-  SparseWork<int64_t> next(zc, ncols);
+  WorkArray<int64_t> next(zc, ncols);
   for (int32_t c = 0; c < ncols; ++c) next[c] = colStart[c];
   for (int32_t i = 0; i < nrows; ++i) {
     for (int64_t p = rowStart[i]; p < rowStart[i + 1]; ++p) {
@@ -67,8 +67,8 @@ int sparseGramProduct(ZV_context *zc, int32_t mode, int32_t ncols, int32_t nrows
   if (mode == 1)
     for (int64_t k = 0; k < nnzOut; ++k) outVals[k] = 0.0;
   // seen[i] == j + 1 once (j, i) has its position position[i] in row j.
-  SparseWork<int32_t> seen(zc, nrows);
-  SparseWork<int64_t> position(zc, nrows);
+  WorkArray<int32_t> seen(zc, nrows);
+  WorkArray<int64_t> position(zc, nrows);
   int64_t k = 0;
   auto place = [&](int32_t j, int32_t i) {
     seen[i] = j + 1;

@@ -1,9 +1,6 @@
 #include "linalg/sparse_products.h"
 
-#include <omp.h>
-
-#include <algorithm>
-
+#include "linalg/threads.h"
 #include "linalg/timers.h"
 #include "linalg/vector_kernels.h"
 #include "output/message.h"
@@ -16,17 +13,6 @@ constexpr int64_t kLibrarySymmetricMinEntries = 1000000;
 // y = 0 through the vector kernels (counted as one of their calls).
 void zero(ZV_context *zc, double *y, int32_t n) {
   vecDfill(zc, n, 0.0, y, 1);
-}
-
-// Size of a default OpenMP thread team, at least 1.
-int32_t defaultTeamSize() {
-  int32_t n = 1;
-#pragma omp parallel
-  {
-#pragma omp master
-    n = omp_get_num_threads();
-  }
-  return std::max(n, 1);
 }
 
 // y[i] += sum over row i of values * x[col], two entries per step.
@@ -201,7 +187,7 @@ void csrSymMatVec_64(ZV_context *zc, int32_t base, int32_t create, int32_t n, vo
   zero(zc, y, n);
   if (rowStart[n] == 0) return;
   if (zc->blasSelection == 1 && rowStart[n] >= kLibrarySymmetricMinEntries &&
-      defaultTeamSize() > 1) {
+      countOmpThreads() > 1) {
     if (libraryProduct(base, create, n, n, handleSlot, mkl::SPARSE_OPERATION_NON_TRANSPOSE,
                        kSymmetricUpper, false, values, rowStart, cols, x, y))
       return;
