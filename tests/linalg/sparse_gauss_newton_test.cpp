@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "context/fatal_error.h"
 #include "linalg/sparse_ata.h"
 #include "platform/mkl/mkl_spblas.h"
 #include "sparse_fixtures.h"
@@ -108,13 +109,26 @@ TEST(GaussNewton, HessianIsJacobianTransposeTimesJacobian) {
       EXPECT_NEAR(got[j * jac.ncols + i], expected[j * jac.ncols + i], 1e-12);
 }
 
+// Memory running out: in our own work arrays the allocators' out-of-memory
+// path leaves the call; in the sparse library the set-up returns 1 and
+// releases the structure. Allocations are allowed one more per round until
+// the library is the first to fail.
 TEST(GaussNewton, FailingProductReleasesTheStructure) {
   zvtest::ContextFixture zc;
   std::mt19937 gen(2);
   LeastSquaresModel model(zc.get(), sparsetest::randomCoo(gen, 5, 4, 9));
-  model.cols()[3] = 4;  // a variable index outside the model
   zc->options.nlp_algorithm = 1;
-  EXPECT_EQ(setupGaussNewtonStructure(zc.get(), &zc->gnByProducts), -1);
+  int result = 0;
+  for (long allowed = 0; allowed < 100 && result == 0; ++allowed) {
+    zvtest::ForcedAllocationFailure failure(allowed);
+    try {
+      result = setupGaussNewtonStructure(zc.get(), &zc->gnByProducts);
+      ASSERT_NE(result, 0) << "no allocation failed with " << allowed << " allowed";
+    } catch (const ZvFatalError &e) {
+      EXPECT_EQ(e.code, -503);
+    }
+  }
+  EXPECT_EQ(result, 1);
   EXPECT_EQ(zc->rsdJacCsrRowStart, nullptr);
   EXPECT_EQ(zc->rsdJacCsrValues, nullptr);
 }
