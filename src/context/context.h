@@ -172,6 +172,15 @@ struct ZV_context {
   int64_t *lsq_hessCols;
   void *lsq_jacHandle;
   void *lsq_jtjHandle;
+  // Gauss-Newton structure: compressed-row copy of the residual Jacobian
+  // (0-based, columns ascending per row) and whether J^T J is only applied
+  // through products.
+  int64_t *rsdJacCsrRowStart;
+  int32_t *rsdJacCsrCols;
+  int64_t *rsdJacCsrCols64;
+  int64_t *rsdJacCsrPerm;
+  double *rsdJacCsrValues;
+  int32_t gnByProducts;
   double *app_x;
   int32_t *app_xType;
   int32_t *app_xInitGiven;

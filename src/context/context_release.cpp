@@ -9,6 +9,7 @@
 #include "context/item_arrays.h"
 #include "context/lifecycle.h"
 #include "linalg/blas.h"
+#include "linalg/sparse_gauss_newton.h"
 #include "platform/mkl/mkl_service.h"
 #include "presolve/presolve_release.h"
 #include "solve/solve_release.h"
@@ -104,6 +105,7 @@ void releaseContext(ZV_context *zc) {
   freeEach({&o.blasoptionlib, &o.tuner_optionsfile});
   freeEach({&zc->savedX, &zc->savedLambda, &zc->bestFeasX, &zc->bestFeasLambda, &zc->bestFeasC});
   freePresolvedProblem(zc);
+  releaseLeastSquaresWork(zc);
   freePresolveRecords(zc);
   freeApplicationProblem(zc);
   freeSavedPoints(zc);
