@@ -82,6 +82,12 @@ void releaseContext(ZV_context *zc) {
                      o.mip_initptfile, o.out_jsonname, o.debugoptionsname};
   for (char *s : strings) std::free(s);
   closeBlasLibrary(&zc->blasTable);
+  for (int s = 0; s < 4; ++s) {
+    std::free(zc->ma27IW[s]);
+    std::free(zc->ma27A[s]);
+    std::free(zc->ma27IKEEP[s]);
+    std::free(zc->ma27IW1[s]);
+  }
   std::free(zc->timers);
   std::free(zc->cpuInfo);
   zc->magic = 0;

@@ -1,0 +1,499 @@
+#include "ldlt/ma27_frontal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "context/alloc.h"
+#include "ldlt/ma27_controls.h"
+
+namespace ma27 {
+namespace {
+
+// A packed upper triangle of order f stored row by row (row i holds columns
+// i..f); indices are 1-based.
+struct Front {
+  double *a;
+  int64_t f;
+  int64_t rowStart(int64_t i) const { return (i - 1) * (2 * f - i + 2) / 2; }
+  double &at(int64_t i, int64_t j) const { return a[rowStart(i) + (j - i)]; }
+  double &sym(int64_t i, int64_t j) const { return i <= j ? at(i, j) : at(j, i); }
+};
+
+class Factorisation {
+ public:
+  Factorisation(int64_t n, int64_t ns, FactorArrays &arrays, const int64_t *position,
+                int64_t *iw1, int64_t *icntl, const double *cntl, int64_t *info,
+                ZV_context *zc, int32_t systemId)
+      : n_(n), arr_(arrays), pos_{position}, iw1_{iw1}, icntl_(icntl), info_(info), zc_(zc),
+        id_(systemId) {
+    a_ = arr_.a;
+    iw_ = arr_.iw;
+    la_ = *arr_.la;
+    liw_ = *arr_.liw;
+    u_ = std::min(std::max(cntl[0], -0.5), 0.5);
+    tol_ = cntl[2];
+    inA_ = la_ - ns;
+    inI_ = liw_ - ns;
+    sb_ = sbEnd_ = inA_;
+    isb_ = isbEnd_ = inI_;
+    for (int64_t v = 1; v <= n_; ++v) iw1_[v] = 0;
+  }
+
+  // Returns false when the factorisation stopped (an error is in INFO).
+  bool step(int64_t eliminations, int64_t assemblies, bool last);
+  void finish(int64_t *maxfrt);
+
+ private:
+  // Room and growth.
+  void compressInts();
+  void compressReals();
+  bool grow(bool ints, int64_t required);
+  bool canGrow(bool ints) const;
+
+  int64_t collect(int64_t eliminations, int64_t assemblies, int64_t mark, int64_t *out);
+  void assemble(int64_t eliminations, int64_t assemblies, const Front &fr);
+  int64_t pivotDefinite(const Front &fr, int64_t m, int64_t *list);
+  int64_t pivotIndefinite(const Front &fr, int64_t m, int64_t *list);
+  void exchange(const Front &fr, int64_t *list, int64_t p, int64_t q);
+  void eliminate1x1(const Front &fr, int64_t r);
+  void eliminate2x2(const Front &fr, int64_t r, int64_t *list);
+
+  int64_t n_;
+  FactorArrays &arr_;
+  Vec1<const int64_t> pos_;
+  Vec1<int64_t> iw1_;
+  int64_t *icntl_;
+  int64_t *info_;
+  ZV_context *zc_;
+  int32_t id_;
+  double *a_;
+  int64_t *iw_;
+  int64_t la_, liw_;
+  double u_, tol_;
+  // Positions (0-based): next free factor position, first unconsumed input
+  // entry, real and integer stacks [sb, sbEnd) and [isb, isbEnd).
+  int64_t rp_ = 0, ip_ = 1;
+  int64_t inA_, inI_, sb_, sbEnd_, isb_, isbEnd_;
+  int64_t rowsBefore_ = 0;
+  int64_t pivots_ = 0, blocks_ = 0, twos_ = 0, negatives_ = 0;
+  int64_t realCompressions_ = 0, intCompressions_ = 0, maxFront_ = 0;
+  int firstSign_ = 0;
+  int64_t signChanges_ = 0;
+  bool stopped_ = false;
+};
+
+void Factorisation::compressInts() {
+  if (isb_ == isbEnd_) {
+    isb_ = isbEnd_ = inI_;
+    return;
+  }
+  const int64_t shift = inI_ - isbEnd_;
+  if (shift == 0) return;
+  std::memmove(iw_ + isb_ + shift, iw_ + isb_, sizeof(int64_t) * (isbEnd_ - isb_));
+  isb_ += shift;
+  isbEnd_ = inI_;
+  ++intCompressions_;
+}
+
+void Factorisation::compressReals() {
+  if (sb_ == sbEnd_) {
+    sb_ = sbEnd_ = inA_;
+    return;
+  }
+  const int64_t shift = inA_ - sbEnd_;
+  if (shift == 0) return;
+  std::memmove(a_ + sb_ + shift, a_ + sb_, sizeof(double) * (sbEnd_ - sb_));
+  sb_ += shift;
+  sbEnd_ = inA_;
+  ++realCompressions_;
+}
+
+bool Factorisation::canGrow(bool ints) const {
+  if (zc_ == nullptr || id_ < 1 || id_ > 4) return false;
+  return ints ? iw_ == zc_->ma27IW[id_ - 1] : a_ == zc_->ma27A[id_ - 1];
+}
+
+// Enlarges IW (ints) or A to required + required / divisor, moving the stack
+// and the remaining input to the new end. False when the arrays are not the
+// context's arrays of a system 1-4: the shortage is then reported.
+bool Factorisation::grow(bool ints, int64_t required) {
+  const int64_t status = info_[0];
+  const int64_t detail = info_[1];
+  info_[0] = ints ? MA27_ERR_LIW : MA27_ERR_LA;
+  info_[1] = required;
+  if (!canGrow(ints)) return false;
+  const int64_t oldLen = ints ? liw_ : la_;
+  icntl_[28] = oldLen;
+  icntl_[29] = ints ? 1 : 2;
+  const int64_t divisor = zc_->ldltGrowthDivisor > 0 ? zc_->ldltGrowthDivisor : 4;
+  const int64_t newLen = required + required / divisor;
+  const int idx = id_ - 1;
+  if (ints) {
+    try {
+      allocSizes(zc_, &zc_->ma27IW[idx], static_cast<uint64_t>(newLen));
+    } catch (...) {
+      zc_->ma27LIW[idx] = 0;
+      *arr_.liw = 0;
+      icntl_[29] = 0;
+      throw;
+    }
+    iw_ = arr_.iw = zc_->ma27IW[idx];
+    const int64_t shift = newLen - oldLen;
+    std::memmove(iw_ + isb_ + shift, iw_ + isb_, sizeof(int64_t) * (oldLen - isb_));
+    std::fill(iw_ + isb_, iw_ + isb_ + shift, int64_t{0});
+    isb_ += shift;
+    isbEnd_ += shift;
+    inI_ += shift;
+    liw_ = zc_->ma27LIW[idx] = *arr_.liw = newLen;
+  } else {
+    try {
+      allocDoubles(zc_, &zc_->ma27A[idx], static_cast<uint64_t>(newLen));
+    } catch (...) {
+      zc_->ma27LA[idx] = 0;
+      *arr_.la = 0;
+      icntl_[29] = 0;
+      throw;
+    }
+    a_ = arr_.a = zc_->ma27A[idx];
+    const int64_t shift = newLen - oldLen;
+    std::memmove(a_ + sb_ + shift, a_ + sb_, sizeof(double) * (oldLen - sb_));
+    std::fill(a_ + sb_, a_ + sb_ + shift, 0.0);
+    sb_ += shift;
+    sbEnd_ += shift;
+    inA_ += shift;
+    la_ = zc_->ma27LA[idx] = *arr_.la = newLen;
+  }
+  // A warning already in force (ignored entries, sign changes) is kept with
+  // its count; otherwise INFO(2) keeps the required length.
+  info_[0] = MA27_OK;
+  if (status > 0) {
+    info_[0] = status;
+    info_[1] = detail;
+  }
+  icntl_[29] = 0;
+  return true;
+}
+
+// Walks the contribution blocks on top of the stack and the next input rows.
+// Variables whose IW1 value equals `mark` get the next value (mark - 1) and,
+// when `out` is given, are appended to it. Returns how many were found.
+int64_t Factorisation::collect(int64_t eliminations, int64_t assemblies, int64_t mark,
+                               int64_t *out) {
+  int64_t found = 0;
+  auto visit = [&](int64_t v) {
+    if (v < 1 || v > n_ || iw1_[v] != mark) return;
+    iw1_[v] = mark - 1;
+    if (out != nullptr) out[found] = v;
+    ++found;
+  };
+  int64_t q = isb_;
+  for (int64_t b = 0; b < assemblies && q < isbEnd_; ++b) {
+    const int64_t sz = iw_[q];
+    for (int64_t t = 1; t <= sz; ++t) visit(iw_[q + t]);
+    q += sz + 1;
+  }
+  int64_t r = inI_;
+  for (int64_t k = 0; k < eliminations && r < liw_; ++k) {
+    visit(-iw_[r++]);
+    while (r < liw_ && iw_[r] > 0) visit(iw_[r++]);
+  }
+  return found;
+}
+
+void Factorisation::assemble(int64_t eliminations, int64_t assemblies, const Front &fr) {
+  for (int64_t b = 0; b < assemblies && isb_ < isbEnd_; ++b) {
+    const int64_t sz = iw_[isb_];
+    const int64_t *vars = iw_ + isb_ + 1;
+    int64_t q = sb_;
+    // Read in increasing position and clear: a front entry that reaches into
+    // this block always lies below the value being read.
+    for (int64_t i = 0; i < sz; ++i) {
+      const int64_t fi = iw1_[vars[i]];
+      for (int64_t j = i; j < sz; ++j) {
+        const int64_t fj = iw1_[vars[j]];
+        const double value = a_[q];
+        a_[q++] = 0.0;
+        fr.sym(fi, fj) += value;
+      }
+    }
+    isb_ += sz + 1;
+    sb_ = q;
+  }
+  for (int64_t k = 0; k < eliminations && inI_ < liw_; ++k) {
+    const int64_t fv = iw1_[-iw_[inI_]];
+    fr.at(fv, fv) += a_[inA_];
+    ++inI_;
+    ++inA_;
+    while (inI_ < liw_ && iw_[inI_] > 0) {
+      fr.sym(fv, iw1_[iw_[inI_]]) += a_[inA_];
+      ++inI_;
+      ++inA_;
+    }
+  }
+  if (isb_ > isbEnd_) isb_ = isbEnd_;
+  if (sb_ > sbEnd_) sb_ = sbEnd_;
+}
+
+void Factorisation::exchange(const Front &fr, int64_t *list, int64_t p, int64_t q) {
+  if (p == q) return;
+  if (p > q) std::swap(p, q);
+  for (int64_t r = 1; r < p; ++r) std::swap(fr.at(r, p), fr.at(r, q));
+  std::swap(fr.at(p, p), fr.at(q, q));
+  for (int64_t r = p + 1; r < q; ++r) std::swap(fr.at(p, r), fr.at(r, q));
+  for (int64_t r = q + 1; r <= fr.f; ++r) std::swap(fr.at(p, r), fr.at(q, r));
+  std::swap(list[p - 1], list[q - 1]);
+  iw1_[list[p - 1]] = p;
+  iw1_[list[q - 1]] = q;
+}
+
+void Factorisation::eliminate1x1(const Front &fr, int64_t r) {
+  const double d = fr.at(r, r);
+  const double *pivotRow = &fr.at(r, r);
+  for (int64_t i = r + 1; i <= fr.f; ++i) {
+    const double ai = pivotRow[i - r];
+    if (ai == 0.0) continue;
+    const double mult = ai / d;
+    double *row = &fr.at(i, i);
+    const double *src = pivotRow + (i - r);
+    for (int64_t j = 0; j <= fr.f - i; ++j) row[j] -= mult * src[j];
+    fr.at(r, i) = -mult;
+  }
+  fr.at(r, r) = 1.0 / d;
+  if (d < 0.0) ++negatives_;
+  ++pivots_;
+}
+
+void Factorisation::eliminate2x2(const Front &fr, int64_t r, int64_t *list) {
+  const double a11 = fr.at(r, r);
+  const double a12 = fr.at(r, r + 1);
+  const double a22 = fr.at(r + 1, r + 1);
+  const double det = a11 * a22 - a12 * a12;
+  const double *row0 = &fr.at(r, r);
+  const double *row1 = &fr.at(r + 1, r + 1);
+  for (int64_t i = r + 2; i <= fr.f; ++i) {
+    const double ai = row0[i - r];
+    const double bi = row1[i - r - 1];
+    const double ui = (a22 * ai - a12 * bi) / det;
+    const double vi = (a11 * bi - a12 * ai) / det;
+    if (ui != 0.0 || vi != 0.0) {
+      double *row = &fr.at(i, i);
+      const double *s0 = row0 + (i - r);
+      const double *s1 = row1 + (i - r - 1);
+      for (int64_t j = 0; j <= fr.f - i; ++j) row[j] -= ui * s0[j] + vi * s1[j];
+    }
+    fr.at(r, i) = -ui;
+    fr.at(r + 1, i) = -vi;
+  }
+  fr.at(r, r) = a22 / det;
+  fr.at(r, r + 1) = -a12 / det;
+  fr.at(r + 1, r + 1) = a11 / det;
+  if (det < 0.0) {
+    negatives_ += 1;
+  } else if (a22 < 0.0) {
+    negatives_ += 2;
+  }
+  list[r - 1] = -list[r - 1];
+  ++twos_;
+  pivots_ += 2;
+}
+
+// Definite mode: the fully summed rows in order as 1x1 pivots.
+int64_t Factorisation::pivotDefinite(const Front &fr, int64_t m, int64_t *) {
+  for (int64_t r = 1; r <= m; ++r) {
+    const double d = fr.at(r, r);
+    if (std::fabs(d) <= tol_ || d == 0.0) {
+      info_[0] = MA27_ERR_ZERO_PIVOT;
+      info_[1] = pivots_ + 1;
+      stopped_ = true;
+      return r - 1;
+    }
+    const int sign = d > 0.0 ? 1 : -1;
+    if (firstSign_ == 0) firstSign_ = sign;
+    if (sign != firstSign_) {
+      info_[1] = info_[0] == MA27_WARN_SIGN_CHANGE ? info_[1] + 1 : 1;
+      info_[0] = MA27_WARN_SIGN_CHANGE;
+      ++signChanges_;
+      if (icntl_[1] > 0 && signChanges_ <= 10) {
+        std::printf(
+            "*** WARNING MESSAGE FROM SUBROUTINE MA27BD  *** INFO(1) = %lld\nPIVOT %lld HAS "
+            "DIFFERENT SIGN FROM THE PREVIOUS ONE)\n",
+            2LL, static_cast<long long>(pivots_ + 1));
+      }
+      firstSign_ = sign;
+      if (u_ < 0.0) {
+        info_[0] = MA27_ERR_SIGN_CHANGE;
+        info_[1] = pivots_ + 1;
+        stopped_ = true;
+        return r - 1;
+      }
+    }
+    eliminate1x1(fr, r);
+  }
+  return m;
+}
+
+// Indefinite mode: threshold search for 1x1 and 2x2 pivots in passes over the
+// fully summed rows; rows never accepted stay for the father step.
+int64_t Factorisation::pivotIndefinite(const Front &fr, int64_t m, int64_t *list) {
+  const int64_t f = fr.f;
+  int64_t p = 0;
+  int64_t passes = 0;
+  while (p < m) {
+    ++passes;
+    bool found = false;
+    for (int64_t i = p + 1; i <= m && p < m;) {
+      double lf = 0.0;
+      int64_t jmax = 0;
+      for (int64_t j = i + 1; j <= m; ++j) {
+        const double v = std::fabs(fr.at(i, j));
+        if (v > lf) {
+          lf = v;
+          jmax = j;
+        }
+      }
+      double la = lf;
+      for (int64_t j = m + 1; j <= f; ++j) la = std::max(la, std::fabs(fr.at(i, j)));
+      for (int64_t k = p + 1; k < i; ++k) la = std::max(la, std::fabs(fr.at(k, i)));
+      const double aii = fr.at(i, i);
+      if (std::fabs(aii) > std::max(tol_, u_ * la)) {
+        exchange(fr, list, p + 1, i);
+        eliminate1x1(fr, p + 1);
+        ++p;
+        found = true;
+        ++i;
+        continue;
+      }
+      if (lf > tol_ && jmax != 0) {
+        const double ajj = fr.at(jmax, jmax);
+        const double aij = fr.at(i, jmax);
+        const double det = aii * ajj - aij * aij;
+        const double h = std::fabs(det) / (u_ * (lf + std::max(std::fabs(aii), std::fabs(ajj))));
+        if (la < h) {
+          double lp = 0.0;
+          for (int64_t c = p + 1; c <= f; ++c) {
+            if (c != i && c != jmax) lp = std::max(lp, std::fabs(fr.sym(jmax, c)));
+          }
+          if (lp < h) {
+            exchange(fr, list, p + 1, i);
+            exchange(fr, list, p + 2, jmax);
+            eliminate2x2(fr, p + 1, list);
+            p += 2;
+            found = true;
+            i += 2;
+            continue;
+          }
+        }
+      }
+      ++i;
+    }
+    if (!found || passes >= m) break;
+  }
+  return p;
+}
+
+bool Factorisation::step(int64_t eliminations, int64_t assemblies, bool last) {
+  // 1. Front variables (counted first, listed once the room is known).
+  const int64_t f = collect(eliminations, assemblies, 0, nullptr);
+  maxFront_ = std::max(maxFront_, f);
+  // 2. Integer room for the block record.
+  if (!(ip_ + f + 1 < isb_)) {
+    compressInts();
+    if (!(ip_ + f + 1 < isb_) && !grow(true, liw_ + ip_ + f + 2 - isb_)) return false;
+  }
+  int64_t *list = iw_ + ip_ + 2;
+  collect(eliminations, assemblies, -1, list);
+  std::sort(list, list + f, [this](int64_t x, int64_t y) { return pos_[x] < pos_[y]; });
+  int64_t delayed = 0;
+  int64_t m = 0;
+  for (int64_t k = 1; k <= f; ++k) {
+    iw1_[list[k - 1]] = k;
+    if (pos_[list[k - 1]] <= rowsBefore_) ++delayed;
+    if (pos_[list[k - 1]] <= rowsBefore_ + eliminations) ++m;
+  }
+  // 3. Real room: the rows of delayed variables below the stack, the rest of
+  // the front may reach over the top block, which is assembled first.
+  const int64_t d = delayed * (2 * f - delayed + 1) / 2;
+  const int64_t size = f * (f + 1) / 2;
+  const bool haveTop = assemblies > 0 && isb_ < isbEnd_;
+  auto top = [&]() { return haveTop ? iw_[isb_] * (iw_[isb_] + 1) / 2 : int64_t{1}; };
+  auto fits = [&]() { return sb_ >= rp_ + d && rp_ + size < top() + sb_; };
+  if (!fits()) {
+    compressReals();
+    if (!fits() && !grow(false, la_ + std::max(rp_ + d, rp_ + size + 1 - top()) - sb_)) {
+      return false;
+    }
+  }
+  list = iw_ + ip_ + 2;
+  // 4. Assembly.
+  const Front fr{a_ + rp_, f};
+  std::fill(a_ + rp_, a_ + std::min(rp_ + size, sb_), 0.0);
+  assemble(eliminations, assemblies, fr);
+  // 5. Pivoting.
+  const int64_t p = u_ > 0.0 ? pivotIndefinite(fr, m, list) : pivotDefinite(fr, m, list);
+  for (int64_t k = 0; k < f; ++k) iw1_[std::abs(list[k])] = 0;
+  if (stopped_) return false;
+  rowsBefore_ += eliminations;
+  // 6. Storing the pivot rows, which already lie at rp.
+  int64_t tail = ip_ + 2;
+  if (p >= 1) {
+    ++blocks_;
+    if (p == 1) {
+      iw_[ip_] = -f;
+      std::memmove(iw_ + ip_ + 1, iw_ + ip_ + 2, sizeof(int64_t) * f);
+      ip_ += f + 1;
+    } else {
+      iw_[ip_] = f;
+      iw_[ip_ + 1] = p;
+      ip_ += f + 2;
+    }
+    rp_ += trapezoidSize(p, f);
+    tail = ip_ - (f - p);
+  }
+  // 7. Contribution block of the variables left in the front.
+  const int64_t s = f - p;
+  if (last || s == 0) return true;
+  if (isb_ - (s + 1) < ip_) {
+    compressInts();
+    if (isb_ - (s + 1) < ip_ && !grow(true, liw_ + ip_ + s + 1 - isb_)) return false;
+  }
+  std::memmove(iw_ + isb_ - s, iw_ + tail, sizeof(int64_t) * s);
+  iw_[isb_ - s - 1] = s;
+  isb_ -= s + 1;
+  const int64_t reals = s * (s + 1) / 2;
+  if (rp_ + reals != sb_) std::memmove(a_ + sb_ - reals, a_ + rp_, sizeof(double) * reals);
+  sb_ -= reals;
+  return true;
+}
+
+void Factorisation::finish(int64_t *maxfrt) {
+  iw_[0] = twos_ > 0 ? -blocks_ : blocks_;
+  *maxfrt = maxFront_;
+  info_[8] = rp_;
+  info_[9] = ip_;
+  info_[11] = realCompressions_;
+  info_[12] = intCompressions_;
+  info_[13] = twos_;
+  info_[14] = negatives_;
+  if (info_[0] >= 0 && pivots_ < n_) {
+    info_[0] = MA27_WARN_SINGULAR;
+    info_[1] = pivots_;
+  }
+}
+
+}  // namespace
+
+void ma27Factor(int64_t n, int64_t ns, FactorArrays &arrays, const int64_t *position,
+                const int64_t *assemblies, const int64_t *eliminations, int64_t nsteps,
+                int64_t *maxfrt, int64_t *iw1, int64_t *icntl, const double *cntl,
+                int64_t *info, ZV_context *zc, int32_t systemId) {
+  icntl[29] = 0;
+  Factorisation fact(n, ns, arrays, position, iw1, icntl, cntl, info, zc, systemId);
+  for (int64_t s = 0; s < nsteps; ++s) {
+    if (!fact.step(eliminations[s], assemblies[s], s + 1 == nsteps)) break;
+  }
+  fact.finish(maxfrt);
+}
+
+}  // namespace ma27

@@ -1,0 +1,248 @@
+#include "ldlt_harness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <set>
+#include <utility>
+
+extern "C" void dsyev_(const char *jobz, const char *uplo, const int *n, double *a,
+                       const int *lda, double *w, double *work, const int *lwork, int *info,
+                       size_t, size_t);
+
+namespace ldlt_test {
+namespace {
+
+double uniform(std::mt19937_64 &rng, double lo, double hi) {
+  return std::uniform_real_distribution<double>(lo, hi)(rng);
+}
+
+double signedValue(std::mt19937_64 &rng) {
+  const double v = uniform(rng, 0.5, 2.0);
+  return rng() % 2 == 0 ? v : -v;
+}
+
+// Distinct random off-diagonal pairs (i > j) with about perRow per row.
+std::vector<std::pair<int64_t, int64_t>> randomPairs(int64_t n, int64_t perRow,
+                                                     std::mt19937_64 &rng) {
+  std::set<std::pair<int64_t, int64_t>> pairs;
+  const int64_t target = n * perRow / 2;
+  for (int64_t t = 0; t < 4 * target && static_cast<int64_t>(pairs.size()) < target; ++t) {
+    const int64_t i = 1 + static_cast<int64_t>(rng() % n);
+    const int64_t j = 1 + static_cast<int64_t>(rng() % n);
+    if (i != j) pairs.insert({std::max(i, j), std::min(i, j)});
+  }
+  return {pairs.begin(), pairs.end()};
+}
+
+// J (mj x nh) with J(i, i) = 2 + u and random entries beyond column mj: its
+// leading block is diagonal, so it has full row rank.
+std::vector<std::vector<std::pair<int64_t, double>>> fullRankRows(int64_t nh, int64_t mj,
+                                                                  int64_t perRow,
+                                                                  std::mt19937_64 &rng) {
+  std::vector<std::vector<std::pair<int64_t, double>>> rows(mj);
+  for (int64_t i = 0; i < mj; ++i) {
+    rows[i].push_back({i + 1, 2.0 + uniform(rng, 0.0, 1.0)});
+    if (nh == mj) continue;
+    for (int64_t t = 0; t < perRow; ++t) {
+      rows[i].push_back({mj + 1 + static_cast<int64_t>(rng() % (nh - mj)), uniform(rng, -1.0, 1.0)});
+    }
+  }
+  return rows;
+}
+
+CooMatrix assembleKkt(int64_t nh, int64_t mj, int64_t perRow, double delta,
+                      const std::vector<std::vector<std::pair<int64_t, double>>> &jrows,
+                      std::mt19937_64 &rng) {
+  CooMatrix a;
+  a.n = nh + mj;
+  std::vector<double> rowSum(nh + 1, 0.0);
+  for (const auto &[i, j] : randomPairs(nh, perRow, rng)) {
+    const double v = uniform(rng, -1.0, 1.0);
+    a.add(i, j, v);
+    rowSum[i] += std::fabs(v);
+    rowSum[j] += std::fabs(v);
+  }
+  for (int64_t i = 1; i <= nh; ++i) a.add(i, i, rowSum[i] + uniform(rng, 0.5, 1.5));
+  for (int64_t r = 0; r < mj; ++r) {
+    for (const auto &[c, v] : jrows[r]) a.add(nh + 1 + r, c, v);
+    if (delta != 0.0) a.add(nh + 1 + r, nh + 1 + r, -delta);
+  }
+  return permuted(a, randomPermutation(a.n, rng()));
+}
+
+}  // namespace
+
+CooMatrix diagonalMatrix(int64_t n, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  CooMatrix a;
+  a.n = n;
+  for (int64_t i = 1; i <= n; ++i) a.add(i, i, signedValue(rng));
+  return a;
+}
+
+CooMatrix tridiagonalMatrix(int64_t n, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  CooMatrix a;
+  a.n = n;
+  for (int64_t i = 1; i <= n; ++i) {
+    a.add(i, i, signedValue(rng));
+    if (i > 1) a.add(i, i - 1, uniform(rng, -1.0, 1.0));
+  }
+  return a;
+}
+
+CooMatrix arrowMatrix(int64_t n, int64_t hub, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  CooMatrix a;
+  a.n = n;
+  for (int64_t i = 1; i <= n; ++i) {
+    a.add(i, i, signedValue(rng));
+    if (i != hub) a.add(std::max(i, hub), std::min(i, hub), uniform(rng, -1.0, 1.0));
+  }
+  return a;
+}
+
+CooMatrix randomSparseMatrix(int64_t n, int64_t perRow, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  CooMatrix a;
+  a.n = n;
+  std::vector<int64_t> degree(n + 1, 0);
+  for (const auto &[i, j] : randomPairs(n, perRow, rng)) {
+    ++degree[i];
+    ++degree[j];
+    if (rng() % 2 == 0) {
+      a.add(i, j, uniform(rng, -1.0, 1.0));
+    } else {
+      a.add(j, i, uniform(rng, -1.0, 1.0));
+    }
+  }
+  // About a fifth of the diagonals are left out, never on an isolated row.
+  for (int64_t i = 1; i <= n; ++i) {
+    if (rng() % 5 != 0 || degree[i] < 2) a.add(i, i, signedValue(rng));
+  }
+  return a;
+}
+
+CooMatrix kktMatrix(int64_t nh, int64_t mj, int64_t perRow, double delta, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  const auto jrows = fullRankRows(nh, mj, perRow, rng);
+  return assembleKkt(nh, mj, perRow, delta, jrows, rng);
+}
+
+CooMatrix kktWithDuplicatedRows(int64_t nh, int64_t mj, int64_t duplicates, int64_t perRow,
+                                uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  auto jrows = fullRankRows(nh, mj - duplicates, perRow, rng);
+  for (int64_t d = 0; d < duplicates; ++d) jrows.push_back(jrows[d % (mj - duplicates)]);
+  return assembleKkt(nh, mj, perRow, 0.0, jrows, rng);
+}
+
+CooMatrix withoutRowColumn(const CooMatrix &a, int64_t k) {
+  CooMatrix b;
+  b.n = a.n;
+  for (int64_t e = 0; e < a.nz(); ++e) {
+    if (a.row[e] != k && a.col[e] != k) b.add(a.row[e], a.col[e], a.val[e]);
+  }
+  return b;
+}
+
+CooMatrix permuted(const CooMatrix &a, const std::vector<int64_t> &perm) {
+  CooMatrix b = a;
+  for (int64_t e = 0; e < a.nz(); ++e) {
+    b.row[e] = static_cast<int32_t>(perm[a.row[e] - 1]);
+    b.col[e] = static_cast<int32_t>(perm[a.col[e] - 1]);
+  }
+  return b;
+}
+
+std::vector<double> randomVector(int64_t n, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::vector<double> x(n);
+  for (double &v : x) v = uniform(rng, -1.0, 1.0);
+  return x;
+}
+
+std::vector<int64_t> randomPermutation(int64_t n, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::vector<int64_t> p(n);
+  std::iota(p.begin(), p.end(), int64_t{1});
+  std::shuffle(p.begin(), p.end(), rng);
+  return p;
+}
+
+std::vector<double> toDense(const CooMatrix &a) {
+  const int64_t n = a.n;
+  std::vector<double> d(n * n, 0.0);
+  for (int64_t e = 0; e < a.nz(); ++e) {
+    const int64_t i = a.row[e];
+    const int64_t j = a.col[e];
+    if (i < 1 || i > n || j < 1 || j > n) continue;
+    d[(j - 1) * n + (i - 1)] += a.val[e];
+    if (i != j) d[(i - 1) * n + (j - 1)] += a.val[e];
+  }
+  return d;
+}
+
+Inertia denseInertia(const CooMatrix &a, double relTol) {
+  const int n = static_cast<int>(a.n);
+  std::vector<double> d = toDense(a);
+  std::vector<double> w(n);
+  int lwork = -1;
+  int info = 0;
+  double query = 0.0;
+  dsyev_("N", "U", &n, d.data(), &n, w.data(), &query, &lwork, &info, 1, 1);
+  lwork = static_cast<int>(query);
+  std::vector<double> work(lwork);
+  dsyev_("N", "U", &n, d.data(), &n, w.data(), work.data(), &lwork, &info, 1, 1);
+  Inertia in;
+  if (info != 0) return in;
+  double largest = 0.0;
+  for (double v : w) largest = std::max(largest, std::fabs(v));
+  for (double v : w) {
+    if (std::fabs(v) <= relTol * largest) {
+      ++in.zero;
+    } else if (v < 0.0) {
+      ++in.negative;
+    } else {
+      ++in.positive;
+    }
+  }
+  return in;
+}
+
+std::vector<double> multiply(const CooMatrix &a, const std::vector<double> &x) {
+  std::vector<double> y(a.n, 0.0);
+  for (int64_t e = 0; e < a.nz(); ++e) {
+    const int64_t i = a.row[e];
+    const int64_t j = a.col[e];
+    if (i < 1 || i > a.n || j < 1 || j > a.n) continue;
+    y[i - 1] += a.val[e] * x[j - 1];
+    if (i != j) y[j - 1] += a.val[e] * x[i - 1];
+  }
+  return y;
+}
+
+double infNorm(const CooMatrix &a) {
+  std::vector<double> ones(a.n, 1.0);
+  CooMatrix abs = a;
+  for (double &v : abs.val) v = std::fabs(v);
+  const std::vector<double> sums = multiply(abs, ones);
+  return sums.empty() ? 0.0 : *std::max_element(sums.begin(), sums.end());
+}
+
+double scaledResidual(const CooMatrix &a, const std::vector<double> &x,
+                      const std::vector<double> &b) {
+  const std::vector<double> ax = multiply(a, x);
+  double r = 0.0, xn = 0.0, bn = 0.0;
+  for (int64_t i = 0; i < a.n; ++i) {
+    r = std::max(r, std::fabs(ax[i] - b[i]));
+    xn = std::max(xn, std::fabs(x[i]));
+    bn = std::max(bn, std::fabs(b[i]));
+  }
+  const double denom = infNorm(a) * xn + bn;
+  return denom > 0.0 ? r / denom : r;
+}
+
+}  // namespace ldlt_test
