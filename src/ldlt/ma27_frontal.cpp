@@ -59,6 +59,7 @@ class Factorisation {
   void exchange(const Front &fr, int64_t *list, int64_t p, int64_t q);
   void eliminate1x1(const Front &fr, int64_t r);
   void eliminate2x2(const Front &fr, int64_t r, int64_t *list);
+  void applyDeferred(const Front &fr, int64_t p, const int64_t *list);
 
   int64_t n_;
   FactorArrays &arr_;
@@ -77,6 +78,7 @@ class Factorisation {
   int64_t rp_ = 0, ip_ = 1;
   int64_t inA_, inI_, sb_, sbEnd_, isb_, isbEnd_;
   int64_t rowsBefore_ = 0;
+  int64_t m_ = 0;  // fully summed rows of the current front
   int64_t pivots_ = 0, blocks_ = 0, twos_ = 0, negatives_ = 0;
   int64_t realCompressions_ = 0, intCompressions_ = 0, maxFront_ = 0;
   int firstSign_ = 0;
@@ -248,16 +250,26 @@ void Factorisation::exchange(const Front &fr, int64_t *list, int64_t p, int64_t 
   iw1_[list[q - 1]] = q;
 }
 
+// Row i -= m0 * s0 (and m1 * s1) over len contiguous values.
+inline void axpyRow(double *__restrict row, const double *__restrict s0, double m0, int64_t len) {
+  for (int64_t j = 0; j < len; ++j) row[j] -= m0 * s0[j];
+}
+inline void axpyRow2(double *__restrict row, const double *__restrict s0, double m0,
+                     const double *__restrict s1, double m1, int64_t len) {
+  for (int64_t j = 0; j < len; ++j) row[j] -= m0 * s0[j] + m1 * s1[j];
+}
+
+// Eliminations update the fully summed rows (the pivot candidates) at once;
+// the rows beyond them are updated by applyDeferred when the front's pivoting
+// is over, and the pivot rows keep their values in those columns until then.
 void Factorisation::eliminate1x1(const Front &fr, int64_t r) {
   const double d = fr.at(r, r);
   const double *pivotRow = &fr.at(r, r);
-  for (int64_t i = r + 1; i <= fr.f; ++i) {
+  for (int64_t i = r + 1; i <= m_; ++i) {
     const double ai = pivotRow[i - r];
     if (ai == 0.0) continue;
     const double mult = ai / d;
-    double *row = &fr.at(i, i);
-    const double *src = pivotRow + (i - r);
-    for (int64_t j = 0; j <= fr.f - i; ++j) row[j] -= mult * src[j];
+    axpyRow(&fr.at(i, i), pivotRow + (i - r), mult, fr.f - i + 1);
     fr.at(r, i) = -mult;
   }
   fr.at(r, r) = 1.0 / d;
@@ -272,16 +284,13 @@ void Factorisation::eliminate2x2(const Front &fr, int64_t r, int64_t *list) {
   const double det = a11 * a22 - a12 * a12;
   const double *row0 = &fr.at(r, r);
   const double *row1 = &fr.at(r + 1, r + 1);
-  for (int64_t i = r + 2; i <= fr.f; ++i) {
+  for (int64_t i = r + 2; i <= m_; ++i) {
     const double ai = row0[i - r];
     const double bi = row1[i - r - 1];
     const double ui = (a22 * ai - a12 * bi) / det;
     const double vi = (a11 * bi - a12 * ai) / det;
     if (ui != 0.0 || vi != 0.0) {
-      double *row = &fr.at(i, i);
-      const double *s0 = row0 + (i - r);
-      const double *s1 = row1 + (i - r - 1);
-      for (int64_t j = 0; j <= fr.f - i; ++j) row[j] -= ui * s0[j] + vi * s1[j];
+      axpyRow2(&fr.at(i, i), row0 + (i - r), ui, row1 + (i - r - 1), vi, fr.f - i + 1);
     }
     fr.at(r, i) = -ui;
     fr.at(r + 1, i) = -vi;
@@ -297,6 +306,53 @@ void Factorisation::eliminate2x2(const Front &fr, int64_t r, int64_t *list) {
   list[r - 1] = -list[r - 1];
   ++twos_;
   pivots_ += 2;
+}
+
+// Updates the rows after the fully summed ones with the p pivots of the front
+// (in groups of pivot rows, so that a row being updated stays in cache), then
+// turns the pivot rows' values in those columns into negated multipliers.
+void Factorisation::applyDeferred(const Front &fr, int64_t p, const int64_t *list) {
+  const int64_t f = fr.f;
+  if (p == 0 || m_ >= f) return;
+  constexpr int64_t kGroup = 32;
+  for (int64_t g0 = 1; g0 <= p;) {
+    int64_t g1 = std::min(p, g0 + kGroup - 1);
+    if (list[g1 - 1] < 0) ++g1;  // keep a 2x2 pair in one group
+    for (int64_t i = m_ + 1; i <= f; ++i) {
+      double *row = &fr.at(i, i);
+      for (int64_t r = g0; r <= g1;) {
+        if (list[r - 1] < 0) {
+          const double *row0 = &fr.at(r, i);
+          const double *row1 = &fr.at(r + 1, i);
+          const double ui = fr.at(r, r) * row0[0] + fr.at(r, r + 1) * row1[0];
+          const double vi = fr.at(r, r + 1) * row0[0] + fr.at(r + 1, r + 1) * row1[0];
+          if (ui != 0.0 || vi != 0.0) axpyRow2(row, row0, ui, row1, vi, f - i + 1);
+          r += 2;
+        } else {
+          const double *row0 = &fr.at(r, i);
+          const double li = row0[0] * fr.at(r, r);
+          if (li != 0.0) axpyRow(row, row0, li, f - i + 1);
+          r += 1;
+        }
+      }
+    }
+    g0 = g1 + 1;
+  }
+  for (int64_t r = 1; r <= p;) {
+    if (list[r - 1] < 0) {
+      const double d11 = fr.at(r, r), d12 = fr.at(r, r + 1), d22 = fr.at(r + 1, r + 1);
+      for (int64_t c = m_ + 1; c <= f; ++c) {
+        const double x = fr.at(r, c), y = fr.at(r + 1, c);
+        fr.at(r, c) = -(d11 * x + d12 * y);
+        fr.at(r + 1, c) = -(d12 * x + d22 * y);
+      }
+      r += 2;
+    } else {
+      const double s = fr.at(r, r);
+      for (int64_t c = m_ + 1; c <= f; ++c) fr.at(r, c) = -(fr.at(r, c) * s);
+      r += 1;
+    }
+  }
 }
 
 // Definite mode: the fully summed rows in order as 1x1 pivots.
@@ -431,9 +487,11 @@ bool Factorisation::step(int64_t eliminations, int64_t assemblies, bool last) {
   std::fill(a_ + rp_, a_ + std::min(rp_ + size, sb_), 0.0);
   assemble(eliminations, assemblies, fr);
   // 5. Pivoting.
+  m_ = m;
   const int64_t p = u_ > 0.0 ? pivotIndefinite(fr, m, list) : pivotDefinite(fr, m, list);
   for (int64_t k = 0; k < f; ++k) iw1_[std::abs(list[k])] = 0;
   if (stopped_) return false;
+  applyDeferred(fr, p, list);
   rowsBefore_ += eliminations;
   // 6. Storing the pivot rows, which already lie at rp.
   int64_t tail = ip_ + 2;
