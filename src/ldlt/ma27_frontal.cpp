@@ -51,6 +51,11 @@ class Factorisation {
   void compressReals();
   bool grow(bool ints, int64_t required);
   bool canGrow(bool ints) const;
+  template <typename T>
+  void growArray(T *&array, int64_t &length, int64_t &callerLength, int64_t oldLen,
+                 int64_t newLen, int64_t &top, int64_t &end, int64_t &input);
+  void allocTyped(int64_t *&p, int64_t len) { allocSizes(zc_, &p, static_cast<uint64_t>(len)); }
+  void allocTyped(double *&p, int64_t len) { allocDoubles(zc_, &p, static_cast<uint64_t>(len)); }
 
   int64_t collect(int64_t eliminations, int64_t assemblies, int64_t mark, int64_t *out);
   void assemble(int64_t eliminations, int64_t assemblies, const Front &fr);
@@ -86,35 +91,52 @@ class Factorisation {
   bool stopped_ = false;
 };
 
-void Factorisation::compressInts() {
-  if (isb_ == isbEnd_) {
-    isb_ = isbEnd_ = inI_;
+// Moves the stack [top, end) of arr up so that it ends at `input`, the first
+// remaining input entry; counts a compression when anything moved.
+template <typename T>
+void compressStack(T *arr, int64_t &top, int64_t &end, int64_t input, int64_t &count) {
+  if (top == end) {
+    top = end = input;
     return;
   }
-  const int64_t shift = inI_ - isbEnd_;
+  const int64_t shift = input - end;
   if (shift == 0) return;
-  std::memmove(iw_ + isb_ + shift, iw_ + isb_, sizeof(int64_t) * (isbEnd_ - isb_));
-  isb_ += shift;
-  isbEnd_ = inI_;
-  ++intCompressions_;
+  std::memmove(arr + top + shift, arr + top, sizeof(T) * (end - top));
+  top += shift;
+  end = input;
+  ++count;
 }
 
-void Factorisation::compressReals() {
-  if (sb_ == sbEnd_) {
-    sb_ = sbEnd_ = inA_;
-    return;
-  }
-  const int64_t shift = inA_ - sbEnd_;
-  if (shift == 0) return;
-  std::memmove(a_ + sb_ + shift, a_ + sb_, sizeof(double) * (sbEnd_ - sb_));
-  sb_ += shift;
-  sbEnd_ = inA_;
-  ++realCompressions_;
-}
+void Factorisation::compressInts() { compressStack(iw_, isb_, isbEnd_, inI_, intCompressions_); }
+
+void Factorisation::compressReals() { compressStack(a_, sb_, sbEnd_, inA_, realCompressions_); }
 
 bool Factorisation::canGrow(bool ints) const {
   if (zc_ == nullptr || id_ < 1 || id_ > 4) return false;
   return ints ? iw_ == zc_->ma27IW[id_ - 1] : a_ == zc_->ma27A[id_ - 1];
+}
+
+// Enlarges one context array to newLen keeping its contents, moves the stack
+// and the remaining input (from `top` to the old end) to the new end, clears
+// the places they left and records the new length. On allocation failure the
+// array is gone: its length becomes 0 before the failure goes on.
+template <typename T>
+void Factorisation::growArray(T *&array, int64_t &length, int64_t &callerLength, int64_t oldLen,
+                              int64_t newLen, int64_t &top, int64_t &end, int64_t &input) {
+  try {
+    allocTyped(array, newLen);
+  } catch (...) {
+    length = callerLength = 0;
+    icntl_[29] = 0;
+    throw;
+  }
+  const int64_t shift = newLen - oldLen;
+  std::memmove(array + top + shift, array + top, sizeof(T) * (oldLen - top));
+  std::fill(array + top, array + top + shift, T{0});
+  top += shift;
+  end += shift;
+  input += shift;
+  length = callerLength = newLen;
 }
 
 // Enlarges IW (ints) or A to required + required / divisor, moving the stack
@@ -133,39 +155,13 @@ bool Factorisation::grow(bool ints, int64_t required) {
   const int64_t newLen = required + required / divisor;
   const int idx = id_ - 1;
   if (ints) {
-    try {
-      allocSizes(zc_, &zc_->ma27IW[idx], static_cast<uint64_t>(newLen));
-    } catch (...) {
-      zc_->ma27LIW[idx] = 0;
-      *arr_.liw = 0;
-      icntl_[29] = 0;
-      throw;
-    }
+    growArray(zc_->ma27IW[idx], zc_->ma27LIW[idx], *arr_.liw, oldLen, newLen, isb_, isbEnd_, inI_);
     iw_ = arr_.iw = zc_->ma27IW[idx];
-    const int64_t shift = newLen - oldLen;
-    std::memmove(iw_ + isb_ + shift, iw_ + isb_, sizeof(int64_t) * (oldLen - isb_));
-    std::fill(iw_ + isb_, iw_ + isb_ + shift, int64_t{0});
-    isb_ += shift;
-    isbEnd_ += shift;
-    inI_ += shift;
-    liw_ = zc_->ma27LIW[idx] = *arr_.liw = newLen;
+    liw_ = newLen;
   } else {
-    try {
-      allocDoubles(zc_, &zc_->ma27A[idx], static_cast<uint64_t>(newLen));
-    } catch (...) {
-      zc_->ma27LA[idx] = 0;
-      *arr_.la = 0;
-      icntl_[29] = 0;
-      throw;
-    }
+    growArray(zc_->ma27A[idx], zc_->ma27LA[idx], *arr_.la, oldLen, newLen, sb_, sbEnd_, inA_);
     a_ = arr_.a = zc_->ma27A[idx];
-    const int64_t shift = newLen - oldLen;
-    std::memmove(a_ + sb_ + shift, a_ + sb_, sizeof(double) * (oldLen - sb_));
-    std::fill(a_ + sb_, a_ + sb_ + shift, 0.0);
-    sb_ += shift;
-    sbEnd_ += shift;
-    inA_ += shift;
-    la_ = zc_->ma27LA[idx] = *arr_.la = newLen;
+    la_ = newLen;
   }
   // A warning already in force (ignored entries, sign changes) is kept with
   // its count; otherwise INFO(2) keeps the required length.

@@ -100,30 +100,37 @@ void removeRepeats(ListStore &store, Vec1<int64_t> flag) {
   store.next = w;
 }
 
+// Calls use(i, j) for each off-diagonal entry in range and warns about the
+// entries out of range; diagonal entries are skipped.
+template <typename Use>
+void forEachOffDiagonal(int64_t n, int64_t nz, const int32_t *irn, const int32_t *icn,
+                        const int64_t *icntl, int64_t *info, bool warn, Use use) {
+  for (int64_t k = 0; k < nz; ++k) {
+    const int32_t i = irn[k];
+    const int32_t j = icn[k];
+    if (!inRange(n, i, j)) {
+      if (warn) warnIgnoredEntry(info, icntl, true, k + 1, i, j);
+    } else if (i != j) {
+      use(i, j);
+    }
+  }
+}
+
 }  // namespace
 
 void ma27BuildAdjacency(int64_t n, int64_t nz, const int32_t *irn, const int32_t *icn,
                         ListStore &store, Vec1<int64_t> count, Vec1<int64_t> fill,
                         Vec1<int64_t> flag, const int64_t *icntl, int64_t *info) {
   for (int64_t v = 1; v <= n; ++v) count[v] = 0;
-  for (int64_t k = 0; k < nz; ++k) {
-    const int32_t i = irn[k];
-    const int32_t j = icn[k];
-    if (!inRange(n, i, j)) {
-      warnIgnoredEntry(info, icntl, true, k + 1, i, j);
-    } else if (i != j) {
-      ++count[i];
-      ++count[j];
-    }
-  }
+  forEachOffDiagonal(n, nz, irn, icn, icntl, info, true, [&](int32_t i, int32_t j) {
+    ++count[i];
+    ++count[j];
+  });
   layoutLists(store, count, fill);
-  for (int64_t k = 0; k < nz; ++k) {
-    const int32_t i = irn[k];
-    const int32_t j = icn[k];
-    if (!inRange(n, i, j) || i == j) continue;
+  forEachOffDiagonal(n, nz, irn, icn, icntl, info, false, [&](int32_t i, int32_t j) {
     store.iw[fill[i]++] = j;
     store.iw[fill[j]++] = i;
-  }
+  });
   removeRepeats(store, flag);
 }
 
@@ -132,28 +139,18 @@ void ma27StructFromOrder(int64_t n, int64_t nz, const int32_t *irn, const int32_
                          Vec1<int64_t> fill, Vec1<int64_t> flag, const int64_t *icntl,
                          int64_t *info) {
   for (int64_t v = 1; v <= n; ++v) count[v] = 0;
-  for (int64_t k = 0; k < nz; ++k) {
-    const int32_t i = irn[k];
-    const int32_t j = icn[k];
-    if (!inRange(n, i, j)) {
-      warnIgnoredEntry(info, icntl, true, k + 1, i, j);
-    } else if (i != j) {
-      ++count[pos[i] < pos[j] ? i : j];
-    }
-  }
+  forEachOffDiagonal(n, nz, irn, icn, icntl, info, true,
+                     [&](int32_t i, int32_t j) { ++count[pos[i] < pos[j] ? i : j]; });
   int64_t longest = 0;
   for (int64_t v = 1; v <= n; ++v) longest = std::max(longest, count[v]);
   layoutLists(store, count, fill);
-  for (int64_t k = 0; k < nz; ++k) {
-    const int32_t i = irn[k];
-    const int32_t j = icn[k];
-    if (!inRange(n, i, j) || i == j) continue;
+  forEachOffDiagonal(n, nz, irn, icn, icntl, info, false, [&](int32_t i, int32_t j) {
     if (pos[i] < pos[j]) {
       store.iw[fill[i]++] = j;
     } else {
       store.iw[fill[j]++] = i;
     }
-  }
+  });
   if (longest >= icntl[3]) removeRepeats(store, flag);
 }
 

@@ -378,3 +378,24 @@ TEST(Ma27Controls, DefaultsAreStable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A given order that is not a permutation (repeated and out-of-range
+// positions) is taken by rank of its values, ties by variable number.
+TEST(Ma27Analyse, GivenOrderThatIsNoPermutationIsRanked) {
+  zvtest::ContextFixture zc;
+  const CooMatrix a = ldlt_test::randomSparseMatrix(40, 4, 9);
+  Ma27Run run(zc.get());
+  run.n = a.n;
+  run.ikeep.assign(3 * a.n, 0);
+  for (int64_t v = 0; v < a.n; ++v) run.ikeep[v] = v % 7 == 0 ? 1000 : (v % 5) - 2;
+  run.analyse(a, 1);
+  ASSERT_EQ(run.info[0], 0);
+  expectValidAnalysis(run);
+  run.factorise(a);
+  const std::vector<double> b = ldlt_test::multiply(a, ldlt_test::randomVector(a.n, 3));
+  EXPECT_LE(ldlt_test::scaledResidual(a, run.solve(b), b), 1e-10);
+}
+
+}  // namespace

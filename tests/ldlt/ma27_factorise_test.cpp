@@ -370,3 +370,22 @@ TEST(Ma27Factorise, OutOfRangeEntriesAreIgnoredAndRepeatedEntriesSummed) {
 }
 
 }  // namespace
+
+namespace {
+
+// IKEEP that no analyse could have produced is refused before it is used.
+TEST(Ma27Factorise, InconsistentAnalyseDataIsRefused) {
+  zvtest::ContextFixture zc;
+  const CooMatrix a = ldlt_test::tridiagonalMatrix(8, 3);
+  for (int variant = 0; variant < 3; ++variant) {
+    Ma27Run run(zc.get());
+    run.analyse(a);
+    if (variant == 0) run.ikeep[1] = run.ikeep[0];  // not a permutation
+    if (variant == 1) run.ikeep[a.n] += 1;  // eliminations exceed N
+    if (variant == 2) run.ikeep[2 * a.n] = 1;  // first step assembles a block
+    run.factorise(a);
+    EXPECT_EQ(run.info[0], -7) << variant;
+  }
+}
+
+}  // namespace
