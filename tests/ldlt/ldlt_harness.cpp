@@ -10,6 +10,8 @@
 extern "C" void dsyev_(const char *jobz, const char *uplo, const int *n, double *a,
                        const int *lda, double *w, double *work, const int *lwork, int *info,
                        size_t, size_t);
+extern "C" int openblas_get_num_threads(void);
+extern "C" void openblas_set_num_threads(int);
 
 namespace ldlt_test {
 namespace {
@@ -189,6 +191,10 @@ Inertia denseInertia(const CooMatrix &a, double relTol) {
   const int n = static_cast<int>(a.n);
   std::vector<double> d = toDense(a);
   std::vector<double> w(n);
+  // One thread: the oracle's matrices are small and test programs run side
+  // by side, where spinning BLAS threads only slow everything down.
+  const int threads = openblas_get_num_threads();
+  openblas_set_num_threads(1);
   int lwork = -1;
   int info = 0;
   double query = 0.0;
@@ -196,6 +202,7 @@ Inertia denseInertia(const CooMatrix &a, double relTol) {
   lwork = static_cast<int>(query);
   std::vector<double> work(lwork);
   dsyev_("N", "U", &n, d.data(), &n, w.data(), work.data(), &lwork, &info, 1, 1);
+  openblas_set_num_threads(threads);
   Inertia in;
   if (info != 0) return in;
   double largest = 0.0;
