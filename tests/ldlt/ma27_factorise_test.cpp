@@ -135,6 +135,7 @@ TEST(Ma27Factorise, DuplicatedConstraintRowsAreRankDeficient) {
   zvtest::ContextFixture zc;
   const CooMatrix a = ldlt_test::kktWithDuplicatedRows(60, 20, 3, 3, 14);
   Ma27Run run(zc.get());
+  run.cntl[2] = 1e-12;  // the dependent rows leave rounding-level pivots
   run.analyse(a);
   run.factorise(a);
   EXPECT_EQ(run.info[0], 3);
