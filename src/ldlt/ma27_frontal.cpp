@@ -209,11 +209,16 @@ void Factorisation::assemble(int64_t eliminations, int64_t assemblies, const Fro
     // this block always lies below the value being read.
     for (int64_t i = 0; i < sz; ++i) {
       const int64_t fi = iw1_[vars[i]];
+      const int64_t rowBase = fr.rowStart(fi) - fi;  // fr.a[rowBase + fj] is (fi, fj)
       for (int64_t j = i; j < sz; ++j) {
         const int64_t fj = iw1_[vars[j]];
         const double value = a_[q];
         a_[q++] = 0.0;
-        fr.sym(fi, fj) += value;
+        if (fj >= fi) {
+          fr.a[rowBase + fj] += value;
+        } else {
+          fr.at(fj, fi) += value;
+        }
       }
     }
     isb_ += sz + 1;
