@@ -195,7 +195,11 @@ void MA27AD(const int64_t *N, const int64_t *NZ, const int32_t *IRN, const int32
   const bool errors = ICNTL[0] > 0;
   const bool diagnostics = ICNTL[2] > 0 && ICNTL[1] > 0;
   INFO[0] = 0;
-  if (diagnostics) printEntry(n, nz, IRN, ICN, liw, *IFLAG, IKEEP, ICNTL[2]);
+  if (diagnostics) {
+    // The order is shown only for an N the arrays can have.
+    const bool showOrder = n <= ICNTL[3];
+    printEntry(n, nz, IRN, ICN, liw, showOrder ? *IFLAG : 0, IKEEP, ICNTL[2]);
+  }
 
   if (n < 1 || n > ICNTL[3]) {
     INFO[0] = MA27_ERR_N;

@@ -121,7 +121,7 @@ void printShortage(const int64_t *info, int64_t liw, int64_t la) {
 
 void printEntry(int64_t n, int64_t nz, const int32_t *irn, const int32_t *icn, const double *a,
                 int64_t la, int64_t liw, const int64_t *ikeep, int64_t nsteps, double u,
-                int64_t level) {
+                int64_t level, int64_t icntl4) {
   std::printf("\n\n Entering ma27bd() n=%lld nz=%lld la=%lld liw=%lld nsteps=%lld u=%e\n",
               static_cast<long long>(n), static_cast<long long>(nz), static_cast<long long>(la),
               static_cast<long long>(liw), static_cast<long long>(nsteps), u);
@@ -130,7 +130,7 @@ void printEntry(int64_t n, int64_t nz, const int32_t *irn, const int32_t *icn, c
     const int64_t count = level == 1 ? std::min<int64_t>(nz, 6) : nz;
     for (int64_t k = 0; k < count; ++k) std::printf("%e %d %d\n", a[k], irn[k], icn[k]);
   }
-  if (n < 1) return;
+  if (n < 1 || n > icntl4) return;
   const int64_t g = (level >= 2 || n < 10) ? n : 9;
   std::printf("ikeep(.,1)");
   ma27::printLongs(ikeep, g);
@@ -172,7 +172,7 @@ void MA27BD(const int64_t *N, const int64_t *NZ, const int32_t *IRN, const int32
   const bool errors = ICNTL[0] > 0;
   const bool diagnostics = ICNTL[2] > 0 && ICNTL[1] > 0;
   INFO[0] = 0;
-  if (diagnostics) printEntry(n, nz, IRN, ICN, A, *LA, *LIW, IKEEP, nsteps, CNTL[0], ICNTL[2]);
+  if (diagnostics) printEntry(n, nz, IRN, ICN, A, *LA, *LIW, IKEEP, nsteps, CNTL[0], ICNTL[2], ICNTL[3]);
 
   if (n < 1 || n > ICNTL[3]) {
     INFO[0] = MA27_ERR_N;

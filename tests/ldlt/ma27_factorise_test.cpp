@@ -390,3 +390,28 @@ TEST(Ma27Factorise, InconsistentAnalyseDataIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Ma27Factorise, DiagnosticsShowTheFirstBlockAtLevelOne) {
+  zvtest::ContextFixture zc;
+  const CooMatrix a = fromEntries(3, {{1, 1, 2.0}, {2, 2, -4.0}, {3, 3, 8.0}});
+  Ma27Run run(zc.get());
+  run.analyse(a);
+  run.icntl[1] = 6;
+  run.icntl[2] = 1;
+  testing::internal::CaptureStdout();
+  run.factorise(a);
+  const std::string out = captured();
+  EXPECT_EQ(out.rfind("\n\n Entering ma27bd() n=3 nz=3 la=", 0), 0u);
+  EXPECT_NE(out.find("matrix non-zeros\n2.000000e+00 1 1\n"), std::string::npos);
+  EXPECT_NE(out.find("ikeep(.,1) 3 2 1\nikeep(.,2) 1 1 1\nikeep(.,3) 0 0 0\n"), std::string::npos);
+  EXPECT_NE(out.find("\n LEAVING MA27BD WITH MAXFRT=1 INFO(1)=0 NRLBDU=3 NIRBDU=7 NCMPBR=0 "
+                     "NCMPBI=0 NTWO=0 IERROR=0\n"
+                     "BLOCK PIVOT = 1 NROWS = 1 NCOLS = 1\nCOLUMN INDICES\n 3\n"
+                     "REAL ENTRIES .. EACH ROW STARTS ON A NEW LINE\n1.250000e-01 \n"),
+            std::string::npos);
+  EXPECT_EQ(out.find("BLOCK PIVOT = 2"), std::string::npos);
+}
+
+}  // namespace
