@@ -35,17 +35,17 @@ void ma27Solve(ZV_context *zc, const CooMatrix &a, std::vector<double> &x, Outco
   double cntl[5], ops = 0.0;
   ma27Defaults(icntl, cntl);
   icntl[0] = icntl[1] = 0;
-  const int64_t n = a.n, nz = a.nz(), iflag = 0;
+  const int64_t n = a.n, nz = a.ne(), iflag = 0;
   int64_t liw = 2 * nz + 3 * n + 1, nsteps = 0, maxfrt = 0;
   std::vector<int64_t> work(liw), ikeep(3 * n), iw1(2 * n);
-  MA27AD(&n, &nz, a.row.data(), a.col.data(), work.data(), &liw, ikeep.data(), iw1.data(),
+  MA27AD(&n, &nz, a.irn.data(), a.jcn.data(), work.data(), &liw, ikeep.data(), iw1.data(),
          &nsteps, &iflag, icntl, cntl, info, &ops);
   zc->ma27LA[0] = info[4];
   zc->ma27LIW[0] = info[5];
   allocDoubles(zc, &zc->ma27A[0], static_cast<uint64_t>(info[4]));
   allocSizes(zc, &zc->ma27IW[0], static_cast<uint64_t>(info[5]));
   std::copy(a.val.begin(), a.val.end(), zc->ma27A[0]);
-  MA27BD(&n, &nz, a.row.data(), a.col.data(), zc->ma27A[0], &zc->ma27LA[0], zc->ma27IW[0],
+  MA27BD(&n, &nz, a.irn.data(), a.jcn.data(), zc->ma27A[0], &zc->ma27LA[0], zc->ma27IW[0],
          &zc->ma27LIW[0], ikeep.data(), &nsteps, &maxfrt, iw1.data(), icntl, cntl, info, zc, 1);
   out->negatives = info[14];
   out->factorReals = static_cast<double>(info[8]);
@@ -64,10 +64,10 @@ void mumpsSolve(const CooMatrix &a, std::vector<double> &x, Outcome *out) {
   id.comm_fortran = -987654;
   dmumps_c(&id);
   id.icntl[0] = id.icntl[1] = id.icntl[2] = id.icntl[3] = 0;
-  std::vector<int> irn(a.row.begin(), a.row.end()), jcn(a.col.begin(), a.col.end());
+  std::vector<int> irn(a.irn.begin(), a.irn.end()), jcn(a.jcn.begin(), a.jcn.end());
   std::vector<double> values = a.val;
   id.n = static_cast<int>(a.n);
-  id.nnz = a.nz();
+  id.nnz = a.ne();
   id.irn = irn.data();
   id.jcn = jcn.data();
   id.a = values.data();

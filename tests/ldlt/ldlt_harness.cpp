@@ -7,9 +7,6 @@
 #include <set>
 #include <utility>
 
-extern "C" void dsyev_(const char *jobz, const char *uplo, const int *n, double *a,
-                       const int *lda, double *w, double *work, const int *lwork, int *info,
-                       size_t, size_t);
 extern "C" int openblas_get_num_threads(void);
 extern "C" void openblas_set_num_threads(int);
 
@@ -144,17 +141,17 @@ CooMatrix kktWithDuplicatedRows(int64_t nh, int64_t mj, int64_t duplicates, int6
 CooMatrix withoutRowColumn(const CooMatrix &a, int64_t k) {
   CooMatrix b;
   b.n = a.n;
-  for (int64_t e = 0; e < a.nz(); ++e) {
-    if (a.row[e] != k && a.col[e] != k) b.add(a.row[e], a.col[e], a.val[e]);
+  for (int64_t e = 0; e < a.ne(); ++e) {
+    if (a.irn[e] != k && a.jcn[e] != k) b.add(a.irn[e], a.jcn[e], a.val[e]);
   }
   return b;
 }
 
 CooMatrix permuted(const CooMatrix &a, const std::vector<int64_t> &perm) {
   CooMatrix b = a;
-  for (int64_t e = 0; e < a.nz(); ++e) {
-    b.row[e] = static_cast<int32_t>(perm[a.row[e] - 1]);
-    b.col[e] = static_cast<int32_t>(perm[a.col[e] - 1]);
+  for (int64_t e = 0; e < a.ne(); ++e) {
+    b.irn[e] = static_cast<int32_t>(perm[a.irn[e] - 1]);
+    b.jcn[e] = static_cast<int32_t>(perm[a.jcn[e] - 1]);
   }
   return b;
 }
@@ -174,82 +171,14 @@ std::vector<int64_t> randomPermutation(int64_t n, uint64_t seed) {
   return p;
 }
 
-std::vector<double> toDense(const CooMatrix &a) {
-  const int64_t n = a.n;
-  std::vector<double> d(n * n, 0.0);
-  for (int64_t e = 0; e < a.nz(); ++e) {
-    const int64_t i = a.row[e];
-    const int64_t j = a.col[e];
-    if (i < 1 || i > n || j < 1 || j > n) continue;
-    d[(j - 1) * n + (i - 1)] += a.val[e];
-    if (i != j) d[(i - 1) * n + (j - 1)] += a.val[e];
-  }
-  return d;
-}
-
 Inertia denseInertia(const CooMatrix &a, double relTol) {
-  const int n = static_cast<int>(a.n);
-  std::vector<double> d = toDense(a);
-  std::vector<double> w(n);
   // One thread: the oracle's matrices are small and test programs run side
   // by side, where spinning BLAS threads only slow everything down.
   const int threads = openblas_get_num_threads();
   openblas_set_num_threads(1);
-  int lwork = -1;
-  int info = 0;
-  double query = 0.0;
-  dsyev_("N", "U", &n, d.data(), &n, w.data(), &query, &lwork, &info, 1, 1);
-  lwork = static_cast<int>(query);
-  std::vector<double> work(lwork);
-  dsyev_("N", "U", &n, d.data(), &n, w.data(), work.data(), &lwork, &info, 1, 1);
+  const Inertia in = ldltfix::inertiaOf(a, relTol);
   openblas_set_num_threads(threads);
-  Inertia in;
-  if (info != 0) return in;
-  double largest = 0.0;
-  for (double v : w) largest = std::max(largest, std::fabs(v));
-  for (double v : w) {
-    if (std::fabs(v) <= relTol * largest) {
-      ++in.zero;
-    } else if (v < 0.0) {
-      ++in.negative;
-    } else {
-      ++in.positive;
-    }
-  }
   return in;
-}
-
-std::vector<double> multiply(const CooMatrix &a, const std::vector<double> &x) {
-  std::vector<double> y(a.n, 0.0);
-  for (int64_t e = 0; e < a.nz(); ++e) {
-    const int64_t i = a.row[e];
-    const int64_t j = a.col[e];
-    if (i < 1 || i > a.n || j < 1 || j > a.n) continue;
-    y[i - 1] += a.val[e] * x[j - 1];
-    if (i != j) y[j - 1] += a.val[e] * x[i - 1];
-  }
-  return y;
-}
-
-double infNorm(const CooMatrix &a) {
-  std::vector<double> ones(a.n, 1.0);
-  CooMatrix abs = a;
-  for (double &v : abs.val) v = std::fabs(v);
-  const std::vector<double> sums = multiply(abs, ones);
-  return sums.empty() ? 0.0 : *std::max_element(sums.begin(), sums.end());
-}
-
-double scaledResidual(const CooMatrix &a, const std::vector<double> &x,
-                      const std::vector<double> &b) {
-  const std::vector<double> ax = multiply(a, x);
-  double r = 0.0, xn = 0.0, bn = 0.0;
-  for (int64_t i = 0; i < a.n; ++i) {
-    r = std::max(r, std::fabs(ax[i] - b[i]));
-    xn = std::max(xn, std::fabs(x[i]));
-    bn = std::max(bn, std::fabs(b[i]));
-  }
-  const double denom = infNorm(a) * xn + bn;
-  return denom > 0.0 ? r / denom : r;
 }
 
 }  // namespace ldlt_test

@@ -1,33 +1,23 @@
 // Test harness for the sparse LDL^T solvers: seeded generators of sparse
-// symmetric (indefinite) matrices in coordinate form with 1-based indices, a
-// dense eigenvalue oracle for the inertia and residual measures. Free of any
-// solver or test framework, so benchmarks can use it too.
+// symmetric (indefinite) matrix families in coordinate form with 1-based
+// indices, on top of the shared fixtures (dense eigenvalue oracle, residual).
+// Free of any solver or test framework, so benchmarks can use it too.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "ma57_fixtures.h"
+
 namespace ldlt_test {
 
-struct CooMatrix {
-  int64_t n = 0;
-  std::vector<int32_t> row, col;
-  std::vector<double> val;
-
-  int64_t nz() const { return static_cast<int64_t>(row.size()); }
-  void add(int64_t i, int64_t j, double v) {
-    row.push_back(static_cast<int32_t>(i));
-    col.push_back(static_cast<int32_t>(j));
-    val.push_back(v);
-  }
-};
-
-struct Inertia {
-  int64_t negative = 0;
-  int64_t zero = 0;
-  int64_t positive = 0;
-};
-
+// Coordinate matrices, the dense oracle and the residual are the shared
+// sparse LDL^T fixtures'.
+using CooMatrix = ldltfix::SparseSym;
+using ldltfix::Inertia;
+using ldltfix::multiply;
+using ldltfix::scaledResidual;
+using ldltfix::toDense;
 // Random diagonal matrix whose entries have random signs.
 CooMatrix diagonalMatrix(int64_t n, uint64_t seed);
 // Random tridiagonal matrix (lower triangle given), indefinite.
@@ -54,18 +44,8 @@ CooMatrix permuted(const CooMatrix &a, const std::vector<int64_t> &perm);
 std::vector<double> randomVector(int64_t n, uint64_t seed);
 std::vector<int64_t> randomPermutation(int64_t n, uint64_t seed);
 
-// Full symmetric column-major matrix (repeated entries summed, entries out
-// of range ignored).
-std::vector<double> toDense(const CooMatrix &a);
-// Inertia from the eigenvalues of the dense matrix (LAPACK dsyev); an
-// eigenvalue counts as zero when |lambda| <= relTol * max |lambda|.
+// Inertia from the eigenvalues of the dense matrix, computed on one BLAS
+// thread; an eigenvalue counts as zero when |lambda| <= relTol * max |lambda|.
 Inertia denseInertia(const CooMatrix &a, double relTol = 1e-10);
-// y = A x with A symmetric given by either triangle.
-std::vector<double> multiply(const CooMatrix &a, const std::vector<double> &x);
-// ||A||_inf of the symmetric matrix.
-double infNorm(const CooMatrix &a);
-// ||A x - b||_inf / (||A||_inf ||x||_inf + ||b||_inf).
-double scaledResidual(const CooMatrix &a, const std::vector<double> &x,
-                      const std::vector<double> &b);
 
 }  // namespace ldlt_test

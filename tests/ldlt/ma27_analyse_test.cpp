@@ -193,7 +193,7 @@ TEST(Ma27Analyse, RepeatedEntriesAndOtherFlagsGiveTheSameOrdering) {
   const CooMatrix a = ldlt_test::randomSparseMatrix(120, 5, 8);
   CooMatrix repeated = a;
   for (int copy = 0; copy < 3; ++copy) {
-    for (int64_t e = 0; e < a.nz(); ++e) repeated.add(a.col[e], a.row[e], a.val[e]);
+    for (int64_t e = 0; e < a.ne(); ++e) repeated.add(a.jcn[e], a.irn[e], a.val[e]);
   }
   Ma27Run base(zc.get());
   base.analyse(a);
@@ -334,7 +334,7 @@ TEST(Ma27Analyse, EntriesOutOfRangeAreIgnoredAndCounted) {
     EXPECT_EQ(run.info[1], 12);
     EXPECT_EQ(countOf(out, "*** WARNING MESSAGE FROM SUBROUTINE MA27AD  *** INFO(1) = 1\n"), 1);
     EXPECT_EQ(countOf(out, "IGNORED\n"), 10);
-    EXPECT_NE(out.find(std::to_string(clean.nz() + 2) + "TH NON-ZERO (IN ROW 3 AND COLUMN 31) IGNORED\n"),
+    EXPECT_NE(out.find(std::to_string(clean.ne() + 2) + "TH NON-ZERO (IN ROW 3 AND COLUMN 31) IGNORED\n"),
               std::string::npos);
     EXPECT_EQ(run.ikeep, ref.ikeep);
     EXPECT_EQ(run.info[2], ref.info[2]);

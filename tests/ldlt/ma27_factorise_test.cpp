@@ -221,15 +221,15 @@ TEST_P(Ma27FactoriseErrors, ReportsCodeDetailAndMessage) {
   for (const bool loud : {true, false}) {
     Ma27Run run(zc.get());
     run.analyse(a);
-    int64_t n = a.n + e.dn, nz = a.nz() + e.dnz;
-    int64_t la = a.n + a.nz() + e.dla, liw = a.nz() + e.dliw;
+    int64_t n = a.n + e.dn, nz = a.ne() + e.dnz;
+    int64_t la = a.n + a.ne() + e.dla, liw = a.ne() + e.dliw;
     int64_t nsteps = e.nsteps != 0 ? e.nsteps : run.nsteps;
     std::vector<double> values(100, 1.0);
     std::vector<int64_t> ints(100, 0);
     if (loud) run.icntl[0] = run.icntl[1] = 6;
     run.info[1] = -99;
     testing::internal::CaptureStdout();
-    MA27BD(&n, &nz, a.row.data(), a.col.data(), values.data(), &la, ints.data(), &liw,
+    MA27BD(&n, &nz, a.irn.data(), a.jcn.data(), values.data(), &la, ints.data(), &liw,
            run.ikeep.data(), &nsteps, &run.maxfrt, run.iw1.data(), run.icntl, run.cntl,
            run.info, zc.get(), 0);
     const std::string out = captured();
@@ -270,7 +270,7 @@ TEST(Ma27Factorise, SortingShortagesReportTheNeededLength) {
   for (const bool shortInts : {true, false}) {
     Ma27Run run(zc.get());
     run.analyse(a);
-    run.factorise(a, shortInts ? 100 : a.n + a.nz(), shortInts ? a.nz() : 100);
+    run.factorise(a, shortInts ? 100 : a.n + a.ne(), shortInts ? a.ne() : 100);
     EXPECT_EQ(run.info[0], shortInts ? -3 : -4);
     EXPECT_EQ(run.info[1], shortInts ? ns : a.n + ns);
   }
@@ -283,8 +283,8 @@ TEST(Ma27Factorise, GrowsTheContextArraysFromTheSmallestLengths) {
   zvtest::ContextFixture zc;
   const CooMatrix a = ldlt_test::kktMatrix(300, 120, 4, 0.0, 21);
   int64_t diagonals = 0;
-  for (int64_t e = 0; e < a.nz(); ++e) diagonals += a.row[e] == a.col[e] ? 1 : 0;
-  const int64_t ns = a.n + a.nz() - diagonals;
+  for (int64_t e = 0; e < a.ne(); ++e) diagonals += a.irn[e] == a.jcn[e] ? 1 : 0;
+  const int64_t ns = a.n + a.ne() - diagonals;
   Ma27Run ample(zc.get(), 1);
   std::vector<double> b;
   const std::vector<double> expected = ma27_test::solveWithRandomRhs(ample, a, &b);
@@ -318,8 +318,8 @@ TEST(Ma27Factorise, OutOfMemoryWhileGrowingLeavesAnEmptyArray) {
   // Again with ample reals, integers for the sorted input only, and the
   // allocator failing at the first growth.
   std::copy(a.val.begin(), a.val.end(), run.a());
-  int64_t la = run.la(), liw = a.n + a.nz();
-  int64_t n = a.n, nz = a.nz();
+  int64_t la = run.la(), liw = a.n + a.ne();
+  int64_t n = a.n, nz = a.ne();
   freeSizes(&zc->ma27IW[2]);
   allocSizes(zc.get(), &zc->ma27IW[2], static_cast<uint64_t>(liw));
   zc->ma27LIW[2] = liw;
@@ -328,7 +328,7 @@ TEST(Ma27Factorise, OutOfMemoryWhileGrowingLeavesAnEmptyArray) {
   {
     zvtest::ForcedAllocationFailure fail(0);
     try {
-      MA27BD(&n, &nz, a.row.data(), a.col.data(), run.a(), &zc->ma27LA[2], zc->ma27IW[2],
+      MA27BD(&n, &nz, a.irn.data(), a.jcn.data(), run.a(), &zc->ma27LA[2], zc->ma27IW[2],
              &zc->ma27LIW[2], run.ikeep.data(), &run.nsteps, &run.maxfrt, run.iw1.data(),
              run.icntl, run.cntl, run.info, zc.get(), 3);
     } catch (const ZvFatalError &e) {

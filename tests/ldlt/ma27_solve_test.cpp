@@ -32,9 +32,9 @@ TEST(Ma27Solve, AccessChoiceDoesNotChangeTheSolution) {
         EXPECT_NEAR(x[i], reference[i], 1e-12 * (1.0 + std::fabs(reference[i])));
       }
     }
-    if (a.nz() == a.n) {
-      for (int64_t e = 0; e < a.nz(); ++e) {
-        EXPECT_DOUBLE_EQ(reference[a.row[e] - 1], b[a.row[e] - 1] / a.val[e]);
+    if (a.ne() == a.n) {
+      for (int64_t e = 0; e < a.ne(); ++e) {
+        EXPECT_DOUBLE_EQ(reference[a.irn[e] - 1], b[a.irn[e] - 1] / a.val[e]);
       }
     }
   }

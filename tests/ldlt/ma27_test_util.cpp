@@ -27,17 +27,17 @@ Ma27Run::~Ma27Run() {
 
 void Ma27Run::analyse(const ldlt_test::CooMatrix &m, int64_t iflag, int64_t liw) {
   n = m.n;
-  const int64_t nz = m.nz();
+  const int64_t nz = m.ne();
   if (liw == 0) liw = (iflag == 1 ? nz : 2 * nz) + 3 * n + 1;
   std::vector<int64_t> work(liw);
   ikeep.resize(3 * std::max<int64_t>(n, 1));
   iw1.assign(2 * std::max<int64_t>(n, 1), 0);
-  MA27AD(&n, &nz, m.row.data(), m.col.data(), work.data(), &liw, ikeep.data(), iw1.data(),
+  MA27AD(&n, &nz, m.irn.data(), m.jcn.data(), work.data(), &liw, ikeep.data(), iw1.data(),
          &nsteps, &iflag, icntl, cntl, info, &ops);
 }
 
 void Ma27Run::factorise(const ldlt_test::CooMatrix &m, int64_t la, int64_t liw) {
-  const int64_t nz = m.nz();
+  const int64_t nz = m.ne();
   if (la == 0) la = info[4];
   if (liw == 0) liw = info[5];
   freeSizes(&zc_->ma27IW[slot_]);
@@ -47,7 +47,7 @@ void Ma27Run::factorise(const ldlt_test::CooMatrix &m, int64_t la, int64_t liw) 
   zc_->ma27LIW[slot_] = liw;
   zc_->ma27LA[slot_] = la;
   std::copy(m.val.begin(), m.val.end(), zc_->ma27A[slot_]);
-  MA27BD(&n, &nz, m.row.data(), m.col.data(), zc_->ma27A[slot_], &zc_->ma27LA[slot_],
+  MA27BD(&n, &nz, m.irn.data(), m.jcn.data(), zc_->ma27A[slot_], &zc_->ma27LA[slot_],
          zc_->ma27IW[slot_], &zc_->ma27LIW[slot_], ikeep.data(), &nsteps, &maxfrt, iw1.data(),
          icntl, cntl, info, zc_, id_);
 }
