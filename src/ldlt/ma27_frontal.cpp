@@ -62,8 +62,12 @@ class Factorisation {
   int64_t pivotDefinite(const Front &fr, int64_t m, int64_t *list);
   int64_t pivotIndefinite(const Front &fr, int64_t m, int64_t *list);
   void exchange(const Front &fr, int64_t *list, int64_t p, int64_t q);
-  void eliminate1x1(const Front &fr, int64_t r);
-  void eliminate2x2(const Front &fr, int64_t r, int64_t *list);
+  void applyPivots(const Front &fr, int64_t i, int64_t from, int64_t to, const int64_t *list);
+  void toMultipliers(const Front &fr, int64_t from, int64_t to, int64_t colTo,
+                     const int64_t *list, bool trailing);
+  void catchUp(const Front &fr, int64_t upTo, const int64_t *list);
+  void flush(const Front &fr, const int64_t *list);
+  void accept(const Front &fr, int64_t *list, bool pair);
   void applyDeferred(const Front &fr, int64_t p, const int64_t *list);
 
   int64_t n_;
@@ -84,6 +88,8 @@ class Factorisation {
   int64_t inA_, inI_, sb_, sbEnd_, isb_, isbEnd_;
   int64_t rowsBefore_ = 0;
   int64_t m_ = 0;  // fully summed rows of the current front
+  // Pivoting state of the current front (see accept).
+  int64_t p_ = 0, first_ = 1, current_ = 0;
   int64_t pivots_ = 0, blocks_ = 0, twos_ = 0, negatives_ = 0;
   int64_t realCompressions_ = 0, intCompressions_ = 0, maxFront_ = 0;
   int firstSign_ = 0;
@@ -260,53 +266,131 @@ inline void axpyRow2(double *__restrict row, const double *__restrict s0, double
   for (int64_t j = 0; j < len; ++j) row[j] -= m0 * s0[j] + m1 * s1[j];
 }
 
-// Eliminations update the fully summed rows (the pivot candidates) at once;
-// the rows beyond them are updated by applyDeferred when the front's pivoting
-// is over, and the pivot rows keep their values in those columns until then.
-void Factorisation::eliminate1x1(const Front &fr, int64_t r) {
-  const double d = fr.at(r, r);
-  const double *pivotRow = &fr.at(r, r);
-  for (int64_t i = r + 1; i <= m_; ++i) {
-    const double ai = pivotRow[i - r];
-    if (ai == 0.0) continue;
-    const double mult = ai / d;
-    axpyRow(&fr.at(i, i), pivotRow + (i - r), mult, fr.f - i + 1);
-    fr.at(r, i) = -mult;
+// Updates are applied lazily. A pivot row keeps the values it had when it
+// was accepted until every later row has been updated with it; rows first..p
+// are the pivots accepted since the last flush, rows p+1..current are up to
+// date with every pivot and the rows after them only with the pivots before
+// `first`. A candidate row (and the rows its tests read) is brought up to date
+// just before it is examined; the other fully summed rows once per group of
+// pivots, the rows after the fully summed ones when the front's pivoting is
+// over. Each row is thus swept once per group instead of once per pivot.
+constexpr int64_t kPivotGroup = 32;
+
+inline void axpyRow4(double *__restrict row, const double *const *s, const double *m,
+                     int64_t len) {
+  const double *__restrict s0 = s[0];
+  const double *__restrict s1 = s[1];
+  const double *__restrict s2 = s[2];
+  const double *__restrict s3 = s[3];
+  for (int64_t j = 0; j < len; ++j) {
+    row[j] -= (m[0] * s0[j] + m[1] * s1[j]) + (m[2] * s2[j] + m[3] * s3[j]);
   }
-  fr.at(r, r) = 1.0 / d;
-  if (d < 0.0) ++negatives_;
-  ++pivots_;
 }
 
-void Factorisation::eliminate2x2(const Front &fr, int64_t r, int64_t *list) {
-  const double a11 = fr.at(r, r);
-  const double a12 = fr.at(r, r + 1);
-  const double a22 = fr.at(r + 1, r + 1);
-  const double det = a11 * a22 - a12 * a12;
-  const double *row0 = &fr.at(r, r);
-  const double *row1 = &fr.at(r + 1, r + 1);
-  for (int64_t i = r + 2; i <= m_; ++i) {
-    const double ai = row0[i - r];
-    const double bi = row1[i - r - 1];
-    const double ui = (a22 * ai - a12 * bi) / det;
-    const double vi = (a11 * bi - a12 * ai) / det;
-    if (ui != 0.0 || vi != 0.0) {
-      axpyRow2(&fr.at(i, i), row0 + (i - r), ui, row1 + (i - r - 1), vi, fr.f - i + 1);
+// Row i -= the updates of pivot rows from..to (1x1 or 2x2 by the index list),
+// four pivot rows per sweep of the row.
+void Factorisation::applyPivots(const Front &fr, int64_t i, int64_t from, int64_t to,
+                                const int64_t *list) {
+  double *row = &fr.at(i, i);
+  const int64_t len = fr.f - i + 1;
+  const double *src[4];
+  double mult[4];
+  int terms = 0;
+  auto add = [&](const double *s, double m) {
+    if (m == 0.0) return;
+    src[terms] = s;
+    mult[terms++] = m;
+    if (terms == 4) {
+      axpyRow4(row, src, mult, len);
+      terms = 0;
     }
-    fr.at(r, i) = -ui;
-    fr.at(r + 1, i) = -vi;
+  };
+  for (int64_t r = from; r <= to;) {
+    const double *row0 = &fr.at(r, i);
+    if (list[r - 1] < 0) {
+      const double *row1 = &fr.at(r + 1, i);
+      add(row0, fr.at(r, r) * row0[0] + fr.at(r, r + 1) * row1[0]);
+      add(row1, fr.at(r, r + 1) * row0[0] + fr.at(r + 1, r + 1) * row1[0]);
+      r += 2;
+    } else {
+      add(row0, row0[0] * fr.at(r, r));
+      r += 1;
+    }
   }
-  fr.at(r, r) = a22 / det;
-  fr.at(r, r + 1) = -a12 / det;
-  fr.at(r + 1, r + 1) = a11 / det;
-  if (det < 0.0) {
-    negatives_ += 1;
-  } else if (a22 < 0.0) {
-    negatives_ += 2;
+  if (terms >= 2) {
+    axpyRow2(row, src[0], mult[0], src[1], mult[1], len);
+    if (terms == 3) axpyRow(row, src[2], mult[2], len);
+  } else if (terms == 1) {
+    axpyRow(row, src[0], mult[0], len);
   }
-  list[r - 1] = -list[r - 1];
-  ++twos_;
-  pivots_ += 2;
+}
+
+// Replaces the values of pivot rows from..to by the negated multipliers in
+// the fully summed columns after each pivot, or (trailing) in the columns
+// after the fully summed ones, up to colTo.
+void Factorisation::toMultipliers(const Front &fr, int64_t from, int64_t to, int64_t colTo,
+                                  const int64_t *list, bool trailing) {
+  for (int64_t r = from; r <= to;) {
+    const bool pair = list[r - 1] < 0;
+    const int64_t c0 = trailing ? m_ + 1 : r + (pair ? 2 : 1);
+    if (pair) {
+      const double d11 = fr.at(r, r), d12 = fr.at(r, r + 1), d22 = fr.at(r + 1, r + 1);
+      for (int64_t c = c0; c <= colTo; ++c) {
+        const double x = fr.at(r, c), y = fr.at(r + 1, c);
+        fr.at(r, c) = -(d11 * x + d12 * y);
+        fr.at(r + 1, c) = -(d12 * x + d22 * y);
+      }
+      r += 2;
+    } else {
+      const double s = fr.at(r, r);
+      for (int64_t c = c0; c <= colTo; ++c) fr.at(r, c) = -(fr.at(r, c) * s);
+      r += 1;
+    }
+  }
+}
+
+void Factorisation::catchUp(const Front &fr, int64_t upTo, const int64_t *list) {
+  for (int64_t i = current_ + 1; i <= upTo; ++i) applyPivots(fr, i, first_, p_, list);
+  current_ = std::max(current_, upTo);
+}
+
+void Factorisation::flush(const Front &fr, const int64_t *list) {
+  catchUp(fr, m_, list);
+  toMultipliers(fr, first_, p_, m_, list, false);
+  first_ = p_ + 1;
+  current_ = p_;
+}
+
+// Accepts the 1x1 pivot at row p+1 (or the 2x2 pivot at rows p+1, p+2): the
+// inverse goes to its diagonal place, the rows up to date get its update now.
+void Factorisation::accept(const Front &fr, int64_t *list, bool pair) {
+  const int64_t r = p_ + 1;
+  if (pair) {
+    const double a11 = fr.at(r, r);
+    const double a12 = fr.at(r, r + 1);
+    const double a22 = fr.at(r + 1, r + 1);
+    const double det = a11 * a22 - a12 * a12;
+    fr.at(r, r) = a22 / det;
+    fr.at(r, r + 1) = -a12 / det;
+    fr.at(r + 1, r + 1) = a11 / det;
+    if (det < 0.0) {
+      negatives_ += 1;
+    } else if (a22 < 0.0) {
+      negatives_ += 2;
+    }
+    list[r - 1] = -list[r - 1];
+    ++twos_;
+  } else {
+    const double d = fr.at(r, r);
+    fr.at(r, r) = 1.0 / d;
+    if (d < 0.0) ++negatives_;
+  }
+  const int64_t width = pair ? 2 : 1;
+  for (int64_t i = r + width; i <= current_; ++i) applyPivots(fr, i, r, r + width - 1, list);
+  p_ += width;
+  pivots_ += width;
+  current_ = std::max(current_, p_);
+  if (p_ - first_ + 1 >= kPivotGroup) flush(fr, list);
 }
 
 // Updates the rows after the fully summed ones with the p pivots of the front
@@ -315,56 +399,25 @@ void Factorisation::eliminate2x2(const Front &fr, int64_t r, int64_t *list) {
 void Factorisation::applyDeferred(const Front &fr, int64_t p, const int64_t *list) {
   const int64_t f = fr.f;
   if (p == 0 || m_ >= f) return;
-  constexpr int64_t kGroup = 32;
   for (int64_t g0 = 1; g0 <= p;) {
-    int64_t g1 = std::min(p, g0 + kGroup - 1);
+    int64_t g1 = std::min(p, g0 + kPivotGroup - 1);
     if (list[g1 - 1] < 0) ++g1;  // keep a 2x2 pair in one group
-    for (int64_t i = m_ + 1; i <= f; ++i) {
-      double *row = &fr.at(i, i);
-      for (int64_t r = g0; r <= g1;) {
-        if (list[r - 1] < 0) {
-          const double *row0 = &fr.at(r, i);
-          const double *row1 = &fr.at(r + 1, i);
-          const double ui = fr.at(r, r) * row0[0] + fr.at(r, r + 1) * row1[0];
-          const double vi = fr.at(r, r + 1) * row0[0] + fr.at(r + 1, r + 1) * row1[0];
-          if (ui != 0.0 || vi != 0.0) axpyRow2(row, row0, ui, row1, vi, f - i + 1);
-          r += 2;
-        } else {
-          const double *row0 = &fr.at(r, i);
-          const double li = row0[0] * fr.at(r, r);
-          if (li != 0.0) axpyRow(row, row0, li, f - i + 1);
-          r += 1;
-        }
-      }
-    }
+    for (int64_t i = m_ + 1; i <= f; ++i) applyPivots(fr, i, g0, g1, list);
     g0 = g1 + 1;
   }
-  for (int64_t r = 1; r <= p;) {
-    if (list[r - 1] < 0) {
-      const double d11 = fr.at(r, r), d12 = fr.at(r, r + 1), d22 = fr.at(r + 1, r + 1);
-      for (int64_t c = m_ + 1; c <= f; ++c) {
-        const double x = fr.at(r, c), y = fr.at(r + 1, c);
-        fr.at(r, c) = -(d11 * x + d12 * y);
-        fr.at(r + 1, c) = -(d12 * x + d22 * y);
-      }
-      r += 2;
-    } else {
-      const double s = fr.at(r, r);
-      for (int64_t c = m_ + 1; c <= f; ++c) fr.at(r, c) = -(fr.at(r, c) * s);
-      r += 1;
-    }
-  }
+  toMultipliers(fr, 1, p, f, list, true);
 }
 
 // Definite mode: the fully summed rows in order as 1x1 pivots.
-int64_t Factorisation::pivotDefinite(const Front &fr, int64_t m, int64_t *) {
+int64_t Factorisation::pivotDefinite(const Front &fr, int64_t m, int64_t *list) {
   for (int64_t r = 1; r <= m; ++r) {
+    catchUp(fr, r, list);
     const double d = fr.at(r, r);
     if (std::fabs(d) <= tol_ || d == 0.0) {
       info_[0] = MA27_ERR_ZERO_PIVOT;
       info_[1] = pivots_ + 1;
       stopped_ = true;
-      return r - 1;
+      return p_;
     }
     const int sign = d > 0.0 ? 1 : -1;
     if (firstSign_ == 0) firstSign_ = sign;
@@ -383,24 +436,25 @@ int64_t Factorisation::pivotDefinite(const Front &fr, int64_t m, int64_t *) {
         info_[0] = MA27_ERR_SIGN_CHANGE;
         info_[1] = pivots_ + 1;
         stopped_ = true;
-        return r - 1;
+        return p_;
       }
     }
-    eliminate1x1(fr, r);
+    accept(fr, list, false);
   }
-  return m;
+  flush(fr, list);
+  return p_;
 }
 
 // Indefinite mode: threshold search for 1x1 and 2x2 pivots in passes over the
 // fully summed rows; rows never accepted stay for the father step.
 int64_t Factorisation::pivotIndefinite(const Front &fr, int64_t m, int64_t *list) {
   const int64_t f = fr.f;
-  int64_t p = 0;
   int64_t passes = 0;
-  while (p < m) {
+  while (p_ < m) {
     ++passes;
     bool found = false;
-    for (int64_t i = p + 1; i <= m && p < m;) {
+    for (int64_t i = p_ + 1; i <= m && p_ < m;) {
+      catchUp(fr, i, list);
       double lf = 0.0;
       int64_t jmax = 0;
       for (int64_t j = i + 1; j <= m; ++j) {
@@ -412,31 +466,30 @@ int64_t Factorisation::pivotIndefinite(const Front &fr, int64_t m, int64_t *list
       }
       double la = lf;
       for (int64_t j = m + 1; j <= f; ++j) la = std::max(la, std::fabs(fr.at(i, j)));
-      for (int64_t k = p + 1; k < i; ++k) la = std::max(la, std::fabs(fr.at(k, i)));
+      for (int64_t k = p_ + 1; k < i; ++k) la = std::max(la, std::fabs(fr.at(k, i)));
       const double aii = fr.at(i, i);
       if (std::fabs(aii) > std::max(tol_, u_ * la)) {
-        exchange(fr, list, p + 1, i);
-        eliminate1x1(fr, p + 1);
-        ++p;
+        exchange(fr, list, p_ + 1, i);
+        accept(fr, list, false);
         found = true;
         ++i;
         continue;
       }
       if (lf > tol_ && jmax != 0) {
+        catchUp(fr, jmax, list);
         const double ajj = fr.at(jmax, jmax);
         const double aij = fr.at(i, jmax);
         const double det = aii * ajj - aij * aij;
         const double h = std::fabs(det) / (u_ * (lf + std::max(std::fabs(aii), std::fabs(ajj))));
         if (la < h) {
           double lp = 0.0;
-          for (int64_t c = p + 1; c <= f; ++c) {
+          for (int64_t c = p_ + 1; c <= f; ++c) {
             if (c != i && c != jmax) lp = std::max(lp, std::fabs(fr.sym(jmax, c)));
           }
           if (lp < h) {
-            exchange(fr, list, p + 1, i);
-            exchange(fr, list, p + 2, jmax);
-            eliminate2x2(fr, p + 1, list);
-            p += 2;
+            exchange(fr, list, p_ + 1, i);
+            exchange(fr, list, p_ + 2, jmax);
+            accept(fr, list, true);
             found = true;
             i += 2;
             continue;
@@ -447,7 +500,8 @@ int64_t Factorisation::pivotIndefinite(const Front &fr, int64_t m, int64_t *list
     }
     if (!found || passes >= m) break;
   }
-  return p;
+  flush(fr, list);
+  return p_;
 }
 
 bool Factorisation::step(int64_t eliminations, int64_t assemblies, bool last) {
@@ -489,6 +543,9 @@ bool Factorisation::step(int64_t eliminations, int64_t assemblies, bool last) {
   assemble(eliminations, assemblies, fr);
   // 5. Pivoting.
   m_ = m;
+  p_ = 0;
+  first_ = 1;
+  current_ = 0;
   const int64_t p = u_ > 0.0 ? pivotIndefinite(fr, m, list) : pivotDefinite(fr, m, list);
   for (int64_t k = 0; k < f; ++k) iw1_[std::abs(list[k])] = 0;
   if (stopped_) return false;
