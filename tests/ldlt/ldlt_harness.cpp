@@ -5,6 +5,7 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 extern "C" int openblas_get_num_threads(void);
@@ -40,6 +41,7 @@ std::vector<std::pair<int64_t, int64_t>> randomPairs(int64_t n, int64_t perRow,
 std::vector<std::vector<std::pair<int64_t, double>>> fullRankRows(int64_t nh, int64_t mj,
                                                                   int64_t perRow,
                                                                   std::mt19937_64 &rng) {
+  if (mj > nh) throw std::invalid_argument("J needs at most as many rows as H has columns");
   std::vector<std::vector<std::pair<int64_t, double>>> rows(mj);
   for (int64_t i = 0; i < mj; ++i) {
     rows[i].push_back({i + 1, 2.0 + uniform(rng, 0.0, 1.0)});

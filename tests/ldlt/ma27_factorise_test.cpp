@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "context/alloc.h"
@@ -412,6 +414,55 @@ TEST(Ma27Factorise, DiagnosticsShowTheFirstBlockAtLevelOne) {
                      "REAL ENTRIES .. EACH ROW STARTS ON A NEW LINE\n1.250000e-01 \n"),
             std::string::npos);
   EXPECT_EQ(out.find("BLOCK PIVOT = 2"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Seeded sweep over pattern families and controls (threshold, amalgamation,
+// given order, arrays that must grow, four system ids): the rank and inertia
+// agree with the dense oracle and nonsingular systems are solved accurately.
+TEST(Ma27Factorise, SweepOfPatternsAndControlsAgreesWithTheOracle) {
+  zvtest::ContextFixture zc;
+  const double thresholds[] = {0.1, 0.5, 0.01, 1e-8};
+  for (uint64_t seed = 1; seed <= 80; ++seed) {
+    std::mt19937_64 rng(seed);
+    CooMatrix a;
+    switch (seed % 4) {
+      case 0: a = ldlt_test::randomSparseMatrix(20 + rng() % 150, 1 + rng() % 10, seed); break;
+      case 1: a = ldlt_test::kktMatrix(60 + rng() % 100, 1 + rng() % 60, 1 + rng() % 5,
+                                       rng() % 2 ? 0.0 : 1e-6, seed); break;
+      case 2: a = ldlt_test::kktWithDuplicatedRows(30 + rng() % 50, 10, 1 + rng() % 3, 3, seed); break;
+      default: a = ldlt_test::withoutRowColumn(ldlt_test::randomSparseMatrix(40 + rng() % 60, 3, seed), 5);
+    }
+    Ma27Run run(zc.get(), static_cast<int32_t>(1 + seed % 4));
+    run.cntl[0] = thresholds[rng() % 4];
+    run.cntl[2] = 1e-12;
+    run.icntl[4] = 1 + static_cast<int64_t>(rng() % 5);
+    const int64_t iflag = rng() % 3 == 0 ? 1 : 0;
+    if (iflag == 1) {
+      run.n = a.n;
+      run.ikeep.assign(3 * a.n, 0);
+      const std::vector<int64_t> order = ldlt_test::randomPermutation(a.n, seed);
+      std::copy(order.begin(), order.end(), run.ikeep.begin());
+    }
+    run.analyse(a, iflag);
+    ASSERT_EQ(run.info[0], 0) << seed;
+    if (rng() % 2 == 0) {
+      run.factorise(a);
+    } else {
+      run.factorise(a, 2 * a.n + a.ne(), a.n + a.ne());  // room for the input only: grows
+    }
+    ASSERT_GE(run.info[0], 0) << seed;
+    const ldlt_test::Inertia oracle = ldlt_test::denseInertia(a, 1e-9);
+    EXPECT_EQ(run.info[0] == 3 ? run.info[1] : a.n, a.n - oracle.zero) << seed;
+    if (oracle.zero != 0) continue;
+    EXPECT_EQ(run.info[14], oracle.negative) << seed;
+    const std::vector<double> b = ldlt_test::multiply(a, ldlt_test::randomVector(a.n, seed));
+    EXPECT_LE(ldlt_test::scaledResidual(a, run.solve(b), b), run.cntl[0] < 1e-3 ? 1e-8 : 1e-11)
+        << seed;
+  }
 }
 
 }  // namespace
