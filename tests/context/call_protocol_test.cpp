@@ -97,8 +97,10 @@ TEST(ContextPointer, DebugExecutionTracesCallsAndWatchesTheChecksum) {
 
   // During a solve the stored checksum is compared; 0 means none stored.
   zc->inSolve = 1;
+  // The checksum covers pointer values, so it varies between runs; 0 means
+  // "none stored", so move an unrelated member until the sum is non-zero.
+  while (contextChecksum(zc.get()) == 0) zc->msSeed += 1;
   zc->checksum = static_cast<uint16_t>(contextChecksum(zc.get()));
-  ASSERT_NE(zc->checksum, 0);
   out.clear();
   checkContextPointer(zc.get(), 0, "ZV_x");
   EXPECT_EQ(out.text(), "--- Debug: entered ZV_x, status=6\n");
