@@ -282,6 +282,30 @@ ZV_API int ZV_set_mip_var_primal_init_values(ZV_context_ptr zc, const int nV, co
                                              const double *xInitVals);
 ZV_API int ZV_set_mip_var_primal_init_value(ZV_context_ptr zc, const int indexVar, const double xInitVal);
 
+/* Whole-model loading into a newly created model: an LP (linear objective,
+ * variable and constraint bounds, linear constraint terms), a QP (plus
+ * quadratic objective terms) or a QCQP (plus quadratic constraint terms),
+ * built as the builders above would; NULL bounds leave that side unbounded.
+ * ZV_read_problem reads an MPS or CBF file, the format taken from readOptions
+ * ('m' or 'c', the last one wins) or else from the file name's extension. */
+ZV_API int ZV_load_lp(ZV_context_ptr zc, const int n, const double *lobjCoefs, const double *xLoBnds,
+                      const double *xUpBnds, const int m, const double *cLoBnds, const double *cUpBnds,
+                      const int64_t nnzJ, const int *ljacIndexCons, const int *ljacIndexVars,
+                      const double *ljacCoefs);
+ZV_API int ZV_load_qp(ZV_context_ptr zc, const int n, const double *lobjCoefs, const double *xLoBnds,
+                      const double *xUpBnds, const int m, const double *cLoBnds, const double *cUpBnds,
+                      const int64_t nnzJ, const int *ljacIndexCons, const int *ljacIndexVars,
+                      const double *ljacCoefs, const int64_t nnzH, const int *qobjIndexVars1,
+                      const int *qobjIndexVars2, const double *qobjCoefs);
+ZV_API int ZV_load_qcqp(ZV_context_ptr zc, const int n, const double *lobjCoefs, const double *xLoBnds,
+                        const double *xUpBnds, const int m, const double *cLoBnds, const double *cUpBnds,
+                        const int64_t nnzJ, const int *ljacIndexCons, const int *ljacIndexVars,
+                        const double *ljacCoefs, const int64_t nnzH, const int *qobjIndexVars1,
+                        const int *qobjIndexVars2, const double *qobjCoefs, const int64_t nnzQ,
+                        const int *qconIndexCons, const int *qconIndexVars1, const int *qconIndexVars2,
+                        const double *qconCoefs);
+ZV_API int ZV_read_problem(ZV_context_ptr zc, const char *filename, const char *readOptions);
+
 #ifdef __cplusplus
 }
 #endif
