@@ -215,6 +215,97 @@ ZV_API int ZVL_get_release(int length, char *release);
 typedef int ZV_puts(const char *text, void *userParams);
 ZV_API int ZV_set_puts_callback(ZV_context *zc, ZV_puts *routine, void *userParams);
 
+/* Attributes of variables, constraints and integer variables: feasibility
+ * tolerances, scalings, names, honour-bounds values, start values of the
+ * variables and multipliers, branching priorities, integer-variable
+ * strategies and the MIP start point; the same three shapes. The name
+ * getters copy into host buffers of nBufferSize characters each. */
+ZV_API int ZV_set_var_feastols_all(ZV_context_ptr zc, const double *xFeasTols);
+ZV_API int ZV_set_var_feastols(ZV_context_ptr zc, const int nV, const int *indexVars, const double *xFeasTols);
+ZV_API int ZV_set_var_feastol(ZV_context_ptr zc, const int indexVar, const double xFeasTol);
+ZV_API int ZV_set_var_scalings_all(ZV_context_ptr zc, const double *xScaleFactors, const double *xScaleCenters);
+ZV_API int ZV_set_var_scalings(ZV_context_ptr zc, const int nV, const int *indexVars, const double *xScaleFactors,
+                               const double *xScaleCenters);
+ZV_API int ZV_set_var_scaling(ZV_context_ptr zc, const int indexVar, const double xScaleFactor,
+                              const double xScaleCenter);
+ZV_API int ZV_set_var_names_all(ZV_context_ptr zc, const char *const *xNames);
+ZV_API int ZV_set_var_names(ZV_context_ptr zc, const int nV, const int *indexVars, const char *const *xNames);
+ZV_API int ZV_set_var_name(ZV_context_ptr zc, const int indexVar, const char *xName);
+ZV_API int ZV_get_var_names_all(ZV_context_ptr zc, const int nBufferSize, char *const *xNames);
+ZV_API int ZV_get_var_names(ZV_context_ptr zc, const int nV, const int *indexVars, const int nBufferSize,
+                            char *const *xNames);
+ZV_API int ZV_get_var_name(ZV_context_ptr zc, const int indexVar, const int nBufferSize, char *xName);
+ZV_API int ZV_set_var_honorbnds_all(ZV_context_ptr zc, const int *honorBnds);
+ZV_API int ZV_set_var_honorbnds(ZV_context_ptr zc, const int nV, const int *indexVars, const int *honorBnds);
+ZV_API int ZV_set_var_honorbnd(ZV_context_ptr zc, const int indexVar, const int honorBnd);
+ZV_API int ZV_set_var_primal_init_values_all(ZV_context_ptr zc, const double *xInitVals);
+ZV_API int ZV_set_var_primal_init_values(ZV_context_ptr zc, const int nV, const int *indexVars,
+                                         const double *xInitVals);
+ZV_API int ZV_set_var_primal_init_value(ZV_context_ptr zc, const int indexVar, const double xInitVal);
+ZV_API int ZV_set_var_dual_init_values_all(ZV_context_ptr zc, const double *lambdaInitVals);
+ZV_API int ZV_set_var_dual_init_values(ZV_context_ptr zc, const int nV, const int *indexVars,
+                                       const double *lambdaInitVals);
+ZV_API int ZV_set_var_dual_init_value(ZV_context_ptr zc, const int indexVar, const double lambdaInitVal);
+
+ZV_API int ZV_set_con_feastols_all(ZV_context_ptr zc, const double *cFeasTols);
+ZV_API int ZV_set_con_feastols(ZV_context_ptr zc, const int nC, const int *indexCons, const double *cFeasTols);
+ZV_API int ZV_set_con_feastol(ZV_context_ptr zc, const int indexCon, const double cFeasTol);
+ZV_API int ZV_set_con_scalings_all(ZV_context_ptr zc, const double *cScaleFactors);
+ZV_API int ZV_set_con_scalings(ZV_context_ptr zc, const int nC, const int *indexCons,
+                               const double *cScaleFactors);
+ZV_API int ZV_set_con_scaling(ZV_context_ptr zc, const int indexCon, const double cScaleFactor);
+ZV_API int ZV_set_con_names_all(ZV_context_ptr zc, const char *const *cNames);
+ZV_API int ZV_set_con_names(ZV_context_ptr zc, const int nC, const int *indexCons, const char *const *cNames);
+ZV_API int ZV_set_con_name(ZV_context_ptr zc, const int indexCon, const char *cName);
+ZV_API int ZV_get_con_names_all(ZV_context_ptr zc, const int nBufferSize, char *const *cNames);
+ZV_API int ZV_get_con_names(ZV_context_ptr zc, const int nC, const int *indexCons, const int nBufferSize,
+                            char *const *cNames);
+ZV_API int ZV_get_con_name(ZV_context_ptr zc, const int indexCon, const int nBufferSize, char *cName);
+ZV_API int ZV_set_con_honorbnds_all(ZV_context_ptr zc, const int *honorBnds);
+ZV_API int ZV_set_con_honorbnds(ZV_context_ptr zc, const int nC, const int *indexCons, const int *honorBnds);
+ZV_API int ZV_set_con_honorbnd(ZV_context_ptr zc, const int indexCon, const int honorBnd);
+ZV_API int ZV_set_con_dual_init_values_all(ZV_context_ptr zc, const double *lambdaInitVals);
+ZV_API int ZV_set_con_dual_init_values(ZV_context_ptr zc, const int nC, const int *indexCons,
+                                       const double *lambdaInitVals);
+ZV_API int ZV_set_con_dual_init_value(ZV_context_ptr zc, const int indexCon, const double lambdaInitVal);
+
+ZV_API int ZV_set_mip_branching_priorities_all(ZV_context_ptr zc, const int *xPriorities);
+ZV_API int ZV_set_mip_branching_priorities(ZV_context_ptr zc, const int nV, const int *indexVars,
+                                           const int *xPriorities);
+ZV_API int ZV_set_mip_branching_priority(ZV_context_ptr zc, const int indexVar, const int xPriority);
+ZV_API int ZV_set_mip_intvar_strategies_all(ZV_context_ptr zc, const int *xStrategies);
+ZV_API int ZV_set_mip_intvar_strategies(ZV_context_ptr zc, const int nV, const int *indexVars,
+                                        const int *xStrategies);
+ZV_API int ZV_set_mip_intvar_strategy(ZV_context_ptr zc, const int indexVar, const int xStrategy);
+ZV_API int ZV_set_mip_var_primal_init_values_all(ZV_context_ptr zc, const double *xInitVals);
+ZV_API int ZV_set_mip_var_primal_init_values(ZV_context_ptr zc, const int nV, const int *indexVars,
+                                             const double *xInitVals);
+ZV_API int ZV_set_mip_var_primal_init_value(ZV_context_ptr zc, const int indexVar, const double xInitVal);
+
+/* Whole-model loading into a newly created model: an LP (linear objective,
+ * variable and constraint bounds, linear constraint terms), a QP (plus
+ * quadratic objective terms) or a QCQP (plus quadratic constraint terms),
+ * built as the builders above would; NULL bounds leave that side unbounded.
+ * ZV_read_problem reads an MPS or CBF file, the format taken from readOptions
+ * ('m' or 'c', the last one wins) or else from the file name's extension. */
+ZV_API int ZV_load_lp(ZV_context_ptr zc, const int n, const double *lobjCoefs, const double *xLoBnds,
+                      const double *xUpBnds, const int m, const double *cLoBnds, const double *cUpBnds,
+                      const int64_t nnzJ, const int *ljacIndexCons, const int *ljacIndexVars,
+                      const double *ljacCoefs);
+ZV_API int ZV_load_qp(ZV_context_ptr zc, const int n, const double *lobjCoefs, const double *xLoBnds,
+                      const double *xUpBnds, const int m, const double *cLoBnds, const double *cUpBnds,
+                      const int64_t nnzJ, const int *ljacIndexCons, const int *ljacIndexVars,
+                      const double *ljacCoefs, const int64_t nnzH, const int *qobjIndexVars1,
+                      const int *qobjIndexVars2, const double *qobjCoefs);
+ZV_API int ZV_load_qcqp(ZV_context_ptr zc, const int n, const double *lobjCoefs, const double *xLoBnds,
+                        const double *xUpBnds, const int m, const double *cLoBnds, const double *cUpBnds,
+                        const int64_t nnzJ, const int *ljacIndexCons, const int *ljacIndexVars,
+                        const double *ljacCoefs, const int64_t nnzH, const int *qobjIndexVars1,
+                        const int *qobjIndexVars2, const double *qobjCoefs, const int64_t nnzQ,
+                        const int *qconIndexCons, const int *qconIndexVars1, const int *qconIndexVars2,
+                        const double *qconCoefs);
+ZV_API int ZV_read_problem(ZV_context_ptr zc, const char *filename, const char *readOptions);
+
 #ifdef __cplusplus
 }
 #endif

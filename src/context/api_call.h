@@ -29,6 +29,10 @@
 
 enum class CallKind { Build, Query };
 
+// Whether a call takes the context mutex itself or runs for an internal
+// caller that holds it already (a whole-model loader running the builders).
+enum class Locking { Take, Held };
+
 // The item families of the builders, setters and getters.
 enum class Items { Vars, Cons, Rsds, CompCons, Nonzeros };
 
@@ -52,6 +56,7 @@ struct ApiCall {
   ZV_context *zc;
   const char *fn;  // exported name used in every message
   CallKind kind = CallKind::Build;
+  Locking locking = Locking::Take;
 
   // Context pointer (-516, message on stderr) and sticky error (-515, silent).
   int enter(int quiet = 0) const;
@@ -84,9 +89,11 @@ struct ApiCall {
   // ("%s" conventionally first, filled by the caller); returns code.
   int error(int code, const char *format, ...) const __attribute__((format(printf, 3, 4)));
 
-  // Steps 6 to 9: lock, run core() -> int, convert exceptions, unlock.
+  // Steps 6 to 9: lock, run core() -> int, convert exceptions, unlock
+  // (with Locking::Held the caller's lock covers the work).
   template <typename Core>
   int locked(Core &&core) const {
+    if (locking == Locking::Held) return guarded(std::forward<Core>(core));
     const ContextLock lock(zc);
     if (!lock.held()) return refuseReentrantCall(zc, fn);
     return guarded(std::forward<Core>(core));

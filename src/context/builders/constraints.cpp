@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "context/builders/builder_entries.h"
 #include "context/builders/item_shapes.h"
 #include "context/item_arrays.h"
 #include "context/linear_store.h"
@@ -40,8 +41,8 @@ void growConstraintArrays(ZV_context *zc, int64_t oldM, int64_t newM) {
   growIfPresent(zc, &model->baConConstantsDel, oldM, newM, 0);
 }
 
-int addCons(ZV_context *zc, int nC, int *indexCons) {
-  const ApiCall call{zc, "ZV_add_cons"};
+int addCons(ZV_context *zc, int nC, int *indexCons, Locking locking = Locking::Take) {
+  const ApiCall call{zc, "ZV_add_cons", CallKind::Build, locking};
   if (int rc = call.enter()) return rc;
   if (int rc = call.needModel(NEED_NONE)) return rc;
   ModelInstance *model = zc->model;
@@ -90,12 +91,14 @@ auto boundOp(const BoundFamily &f) {
   };
 }
 
-int setBounds(const BoundFamily &f, ZV_context *zc, int nC, const int *indexCons, const double *values) {
-  return setItems(f.setter, zc, nC, indexCons, values, boundOp(f));
+int setBounds(const BoundFamily &f, ZV_context *zc, int nC, const int *indexCons, const double *values,
+              Locking locking = Locking::Take) {
+  return setItems(f.setter, zc, nC, indexCons, values, boundOp(f), NoPrepare{}, locking);
 }
 
-int setAllBounds(const BoundFamily &f, ZV_context *zc, const double *values) {
-  return setAllItems(f.setter, zc, [&](int n, const int *idx) { return setBounds(f, zc, n, idx, values); });
+int setAllBounds(const BoundFamily &f, ZV_context *zc, const double *values, Locking locking = Locking::Take) {
+  return setAllItems(f.setter, zc,
+                     [&](int n, const int *idx) { return setBounds(f, zc, n, idx, values, locking); });
 }
 
 const SetterFamily kProperties{"ZV_set_con_properties_all", "ZV_set_con_properties", Items::Cons,
@@ -213,6 +216,13 @@ int getTypes(ZV_context *zc, int nC, const int *indexCons, int *out) {
 }
 
 }  // namespace
+
+int addConstraints(ZV_context *zc, int nC, int *indexCons, Locking locking) {
+  return addCons(zc, nC, indexCons, locking);
+}
+int setAllConBounds(ZV_context *zc, bool upper, const double *values, Locking locking) {
+  return setAllBounds(upper ? kUpBnds : kLoBnds, zc, values, locking);
+}
 
 extern "C" {
 

@@ -53,8 +53,8 @@ inline int enterSetter(const ApiCall &call, const SetterFamily &f) {
 
 template <typename T, typename Op, typename Prepare = NoPrepare>
 int setItems(const SetterFamily &f, ZV_context *zc, int count, const int *indices, const T *values,
-             Op op, Prepare prepare = {}) {
-  const ApiCall call{zc, f.listName};
+             Op op, Prepare prepare = {}, Locking locking = Locking::Take) {
+  const ApiCall call{zc, f.listName, CallKind::Build, locking};
   if (int rc = enterSetter(call, f)) return rc;
   if (count == 0) return 0;
   if (int rc = call.countNonNegative(count, f.items)) return rc;

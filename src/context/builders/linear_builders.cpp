@@ -4,6 +4,7 @@
 // change is a deletion followed by an addition.
 #include <cmath>
 
+#include "context/builders/builder_entries.h"
 #include "context/builders/structure_builders.h"
 #include "context/linear_store.h"
 #include "context/model_instance.h"
@@ -115,15 +116,29 @@ int addObjLinearTerms(const ApiCall &call, int64_t nnz, const int *vars, const d
   return 0;
 }
 
+int addConLinearStruct(ZV_context *zc, int64_t nnz, const int *indexCons, const int *indexVars,
+                       const double *coefs, Locking locking) {
+  return structShape(
+      kAddCon, zc, nnz, {{indexCons, "indexCons"}, {indexVars, "indexVars"}, {coefs, "coefs"}},
+      [&](const ApiCall &call) {
+        return call.locked([&] { return addConLinearTerms(call, nnz, indexCons, indexVars, coefs); });
+      },
+      locking);
+}
+
+int addObjLinearStruct(ZV_context *zc, int nnz, const int *indexVars, const double *coefs, Locking locking) {
+  return structShape(
+      kAddObj, zc, nnz, {{indexVars, "indexVars"}, {coefs, "coefs"}},
+      [&](const ApiCall &call) { return call.locked([&] { return addObjLinearTerms(call, nnz, indexVars, coefs); }); },
+      locking);
+}
+
 extern "C" {
 
 // Constraints.
 ZV_API int ZV_add_con_linear_struct(ZV_context_ptr zc, const int64_t nnz, const int *indexCons,
                                     const int *indexVars, const double *coefs) {
-  return structShape(kAddCon, zc, nnz, {{indexCons, "indexCons"}, {indexVars, "indexVars"}, {coefs, "coefs"}},
-                     [&](const ApiCall &call) {
-                       return call.locked([&] { return addConLinearTerms(call, nnz, indexCons, indexVars, coefs); });
-                     });
+  return addConLinearStruct(zc, nnz, indexCons, indexVars, coefs, Locking::Take);
 }
 ZV_API int ZV_add_con_linear_struct_one(ZV_context_ptr zc, const int64_t nnz, const int indexCon,
                                         const int *indexVars, const double *coefs) {
@@ -176,9 +191,7 @@ ZV_API int ZV_chg_con_linear_term(ZV_context_ptr zc, const int indexCon, const i
 
 // Objective.
 ZV_API int ZV_add_obj_linear_struct(ZV_context_ptr zc, const int nnz, const int *indexVars, const double *coefs) {
-  return structShape(kAddObj, zc, nnz, {{indexVars, "indexVars"}, {coefs, "coefs"}}, [&](const ApiCall &call) {
-    return call.locked([&] { return addObjLinearTerms(call, nnz, indexVars, coefs); });
-  });
+  return addObjLinearStruct(zc, nnz, indexVars, coefs, Locking::Take);
 }
 ZV_API int ZV_add_obj_linear_term(ZV_context_ptr zc, const int indexVar, const double coef) {
   return termShape(kAddObj, zc, [&](const ApiCall &call) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "context/builders/builder_entries.h"
 #include "context/builders/item_shapes.h"
 #include "context/model_instance.h"
 #include "output/message.h"
@@ -24,6 +25,16 @@ int addObjConstant(const ApiCall &call, double constant) {
 }
 
 }  // namespace
+
+int setObjGoal(ZV_context *zc, int objGoal, Locking locking) {
+  const ApiCall call{zc, "ZV_set_obj_goal", CallKind::Build, locking};
+  if (int rc = enterBuilder(call, NEED_NONE, SolveGuard::None)) return rc;
+  return call.locked([&] {
+    if (objGoal != 0 && objGoal != 1) return call.error(-529, "ERROR: Bad value for objective goal.\n");
+    zc->objGoal = objGoal;
+    return 0;
+  });
+}
 
 extern "C" {
 
@@ -47,15 +58,7 @@ ZV_API int ZV_set_obj_property(ZV_context_ptr zc, const int objProperty) {
   });
 }
 
-ZV_API int ZV_set_obj_goal(ZV_context_ptr zc, const int objGoal) {
-  const ApiCall call{zc, "ZV_set_obj_goal"};
-  if (int rc = enterBuilder(call, NEED_NONE, SolveGuard::None)) return rc;
-  return call.locked([&] {
-    if (objGoal != 0 && objGoal != 1) return call.error(-529, "ERROR: Bad value for objective goal.\n");
-    zc->objGoal = objGoal;
-    return 0;
-  });
-}
+ZV_API int ZV_set_obj_goal(ZV_context_ptr zc, const int objGoal) { return setObjGoal(zc, objGoal, Locking::Take); }
 
 // No sticky check and no lock; a model without variables has no goal to report.
 ZV_API int ZV_get_obj_goal(ZV_context_ptr zc, int *objGoal) {

@@ -5,6 +5,7 @@
 // the next solve, like the linear ones.
 #include <cmath>
 
+#include "context/builders/builder_entries.h"
 #include "context/builders/structure_builders.h"
 #include "context/model_instance.h"
 #include "context/quadratic_store.h"
@@ -148,15 +149,27 @@ auto lockedCore(const QuadraticTerms &t, Core core) {
 
 }  // namespace
 
-extern "C" {
-
-ZV_API int ZV_add_con_quadratic_struct(ZV_context_ptr zc, const int64_t nnz, const int *indexCons,
-                                       const int *indexVars1, const int *indexVars2, const double *coefs) {
+int addConQuadraticStruct(ZV_context *zc, int64_t nnz, const int *indexCons, const int *indexVars1,
+                          const int *indexVars2, const double *coefs, Locking locking) {
   const QuadraticTerms t{nnz, indexCons, indexVars1, indexVars2, coefs};
   return structShape(kAddCon, zc, nnz,
                      {{indexCons, "indexCons"}, {indexVars1, "indexVars1"}, {indexVars2, "indexVars2"},
                       {coefs, "coefs"}},
-                     lockedCore(t, addQuadraticTerms));
+                     lockedCore(t, addQuadraticTerms), locking);
+}
+
+int addObjQuadraticStruct(ZV_context *zc, int64_t nnz, const int *indexVars1, const int *indexVars2,
+                          const double *coefs, Locking locking) {
+  const QuadraticTerms t{nnz, nullptr, indexVars1, indexVars2, coefs};
+  return structShape(kAddObj, zc, nnz, {{indexVars1, "indexVars1"}, {indexVars2, "indexVars2"}, {coefs, "coefs"}},
+                     lockedCore(t, addQuadraticTerms), locking);
+}
+
+extern "C" {
+
+ZV_API int ZV_add_con_quadratic_struct(ZV_context_ptr zc, const int64_t nnz, const int *indexCons,
+                                       const int *indexVars1, const int *indexVars2, const double *coefs) {
+  return addConQuadraticStruct(zc, nnz, indexCons, indexVars1, indexVars2, coefs, Locking::Take);
 }
 ZV_API int ZV_add_con_quadratic_struct_one(ZV_context_ptr zc, const int64_t nnz, const int indexCon,
                                            const int *indexVars1, const int *indexVars2, const double *coefs) {
@@ -171,9 +184,7 @@ ZV_API int ZV_add_con_quadratic_term(ZV_context_ptr zc, const int indexCon, cons
 
 ZV_API int ZV_add_obj_quadratic_struct(ZV_context_ptr zc, const int64_t nnz, const int *indexVars1,
                                        const int *indexVars2, const double *coefs) {
-  const QuadraticTerms t{nnz, nullptr, indexVars1, indexVars2, coefs};
-  return structShape(kAddObj, zc, nnz, {{indexVars1, "indexVars1"}, {indexVars2, "indexVars2"}, {coefs, "coefs"}},
-                     lockedCore(t, addQuadraticTerms));
+  return addObjQuadraticStruct(zc, nnz, indexVars1, indexVars2, coefs, Locking::Take);
 }
 ZV_API int ZV_add_obj_quadratic_term(ZV_context_ptr zc, const int indexVar1, const int indexVar2,
                                      const double coef) {

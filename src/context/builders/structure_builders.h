@@ -31,8 +31,8 @@ struct ArrayParam {
 // arrays (in argument order) are refused, then work(call).
 template <typename Work>
 int structShape(const StructureFamily &f, ZV_context *zc, int64_t nnz, std::initializer_list<ArrayParam> arrays,
-                Work work) {
-  const ApiCall call{zc, f.structName};
+                Work work, Locking locking = Locking::Take) {
+  const ApiCall call{zc, f.structName, CallKind::Build, locking};
   if (int rc = enterBuilder(call, f.needs, f.solveGuard)) return rc;
   if (nnz == 0) return 0;
   if (int rc = call.countNonNegative(nnz, Items::Nonzeros)) return rc;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "context/builders/builder_entries.h"
 #include "context/builders/item_shapes.h"
 #include "context/item_arrays.h"
 #include "context/model_instance.h"
@@ -44,8 +45,8 @@ void growVariableArrays(ZV_context *zc, int64_t oldN, int64_t newN) {
   growCallbackVariableArrays(zc, zc->model, static_cast<int32_t>(oldN), static_cast<int32_t>(newN));
 }
 
-int addVars(ZV_context *zc, int nV, int *indexVars) {
-  const ApiCall call{zc, "ZV_add_vars"};
+int addVars(ZV_context *zc, int nV, int *indexVars, Locking locking = Locking::Take) {
+  const ApiCall call{zc, "ZV_add_vars", CallKind::Build, locking};
   if (int rc = call.enter()) return rc;
   if (int rc = call.needModel(NEED_NONE)) return rc;
   ModelInstance *model = zc->model;
@@ -94,12 +95,14 @@ auto boundOp(const BoundFamily &f) {
   };
 }
 
-int setBounds(const BoundFamily &f, ZV_context *zc, int nV, const int *indexVars, const double *values) {
-  return setItems(f.setter, zc, nV, indexVars, values, boundOp(f));
+int setBounds(const BoundFamily &f, ZV_context *zc, int nV, const int *indexVars, const double *values,
+              Locking locking = Locking::Take) {
+  return setItems(f.setter, zc, nV, indexVars, values, boundOp(f), NoPrepare{}, locking);
 }
 
-int setAllBounds(const BoundFamily &f, ZV_context *zc, const double *values) {
-  return setAllItems(f.setter, zc, [&](int n, const int *idx) { return setBounds(f, zc, n, idx, values); });
+int setAllBounds(const BoundFamily &f, ZV_context *zc, const double *values, Locking locking = Locking::Take) {
+  return setAllItems(f.setter, zc,
+                     [&](int n, const int *idx) { return setBounds(f, zc, n, idx, values, locking); });
 }
 
 const SetterFamily kTypes{"ZV_set_var_types_all", "ZV_set_var_types", Items::Vars, SolveGuard::None, "xTypes"};
@@ -172,6 +175,13 @@ int getTypes(ZV_context *zc, int nV, const int *indexVars, int *out) {
 }
 
 }  // namespace
+
+int addVariables(ZV_context *zc, int nV, int *indexVars, Locking locking) {
+  return addVars(zc, nV, indexVars, locking);
+}
+int setAllVarBounds(ZV_context *zc, bool upper, const double *values, Locking locking) {
+  return setAllBounds(upper ? kUpBnds : kLoBnds, zc, values, locking);
+}
 
 extern "C" {
 
