@@ -32,6 +32,7 @@ typedef int ZVL_RC;
 }
 #endif
 
+#include "zorvan_eval.h"
 #include "zorvan_params.h"
 #include "zorvan_api.h"
 

@@ -306,6 +306,80 @@ ZV_API int ZV_load_qcqp(ZV_context_ptr zc, const int n, const double *lobjCoefs,
                         const double *qconCoefs);
 ZV_API int ZV_read_problem(ZV_context_ptr zc, const char *filename, const char *readOptions);
 
+/* Evaluation callbacks: creation (a callback for the objective and some
+ * constraints, or for some residuals of a least-squares model), the
+ * description of its derivatives (counts of -2 and -3 declare a dense
+ * pattern by rows or by columns; nV -1 all variables), its settings, its
+ * removal and its sizes. The handle written to *cb stays valid until the
+ * callbacks are deleted or the context is released. */
+ZV_API int ZV_add_eval_callback(ZV_context_ptr zc, const int evalObj, const int nC, const int *indexCons,
+                                ZV_eval_routine funcCallback, EvalCallback **cb);
+ZV_API int ZV_add_eval_callback_all(ZV_context_ptr zc, ZV_eval_routine funcCallback, EvalCallback **cb);
+ZV_API int ZV_add_eval_callback_one(ZV_context_ptr zc, const int index, ZV_eval_routine funcCallback,
+                                    EvalCallback **cb);
+ZV_API int ZV_add_lsq_eval_callback(ZV_context_ptr zc, const int nR, const int *indexRsds,
+                                    ZV_eval_routine rsdCallback, EvalCallback **cb);
+ZV_API int ZV_add_lsq_eval_callback_all(ZV_context_ptr zc, ZV_eval_routine rsdCallback, EvalCallback **cb);
+ZV_API int ZV_add_lsq_eval_callback_one(ZV_context_ptr zc, const int index, ZV_eval_routine rsdCallback,
+                                        EvalCallback **cb);
+ZV_API int ZV_set_cb_grad(ZV_context_ptr zc, EvalCallback *cb, const int nV, const int *objGradIndexVars,
+                          const int64_t nnzJ, const int *jacIndexCons, const int *jacIndexVars,
+                          ZV_eval_routine gradCallback);
+ZV_API int ZV_set_cb_hess(ZV_context_ptr zc, EvalCallback *cb, const int64_t nnzH, const int *hessIndexVars1,
+                          const int *hessIndexVars2, ZV_eval_routine hessCallback);
+ZV_API int ZV_set_cb_rsd_jac(ZV_context_ptr zc, EvalCallback *cb, const int64_t nnzJ, const int *jacIndexRsds,
+                             const int *jacIndexVars, ZV_eval_routine rsdJacCallback);
+ZV_API int ZV_set_cb_user_params(ZV_context_ptr zc, EvalCallback *cb, void *userParams);
+ZV_API int ZV_set_cb_gradopt(ZV_context_ptr zc, EvalCallback *cb, const int gradopt);
+ZV_API int ZV_set_cb_relstepsizes_all(ZV_context_ptr zc, EvalCallback *cb, const double *xRelStepSizes);
+ZV_API int ZV_set_cb_relstepsizes(ZV_context_ptr zc, EvalCallback *cb, const int nV, const int *indexVars,
+                                  const double *xRelStepSizes);
+ZV_API int ZV_set_cb_relstepsize(ZV_context_ptr zc, EvalCallback *cb, const int indexVar,
+                                 const double xRelStepSize);
+ZV_API int ZV_del_eval_callbacks(ZV_context_ptr zc);
+ZV_API int ZV_del_obj_eval_callback(ZV_context_ptr zc, EvalCallback *cb);
+ZV_API int ZV_del_obj_eval_callback_all(ZV_context_ptr zc);
+ZV_API int ZV_get_cb_number_cons(ZV_context_ptr zc, const EvalCallback *cb, int *nC);
+ZV_API int ZV_get_cb_number_rsds(ZV_context_ptr zc, const EvalCallback *cb, int *nR);
+ZV_API int ZV_get_cb_objgrad_nnz(ZV_context_ptr zc, const EvalCallback *cb, int *nnz);
+ZV_API int ZV_get_cb_jacobian_nnz(ZV_context_ptr zc, const EvalCallback *cb, int64_t *nnz);
+ZV_API int ZV_get_cb_rsd_jacobian_nnz(ZV_context_ptr zc, const EvalCallback *cb, int64_t *nnz);
+ZV_API int ZV_get_cb_hessian_nnz(ZV_context_ptr zc, const EvalCallback *cb, int64_t *nnz);
+
+/* Other host callbacks of a context; a NULL routine removes one. */
+ZV_API int ZV_set_newpt_callback(ZV_context_ptr zc, ZV_point_routine fnNewPt, void *userParams);
+ZV_API int ZV_set_linsolver_callback(ZV_context_ptr zc, ZV_linsolver_routine fnLinsolver, void *userParams);
+ZV_API int ZV_set_mip_node_callback(ZV_context_ptr zc, ZV_point_routine fnNode, void *userParams);
+ZV_API int ZV_set_mip_usercuts_callback(ZV_context_ptr zc, ZV_point_routine fnUserCuts, void *userParams);
+ZV_API int ZV_set_mip_lazyconstraints_callback(ZV_context_ptr zc, ZV_point_routine fnLazyCons, void *userParams);
+ZV_API int ZV_set_ms_process_callback(ZV_context_ptr zc, ZV_point_routine fnMsProcess, void *userParams);
+ZV_API int ZV_set_ms_callback(ZV_context_ptr zc, ZV_point_routine fnMs, void *userParams);
+ZV_API int ZV_set_ms_initpt_callback(ZV_context_ptr zc, ZV_ms_initpt_routine fnMsInitpt, void *userParams);
+
+/* Routine setters of the older interface: the routines are stored and only
+ * tested for presence. The new-point, multistart, MIP node and multistart
+ * start-point setters keep the stored routine when given NULL. */
+ZV_API int ZVL_set_func_callback(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_set_func_callback64(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_set_grad_callback(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_set_grad_callback64(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_set_hess_callback(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_set_hess_callback64(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_set_newpt_callback(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_set_newpt_callback64(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_set_newpoint_callback(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_set_ms_process_callback(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_set_ms_process_callback64(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_set_mip_node_callback(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_set_mip_node_callback64(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_set_ms_initpt_callback(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_lsq_set_res_callback(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_lsq_set_res_callback64(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_lsq_set_res_callback_nvec(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_lsq_set_jac_callback(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_lsq_set_jac_callback64(ZV_context_ptr zc, ZVL_routine routine);
+ZV_API int ZVL_lsq_set_jac_callback_nvec(ZV_context_ptr zc, ZVL_routine routine);
+
 #ifdef __cplusplus
 }
 #endif

@@ -113,23 +113,29 @@ struct ZV_context {
   ZvGenericRoutine oldMsProcessCallback;
   ZvGenericRoutine oldMsProcessCallback64;
   ZvGenericRoutine oldMsInitptCallback;
+  ZvGenericRoutine oldLsqResCallback;
+  ZvGenericRoutine oldLsqResCallback64;
+  ZvGenericRoutine oldLsqResCallbackNvec;
+  ZvGenericRoutine oldLsqJacCallback;
+  ZvGenericRoutine oldLsqJacCallback64;
+  ZvGenericRoutine oldLsqJacCallbackNvec;
   ZvPutsRoutine putsCallback;
   void *putsUserParams;
-  ZvGenericRoutine newptCallback;
+  ZV_point_routine newptCallback;
   void *newptUserParams;
-  ZvGenericRoutine mipNodeCallback;
+  ZV_point_routine mipNodeCallback;
   void *mipNodeUserParams;
-  ZvGenericRoutine mipUserCutsCallback;
+  ZV_point_routine mipUserCutsCallback;
   void *mipUserCutsUserParams;
-  ZvGenericRoutine mipLazyConsCallback;
+  ZV_point_routine mipLazyConsCallback;
   void *mipLazyConsUserParams;
-  ZvGenericRoutine msProcessCallback;
+  ZV_point_routine msProcessCallback;
   void *msProcessUserParams;
-  ZvGenericRoutine msInitptCallback;
+  ZV_ms_initpt_routine msInitptCallback;
   void *msInitptUserParams;
-  ZvGenericRoutine msCallback;
+  ZV_point_routine msCallback;
   void *msUserParams;
-  ZvGenericRoutine linsolverCallback;
+  ZV_linsolver_routine linsolverCallback;
   void *linsolverUserParams;
   void *userParams;
 
@@ -207,6 +213,9 @@ struct ZV_context {
   int32_t *app_hessIndexVars2;
   int32_t *app_hessIndexVars1;
   double *app_hessVec;
+  // First derivatives collected by the function routines when eval_fcga is on.
+  double *fcgaObjGrad;
+  double *fcgaJac;
   int32_t app_ncc;
   int32_t *app_ccIndexList1;
   int32_t *app_ccIndexList2;
@@ -346,6 +355,13 @@ struct ZV_context {
   void *jsonReport;
   double absFeasTol;
   int32_t pointIsFeasible;
+  // The record of the tuner, multistart, multi-algorithm or branch-and-bound
+  // run that owns this sub-solve context (its first member is the owning
+  // context), the owner's request that its sub-solves stop, and whether a
+  // multi-algorithm run has found a feasible result.
+  void *runControl;
+  int32_t runStopRequested;
+  int32_t multiAlgFeasibleFound;
 
   // 13. Counters of the last solve, the timer block and the BLAS back end.
   int32_t nIters;
@@ -355,6 +371,10 @@ struct ZV_context {
   int32_t nHVEvals;
   int32_t nMinorIters;
   int32_t nCGIters;
+  int32_t runFCEvals;
+  int32_t nGNHEvals;
+  int32_t fcEvalOk;
+  int32_t gaEvalOk;
   TimerBlock *timers;
   // Kernel call counters, raised only while the option debug is 1.
   int32_t blasCallCount;
@@ -398,6 +418,8 @@ struct ZV_context {
   double optErrorScale;
   int32_t returnCode;
   int32_t solveState;
+  // Which algorithm-space arrays hold scaled or sign-changed values.
+  int32_t transformState;
   void *barrierState;
   void *coneData;
   void *linsysData;

@@ -43,7 +43,8 @@ void freeItemArrays(ZV_context *zc) {
                      &zc->app_xNodeLoBnds, &zc->app_xNodeUpBnds, &zc->app_xMipStart, &zc->app_xFeasTols,
                      &zc->app_xScaleFactors, &zc->app_xScaleCenters, &zc->app_c, &zc->app_cConstants,
                      &zc->app_cLoBnds, &zc->app_cUpBnds, &zc->app_cFeasTols, &zc->app_cScaleFactors,
-                     &zc->app_jac, &zc->app_hess, &zc->rsd_jac, &zc->rsd_r, &zc->rsd_constants}) {
+                     &zc->app_jac, &zc->app_hess, &zc->rsd_jac, &zc->rsd_r, &zc->rsd_constants, &zc->fcgaObjGrad,
+                     &zc->fcgaJac}) {
     freeDoubles(p);
   }
   for (int32_t **p : {&zc->app_xType, &zc->app_xInitGiven, &zc->app_xTypeSaved, &zc->app_ccPartner,

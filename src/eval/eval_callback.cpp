@@ -1,5 +1,6 @@
 #include "eval/eval_callback.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "context/alloc.h"
@@ -20,6 +21,62 @@ EvalCallback *newEvalCallback(ZV_context *zc, ModelInstance *model) {
   cb->nId = model->nCallbacks;
   model->callbacks[model->nCallbacks++] = cb;
   return cb;
+}
+
+namespace {
+
+// A copy of n elements of `from` in *to (left NULL when `from` is NULL).
+template <typename T>
+void copyArray(ZV_context *zc, T **to, const T *from, int64_t n) {
+  if (from == nullptr) return;
+  void *block = nullptr;
+  allocBytes(zc, &block, sizeof(T) * static_cast<uint64_t>(n > 0 ? n : 1));
+  *to = static_cast<T *>(block);
+  std::copy(from, from + n, *to);
+}
+
+}  // namespace
+
+void copyEvalCallback(ZV_context *zc, const EvalCallback *from, EvalCallback *to) {
+  if (from == nullptr) return;
+  to->nId = from->nId;
+  to->gradopt = from->gradopt;
+  to->hessopt = from->hessopt;
+  to->bEvalObj = from->bEvalObj;
+  to->bDelEvalObj = from->bDelEvalObj;
+  to->objType = from->objType;
+  to->bHaveSetGrad = from->bHaveSetGrad;
+  to->nnzObj = from->nnzObj;
+  to->bHaveSetCons = from->bHaveSetCons;
+  to->nC = from->nC;
+  to->nCJacNnz = from->nCJacNnz;
+  to->bHaveSetRsds = from->bHaveSetRsds;
+  to->nR = from->nR;
+  to->bHaveSetRsdJac = from->bHaveSetRsdJac;
+  to->nRJacNnz = from->nRJacNnz;
+  to->bHaveSetHess = from->bHaveSetHess;
+  to->nHessNnz = from->nHessNnz;
+  to->funcCallback = from->funcCallback;
+  to->gradCallback = from->gradCallback;
+  to->hessCallback = from->hessCallback;
+  to->rsdCallback = from->rsdCallback;
+  to->rsdJacCallback = from->rsdJacCallback;
+  to->userParams = from->userParams;
+  const int64_t n = zc->app_n;
+  copyArray(zc, &to->objIndexVars, from->objIndexVars, from->nnzObj);
+  copyArray(zc, &to->indexCons, from->indexCons, from->nC);
+  copyArray(zc, &to->naCJacIndexMod, from->naCJacIndexMod, from->nCJacNnz);
+  copyArray(zc, &to->naCJacIndex, from->naCJacIndex, from->nCJacNnz);
+  copyArray(zc, &to->indexRsds, from->indexRsds, from->nR);
+  copyArray(zc, &to->naRJacIndex, from->naRJacIndex, from->nRJacNnz);
+  copyArray(zc, &to->naHessIndex, from->naHessIndex, from->nHessNnz);
+  copyArray(zc, &to->varMask, from->varMask, n);
+  copyArray(zc, &to->xRelStepSizes, from->xRelStepSizes, n);
+}
+
+bool callbackHasOwnGradient(const EvalCallback *cb) {
+  return cb->gradopt == CB_GRADOPT_EXACT || cb->gradopt == CB_GRADOPT_USER_FORWARD ||
+         cb->gradopt == CB_GRADOPT_USER_CENTRAL;
 }
 
 void freeEvalCallbacks(ModelInstance *model) {
