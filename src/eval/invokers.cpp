@@ -7,24 +7,32 @@
 #include "eval/eval_callback.h"
 #include "output/message.h"
 
-void HostCodeRank::add(int code) {
-  if (code == -504) {
-    stop_ = true;
-  } else if (code == -502) {
-    evalError_ = true;
-  } else if (code < 0) {
-    fatal_ = true;
-  }
-}
-
-int HostCodeRank::result() const {
-  if (stop_) return -504;
-  if (fatal_) return -500;
-  if (evalError_) return -502;
-  return 0;
-}
-
 namespace {
+
+// The fold of the host codes of one invocation.
+class HostCodeRank {
+ public:
+  void add(int code) {
+    if (code == -504) {
+      stop_ = true;
+    } else if (code == -502) {
+      evalError_ = true;
+    } else if (code < 0) {
+      fatal_ = true;
+    }
+  }
+  int result() const {
+    if (stop_) return -504;
+    if (fatal_) return -500;
+    if (evalError_) return -502;
+    return 0;
+  }
+
+ private:
+  bool stop_ = false;
+  bool fatal_ = false;
+  bool evalError_ = false;
+};
 
 // The zero-filled result arrays of one callback call, released after it.
 class ResultArrays {
@@ -69,7 +77,7 @@ int call(ZV_context *zc, EvalCallback *cb, ZV_eval_routine routine, EvalRequest 
 
 template <typename T>
 void addAt(double *into, const T *places, const double *values, int64_t n) {
-  if (places == nullptr) return;
+  if (into == nullptr || places == nullptr) return;
   for (int64_t k = 0; k < n; ++k) into[places[k]] += values[k];
 }
 

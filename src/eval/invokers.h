@@ -32,14 +32,3 @@ int invokeRsdJacCallback(ZV_context *zc, ModelInstance *model, const double *x, 
 int invokeFuncCallbackOne(ZV_context *zc, EvalCallback *cb, const double *x, double *f, double *c);
 int invokeRsdCallbackOne(ZV_context *zc, EvalCallback *cb, const double *x, double *r);
 
-// The fold of host codes that the invokers apply.
-class HostCodeRank {
- public:
-  void add(int code);
-  int result() const;
-
- private:
-  bool stop_ = false;
-  bool fatal_ = false;
-  bool evalError_ = false;
-};
