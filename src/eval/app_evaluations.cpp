@@ -19,27 +19,30 @@ bool serializeHostRoutines(const ZV_context *zc) {
   return root->threadsInUse > 1 || root->integerModel != 0;
 }
 
-void reportGradientFailure(ZV_context *zc, int code) {
+namespace {
+
+// The failure of a derivative routine: a stop stays a stop and is not an
+// error; -502 stays -502, anything else becomes -500.
+void reportDerivativeFailure(ZV_context *zc, int code, const char *routine, const char *what, bool noProgress) {
   zc->solveState = SOLVE_STATE_DONE;
   if (code == -504) {
     zc->returnCode = -504;
     return;
   }
-  logMessage(zc, "ERROR: User routine for grad_callback returned %d.\n", code);
-  logMessage(zc, "       Could not evaluate first derivatives at the current point.\n");
+  logMessage(zc, "ERROR: User routine for %s returned %d.\n", routine, code);
+  logMessage(zc, "       Could not evaluate %s at the current point.\n", what);
+  if (noProgress) logMessage(zc, "       No further progress can be made.\n");
   zc->returnCode = code == -502 ? -502 : -500;
 }
 
+}  // namespace
+
+void reportGradientFailure(ZV_context *zc, int code) {
+  reportDerivativeFailure(zc, code, "grad_callback", "first derivatives", false);
+}
+
 void reportHessianFailure(ZV_context *zc, int code) {
-  zc->solveState = SOLVE_STATE_DONE;
-  if (code == -504) {
-    zc->returnCode = -504;
-    return;
-  }
-  logMessage(zc, "ERROR: User routine for hess_callback returned %d.\n", code);
-  logMessage(zc, "       Could not evaluate second derivatives at the current point.\n");
-  logMessage(zc, "       No further progress can be made.\n");
-  zc->returnCode = code == -502 ? -502 : -500;
+  reportDerivativeFailure(zc, code, "hess_callback", "second derivatives", true);
 }
 
 namespace {

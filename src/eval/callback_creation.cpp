@@ -122,6 +122,13 @@ int addCallbackAll(const CallbackKind &kind, const char *fn, ZV_context *zc, ZV_
   });
 }
 
+// An index of a _one shape outside the range its second line describes.
+int shapeIndexError(const ApiCall &call, int code, int index, const char *rangeLine, int limit) {
+  const int rc = call.error(code, "ERROR: Index %d passed to %s() outside of range.\n", index, call.fn);
+  logMessage(call.zc, rangeLine, limit);
+  return rc;
+}
+
 }  // namespace
 
 extern "C" {
@@ -141,9 +148,8 @@ ZV_API int ZV_add_eval_callback_one(ZV_context_ptr zc, const int index, ZV_eval_
   if (int rc = enterShape(call, kConCallback)) return rc;
   if (index == -1) return ZV_add_eval_callback(zc, 1, 0, nullptr, funcCallback, cb);
   if (index < 0 || index >= zc->app_m) {
-    const int rc = call.error(-510, "ERROR: Index %d passed to %s() outside of range.\n", index, call.fn);
-    logMessage(zc, "       The index should be less than %d and greater than or equal to -1.\n", zc->app_m);
-    return rc;
+    return shapeIndexError(call, -510, index,
+                           "       The index should be less than %d and greater than or equal to -1.\n", zc->app_m);
   }
   return ZV_add_eval_callback(zc, 0, 1, &index, funcCallback, cb);
 }
@@ -162,9 +168,8 @@ ZV_API int ZV_add_lsq_eval_callback_one(ZV_context_ptr zc, const int index, ZV_e
   const ApiCall call{zc, "ZV_add_lsq_eval_callback_one"};
   if (int rc = enterShape(call, kRsdCallback)) return rc;
   if (index < 0 || index >= zc->rsd_n) {
-    const int rc = call.error(-532, "ERROR: Index %d passed to %s() outside of range.\n", index, call.fn);
-    logMessage(zc, "       The index should be less than %d and non-negative.\n", zc->rsd_n);
-    return rc;
+    return shapeIndexError(call, -532, index, "       The index should be less than %d and non-negative.\n",
+                           zc->rsd_n);
   }
   return ZV_add_lsq_eval_callback(zc, 1, &index, rsdCallback, cb);
 }

@@ -284,6 +284,17 @@ int enterPatternCall(const ApiCall &call, const EvalCallback *cb) {
   return 0;
 }
 
+// The end of every pattern call: the description counts as given even when
+// it failed; only a good one stores the routine.
+int finishPatternCall(ZV_context *zc, int rc, int32_t *given, ZV_eval_routine *slot, ZV_eval_routine routine,
+                      bool changesModel) {
+  *given = 1;
+  if (rc != 0) return rc;
+  *slot = routine;
+  if (changesModel) markModelChanged(zc, CHANGE_CALLBACKS);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -296,11 +307,7 @@ ZV_API int ZV_set_cb_grad(ZV_context_ptr zc, EvalCallback *cb, const int nV, con
   return call.locked([&] {
     int rc = storeObjectivePattern(call, cb, nV, objGradIndexVars);
     if (rc == 0) rc = storeJacobianPattern(call, kConJacobian, cb, nnzJ, jacIndexCons, jacIndexVars, cb->bHaveSetGrad);
-    cb->bHaveSetGrad = 1;
-    if (rc != 0) return rc;
-    cb->gradCallback = gradCallback;
-    markModelChanged(zc, CHANGE_CALLBACKS);
-    return 0;
+    return finishPatternCall(zc, rc, &cb->bHaveSetGrad, &cb->gradCallback, gradCallback, true);
   });
 }
 
@@ -310,11 +317,7 @@ ZV_API int ZV_set_cb_hess(ZV_context_ptr zc, EvalCallback *cb, const int64_t nnz
   if (int rc = enterPatternCall(call, cb)) return rc;
   return call.locked([&] {
     const int rc = storeHessianPattern(call, cb, nnzH, hessIndexVars1, hessIndexVars2);
-    cb->bHaveSetHess = 1;
-    if (rc != 0) return rc;
-    cb->hessCallback = hessCallback;
-    markModelChanged(zc, CHANGE_CALLBACKS);
-    return 0;
+    return finishPatternCall(zc, rc, &cb->bHaveSetHess, &cb->hessCallback, hessCallback, true);
   });
 }
 
@@ -327,10 +330,7 @@ ZV_API int ZV_set_cb_rsd_jac(ZV_context_ptr zc, EvalCallback *cb, const int64_t 
   if (int rc = checkCallbackHandle(call, cb, "ZV_add_lsq_eval_callback")) return rc;
   return call.locked([&] {
     const int rc = storeJacobianPattern(call, kRsdJacobian, cb, nnzJ, jacIndexRsds, jacIndexVars, cb->bHaveSetRsdJac);
-    cb->bHaveSetRsdJac = 1;
-    if (rc != 0) return rc;
-    cb->rsdJacCallback = rsdJacCallback;
-    return 0;
+    return finishPatternCall(zc, rc, &cb->bHaveSetRsdJac, &cb->rsdJacCallback, rsdJacCallback, false);
   });
 }
 
