@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "context/l2norm_structure.h"
 #include "context/linear_store.h"
 #include "context/model_instance.h"
 #include "context/quadratic_store.h"
@@ -95,6 +96,7 @@ void addModelTermsFC(ZV_context *zc, const double *x, double *f, double *c) {
     }
     evalLinearFC(model->linear, x, f, c);
     evalQuadraticFC(model->quadratic, x, f, c);
+    evalL2NormFC(zc, model->nL2Norms, model->l2Norms, x, c);
   });
 }
 

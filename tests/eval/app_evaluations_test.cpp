@@ -8,7 +8,6 @@
 
 #include "context/alloc.h"
 #include "context/fatal_error.h"
-#include "context/linear_store.h"
 #include "context/model_instance.h"
 #include "eval/app_evaluations.h"
 #include "eval/run_limits.h"
@@ -24,7 +23,7 @@ using evaltest::scriptedRoutine;
 // Two callbacks share constraint 0:
 //   a: f = x0^2 + x1^2 and x0 x1 in c0;
 //   b: x0 + x1^2 in c0 and x0 - x1 in c1;
-// the model adds x1 to the objective and 3 x0 to c1.
+// the model adds x1 + 0.5 to the objective and 3 x0 - 1 to c1.
 int routineA(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
   const double *x = rq->x;
   const double s = rq->sigma != nullptr ? *rq->sigma : 0.0;
@@ -83,10 +82,10 @@ class TwoCallbackModel : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
     ASSERT_EQ(ZV_add_cons(zc.get(), 2, nullptr), 0);
-    ModelInstance *m = zc->model;
-    appendLinearObjTerms(m->linear, 1, std::vector<int>{1}.data(), std::vector<double>{1.0}.data());
-    appendLinearConTerms(m->linear, 1, std::vector<int>{1}.data(), std::vector<int>{0}.data(),
-                         std::vector<double>{3.0}.data());
+    ASSERT_EQ(ZV_add_obj_linear_term(zc.get(), 1, 1.0), 0);
+    ASSERT_EQ(ZV_add_obj_constant(zc.get(), 0.5), 0);
+    ASSERT_EQ(ZV_add_con_linear_term(zc.get(), 1, 0, 3.0), 0);
+    ASSERT_EQ(ZV_add_con_constant(zc.get(), 1, -1.0), 0);
     const int consA[] = {0};
     const int consB[] = {0, 1};
     const int jacCons[] = {0, 0};
@@ -102,7 +101,7 @@ class TwoCallbackModel : public ::testing::Test {
     ASSERT_EQ(ZV_set_cb_hess(zc.get(), b, 1, one, one, routineB), 0);
     zvtest::finalizeAsSolve(zc.get());
     a->gradopt = b->gradopt = 1;
-    m->anyExactGradient = 1;
+    zc->model->anyExactGradient = 1;
     zc->resolvedHessopt = ZV_HESSOPT_EXACT;
   }
   double jacAt(int con, int var) const { return valueAt(zc->app_jac, zc->app_nnzJ, zc->app_jacIndexCons, zc->app_jacIndexVars, con, var); }
@@ -126,9 +125,9 @@ TEST_F(TwoCallbackModel, ValuesAndDerivativesOfTheWholeModel) {
   double f = 0.0;
   double c[2] = {9.0, 9.0};
   ASSERT_EQ(callbackForFC(zc.get(), 1, x, &f, c, nullptr), 0);
-  EXPECT_DOUBLE_EQ(f, 6.25 - 2.0);
+  EXPECT_DOUBLE_EQ(f, 6.25 - 2.0 + 0.5);
   EXPECT_DOUBLE_EQ(c[0], -3.0 + 1.5 + 4.0);
-  EXPECT_DOUBLE_EQ(c[1], 3.5 + 4.5);
+  EXPECT_DOUBLE_EQ(c[1], 3.5 + 4.5 - 1.0);
   EXPECT_EQ(zc->nFCEvals, 1);
   EXPECT_EQ(zc->fcEvalOk, 1);
 
@@ -344,13 +343,39 @@ TEST_F(TwoCallbackModel, FailureInsideSerialisedRoutinesReleasesTheSection) {
   }
   zc->solveState = 0;
   EXPECT_EQ(callbackForFC(zc.get(), 1, x, &f, c, nullptr), 0);
-  EXPECT_DOUBLE_EQ(f, 4.25);
+  EXPECT_DOUBLE_EQ(f, 4.75);
+}
+
+TEST(ModelTerms, NormTermsAddToTheirConstraint) {
+  zvtest::ContextFixture zc;
+  ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
+  ASSERT_EQ(ZV_add_cons(zc.get(), 1, nullptr), 0);
+  const int coords[] = {0, 1};
+  const int vars[] = {0, 1};
+  const double coefs[] = {1.0, 1.0};
+  const double constants[] = {0.0, 1.0};
+  ASSERT_EQ(ZV_add_con_L2norm(zc.get(), 0, 2, 2, coords, vars, coefs, constants), 0);
+  HostScript one;
+  one.c = {1.0};
+  EvalCallback *cb = nullptr;
+  ASSERT_EQ(ZV_add_eval_callback_one(zc.get(), 0, scriptedRoutine, &cb), 0);
+  cb->userParams = &one;
+  zvtest::finalizeAsSolve(zc.get());
+  const double x[2] = {3.0, 3.0};
+  double f = 0.0;
+  double c[1];
+  ASSERT_EQ(callbackForFC(zc.get(), 1, x, &f, c, nullptr), 0);
+  EXPECT_DOUBLE_EQ(c[0], 1.0 + 5.0);
+  ASSERT_EQ(callbackForFC(zc.get(), 0, x, &f, c, nullptr), 0);
+  EXPECT_DOUBLE_EQ(c[0], 1.0);
 }
 
 TEST(LeastSquaresEvaluation, ObjectiveIsHalfTheSquaredResiduals) {
   zvtest::ContextFixture zc;
   ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
   evaltest::addResiduals(zc.get(), 2);
+  ASSERT_EQ(ZV_add_rsd_constant(zc.get(), 1, -1.0), 0);
+  ASSERT_EQ(ZV_add_rsd_linear_term(zc.get(), 0, 1, 2.0), 0);
   HostScript r;
   r.rsd = {3.0, -4.0};
   r.rsdJac = {1.0, 2.0};
@@ -363,16 +388,19 @@ TEST(LeastSquaresEvaluation, ObjectiveIsHalfTheSquaredResiduals) {
   zvtest::finalizeAsSolve(zc.get());
   cb->gradopt = 1;
   zc->model->anyExactGradient = 1;
-  const double x[2] = {0.0, 0.0};
+  const double x[2] = {0.0, 0.5};
   double f = 0.0;
   double res[2];
   ASSERT_EQ(callbackForFC(zc.get(), 1, x, &f, res, nullptr), 0);
-  EXPECT_DOUBLE_EQ(f, 12.5);
+  EXPECT_DOUBLE_EQ(res[0], 3.0 + 1.0);
+  EXPECT_DOUBLE_EQ(res[1], -4.0 - 1.0);
+  EXPECT_DOUBLE_EQ(f, 0.5 * (16.0 + 25.0));
   double g[2];
   double jac[2] = {};
   ASSERT_EQ(callbackForGA(zc.get(), x, g, jac), 1);
-  // Positions follow (residual, variable) order: (0, 1) first, then (1, 0).
-  EXPECT_EQ(jac[0], 2.0);
+  // Positions follow (residual, variable) order: (0, 1), the callback's and
+  // the linear term's, first, then (1, 0).
+  EXPECT_EQ(jac[0], 2.0 + 2.0);
   EXPECT_EQ(jac[1], 1.0);
 }
 

@@ -31,10 +31,8 @@ int scriptedRoutine(ZV_context_ptr, EvalCallback *, EvalRequest *request, EvalRe
 }
 
 void addResiduals(ZV_context *zc, int r) {
-  zc->rsd_n = r;
-  zc->leastSquares = 1;
-  zc->model->rsdsAdded = 1;
-  zc->model->nRsds = r;
+  ASSERT_EQ(ZV_add_rsds(zc, r, nullptr), 0);
+  zc->leastSquares = 1;  // as the solve finds it
 }
 
 void EvalModel::make(int n, int m) {

@@ -25,7 +25,7 @@ struct HostScript {
 int scriptedRoutine(ZV_context_ptr zc, EvalCallback *cb, EvalRequest *request, EvalResult *result,
                     void *userParams);
 
-// Gives a context r residuals as the residual builders would.
+// Adds r residuals and marks the model as a least-squares one.
 void addResiduals(ZV_context *zc, int r);
 
 // A context with n variables and m constraints made through the exported calls.

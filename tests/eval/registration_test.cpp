@@ -159,6 +159,7 @@ TEST_F(Registration, ResidualJacobianPatterns) {
   EvalCallback *b = nullptr;
   ASSERT_EQ(ZV_add_lsq_eval_callback(ctx(), 2, rsds, scriptedRoutine, &a), 0);
   ASSERT_EQ(ZV_add_lsq_eval_callback_one(ctx(), 1, scriptedRoutine, &b), 0);
+  EXPECT_EQ(std::vector<int>(ctx()->rsd_type, ctx()->rsd_type + 3), (std::vector<int>{0, 0, 0}));
   ASSERT_EQ(ZV_set_cb_rsd_jac(ctx(), a, -3, nullptr, nullptr, scriptedRoutine), 0);
   const int r[] = {1, 1};
   const int v[] = {1, 1};  // duplicates are merged by the assembly
