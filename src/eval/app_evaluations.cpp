@@ -11,6 +11,7 @@
 #include "eval/invokers.h"
 #include "eval/run_limits.h"
 #include "linalg/work_array.h"
+#include "linalg/sparse_ata.h"
 #include "linalg/timers.h"
 #include "output/message.h"
 
@@ -138,9 +139,21 @@ const char *hessianRequestName(int type) {
   }
 }
 
-// The J^T J values come with the Gauss-Newton structure of a least-squares
-// solve, which this context does not hold: the Hessian cannot be formed.
-int gaussNewtonHessian(ZV_context *zc) {
+// J^T J from the current residual-Jacobian values on the Hessian pattern of
+// the Gauss-Newton structure; nothing to do when J^T J is only applied
+// through products.
+int gaussNewtonHessian(ZV_context *zc, double *hess) {
+  if (zc->gnByProducts != 0) return 1;
+  int result = -1;
+  if (zc->rsdJacCsrPerm != nullptr) {
+    for (int64_t k = 0; k < zc->rsd_nnzJ; ++k) zc->rsdJacCsrValues[k] = zc->rsd_jac[zc->rsdJacCsrPerm[k]];
+    result = sparseAtA(zc, 1, zc->rsd_n, zc->app_n, zc->rsd_nnzJ, zc->rsdJacCsrValues, zc->rsdJacCsrRowStart,
+                       nullptr, zc->rsdJacCsrCols64, nullptr, nullptr, nullptr, nullptr, hess);
+  }
+  if (result == 0) {
+    ++zc->nGNHEvals;
+    return 1;
+  }
   logMessage(zc, "ERROR: Could not evaluate Gauss-Newton Hessian at the current point.\n");
   logMessage(zc, "       No further progress can be made.\n");
   zc->solveState = SOLVE_STATE_DONE;
@@ -231,7 +244,7 @@ int callbackForGA(ZV_context *zc, const double *x, double *objGrad, double *jac)
 
 int callbackForH(ZV_context *zc, int type, const double *x, const double *lambda, double *hess, double *vec) {
   const int32_t hessopt = zc->resolvedHessopt;
-  if (hessopt == HESSOPT_GAUSS_NEWTON) return gaussNewtonHessian(zc);
+  if (hessopt == HESSOPT_GAUSS_NEWTON) return gaussNewtonHessian(zc, hess);
   if (hessopt != ZV_HESSOPT_EXACT && hessopt != ZV_HESSOPT_PRODUCT) return 1;
   ModelInstance *model = zc->model;
   const int32_t n = zc->app_n;

@@ -12,6 +12,7 @@
 #include "eval/app_evaluations.h"
 #include "eval/run_limits.h"
 #include "eval_fixture.h"
+#include "linalg/sparse_gauss_newton.h"
 #include "linalg/timers.h"
 #include "support/model_builders.h"
 
@@ -402,6 +403,44 @@ TEST(LeastSquaresEvaluation, ObjectiveIsHalfTheSquaredResiduals) {
   // the linear term's, first, then (1, 0).
   EXPECT_EQ(jac[0], 2.0 + 2.0);
   EXPECT_EQ(jac[1], 1.0);
+}
+
+// The Gauss-Newton Hessian J^T J on the structure's pattern, from the
+// residual Jacobian of the last evaluation.
+TEST(LeastSquaresEvaluation, GaussNewtonHessian) {
+  zvtest::ContextFixture zc;
+  ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
+  evaltest::addResiduals(zc.get(), 3);
+  EvalCallback *cb = nullptr;
+  ASSERT_EQ(ZV_add_lsq_eval_callback_all(zc.get(), scriptedRoutine, &cb), 0);
+  ASSERT_EQ(ZV_set_cb_rsd_jac(zc.get(), cb, -2, nullptr, nullptr, scriptedRoutine), 0);
+  zvtest::finalizeAsSolve(zc.get());
+  zc->resolvedHessopt = 7;
+  const double lambda[5] = {};
+  {
+    const zvtest::OutputCapture out(zc.get());
+    EXPECT_EQ(callbackForH(zc.get(), EVALH, nullptr, lambda, zc->app_hess, nullptr), 0);
+    EXPECT_EQ(out.text(),
+              "ERROR: Could not evaluate Gauss-Newton Hessian at the current point.\n"
+              "       No further progress can be made.\n");
+    EXPECT_EQ(zc->returnCode, -502);
+  }
+  ASSERT_EQ(setupGaussNewtonStructure(zc.get(), &zc->gnByProducts), 0);
+  const double j[3][2] = {{1.0, 2.0}, {0.0, -1.0}, {3.0, 0.5}};  // J by (residual, variable)
+  for (int64_t p = 0; p < zc->rsd_nnzJ; ++p) zc->rsd_jac[p] = j[zc->rsd_jacIndexRsds[p]][zc->rsd_jacIndexVars[p]];
+  ASSERT_EQ(callbackForH(zc.get(), EVALH, nullptr, lambda, zc->app_hess, nullptr), 1);
+  EXPECT_EQ(zc->nGNHEvals, 1);
+  ASSERT_EQ(zc->app_nnzH, 3);
+  for (int64_t p = 0; p < zc->app_nnzH; ++p) {
+    const int a = zc->app_hessIndexVars1[p];
+    const int b = zc->app_hessIndexVars2[p];
+    double jtj = 0.0;
+    for (const auto &row : j) jtj += row[a] * row[b];
+    EXPECT_DOUBLE_EQ(zc->app_hess[p], jtj) << a << " " << b;
+  }
+  zc->gnByProducts = 1;
+  EXPECT_EQ(callbackForH(zc.get(), EVALH, nullptr, lambda, zc->app_hess, nullptr), 1);
+  EXPECT_EQ(zc->nGNHEvals, 1);
 }
 
 // Stop requests and time limits of the runs that own a sub-solve.
