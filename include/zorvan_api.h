@@ -211,6 +211,12 @@ ZV_API int ZVL_save_param_filep(ZV_context *zc, FILE *stream);
 /* "Zorvan <release>", cut at length characters; release holds length + 1. */
 ZV_API int ZVL_get_release(int length, char *release);
 
+/* Tuner options file (the options to vary and the values to try) and the
+ * JSON description of every public option. */
+ZV_API int ZV_load_tuner_file(ZV_context *zc, const char *path);
+ZV_API int ZVL_load_tuner_file(ZV_context *zc, const char *path);
+ZV_API int ZV_write_param_desc_file(ZV_context *zc, const char *path);
+
 /* Output routine of the host: receives each message with its user pointer. */
 typedef int ZV_puts(const char *text, void *userParams);
 ZV_API int ZV_set_puts_callback(ZV_context *zc, ZV_puts *routine, void *userParams);

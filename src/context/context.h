@@ -353,6 +353,8 @@ struct ZV_context {
   TunerOptionSets *tunerOptionSets;
   int32_t tunerFileLoaded;
   void *jsonReport;
+  // The parsed debug-options file of the current solve (a cJSON document).
+  void *debugOptions;
   double absFeasTol;
   int32_t pointIsFeasible;
   // The record of the tuner, multistart, multi-algorithm or branch-and-bound

@@ -32,34 +32,6 @@ bool readInteger(const char *text, int32_t *out) {
   return true;
 }
 
-// Decimal number with optional fraction and exponent; text after it is
-// ignored. Infinities, NaN and hexadecimal forms are not numbers here.
-bool readDecimal(const char *text, double *out) {
-  const char *p = text;
-  if (*p == '+' || *p == '-') ++p;
-  const char *digits = p;
-  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-  bool any = p != digits;
-  if (*p == '.') {
-    ++p;
-    const char *fraction = p;
-    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-    any = any || p != fraction;
-  }
-  if (!any) return false;
-  if (*p == 'e' || *p == 'E') {
-    const char *q = p + 1;
-    if (*q == '+' || *q == '-') ++q;
-    const char *exponent = q;
-    while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
-    if (q != exponent) p = q;
-  }
-  const double value = std::strtod(std::string(text, p).c_str(), nullptr);
-  if (!std::isfinite(value)) return false;
-  *out = value;
-  return true;
-}
-
 bool startsWithIgnoringCase(const char *name, const std::string &part) {
   for (size_t k = 0; k < part.size(); ++k) {
     if (name[k] == '\0' || std::tolower(static_cast<unsigned char>(name[k])) !=
@@ -189,7 +161,7 @@ int applyFloat(ZV_context *zc, const ParamDef *row, const char *name, int lineNu
     return -1;
   }
   double value = 0.0;
-  if (!readDecimal(tokens[1], &value)) {
+  if (!readDecimalNumber(tokens[1], &value)) {
     logMessage(zc, "Required numerical parameter not understood for %s, line %d\n", name, lineNumber);
     return -1;
   }
@@ -240,6 +212,32 @@ int applyString(ZV_context *zc, const ParamDef *row, int lineNumber, int tokenCo
 }
 
 }  // namespace
+
+bool readDecimalNumber(const char *text, double *out) {
+  const char *p = text;
+  if (*p == '+' || *p == '-') ++p;
+  const char *digits = p;
+  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+  bool any = p != digits;
+  if (*p == '.') {
+    ++p;
+    const char *fraction = p;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    any = any || p != fraction;
+  }
+  if (!any) return false;
+  if (*p == 'e' || *p == 'E') {
+    const char *q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    const char *exponent = q;
+    while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
+    if (q != exponent) p = q;
+  }
+  const double value = std::strtod(std::string(text, p).c_str(), nullptr);
+  if (!std::isfinite(value)) return false;
+  *out = value;
+  return true;
+}
 
 int parseOptionLine(ZV_context *zc, const char *optionName, int lineNumber, int tokenCount,
                     const char *const *tokens, int32_t *value, const ParamDef *row, int mode) {

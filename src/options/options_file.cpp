@@ -1,6 +1,7 @@
 // Reading and writing options files, and their exported calls.
 #include "options/options_file.h"
 
+#include <optional>
 #include <string>
 
 #include "context/api_call.h"
@@ -107,6 +108,8 @@ int readOptionsStream(ZV_context *zc, FILE *stream, int mode, int *tunerFileName
   if (tunerFileNamed != nullptr) *tunerFileNamed = 0;
   bool failed = false;
   bool namesTunerFile = false;
+  std::optional<TunerLineRecorder> tuner;
+  if (mode == OPTIONS_TUNER) tuner.emplace(zc);
   char buffer[kOptionLineBuffer];
   int lineNumber = 0;
   while (std::fgets(buffer, sizeof buffer, stream) != nullptr) {
@@ -121,8 +124,10 @@ int readOptionsStream(ZV_context *zc, FILE *stream, int mode, int *tunerFileName
       failed = true;
       continue;
     }
+    if (tuner) tuner->record(count, tokens, kind);
     if (mode == OPTIONS_NORMAL && equalIgnoringCase(tokens[0], "tuner_optionsfile")) namesTunerFile = true;
   }
+  if (tuner) tuner->finish();
   // The tuner setting counts as it stands at the end, whatever the line order.
   if (tunerFileNamed != nullptr && namesTunerFile && zc->options.tuner != 0) *tunerFileNamed = 1;
   return failed ? -1 : 0;

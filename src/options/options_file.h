@@ -34,6 +34,11 @@ constexpr int kMaxOptionTokens = 10;
 // rest of the line unchanged.
 int tokenizeOptionLine(char *line, const char *tokens[kMaxOptionTokens]);
 
+// A decimal number with optional fraction and exponent at the start of
+// `text` (text after it is ignored); infinities, NaN and hexadecimal forms are
+// not numbers here.
+bool readDecimalNumber(const char *text, double *out);
+
 // Applies one line: 1 applied, -1 recognised but not set (after a message),
 // -3 unknown option name.
 int applyOptionLine(ZV_context *zc, int lineNumber, int tokenCount, const char *const *tokens, int mode,

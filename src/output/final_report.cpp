@@ -7,6 +7,7 @@
 #include "output/end_hints.h"
 #include "output/exit_text.h"
 #include "output/message.h"
+#include "output/model_table.h"
 
 namespace {
 
@@ -162,6 +163,7 @@ void printFinal(ZV_context *zc, int writeCsv, int rc, int32_t n, int32_t m, cons
   if (printStatistics != 0 && o.nlp_algorithm != -1 && o.nlp_algorithm != -2) {
     printStatisticsBlock(zc, objective, absFeasError, relFeas, absOptError, relOpt);
     printVectors(zc, n, m, x, c, lambda);
+    if ((o.outlev_internal & ZV_OUTLEV_INTERNAL_FEAS_EXPLAIN) != 0) printFeasibilityReport(zc, x, c);
   }
   logMessage(zc, "\n");
   logMessage(zc, "===============================================================================\n");

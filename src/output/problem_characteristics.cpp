@@ -2,6 +2,8 @@
 
 #include "output/message.h"
 #include "output/model_kinds.h"
+#include "output/model_table.h"
+#include "output/model_writer.h"
 
 namespace {
 
@@ -130,4 +132,13 @@ void printProblemCharacteristics(ZV_context *zc) {
   }
   if (zc->quietSolve != 0) return;
   if (o.outlev > 0) printBlock(zc, shown, app, pre);
+  if ((o.outlev_internal & ZV_OUTLEV_INTERNAL_APP_TABLE) != 0) printModelTable(zc);
+  if ((o.outlev_internal & ZV_OUTLEV_INTERNAL_APP_LP_PROB) != 0) {
+    logMessage(zc, "Application LP problem:\n");
+    printApplicationModel(zc);
+  }
+  if ((o.outlev_internal & ZV_OUTLEV_INTERNAL_PRE_LP_PROB) != 0) {
+    logMessage(zc, "Presolved LP problem:\n");
+    printPresolvedModel(zc);
+  }
 }

@@ -1,6 +1,7 @@
 #include "solve/solve_release.h"
 
 #include "lp/clp_release.h"
+#include "options/debug_options.h"
 #include "output/csv_stats.h"
 #include "output/json_report.h"
 #include "output/message.h"
@@ -8,6 +9,7 @@
 void freeSolveWork(ZV_context *zc) {
   freeClpHandle(&zc->clpHandle);
   jsonReportRelease(zc);
+  releaseDebugOptions(zc);
   closeCsvFile(zc);
   closeLogFile(zc);
 }

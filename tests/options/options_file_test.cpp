@@ -258,7 +258,7 @@ TEST(OptionsFile, SavedFileLayout) {
 
 TEST(OptionsFile, NamedTunerFileIsReadWhenTheTunerIsOn) {
   const ScratchDir dir;
-  const std::string good = dir.file("good.tun", "maxit 50 100\nhessopt\n");
+  const std::string good = dir.file("good.tun", "cg_maxit 50 100\nhessopt\n");
   const std::string bad = dir.file("bad.tun", "hessopt 9\n");
   const struct {
     std::string content;
@@ -282,7 +282,7 @@ TEST(OptionsFile, NamedTunerFileIsReadWhenTheTunerIsOn) {
     EXPECT_EQ(zc->tunerFileLoaded, c.tunerFileLoaded);
     EXPECT_EQ(out.text(), c.output);
     // Reading a tuner file changes no option value.
-    EXPECT_EQ(zc->options.maxit, 0);
+    EXPECT_EQ(zc->options.cg_maxit, -1);
     EXPECT_EQ(zc->options.hessopt, 0);
   }
   // The by-id and by-name setters read the named tuner file too.
