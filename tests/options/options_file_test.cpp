@@ -11,35 +11,13 @@
 
 #include "options/options_file.h"
 #include "options/param_table.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 
 namespace {
 
-// A scratch directory for the files of one test, removed with its files.
-class ScratchDir {
- public:
-  ScratchDir() {
-    char pattern[] = "/tmp/zv_optfile_XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~ScratchDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string file(const std::string &name, const std::string &content) const {
-    const std::string p = path_ + "/" + name;
-    std::ofstream(p) << content;
-    return p;
-  }
-  const std::string &path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string readAll(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using zvtest::readAll;
+using zvtest::ScratchDir;
 
 const char *const kNotSet =
     "       This option will be ignored if the optimization continues.\n";
