@@ -108,24 +108,23 @@ std::string bitsetNames(const ParamListPart &list, int32_t mask) {
   return names.empty() ? "none" : names;
 }
 
+// "auto" or the value, then the type in brackets.
+template <typename Part>
+void printNumericDefault(const Part &part, const std::string &value, const char *type) {
+  std::printf("%s (%s)\n", (part.boundFlags & PARAM_AUTO_DEFAULT) != 0 ? "auto" : value.c_str(), type);
+}
+
 void printDefault(const ParamDef &row, int withInternal) {
   switch (row.type) {
     case PARAM_INTEGER:
-      if ((row.part.i.boundFlags & PARAM_AUTO_DEFAULT) != 0) {
-        std::printf("auto");
-      } else {
-        std::printf("%d", row.part.i.defaultValue);
-      }
-      std::printf(" (integer)\n");
+      printNumericDefault(row.part.i, std::to_string(row.part.i.defaultValue), "integer");
       break;
-    case PARAM_FLOAT:
-      if ((row.part.f.boundFlags & PARAM_AUTO_DEFAULT) != 0) {
-        std::printf("auto");
-      } else {
-        std::printf("%g", row.part.f.defaultValue);
-      }
-      std::printf(" (float)\n");
+    case PARAM_FLOAT: {
+      char value[32];
+      std::snprintf(value, sizeof value, "%g", row.part.f.defaultValue);
+      printNumericDefault(row.part.f, value, "float");
       break;
+    }
     case PARAM_STRING:
       std::printf("%s (string)\n", row.part.s.defaultText != nullptr ? row.part.s.defaultText : "(unset)");
       break;

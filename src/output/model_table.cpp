@@ -226,18 +226,19 @@ void printModelTable(ZV_context *zc) {
 }
 
 void printFeasibilityReport(ZV_context *zc, const double *x, const double *c) {
-  double conError = 0.0;
-  const int32_t con = largestViolation(zc, zc->app_m, c, zc->app_cLoBnds, zc->app_cUpBnds, &conError);
-  if (con >= 0) {
-    logMessage(zc, "Constraint feasibility error: %.17g (from constraint c%d)\n", conError, con);
-  } else {
-    logMessage(zc, "Constraint feasibility error: 0 (all constraints fully satisfied)\n");
-  }
-  double varError = 0.0;
-  const int32_t var = largestViolation(zc, zc->app_n, x, zc->app_xLoBnds, zc->app_xUpBnds, &varError);
-  if (var >= 0) {
-    logMessage(zc, "Variable feasibility error: %.17g (from variable x%d)\n", varError, var);
-  } else {
-    logMessage(zc, "Variable feasibility error: 0 (all variable bounds fully satisfied)\n");
-  }
+  // found: the largest violation and its index; none: nothing is violated.
+  auto report = [zc](int32_t at, double error, const char *found, const char *none) {
+    if (at >= 0) {
+      logMessage(zc, found, error, at);
+    } else {
+      logMessage(zc, "%s", none);
+    }
+  };
+  double error = 0.0;
+  int32_t at = largestViolation(zc, zc->app_m, c, zc->app_cLoBnds, zc->app_cUpBnds, &error);
+  report(at, error, "Constraint feasibility error: %.17g (from constraint c%d)\n",
+         "Constraint feasibility error: 0 (all constraints fully satisfied)\n");
+  at = largestViolation(zc, zc->app_n, x, zc->app_xLoBnds, zc->app_xUpBnds, &error);
+  report(at, error, "Variable feasibility error: %.17g (from variable x%d)\n",
+         "Variable feasibility error: 0 (all variable bounds fully satisfied)\n");
 }

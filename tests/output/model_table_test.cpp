@@ -123,11 +123,13 @@ TEST(ModelTable, ContextWithoutModelInstance) {
   zc->app_cLoBnds = lo.data();
   zc->app_cUpBnds = up.data();
   zc->app_cType = type.data();
-  zvtest::OutputCapture out(zc);
-  printModelTable(zc);
-  EXPECT_NE(out.text().find("obj                 0.00000e+00                            \n"
-                            "            c0      -1.00000   0.00000e+00       1.00000   0.00000e+00\n"),
-            std::string::npos);
+  {
+    zvtest::OutputCapture out(zc);
+    printModelTable(zc);
+    EXPECT_NE(out.text().find("obj                 0.00000e+00                            \n"
+                              "            c0      -1.00000   0.00000e+00       1.00000   0.00000e+00\n"),
+              std::string::npos);
+  }
   zc->app_m = 0;
   zc->app_cLoBnds = zc->app_cUpBnds = nullptr;
   zc->app_cType = nullptr;

@@ -154,9 +154,11 @@ TEST(ModelWriter, ContextWithoutModelInstance) {
   ASSERT_NE(zc, nullptr);
   zc->options.outlev = 2;
   zc->objType = 1;
-  zvtest::OutputCapture out(zc);
-  printApplicationModel(zc);
-  EXPECT_EQ(out.text(), "min\nobj:\n\nSubject To\n\nBounds\n\nEnd\n");
+  {
+    zvtest::OutputCapture out(zc);
+    printApplicationModel(zc);
+    EXPECT_EQ(out.text(), "min\nobj:\n\nSubject To\n\nBounds\n\nEnd\n");
+  }
   ZVL_free(&zc);
 }
 
