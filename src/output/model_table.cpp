@@ -149,6 +149,7 @@ void printObjective(ZV_context *zc) {
   if (zc->objType == 0) {
     for (int32_t c = 0; c < m->nCallbacks; ++c) {
       const EvalCallback *cb = m->callbacks[c];
+      if (cb->bEvalObj == 0 || cb->bDelEvalObj != 0) continue;
       for (int64_t k = 0; cb->objIndexVars != nullptr && k < cb->nnzObj; ++k) {
         lines.callbackLine(cellf("f"), cb->objIndexVars[k]);
       }

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "eval/eval_callback.h"
 #include "output/final_report.h"
 #include "output/model_fixture.h"
 #include "output/model_table.h"
@@ -66,27 +65,35 @@ TEST(ModelTable, GoldenTable) {
             "          #lin      0.500000            x3              \n");
 }
 
+int noEvaluation(ZV_context *, EvalCallback *, EvalRequest *, EvalResult *, void *) { return 0; }
+
 TEST(ModelTable, CallbackEntriesOfGeneralRows) {
   zvtest::ContextFixture zc;
-  prepareTable(zc.get());
-  zc->objType = 0;
-  zc->app_cType[4] = 0;
-  EvalCallback *cb = newEvalCallback(zc.get(), zc->model);
-  cb->nnzObj = 2;
-  fillArray<int32_t>(zc.get(), &cb->objIndexVars, {0, 2});
-  cb->nCJacNnz = 1;
-  fillArray<int64_t>(zc.get(), &cb->naCJacIndex, {zc->app_jacRowStarts[4]});  // (c4, x3)
+  ASSERT_EQ(ZV_add_vars(zc.get(), 4, nullptr), 0);
+  ASSERT_EQ(ZV_add_cons(zc.get(), 2, nullptr), 0);
+  // The callback evaluates the objective (gradient on x0 and x2) and c1 (on x3).
+  EvalCallback *cb = nullptr;
+  const std::vector<int> con1{1}, objVars{0, 2}, jacVars{3};
+  ASSERT_EQ(ZV_add_eval_callback(zc.get(), 1, 1, con1.data(), noEvaluation, &cb), 0);
+  ASSERT_EQ(ZV_set_cb_grad(zc.get(), cb, 2, objVars.data(), 1, con1.data(), jacVars.data(), nullptr), 0);
+  ASSERT_EQ(ZV_add_obj_linear_struct(zc.get(), 1, std::vector<int>{1}.data(), std::vector<double>{-1}.data()), 0);
+  ASSERT_EQ(ZV_add_con_linear_struct_one(zc.get(), 1, 1, jacVars.data(), std::vector<double>{0.5}.data()), 0);
+  ASSERT_EQ(ZV_add_con_linear_struct_one(zc.get(), 1, 0, objVars.data(), std::vector<double>{2}.data()), 0);
+  zvtest::finalizeAsSolve(zc.get());
   zvtest::OutputCapture out(zc.get());
   printModelTable(zc.get());
   const std::string &text = out.text();
-  EXPECT_NE(text.find("           obj                    -7.25000                            \n"
-                      "      #general             f         alpha              \n"
-                      "                              a_twenty_cha              \n"
-                      "                     1.00000         alpha              \n"),
-            std::string::npos);
-  EXPECT_NE(text.find("      #general            g4            x3              \n"
-                      "                    0.500000            x3              \n"),
-            std::string::npos);
+  const size_t objective = text.find("           obj ");
+  ASSERT_NE(objective, std::string::npos);
+  EXPECT_EQ(text.substr(text.find('\n', objective) + 1),
+            "      #general             f            x0              \n"
+            "                                        x2              \n"
+            "                    -1.00000            x1              \n"
+            "            c0          -inf   0.00000e+00          +inf   0.00000e+00\n"
+            "          #lin       2.00000            x0              \n"
+            "            c1          -inf   0.00000e+00          +inf   0.00000e+00\n"
+            "      #general            g1            x3              \n"
+            "                    0.500000            x3              \n");
 }
 
 TEST(ModelTable, NumberCells) {
