@@ -55,9 +55,7 @@ bool exactOrGaussNewton(const ZV_context *zc) {
 }
 
 void mapResidualJacobian(ZV_context *zc, const double *src) {
-  const bool due = zc->leastSquares != 0 && zc->resolvedHessopt == HESSOPT_GAUSS_NEWTON &&
-                   (zc->solveState == EVALGA || zc->solveState == SOLVE_STATE_REENTER || zc->options.eval_fcga != 0);
-  if (!due || src == nullptr || zc->pre_rsdJac == nullptr || zc->pre_rsdJacRowStart == nullptr) return;
+  if (!residualJacobianDue(zc) || src == nullptr || zc->pre_rsdJac == nullptr) return;
   Scratch<int64_t> count(zc, zc->rsd_n);
   for (int64_t e = 0; e < zc->rsd_nnzJ; ++e) {
     if (zc->app_xPresolveRemoved[zc->rsd_jacIndexVars[e]] != 0) continue;
@@ -115,13 +113,11 @@ void mapGAToPresolved(ZV_context *zc, const EvalArraySet &arrays) {
 void mapHToPresolved(ZV_context *zc, const EvalArraySet &arrays) {
   const EvalArrays &app = arrays.app, &alg = arrays.alg;
   mapPointAndMultipliers(zc, app, alg);
-  const int32_t state = zc->solveState;
-  if (zc->resolvedHessopt == ZV_HESSOPT_PRODUCT && (state == EVALHV || state == EVALHV_NO_F)) {
+  if (productRequestPending(zc)) {
     compress(zc, app.hessVec, alg.hessVec);
     zc->transformState &= ~(TRANSFORM_HESSIAN_VECTOR | SIGN_HESSIAN_VECTOR);
   }
-  if (exactOrGaussNewton(zc) && (state == EVALH || state == EVALH_NO_F) && app.hess != nullptr &&
-      alg.hess != nullptr) {
+  if (hessianRequestPending(zc) && app.hess != nullptr && alg.hess != nullptr) {
     scatterHessian(zc, app.hess, alg.hess, false);
   }
 }

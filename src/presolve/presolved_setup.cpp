@@ -88,14 +88,14 @@ void copyComplementarity(ZV_context *zc) {
   if (ncc > 0) {
     copyOf(zc, &zc->pre_ccPartner, zc->app_ccPartner, zc->app_n, zc->app_n);
   } else {
-    presolved::release(&zc->pre_ccPartner);
+    freeArray(&zc->pre_ccPartner);
   }
 }
 
 void copyScalingsAndTolerances(ZV_context *zc) {
   for (double **p : {&zc->scaleFactors, &zc->pre_cScaleFactors, &zc->pre_ccScaleFactors, &zc->pre_varScaleFactors,
                      &zc->pre_varScaleShifts}) {
-    presolved::release(p);
+    freeArray(p);
   }
   const int32_t n = zc->app_n, m = zc->app_m, ncc = zc->app_ncc;
   if (zc->options.scale != 0) {

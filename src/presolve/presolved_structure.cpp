@@ -198,7 +198,7 @@ void compactPresolvedJacobian(ZV_context *zc) {
   if (zc->nRangedCons > 0) {
     presolved::fresh(zc, &zc->pre_jacTwinPos, zc->pre_nnzJBase + zc->nnzJRanged, int64_t{-1});
   } else {
-    presolved::release(&zc->pre_jacTwinPos);
+    freeArray(&zc->pre_jacTwinPos);
   }
   int64_t next = 0, kept = 0;
   // The entries of a group are contiguous: the application Jacobian is

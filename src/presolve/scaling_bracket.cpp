@@ -21,15 +21,6 @@ constexpr int32_t kSingletonVar = 5, kSimpleSubstVar = 10, kSubstVar = 11;
 bool scalingOn(const ZV_context *zc) { return zc->options.scale != ZV_SCALE_NEVER; }
 bool maximising(const ZV_context *zc) { return zc->objGoal == 1; }
 
-bool productPending(const ZV_context *zc) {
-  return zc->resolvedHessopt == ZV_HESSOPT_PRODUCT && (zc->solveState == EVALHV || zc->solveState == EVALHV_NO_F);
-}
-
-bool residualJacobianDue(const ZV_context *zc) {
-  return zc->leastSquares != 0 && zc->resolvedHessopt == HESSOPT_GAUSS_NEWTON &&
-         (zc->solveState == EVALGA || zc->solveState == SOLVE_STATE_REENTER || zc->options.eval_fcga != 0);
-}
-
 void scaleBracketArrays(ZV_context *zc, const EvalArrays &alg) {
   int32_t *state = &zc->transformState;
   const int fresh = scaleProblemBounds(zc, state, zc->scaleFactors, zc->pre_m, zc->pre_n, zc->pre_cLoBnds,
@@ -59,7 +50,7 @@ void copyProductDirection(ZV_context *zc, int32_t j, int32_t k) {
 
 void copyVariables(ZV_context *zc) {
   const int32_t appM = zc->app_m, preM = zc->pre_m;
-  const bool product = productPending(zc);
+  const bool product = productRequestPending(zc);
   forEachKeptVar(zc, [&](int32_t j, int32_t k) {
     zc->app_x[j] = zc->pre_x[k];
     zc->app_l[appM + j] = zc->pre_l[preM + k];

@@ -53,19 +53,6 @@ bool followsState(const ZV_context *zc, const int32_t *state) {
                               zc->isOldMultistartRun != 0);
 }
 
-bool hessianPending(const ZV_context *zc) {
-  return (zc->resolvedHessopt == ZV_HESSOPT_EXACT || zc->resolvedHessopt == HESSOPT_GAUSS_NEWTON) &&
-         (zc->solveState == EVALH || zc->solveState == EVALH_NO_F);
-}
-bool productPending(const ZV_context *zc) {
-  return zc->resolvedHessopt == ZV_HESSOPT_PRODUCT && (zc->solveState == EVALHV || zc->solveState == EVALHV_NO_F);
-}
-
-bool residualJacobianDue(const ZV_context *zc) {
-  return zc->leastSquares != 0 && zc->resolvedHessopt == HESSOPT_GAUSS_NEWTON &&
-         (zc->solveState == EVALGA || zc->solveState == SOLVE_STATE_REENTER || zc->options.eval_fcga != 0);
-}
-
 // Step one of every evaluation routine: factors and bounds once per solve.
 void ensureFactors(ZV_context *zc, const EvalArrays &alg) {
   if ((zc->transformState & TRANSFORM_FACTORS) != 0) return;
@@ -81,6 +68,20 @@ void rescaleIterate(ZV_context *zc, const EvalArrays &alg) {
 }
 
 }  // namespace
+
+bool hessianRequestPending(const ZV_context *zc) {
+  return (zc->resolvedHessopt == ZV_HESSOPT_EXACT || zc->resolvedHessopt == HESSOPT_GAUSS_NEWTON) &&
+         (zc->solveState == EVALH || zc->solveState == EVALH_NO_F);
+}
+
+bool productRequestPending(const ZV_context *zc) {
+  return zc->resolvedHessopt == ZV_HESSOPT_PRODUCT && (zc->solveState == EVALHV || zc->solveState == EVALHV_NO_F);
+}
+
+bool residualJacobianDue(const ZV_context *zc) {
+  return zc->leastSquares != 0 && zc->resolvedHessopt == HESSOPT_GAUSS_NEWTON &&
+         (zc->solveState == EVALGA || zc->solveState == SOLVE_STATE_REENTER || zc->options.eval_fcga != 0);
+}
 
 int scaleProblemBounds(ZV_context *zc, int32_t *state, double *factors, int32_t m, int32_t n, double *cLo,
                        double *cUp, int64_t nnzJ, const double *jac, const int32_t *jacCons, const double *objGrad) {
@@ -198,10 +199,10 @@ void scaleHessianEval(ZV_context *zc, const EvalArrays &alg) {
   ensureFactors(zc, alg);
   const double *factors = zc->scaleFactors;
   const double *d = zc->pre_varScaleFactors;
-  if (hessianPending(zc) && zc->pre_nnzH != 0) {
+  if (hessianRequestPending(zc) && zc->pre_nnzH != 0) {
     scaleHessianValues(zc, &zc->transformState, d, zc->pre_m, factors, zc->pre_nnzH, alg.hess,
                        zc->pre_hessIndexVars1, zc->pre_hessIndexVars2);
-  } else if (productPending(zc)) {
+  } else if (productRequestPending(zc)) {
     // The host multiplied H by D v (unscaleSolution); the scaled product is s_0 D H D v.
     const bool withS0 = factors != nullptr && objectiveFactorMatters(factors[zc->pre_m]);
     for (int32_t j = 0; j < zc->pre_n; ++j) {

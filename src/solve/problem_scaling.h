@@ -33,6 +33,13 @@ enum TransformBit : int32_t {
   TRANSFORM_CON_BOUNDS = 0x400,
 };
 
+// Requests of the solve by the resolved Hessian mode: a Hessian of the
+// exact or Gauss-Newton mode, a Hessian-vector product, and whether a
+// gradient request also carries the Gauss-Newton residual Jacobian.
+bool hessianRequestPending(const ZV_context *zc);
+bool productRequestPending(const ZV_context *zc);
+bool residualJacobianDue(const ZV_context *zc);
+
 // Fills factors (pre_m + 1 entries), makes the internal variable factors
 // when scale_vars asks for them and prints the scaling report. Nothing when
 // scale is no.

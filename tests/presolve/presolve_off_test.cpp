@@ -102,6 +102,22 @@ TEST_F(PresolveOff, KeepsARangeRowWholeWhenItsSidesDoNotQualify) {
   }
 }
 
+// The presolved problem is never empty: with every variable removed the
+// first one comes back as presolved variable 0, reachable through its map.
+TEST_F(PresolveOff, KeepsOneVariableWhenAllAreRemoved) {
+  ZV_context *zc = ctx();
+  prepareModel(zc);
+  setValues(zc->app_x, {4.0, 5.0, 6.0});
+  initPresolvedProblem(zc, 0, 0);
+  for (int32_t j = 0; j < 3; ++j) zc->app_xPresolveRemoved[j] = 1;
+  setPresolvedStructure(zc, zc->app_cLoBnds, zc->app_cUpBnds);
+  EXPECT_EQ(zc->pre_n, 1);
+  EXPECT_EQ(asVector(zc->app_xPresolveRemoved, 3), (I{0, 1, 1}));
+  EXPECT_EQ(asVector(zc->app_xPresolveMap, 3), (I{0, -1, -1}));
+  EXPECT_EQ(zc->pre_x[0], 4.0);
+  EXPECT_EQ(zc->pre_nContinuous, 1);
+}
+
 // A node context that warm starts keeps the rows of the last solve first:
 // base row, its twin, the added row, its twin.
 TEST(PresolveWarmStart, PlacesAddedRowsAndTheirTwinsAfterTheBaseGroup) {

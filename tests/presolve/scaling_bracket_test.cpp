@@ -14,6 +14,7 @@
 #include "presolve/presolve_map.h"
 #include "presolve/scaling_bracket.h"
 #include "solve/problem_scaling.h"
+#include "support/value_checks.h"
 #include "zorvan.h"
 
 namespace presolvetest {
@@ -22,28 +23,18 @@ namespace {
 using V = std::vector<double>;
 using I = std::vector<int>;
 
-void expectNear(const V &got, const V &want, double tol) {
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want[k], tol * std::max(1.0, std::fabs(want[k]))) << k;
-}
-
-void own(ZV_context *zc, double **p, const V &values) {
-  allocDoubles(zc, p, values.size());
-  std::copy(values.begin(), values.end(), *p);
-}
-
 // Host scalings: constraint factor 0.5, objective factor 0.25, and with
 // variable scaling factors (2, 0.5) about the centres (1, -1).
 void setHostScalings(ZV_context *zc, bool variables) {
   zc->options.scale = ZV_SCALE_USER_INTERNAL;
   zc->conScalingsSet = 1;
-  own(zc, &zc->app_cScaleFactors, V(zc->app_m, 0.5));
+  zvtest::ownValues(zc, &zc->app_cScaleFactors, V(zc->app_m, 0.5));
   zc->objScalingSet = 1;
   zc->objScaleFactor = 0.25;
   if (!variables) return;
   zc->varScalingsSet = 1;
-  own(zc, &zc->app_xScaleFactors, {2.0, 0.5});
-  own(zc, &zc->app_xScaleCenters, {1.0, -1.0});
+  zvtest::ownValues(zc, &zc->app_xScaleFactors, {2.0, 0.5});
+  zvtest::ownValues(zc, &zc->app_xScaleCenters, {1.0, -1.0});
 }
 
 // The bracket around one algorithm run on a known optimum:
@@ -113,8 +104,8 @@ TEST(ScalingBracket, MultipliersOfTheScaledProblemMapBackToTheHostProblem) {
     z->pre_l[r] = lambdaR;
 
     unscaleSolution(z, nullptr);
-    expectNear(asVector(z->app_x, 2), xStar, 1e-15);
-    expectNear(asVector(z->app_l, 3), {c.lambda, 0.0, c.nu1}, 1e-14);
+    zvtest::expectValuesNear(asVector(z->app_x, 2), xStar, 1e-15);
+    zvtest::expectValuesNear(asVector(z->app_l, 3), {c.lambda, 0.0, c.nu1}, 1e-14);
   }
 }
 
@@ -126,8 +117,8 @@ TEST(ScalingBracket, RoundTripIsTheIdentityUpToRounding) {
   ASSERT_EQ(ZV_set_obj_goal(z, 1), 0);
   z->options.scale = ZV_SCALE_USER_INTERNAL;
   z->varScalingsSet = 1;
-  own(z, &z->app_xScaleFactors, {3.0, 0.25, 7.0});
-  own(z, &z->app_xScaleCenters, {-2.0, 0.5, 1e3});
+  zvtest::ownValues(z, &z->app_xScaleFactors, {3.0, 0.25, 7.0});
+  zvtest::ownValues(z, &z->app_xScaleCenters, {-2.0, 0.5, 1e3});
   prepareModel(z);
   const V x{1.25, -3.5, 1234.5}, lambda{0.0, -0.7, 2.5, 0.3, -1.1, 4.0};
   setValues(z->app_x, x);
@@ -142,8 +133,8 @@ TEST(ScalingBracket, RoundTripIsTheIdentityUpToRounding) {
   EXPECT_LT(z->scaleFactors[z->pre_m], 1.0);
   EXPECT_NE(asVector(z->pre_x, 3), x);
   unscaleSolution(z, nullptr);
-  expectNear(asVector(z->app_x, 3), x, 1e-15);
-  expectNear(asVector(z->app_l, 6), lambda, 1e-15);
+  zvtest::expectValuesNear(asVector(z->app_x, 3), x, 1e-15);
+  zvtest::expectValuesNear(asVector(z->app_l, 6), lambda, 1e-15);
   EXPECT_EQ(z->transformState & (TRANSFORM_POINT | TRANSFORM_MULTIPLIERS | SIGN_MULTIPLIERS), 0);
 }
 
@@ -176,7 +167,7 @@ TEST(ScalingBracket, HessianVectorProductMatchesTheScaledHessian) {
   const std::vector<int32_t> diag{0, 1};
   scaleHessianValues(z, nullptr, z->pre_varScaleFactors, z->pre_m, z->scaleFactors, 2, hs.data(), diag.data(),
                      diag.data());
-  expectNear(asVector(z->pre_hvVector, 2), {hs[0] * vs[0], hs[1] * vs[1]}, 1e-15);
+  zvtest::expectValuesNear(asVector(z->pre_hvVector, 2), {hs[0] * vs[0], hs[1] * vs[1]}, 1e-15);
 }
 
 TEST(ScalingBracket, WithoutScalingOnlyTheMaximisationSignChanges) {
@@ -212,9 +203,9 @@ TEST(ScalingBracket, ConvertsSingleValuesBetweenTheSpaces) {
   z->pre_m = 1;
   z->pre_n = 1;
   z->objGoal = 1;
-  own(z, &z->scaleFactors, {0.5, 0.25});
-  own(z, &z->pre_varScaleFactors, {4.0});
-  own(z, &z->pre_varScaleShifts, {-1.0});
+  zvtest::ownValues(z, &z->scaleFactors, {0.5, 0.25});
+  zvtest::ownValues(z, &z->pre_varScaleFactors, {4.0});
+  zvtest::ownValues(z, &z->pre_varScaleShifts, {-1.0});
   EXPECT_EQ(unscaleObjective(z, 2.0), -8.0);
   EXPECT_EQ(scaleObjective(z, -8.0), 2.0);
   EXPECT_EQ(unscaleVariable(z, 0, 3.0), 3.0);  // bounds not scaled yet

@@ -10,21 +10,12 @@
 #include "eval/eval_protocol.h"
 #include "solve/problem_scaling.h"
 #include "support/test_support.h"
+#include "support/value_checks.h"
 #include "zorvan.h"
 
 namespace {
 
 using V = std::vector<double>;
-
-void expectNear(const V &got, const V &want, double rel) {
-  ASSERT_EQ(got.size(), want.size());
-  for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want[k], rel * std::max(1.0, std::fabs(want[k]))) << k;
-}
-
-void own(ZV_context *zc, double **p, const V &values) {
-  allocDoubles(zc, p, values.size());
-  std::copy(values.begin(), values.end(), *p);
-}
 
 // Four rows whose largest |J| is 50, 1000, 1e7 and none.
 const std::vector<int32_t> kRows{0, 0, 1, 2};
@@ -92,8 +83,8 @@ TEST(ScaleFactors, MakeBoundBasedVariableFactorsWhenAskedFor) {
     zc->options.scale_vars = ZV_SCALE_VARS_BNDS;
     zc->options.presolve_dbg = 1;
     zc->resolvedHessopt = c.hessopt;
-    own(zc.get(), &zc->pre_xLoBnds, lo);
-    own(zc.get(), &zc->pre_xUpBnds, up);
+    zvtest::ownValues(zc.get(), &zc->pre_xLoBnds, lo);
+    zvtest::ownValues(zc.get(), &zc->pre_xUpBnds, up);
     zvtest::OutputCapture out(zc.get());
     V factors(1);
     computeScaleFactors(zc.get(), factors.data(), 0, 0, nullptr, nullptr, 1.0, 7, nullptr, nullptr);
@@ -115,17 +106,17 @@ class ScaledSpace : public ::testing::Test {
     ZV_context *z = zc.get();
     z->pre_n = 2;
     z->pre_m = 2;
-    own(z, &z->scaleFactors, {0.5, 0.1, 0.25});
-    own(z, &z->pre_varScaleFactors, {2.0, 0.5});
-    own(z, &z->pre_varScaleShifts, {1.0, -1.0});
+    zvtest::ownValues(z, &z->scaleFactors, {0.5, 0.1, 0.25});
+    zvtest::ownValues(z, &z->pre_varScaleFactors, {2.0, 0.5});
+    zvtest::ownValues(z, &z->pre_varScaleShifts, {1.0, -1.0});
   }
   zvtest::ContextFixture zc;
 };
 
 TEST_F(ScaledSpace, BoundsLoseShiftThenFactorAndInfiniteOnesStay) {
   ZV_context *z = zc.get();
-  own(z, &z->pre_xLoBnds, {-1e20, 3.0});
-  own(z, &z->pre_xUpBnds, {5.0, 1e20});
+  zvtest::ownValues(z, &z->pre_xLoBnds, {-1e20, 3.0});
+  zvtest::ownValues(z, &z->pre_xUpBnds, {5.0, 1e20});
   V cLo{-1e20, 2.0}, cUp{1e20, 4.0};
   const V grad{0.0, 0.0}, jac{200.0};
   const std::vector<int32_t> rows{1};
@@ -152,18 +143,18 @@ TEST_F(ScaledSpace, UnscaleThenEvaluationScalingReturnsTheScaledIterate) {
   V x = xs, lambda = ls;
   unscaleIterate(z, &z->transformState, z->scaleFactors, 2, 2, x.data(), lambda.data());
   // x = x_s d + t; constraint multipliers s_i / s_0, bound multipliers 1 / (s_0 d_j).
-  expectNear(x, {1.6, -1.85}, 1e-15);
-  expectNear(lambda, {0.4, -1.6, 3.0, 4.8}, 1e-15);
+  zvtest::expectValuesNear(x, {1.6, -1.85}, 1e-15);
+  zvtest::expectValuesNear(lambda, {0.4, -1.6, 3.0, 4.8}, 1e-15);
   EXPECT_EQ(z->transformState & (TRANSFORM_POINT | TRANSFORM_MULTIPLIERS), 0);
 
   double f = 8.0;
   V c{1.0, 2.0};
   EvalArrays alg{x.data(), lambda.data(), &f, c.data(), nullptr, nullptr, nullptr, nullptr};
   scaleFCEval(z, alg);
-  expectNear(x, xs, 1e-15);
-  expectNear(lambda, ls, 1e-15);
+  zvtest::expectValuesNear(x, xs, 1e-15);
+  zvtest::expectValuesNear(lambda, ls, 1e-15);
   EXPECT_EQ(f, 2.0);
-  expectNear(c, {0.5, 0.2}, 1e-15);
+  zvtest::expectValuesNear(c, {0.5, 0.2}, 1e-15);
 }
 
 TEST_F(ScaledSpace, DerivativesAndHessianTakeBothFactors) {
@@ -183,9 +174,9 @@ TEST_F(ScaledSpace, DerivativesAndHessianTakeBothFactors) {
   scaleGAEval(z, alg);
   scaleHessianEval(z, alg);
   z->pre_jacIndexVars = z->pre_jacIndexCons = z->pre_hessIndexVars1 = z->pre_hessIndexVars2 = nullptr;
-  expectNear(grad, {0.5, 0.125}, 1e-15);  // s_0 d_j
-  expectNear(jac, {1.0, 0.05}, 1e-15);    // s_i d_j
-  expectNear(hess, {1.0, 0.25}, 1e-15);   // s_0 d_j d_k
+  zvtest::expectValuesNear(grad, {0.5, 0.125}, 1e-15);  // s_0 d_j
+  zvtest::expectValuesNear(jac, {1.0, 0.05}, 1e-15);    // s_i d_j
+  zvtest::expectValuesNear(hess, {1.0, 0.25}, 1e-15);   // s_0 d_j d_k
   EXPECT_EQ(z->transformState & (TRANSFORM_DERIVATIVES | TRANSFORM_HESSIAN), TRANSFORM_DERIVATIVES | TRANSFORM_HESSIAN);
 }
 
