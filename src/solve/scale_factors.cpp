@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "context/alloc.h"
+#include "output/file_utils.h"
 #include "output/message.h"
 #include "solve/problem_scaling.h"
 #include "zorvan.h"
@@ -69,29 +70,15 @@ int32_t internalVariableFactors(ZV_context *zc, int32_t n) {
   return scaled;
 }
 
-// Application index behind each presolved row (twin rows name their
-// constraint), -1 for a row without one.
-void rowOwners(const ZV_context *zc, int32_t *owner) {
-  std::fill(owner, owner + zc->pre_m, -1);
-  for (int32_t i = 0; i < zc->app_m; ++i) {
-    const int32_t r = zc->app_cPresolveIndex != nullptr ? zc->app_cPresolveIndex[i] : i;
-    if (r < 0 || r >= zc->pre_m) continue;
-    owner[r] = i;
-    const int32_t twin = zc->pre_cCompanionRow != nullptr ? zc->pre_cCompanionRow[r] : -1;
-    if (twin >= 0 && twin < zc->pre_m) owner[twin] = i;
-  }
-}
-
 void printConstraintFactors(ZV_context *zc, const double *factors, int32_t m) {
   logMessage(zc, "Constraints scaling:\n");
   int32_t *owner = nullptr;
-  allocInts(zc, &owner, static_cast<uint64_t>(std::max(zc->pre_m, 1)));
-  rowOwners(zc, owner);
+  newConIndexMap(zc, &owner);
   bool any = false;
   for (int32_t r = 0; r < m; ++r) {
     if (factors[r] == 1.0) continue;
     any = true;
-    const int32_t i = r < zc->pre_m ? owner[r] : -1;
+    const int32_t i = owner != nullptr && r < zc->pre_m ? owner[r] : -1;
     const char *name = i >= 0 && zc->app_cNames != nullptr ? zc->app_cNames[i] : nullptr;
     if (name != nullptr) {
       logMessage(zc, "  ->%.15s: %g\n", name, factors[r]);
