@@ -35,7 +35,8 @@ void copyVariables(ZV_context *zc) {
   zc->pre_objType = zc->objType;
   zc->pre_objGoal = zc->objGoal;
   copyOf(zc, &zc->pre_x, zc->app_x, n, n);
-  copyOf(zc, &zc->pre_xType, zc->app_xType, n, n);
+  fresh(zc, &zc->pre_xType, n);
+  if (zc->app_xType != nullptr) std::copy(zc->app_xType, zc->app_xType + n, zc->pre_xType);
   zc->pre_nContinuous = zc->pre_nBinary = zc->pre_nInteger = 0;
   for (int32_t j = 0; j < n; ++j) countVarTypes(zc, zc->app_xType, j);
   copyOf(zc, &zc->pre_xLoBnds, zc->app_xLoBnds, n, n);
