@@ -386,6 +386,13 @@ ZV_API int ZVL_lsq_set_jac_callback(ZV_context_ptr zc, ZVL_routine routine);
 ZV_API int ZVL_lsq_set_jac_callback64(ZV_context_ptr zc, ZVL_routine routine);
 ZV_API int ZVL_lsq_set_jac_callback_nvec(ZV_context_ptr zc, ZVL_routine routine);
 
+/* Presolve results. ZV_get_presolve_error copies the error record of the
+ * last presolve (component 0 none, 1 a variable, 3 a constraint; the index,
+ * -1 when none; the return code of the failing deduction; the size of the
+ * contradiction) and returns 1 when that code is negative, else 0. Without
+ * presolve data it gives 0, -1, 0 and 0.0. A NULL output is skipped. */
+ZV_API int ZV_get_presolve_error(ZV_context_ptr zc, int *component, int *index, int *error, double *violation);
+
 #ifdef __cplusplus
 }
 #endif

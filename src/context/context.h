@@ -19,6 +19,8 @@
 struct CpuInfo;
 struct ModelInstance;
 struct PresolveData;
+struct PresolveLinearTerms;
+struct LinearTermList;
 struct TunerOptionSets;
 struct BlasFunctionTable;
 
@@ -69,6 +71,8 @@ struct ZV_context {
   int32_t quietSolve;
   int32_t stickyError;
   int32_t subproblemMode;
+  // 1 in a node context that presolves from its parent's copied presolve data.
+  int32_t presolveWarmStart;
   int32_t modelChangeLevel;
   int32_t updateOnly;
 
@@ -152,8 +156,9 @@ struct ZV_context {
   int32_t msSeed;
   int32_t newInterfaceReady;
   ModelInstance *model;
-  void *presolveLinearTerms;
-  void *evalLinearRecord;
+  PresolveLinearTerms *presolveLinearTerms;
+  // Constant derivative coefficients found in callback results (application indices).
+  LinearTermList *evalLinearRecord;
 
   // 10. Application problem.
   int32_t app_n;
@@ -312,7 +317,6 @@ struct ZV_context {
   double *app_cLoPresolve;
   double *app_cUpPresolve;
   int32_t *app_xPresolveMap;
-  int32_t *app_cPresolveMap;
   int32_t *app_cPresolveType;
   int32_t *app_cSplit;
   double *app_cConstants;
@@ -328,6 +332,66 @@ struct ZV_context {
   int32_t nRangedCons;
   int64_t nnzJRanged;
   int32_t nLinearCons;
+  // Set-up of the presolved problem: the rows that are kept constraints of
+  // the first group, the Jacobian entries that are application entries, and
+  // the correspondence of Jacobian entries (application position of each
+  // presolved entry, presolved position of each application entry, the
+  // twin-row position of an entry of a split row).
+  int32_t pre_mBase;
+  int64_t pre_nnzJBase;
+  int64_t *pre_jacAppPos;
+  int64_t *pre_jacTwinPos;
+  int64_t *app_jacMap;
+  // Presolved Hessian grouped by variable: row starts (pre_n + 1) and a
+  // 64-bit copy of the second indices.
+  int64_t *pre_hessRowStart;
+  int64_t *pre_hessIndexVars2_64;
+  // Presolved residual Jacobian of a least-squares model, grouped by residual.
+  double *pre_rsdJac;
+  int64_t *pre_rsdJacRowStart;
+  int64_t *pre_rsdJacIndexVars;
+  int32_t *pre_xType;
+  int32_t pre_nContinuous;
+  int32_t pre_nBinary;
+  int32_t pre_nInteger;
+  int32_t *pre_linearVar;
+  int32_t *pre_xHonorBnds;
+  int32_t *pre_cHonorBnds;
+  int32_t *pre_ccPartner;
+  // Presolved copies of the host's scalings and tolerances (NULL when not given).
+  double *pre_varScaleFactors;
+  double *pre_varScaleShifts;
+  double *pre_ccScaleFactors;
+  double *pre_xFeasTols;
+  double *pre_cFeasTols;
+  double *pre_ccFeasTols;
+  // Removal marks of presolve beside app_xPresolveRemoved, and the kind of
+  // each variable's constraints (-1 none or constant only, 0 general, else
+  // the largest constraint type).
+  int32_t *app_cPresolveRemoved;
+  int32_t *app_xPresolveType;
+  int32_t *app_ccPresolveRemoved;
+  int32_t *app_xConsKind;
+  // Variables whose tight bounds lie strictly inside their bounds.
+  int32_t nTightBoundVars;
+  // 1 for a quadratic objective with only linear or constant constraints.
+  int32_t quadraticObjLinearCons;
+  // Classification of the presolved problem.
+  int32_t pre_nFixedVars;
+  int32_t pre_nFiniteBnds;
+  int32_t pre_nFreeVars;
+  int32_t pre_nLinEq;
+  int32_t pre_nNonlinEq;
+  int32_t pre_nLinIneq;
+  int32_t pre_nNonlinIneq;
+  int32_t pre_nRanged;
+  int32_t pre_nEq;
+  int32_t pre_nIneq;
+  int64_t pre_nnzJEq;
+  int64_t pre_nnzJIneq;
+  int32_t pre_isOverdetermined;
+  // 1 when the convexity check proved the constraints convex.
+  int32_t convexConstraintsFlag;
 
   // 12. Solve bookkeeping.
   double *savedX;

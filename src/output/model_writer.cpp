@@ -331,7 +331,7 @@ void printPresolvedModel(ZV_context *zc) {
   if (zc->pre_objType == 1) {
     logMessage(zc, "%s\nobj", goal);
     logMessage(zc, ":");
-    const auto *terms = static_cast<const PresolveLinearRecord *>(zc->presolveLinearTerms);
+    const PresolveLinearTerms *terms = zc->presolveLinearTerms;
     if (terms != nullptr && terms->objConstant != 0.0) logMessage(zc, " %+.17g", terms->objConstant);
     for (int32_t j = 0; zc->pre_objGrad != nullptr && j < zc->pre_n; ++j) {
       if (zc->pre_objGrad[j] != 0.0) out.linearTerm(zc->pre_objGrad[j], j);

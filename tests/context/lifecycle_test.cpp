@@ -8,6 +8,7 @@
 #include "context/alloc.h"
 #include "context/lifecycle.h"
 #include "platform/mkl/mkl_service.h"
+#include "presolve/presolve_linear_terms.h"
 #include "support/test_support.h"
 
 namespace {
@@ -147,8 +148,9 @@ void fillOwnedMembers(ZV_context *zc) {
   zc->rsd_jacIndexRsds = block<int64_t>(zc, 1);
   zc->lsq_hessCols = block<int64_t>(zc, 1);
   zc->ma27IW[3] = block<int64_t>(zc, 4);
-  zc->presolveLinearTerms = block<char>(zc, 16);
-  zc->evalLinearRecord = block<char>(zc, 16);
+  resizeLinearTerms(zc, &newPresolveLinearTerms(zc)->terms, 3);
+  zc->evalLinearRecord = block<LinearTermList>(zc, 1);
+  resizeLinearTerms(zc, zc->evalLinearRecord, 2);
   zc->clpHandle = block<char>(zc, 16);
   zc->jsonReport = cJSON_CreateObject();
   cJSON_AddNumberToObject(static_cast<cJSON *>(zc->jsonReport), "Value", 1.0);

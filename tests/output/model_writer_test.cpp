@@ -51,10 +51,7 @@ TEST(ModelWriter, PresolvedModel) {
   c->pre_m = 3;
   c->pre_objType = 1;
   fillArray<double>(c, &c->pre_objGrad, {1, -1, 2.5});
-  void *terms = nullptr;
-  allocBytes(c, &terms, sizeof(PresolveLinearRecord));
-  static_cast<PresolveLinearRecord *>(terms)->objConstant = 3.0;
-  c->presolveLinearTerms = terms;
+  newPresolveLinearTerms(c)->objConstant = 3.0;
   c->pre_nnzJ = 4;
   fillArray<int32_t>(c, &c->pre_jacIndexCons, {0, 0, 1, 1});
   fillArray<int32_t>(c, &c->pre_jacIndexVars, {0, 2, 1, 2});

@@ -1,0 +1,141 @@
+#include "presolve/presolve_map.h"
+
+#include <algorithm>
+
+#include "context/scratch_array.h"
+#include "eval/max_sign.h"
+#include "presolve/presolved_setup.h"
+#include "solve/problem_scaling.h"
+#include "zorvan.h"
+
+namespace {
+
+bool removedCon(const ZV_context *zc, int32_t i) { return zc->app_cPresolveRemoved[i] != 0; }
+
+// The point, the bound multipliers and the constraint multipliers (a split
+// constraint's twin row gets 0).
+void mapPointAndMultipliers(ZV_context *zc, const EvalArrays &app, const EvalArrays &alg) {
+  const int32_t preM = zc->pre_m, appM = zc->app_m;
+  forEachKeptVar(zc, [&](int32_t j, int32_t k) {
+    alg.x[k] = app.x[j];
+    alg.lambda[preM + k] = app.lambda[appM + j];
+  });
+  for (int32_t i = 0; i < appM; ++i) {
+    if (removedCon(zc, i)) continue;
+    const int32_t r = zc->app_cPresolveIndex[i];
+    alg.lambda[r] = app.lambda[i];
+    if (isSplitConstraint(zc, i)) alg.lambda[zc->pre_cCompanionRow[r]] = 0.0;
+  }
+  zc->transformState &= ~(TRANSFORM_POINT | TRANSFORM_MULTIPLIERS | SIGN_MULTIPLIERS);
+}
+
+void compress(const ZV_context *zc, const double *src, double *dst) {
+  forEachKeptVar(zc, [&](int32_t j, int32_t k) { dst[k] = src[j]; });
+}
+
+// Hessian values into the presolved structure: in the groups of the exact
+// (Gauss-Newton) structure, or at their places in the dense upper triangle
+// of a quasi-Newton structure.
+void scatterHessian(ZV_context *zc, const double *src, double *dst, bool dense) {
+  const int32_t *v1 = zc->app_hessIndexVars1, *v2 = zc->app_hessIndexVars2;
+  const int32_t *removed = zc->app_xPresolveRemoved;
+  const int32_t *map = zc->app_xPresolveMap;
+  Scratch<int64_t> count(zc, zc->pre_n);
+  for (int64_t e = 0; e < zc->app_nnzH; ++e) {
+    if (removed[v1[e]] != 0 || removed[v2[e]] != 0) continue;
+    const int32_t a = map[v1[e]], q = map[v2[e]];
+    const int64_t p = dense ? zc->pre_hessRowStart[a] + (q - a) : zc->pre_hessRowStart[q] + count[q]++;
+    dst[p] = src[e];
+  }
+  zc->transformState &= ~(TRANSFORM_HESSIAN | SIGN_HESSIAN);
+}
+
+bool exactOrGaussNewton(const ZV_context *zc) {
+  return zc->resolvedHessopt == ZV_HESSOPT_EXACT || zc->resolvedHessopt == HESSOPT_GAUSS_NEWTON;
+}
+
+void mapResidualJacobian(ZV_context *zc, const double *src) {
+  const bool due = zc->leastSquares != 0 && zc->resolvedHessopt == HESSOPT_GAUSS_NEWTON &&
+                   (zc->solveState == EVALGA || zc->solveState == SOLVE_STATE_REENTER || zc->options.eval_fcga != 0);
+  if (!due || src == nullptr || zc->pre_rsdJac == nullptr || zc->pre_rsdJacRowStart == nullptr) return;
+  Scratch<int64_t> count(zc, zc->rsd_n);
+  for (int64_t e = 0; e < zc->rsd_nnzJ; ++e) {
+    if (zc->app_xPresolveRemoved[zc->rsd_jacIndexVars[e]] != 0) continue;
+    const int64_t q = zc->rsd_jacIndexRsds[e];
+    zc->pre_rsdJac[zc->pre_rsdJacRowStart[q] + count[q]++] = src[e];
+  }
+  zc->transformState &= ~TRANSFORM_RESIDUAL_JACOBIAN;
+}
+
+}  // namespace
+
+int presolveExpandPoint(ZV_context *zc, PresolveData *pd, double * /*x*/) {
+  if (zc->options.presolve == 0 || pd == nullptr || pd->opStack == nullptr) return 0;
+  // The eliminations that expand a point (substitutions, fixings, forcing
+  // rows) bring their expansions with their records; none is recorded yet.
+  return 0;
+}
+
+int mapFCToPresolved(ZV_context *zc, const EvalArraySet &arrays, int appOnly, int expanded) {
+  const EvalArrays &app = arrays.app, &alg = arrays.alg;
+  if (appOnly == 0) {
+    *alg.obj = *app.obj;
+    zc->transformState &= ~(TRANSFORM_OBJECTIVE | SIGN_OBJECTIVE);
+  }
+  // Corrections of eliminated singleton variables come with their records.
+  const int corrected = 0;
+  if (appOnly != 0) return expanded != 0 ? corrected : 0;
+  mapPointAndMultipliers(zc, app, alg);
+  for (int32_t i = 0; i < zc->app_m; ++i) {
+    if (removedCon(zc, i)) continue;
+    const int32_t r = zc->app_cPresolveIndex[i];
+    alg.c[r] = app.c[i];
+    if (isSplitConstraint(zc, i)) alg.c[zc->pre_cCompanionRow[r]] = app.c[i];
+  }
+  zc->transformState &= ~TRANSFORM_CONSTRAINTS;
+  return corrected;
+}
+
+void mapGAToPresolved(ZV_context *zc, const EvalArraySet &arrays) {
+  const EvalArrays &app = arrays.app, &alg = arrays.alg;
+  mapPointAndMultipliers(zc, app, alg);
+  std::fill(alg.jac, alg.jac + zc->pre_nnzJ, 0.0);
+  for (int64_t e = 0; e < zc->app_nnzJ; ++e) {
+    const int32_t i = zc->app_jacIndexCons[e];
+    const int64_t p = zc->app_jacMap[e];
+    if (removedCon(zc, i) || zc->app_xPresolveRemoved[zc->app_jacIndexVars[e]] != 0 || p < 0) continue;
+    alg.jac[p] = app.jac[e];
+    if (isSplitConstraint(zc, i)) alg.jac[zc->pre_jacTwinPos[p]] = app.jac[e];
+  }
+  compress(zc, app.objGrad, alg.objGrad);
+  zc->transformState &= ~(TRANSFORM_DERIVATIVES | SIGN_OBJ_GRADIENT);
+  mapResidualJacobian(zc, zc->rsd_jac);
+}
+
+void mapHToPresolved(ZV_context *zc, const EvalArraySet &arrays) {
+  const EvalArrays &app = arrays.app, &alg = arrays.alg;
+  mapPointAndMultipliers(zc, app, alg);
+  const int32_t state = zc->solveState;
+  if (zc->resolvedHessopt == ZV_HESSOPT_PRODUCT && (state == EVALHV || state == EVALHV_NO_F)) {
+    compress(zc, app.hessVec, alg.hessVec);
+    zc->transformState &= ~(TRANSFORM_HESSIAN_VECTOR | SIGN_HESSIAN_VECTOR);
+  }
+  if (exactOrGaussNewton(zc) && (state == EVALH || state == EVALH_NO_F) && app.hess != nullptr &&
+      alg.hess != nullptr) {
+    scatterHessian(zc, app.hess, alg.hess, false);
+  }
+}
+
+void buildPresolvedHessian(ZV_context *zc) {
+  const int32_t hessopt = zc->resolvedHessopt;
+  const bool quasiNewton = hessopt == ZV_HESSOPT_BFGS || hessopt == ZV_HESSOPT_SR1;
+  if (zc->app_hess == nullptr || zc->pre_hess == nullptr || !(exactOrGaussNewton(zc) || quasiNewton)) return;
+  scatterHessian(zc, zc->app_hess, zc->pre_hess, quasiNewton);
+}
+
+void compressToPresolved(ZV_context *zc, const double *src, double *dst) {
+  compress(zc, src, dst);
+  if (zc->options.scale != 0) {
+    scaleVariables(zc, nullptr, zc->pre_n, zc->pre_varScaleFactors, zc->pre_varScaleShifts, dst);
+  }
+}

@@ -1,0 +1,152 @@
+#include "presolve/scaling_bracket.h"
+
+#include <algorithm>
+
+#include "context/linear_store.h"
+#include "context/model_instance.h"
+#include "eval/max_sign.h"
+#include "presolve/presolved_setup.h"
+#include "solve/problem_scaling.h"
+#include "zorvan.h"
+
+namespace {
+
+constexpr int32_t kConConic = 3;
+// app_cPresolveType of rows whose multipliers come from elsewhere: absorbed
+// by a singleton variable, rows of the substitutions.
+constexpr int32_t kRowOfSingleton = 6, kRowOfSimpleSubst = 11, kRowOfSubst = 12;
+// app_xPresolveType of variables whose values come from elsewhere.
+constexpr int32_t kSingletonVar = 5, kSimpleSubstVar = 10, kSubstVar = 11;
+
+bool scalingOn(const ZV_context *zc) { return zc->options.scale != ZV_SCALE_NEVER; }
+bool maximising(const ZV_context *zc) { return zc->objGoal == 1; }
+
+bool productPending(const ZV_context *zc) {
+  return zc->resolvedHessopt == ZV_HESSOPT_PRODUCT && (zc->solveState == EVALHV || zc->solveState == EVALHV_NO_F);
+}
+
+bool residualJacobianDue(const ZV_context *zc) {
+  return zc->leastSquares != 0 && zc->resolvedHessopt == HESSOPT_GAUSS_NEWTON &&
+         (zc->solveState == EVALGA || zc->solveState == SOLVE_STATE_REENTER || zc->options.eval_fcga != 0);
+}
+
+void scaleBracketArrays(ZV_context *zc, const EvalArrays &alg) {
+  int32_t *state = &zc->transformState;
+  const int fresh = scaleProblemBounds(zc, state, zc->scaleFactors, zc->pre_m, zc->pre_n, zc->pre_cLoBnds,
+                                       zc->pre_cUpBnds, zc->pre_nnzJ, alg.jac, zc->pre_jacIndexCons, alg.objGrad);
+  auto has = [&](int32_t bits) { return (*state & bits) == bits; };
+  const double *d = zc->pre_varScaleFactors, *t = zc->pre_varScaleShifts;
+  if (fresh != 0 || !has(TRANSFORM_OBJECTIVE | TRANSFORM_CONSTRAINTS)) {
+    scaleFunctionValues(zc, state, zc->scaleFactors, zc->pre_m, alg.obj, alg.c);
+  }
+  if (fresh != 0 || !has(TRANSFORM_DERIVATIVES)) {
+    scaleDerivatives(zc, state, d, t, zc->scaleFactors, zc->pre_nnzJ, alg.jac, zc->pre_jacIndexVars,
+                     zc->pre_jacIndexCons, zc->pre_n, alg.objGrad, zc->pre_m);
+  }
+  if ((fresh != 0 || !has(TRANSFORM_RESIDUAL_JACOBIAN)) && residualJacobianDue(zc)) {
+    scaleResiduals(zc, state, d, zc->pre_rsd_nnzJ, zc->pre_rsdJacIndexVars, zc->pre_rsdJac);
+  }
+  scaleMultipliers(zc, state, zc->scaleFactors, d, zc->pre_m, zc->pre_n, alg.lambda);
+  scaleVariables(zc, state, zc->pre_n, d, t, alg.x);
+}
+
+// The direction of a pending Hessian-vector product in application space
+// (D v of the scaled direction v).
+void copyProductDirection(ZV_context *zc, int32_t j, int32_t k) {
+  const double *d = scalingOn(zc) ? zc->pre_varScaleFactors : nullptr;
+  zc->app_hessVec[j] = zc->pre_hvVector[k] * (d != nullptr ? d[k] : 1.0);
+}
+
+void copyVariables(ZV_context *zc) {
+  const int32_t appM = zc->app_m, preM = zc->pre_m;
+  const bool product = productPending(zc);
+  forEachKeptVar(zc, [&](int32_t j, int32_t k) {
+    zc->app_x[j] = zc->pre_x[k];
+    zc->app_l[appM + j] = zc->pre_l[preM + k];
+    if (product) copyProductDirection(zc, j, k);
+  });
+  for (int32_t j = 0; j < zc->app_n; ++j) {
+    if (zc->app_xPresolveRemoved[j] == 0) continue;
+    const int32_t kind = zc->app_xPresolveType[j];
+    if (kind == kSingletonVar || kind == kSimpleSubstVar || kind == kSubstVar) continue;
+    if (zc->app_xLoPresolve != nullptr) zc->app_x[j] = zc->app_xLoPresolve[j];
+    zc->app_l[appM + j] = 0.0;
+    if (product) zc->app_hessVec[j] = 0.0;
+  }
+}
+
+void copyConstraintMultipliers(ZV_context *zc) {
+  for (int32_t i = 0; i < zc->app_m; ++i) {
+    if (zc->app_cPresolveRemoved[i] != 0) {
+      const int32_t kind = zc->app_cPresolveType[i];
+      if (kind != kRowOfSingleton && kind != kRowOfSimpleSubst && kind != kRowOfSubst) zc->app_l[i] = 0.0;
+      continue;
+    }
+    const int32_t r = zc->app_cPresolveIndex[i];
+    zc->app_l[i] = zc->pre_l[r];
+    if (isSplitConstraint(zc, i)) zc->app_l[i] += zc->pre_l[zc->pre_cCompanionRow[r]];
+  }
+}
+
+}  // namespace
+
+void setupScaling(ZV_context *zc, const EvalArrays &alg) {
+  if (scalingOn(zc)) scaleBracketArrays(zc, alg);
+  if (!maximising(zc)) return;
+  negateMultipliers(zc, zc->pre_n, zc->pre_m, alg.lambda);
+  if ((zc->transformState & SIGN_OBJECTIVE) == 0) negateObjective(zc, alg.obj);
+  if ((zc->transformState & SIGN_OBJ_GRADIENT) == 0) negateObjGradient(zc, zc->pre_n, alg.objGrad);
+}
+
+void unscaleSolution(ZV_context *zc, PresolveData *pd) {
+  if (scalingOn(zc)) unscaleIterate(zc, &zc->transformState, zc->scaleFactors, zc->pre_m, zc->pre_n, zc->pre_x, zc->pre_l);
+  if (maximising(zc)) restoreMultiplierSign(zc, zc->pre_m, zc->pre_n, zc->pre_l);
+  setSingletonVarMultipliers(zc, pd, zc->solveState, zc->app_l);
+  copyVariables(zc);
+  // Substituted variables take their values from the replay of the
+  // substitutions, which come with their records.
+  copyConstraintMultipliers(zc);
+}
+
+double unscaleObjective(ZV_context *zc, double v) {
+  if (scalingOn(zc) && zc->scaleFactors != nullptr) v /= zc->scaleFactors[zc->pre_m];
+  return maximising(zc) ? -v : v;
+}
+
+double scaleObjective(ZV_context *zc, double v) {
+  if (maximising(zc)) v = -v;
+  if (scalingOn(zc) && zc->scaleFactors != nullptr) v *= zc->scaleFactors[zc->pre_m];
+  return v;
+}
+
+double unscaleVariable(ZV_context *zc, int32_t j, double v) {
+  if ((zc->transformState & TRANSFORM_VAR_BOUNDS) == 0) return v;
+  if (zc->pre_varScaleFactors != nullptr) v *= zc->pre_varScaleFactors[j];
+  if (zc->pre_varScaleShifts != nullptr) v += zc->pre_varScaleShifts[j];
+  return v;
+}
+
+void setSingletonVarMultipliers(ZV_context * /*zc*/, PresolveData * /*pd*/, int /*evalType*/, double * /*lambda*/) {
+  // Eliminated singleton variables bring their records, and with them the
+  // multipliers of their rows; without them there is nothing to set.
+}
+
+int initSingletonVarValues(ZV_context *zc, PresolveData *pd, int /*mode*/, int /*clamp*/, double /*margin*/,
+                           double * /*x*/) {
+  const bool applies = zc->options.presolve != 0 || (zc->app_ncc > 0 && zc->nLinearCons > 0);
+  if (!applies || pd == nullptr) return 0;
+  // Complementarity singletons bring their records; none is recorded yet.
+  return 0;
+}
+
+void fixConeVarBoundSigns(ZV_context *zc) {
+  const LinearStore *lin = zc->model != nullptr ? zc->model->linear : nullptr;
+  if (lin == nullptr || lin->conRows == nullptr || zc->app_xLoTight == nullptr || zc->app_xUpTight == nullptr) return;
+  for (int64_t k = 0; k < lin->nConTerms; ++k) {
+    if (zc->app_cType[lin->conRows[k]] != kConConic) continue;
+    const int32_t j = lin->conCols[k];
+    const double a = lin->conCoefs[k];
+    if (a < 0.0 && zc->app_xLoTight[j] < 0.0) zc->app_xLoTight[j] = 0.0;
+    if (a > 0.0) zc->app_xUpTight[j] = std::min(0.0, zc->app_xUpTight[j]);
+  }
+}
