@@ -336,7 +336,7 @@ void buildObjectiveGradientPattern(ZV_context *zc) {
 
 }  // namespace
 
-void finalizeModelStore(ZV_context *zc) {
+void assembleModelPatterns(ZV_context *zc) {
   ModelInstance *m = zc->model;
   const int32_t level = zc->modelChangeLevel;
   if (level != 0) applyConstantChanges(zc);
@@ -365,6 +365,10 @@ void finalizeModelStore(ZV_context *zc) {
     // Rebuilt on every finalisation, also for variables added since the last one.
     buildObjectiveGradientPattern(zc);
   }
+}
+
+void finalizeModelStore(ZV_context *zc) {
+  assembleModelPatterns(zc);
   commitModelStore(zc);
 }
 

@@ -12,6 +12,9 @@
 #include "context/context.h"
 
 void finalizeModelStore(ZV_context *zc);
+// finalizeModelStore without the closing commitModelStore, for a solve that
+// commits only after its remaining checks.
+void assembleModelPatterns(ZV_context *zc);
 
 // Records the current counts as those of the last solve and drops the
 // pending changes; finalizeModelStore ends with it.

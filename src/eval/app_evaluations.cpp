@@ -78,10 +78,23 @@ void addModelTerms(ZV_context *zc, Add add) {
 
 int64_t jacobianLength(const ZV_context *zc) { return evaluatesResiduals(zc) ? zc->rsd_nnzJ : zc->app_nnzJ; }
 
-void addModelTermsFC(ZV_context *zc, const double *x, double *f, double *c) {
+}  // namespace
+
+void addLinearTermsFC(ZV_context *zc, const double *x, double *f, double *c) {
   const ModelInstance *model = zc->model;
   addModelTerms(zc, [&] {
-    if (evaluatesResiduals(zc)) {
+    *f += *model->cste;
+    if (zc->app_cConstants != nullptr) {
+      for (int32_t i = 0; i < zc->app_m; ++i) c[i] += zc->app_cConstants[i];
+    }
+    evalLinearFC(model->linear, x, f, c);
+  });
+}
+
+void addModelTermsFC(ZV_context *zc, const double *x, double *f, double *c, int withLinear) {
+  const ModelInstance *model = zc->model;
+  if (evaluatesResiduals(zc)) {
+    addModelTerms(zc, [&] {
       if (zc->rsd_constants != nullptr) {
         for (int32_t i = 0; i < zc->rsd_n; ++i) c[i] += zc->rsd_constants[i];
       }
@@ -89,13 +102,11 @@ void addModelTermsFC(ZV_context *zc, const double *x, double *f, double *c) {
       double sum = 0.0;
       for (int32_t i = 0; i < zc->rsd_n; ++i) sum += c[i] * c[i];
       *f = 0.5 * sum;
-      return;
-    }
-    *f += *model->cste;
-    if (zc->app_cConstants != nullptr) {
-      for (int32_t i = 0; i < zc->app_m; ++i) c[i] += zc->app_cConstants[i];
-    }
-    evalLinearFC(model->linear, x, f, c);
+    });
+    return;
+  }
+  if (withLinear != 0) addLinearTermsFC(zc, x, f, c);
+  addModelTerms(zc, [&] {
     evalQuadraticFC(model->quadratic, x, f, c);
     evalL2NormFC(zc, model->nL2Norms, model->l2Norms, x, c);
   });
@@ -130,6 +141,8 @@ int finishFC(ZV_context *zc, int code) {
   return code;
 }
 
+namespace {
+
 const char *hessianRequestName(int type) {
   switch (type) {
     case EVALH: return "EVALH";
@@ -163,13 +176,7 @@ int gaussNewtonHessian(ZV_context *zc, double *hess) {
 
 }  // namespace
 
-int callbackForFC(ZV_context *zc, int includeModelTerms, const double *x, double *f, double *c,
-                  const void *runControl) {
-  if (const int rc = checkStopLimits(zc, runControl)) {
-    zc->solveState = SOLVE_STATE_DONE;
-    zc->returnCode = rc;
-    return rc;
-  }
+int hostStepFC(ZV_context *zc, const double *x, double *f, double *c) {
   ModelInstance *model = zc->model;
   const bool residuals = evaluatesResiduals(zc);
   const bool fcga = zc->options.eval_fcga == ZV_EVAL_FCGA_YES;
@@ -180,28 +187,37 @@ int callbackForFC(ZV_context *zc, int includeModelTerms, const double *x, double
     if (zc->fcgaObjGrad != nullptr) std::fill(zc->fcgaObjGrad, zc->fcgaObjGrad + zc->app_n, 0.0);
     if (zc->fcgaJac != nullptr) std::fill(zc->fcgaJac, zc->fcgaJac + jacobianLength(zc), 0.0);
   }
-  int code = 0;
-  if (model->nCallbacks > 0) {
-    debugRequest(zc, "EVALFC");
-    code = timedHostStep(zc, TIMER_SLOT_FUNC_CALLBACKS, [&] {
-      return residuals ? invokeRsdCallback(zc, model, x, c)
-                       : invokeFuncCallback(zc, model, x, f, c, zc->fcgaObjGrad, zc->fcgaJac);
-    });
+  if (model->nCallbacks == 0) return 0;
+  debugRequest(zc, "EVALFC");
+  int code = timedHostStep(zc, TIMER_SLOT_FUNC_CALLBACKS, [&] {
+    return residuals ? invokeRsdCallback(zc, model, x, c)
+                     : invokeFuncCallback(zc, model, x, f, c, zc->fcgaObjGrad, zc->fcgaJac);
+  });
 #pragma omp critical(counts_and_timer)
-    {
-      updateCallbackTotal(zc->timers);
-      ++zc->nFCEvals;
-      ++zc->runFCEvals;
-      if (fcga) ++zc->nGAEvals;
-    }
-    code = checkMaxFevals(zc, code);
-    if (code >= 0) code = checkFiniteFC(zc, f, c, code);
+  {
+    updateCallbackTotal(zc->timers);
+    ++zc->nFCEvals;
+    ++zc->runFCEvals;
+    if (fcga) ++zc->nGAEvals;
   }
-  if (code == 0 && includeModelTerms != 0) addModelTermsFC(zc, x, f, c);
+  code = checkMaxFevals(zc, code);
+  if (code >= 0) code = checkFiniteFC(zc, f, c, code);
+  return code;
+}
+
+int callbackForFC(ZV_context *zc, int includeModelTerms, const double *x, double *f, double *c,
+                  const void *runControl) {
+  if (const int rc = checkStopLimits(zc, runControl)) {
+    zc->solveState = SOLVE_STATE_DONE;
+    zc->returnCode = rc;
+    return rc;
+  }
+  const int code = hostStepFC(zc, x, f, c);
+  if (code == 0 && includeModelTerms != 0) addModelTermsFC(zc, x, f, c, 1);
   return finishFC(zc, code);
 }
 
-int callbackForGA(ZV_context *zc, const double *x, double *objGrad, double *jac) {
+int hostStepGA(ZV_context *zc, const double *x, double *objGrad, double *jac) {
   ModelInstance *model = zc->model;
   const bool residuals = evaluatesResiduals(zc);
   const bool fcga = zc->options.eval_fcga == ZV_EVAL_FCGA_YES;
@@ -214,31 +230,40 @@ int callbackForGA(ZV_context *zc, const double *x, double *objGrad, double *jac)
     std::fill(objGrad, objGrad + n, 0.0);
     std::fill(jac, jac + nnz, 0.0);
   }
-  if (model->nCallbacks > 0 && model->anyExactGradient != 0 && !fcga) {
-    debugRequest(zc, "EVALGA");
-    const int code = timedHostStep(zc, TIMER_SLOT_GRAD_CALLBACKS, [&] {
-      return residuals ? invokeRsdJacCallback(zc, model, x, jac) : invokeGradCallback(zc, model, x, objGrad, jac);
-    });
-    updateCallbackTotal(zc->timers);
-    switch (zc->options.gradopt) {
-      case ZV_GRADOPT_EXACT: ++zc->nGAEvals; break;
-      case ZV_GRADOPT_USER_FORWARD: zc->nFCEvals += n; break;
-      case ZV_GRADOPT_USER_CENTRAL: zc->nFCEvals += 2 * n; break;
-      default: break;
-    }
-    if (code < 0) {
-      reportGradientFailure(zc, code);
-      return 0;
-    }
-  }
-  addModelTerms(zc, [&] {
-    if (residuals) {
-      evalLinearRsdJac(model->linear, jac);
-    } else {
-      evalLinearGA(model->linear, objGrad, jac);
-      evalQuadraticGA(model->quadratic, x, objGrad, jac);
-    }
+  if (model->nCallbacks == 0 || model->anyExactGradient == 0 || fcga) return 0;
+  debugRequest(zc, "EVALGA");
+  const int code = timedHostStep(zc, TIMER_SLOT_GRAD_CALLBACKS, [&] {
+    return residuals ? invokeRsdJacCallback(zc, model, x, jac) : invokeGradCallback(zc, model, x, objGrad, jac);
   });
+  updateCallbackTotal(zc->timers);
+  switch (zc->options.gradopt) {
+    case ZV_GRADOPT_EXACT: ++zc->nGAEvals; break;
+    case ZV_GRADOPT_USER_FORWARD: zc->nFCEvals += n; break;
+    case ZV_GRADOPT_USER_CENTRAL: zc->nFCEvals += 2 * n; break;
+    default: break;
+  }
+  return code;
+}
+
+void addModelTermsGA(ZV_context *zc, const double *x, double *objGrad, double *jac, int withLinear) {
+  const ModelInstance *model = zc->model;
+  addModelTerms(zc, [&] {
+    if (evaluatesResiduals(zc)) {
+      evalLinearRsdJac(model->linear, jac);
+      return;
+    }
+    if (withLinear != 0) evalLinearGA(model->linear, objGrad, jac);
+    evalQuadraticGA(model->quadratic, x, objGrad, jac);
+  });
+}
+
+int callbackForGA(ZV_context *zc, const double *x, double *objGrad, double *jac) {
+  const int code = hostStepGA(zc, x, objGrad, jac);
+  if (code < 0) {
+    reportGradientFailure(zc, code);
+    return 0;
+  }
+  addModelTermsGA(zc, x, objGrad, jac, 1);
   return 1;
 }
 

@@ -20,6 +20,19 @@ int callbackForGA(ZV_context *zc, const double *x, double *objGrad, double *jac)
 // product out) under the resolved Hessian mode; 1 on success, 0 on failure.
 int callbackForH(ZV_context *zc, int type, const double *x, const double *lambda, double *hess, double *vec);
 
+// The steps of the evaluations above, for the dispatchers that map the
+// results into the algorithm space. hostStepFC / hostStepGA clear the
+// outputs (GA takes the collected eval_fcga derivatives instead), run the
+// host routines with their counters and limits and return the folded code;
+// finishFC reports an FC code (0 for any code >= 0). The term adders add
+// the model's parts; withLinear 0 leaves out the constants and linear terms.
+int hostStepFC(ZV_context *zc, const double *x, double *f, double *c);
+int finishFC(ZV_context *zc, int code);
+void addModelTermsFC(ZV_context *zc, const double *x, double *f, double *c, int withLinear);
+void addLinearTermsFC(ZV_context *zc, const double *x, double *f, double *c);
+int hostStepGA(ZV_context *zc, const double *x, double *objGrad, double *jac);
+void addModelTermsGA(ZV_context *zc, const double *x, double *objGrad, double *jac, int withLinear);
+
 // Calls the host's new-point routine of zc with hostZc, x and lambda;
 // 1 to continue, 0 to stop (solveState 5 and the return code set).
 int invokeNewptCallback(ZV_context *zc, ZV_context *hostZc, const double *x, const double *lambda);
