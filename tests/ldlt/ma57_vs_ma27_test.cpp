@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         Family{"KktDependentRows",
                [] { return ldlt_test::kktWithDuplicatedRows(60, 20, 3, 3, 14); }, true},
         Family{"RandomZeroRow",
-               [] { return ldlt_test::withoutRowColumn(ldlt_test::randomSparseMatrix(60, 4, 12), 17); },
+               [] {
+                 return ldlt_test::withoutRowColumn(ldlt_test::randomSparseMatrix(60, 4, 12), 17);
+               },
                true}),
     [](const testing::TestParamInfo<Family> &p) { return p.param.name; });
 
