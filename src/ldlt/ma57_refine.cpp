@@ -186,24 +186,18 @@ int ma57RefineSolve(const int64_t *JOB, const int64_t *N, const int64_t *NE, con
   auto icntl = oneBased(ICNTL);
   const int64_t job = *JOB, n = *N, ne = *NE, maxSteps = icntl(9);
   info(1) = info(2) = 0;
-  if (n < 1) {
-    info(1) = -1;
-    info(2) = n;
-    return 0;
-  }
-  if (ne < 0) {
-    info(1) = -2;
-    info(2) = ne;
-    return 0;
-  }
-  if (badJob(job, maxSteps)) {
-    info(1) = -12;
-    info(2) = job;
-    return 0;
-  }
-  if (maxSteps < 1) {
-    info(1) = -13;
-    info(2) = maxSteps;
+  // The argument checks in order: the first failing one sets INFO(1), INFO(2).
+  const struct {
+    bool fails;
+    int64_t code, detail;
+  } checks[] = {{n < 1, -1, n},
+                {ne < 0, -2, ne},
+                {badJob(job, maxSteps), -12, job},
+                {maxSteps < 1, -13, maxSteps}};
+  for (const auto &c : checks) {
+    if (!c.fails) continue;
+    info(1) = c.code;
+    info(2) = c.detail;
     return 0;
   }
   info(30) = 0;

@@ -7,22 +7,16 @@
 
 #include "ldlt/ma57_refine.h"
 #include "ldlt/ma57_solve.h"
+#include "ldlt_harness.h"
 #include "ma57_support.h"
 
 using ldltfix::SparseSym;
+using ldlt_test::randomVector;
 using namespace ma57test;
 
 namespace {
 
 constexpr double kEps = DBL_EPSILON;
-
-std::vector<double> randomVector(int64_t n, uint64_t seed) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<double> x(n);
-  for (auto &v : x) v = u(gen);
-  return x;
-}
 
 // Largest column sum of |B| for a dense row-major n x n matrix.
 double norm1(const std::vector<double> &b, int64_t n) {
