@@ -125,24 +125,30 @@ class FrontEliminator {
     countNegative(negatives);
   }
 
-  // Updates the fully summed columns be+1..nass with the pivots kp1..kp2.
+  // Updates the fully summed columns be+1..nass with the pivots kp1..kp2:
+  // the slices of nbloc columns go through matrix products, several slices
+  // per product (the extra entries land above the diagonal, where no later
+  // step reads them), the columns left over through plain loops.
   void deferredUpdate(int64_t kp1, int64_t kp2, int64_t be, int64_t nbloc) {
     const int64_t nass = f_.nass, nfront = f_.nfront;
     int ld = static_cast<int>(nfront), k = static_cast<int>(kp2 - kp1 + 1);
     const double one = 1.0;
-    int64_t c1 = be + 1;
-    for (; c1 + nbloc - 1 <= nass; c1 += nbloc) {
-      int m1 = static_cast<int>(nass - c1 + 1), nb = static_cast<int>(nbloc);
+    const int64_t slices = (nass - be) / nbloc, group = ma57SlicesPerProduct(nbloc);
+    for (int64_t s = 0; s < slices; s += group) {
+      const int64_t c1 = be + 1 + s * nbloc;
+      int m1 = static_cast<int>(nass - c1 + 1);
+      int nb = static_cast<int>(std::min(group, slices - s) * nbloc);
       blasDgemm(st_.zc, BLAS_NO_TRANS, BLAS_NO_TRANS, &m1, &nb, &k, &one, &a(c1, kp1), &ld,
                 &a(kp1, c1), &ld, &one, &a(c1, c1), &ld);
-      if (nass < nfront) {
-        int m2 = static_cast<int>(nfront - nass);
-        blasDgemm(st_.zc, BLAS_NO_TRANS, BLAS_TRANS, &m2, &nb, &k, &one, &a(nass + 1, kp1), &ld,
-                  &a(c1, kp1), &ld, &one, &a(nass + 1, c1), &ld);
-      }
-      st_.rinfo(5) += static_cast<double>((nbloc - 1) * nbloc * k);
     }
-    for (int64_t c = c1; c <= nass; ++c) {
+    if (slices > 0 && nass < nfront) {
+      const int64_t c1 = be + 1;
+      int m2 = static_cast<int>(nfront - nass), nb = static_cast<int>(slices * nbloc);
+      blasDgemm(st_.zc, BLAS_NO_TRANS, BLAS_TRANS, &m2, &nb, &k, &one, &a(nass + 1, kp1), &ld,
+                &a(c1, kp1), &ld, &one, &a(nass + 1, c1), &ld);
+    }
+    st_.rinfo(5) += static_cast<double>(slices * (nbloc - 1) * nbloc * k);
+    for (int64_t c = be + 1 + slices * nbloc; c <= nass; ++c) {
       for (int64_t kk = kp1; kk <= kp2; ++kk) {
         double ack = a(kk, c), mck = a(c, kk);
         const double *pk = &a(1, kk);
@@ -403,16 +409,18 @@ void ma57UpdateContribution(Ma57KernelState &st, Ma57Front &f) {
       st.rinfo(4) += static_cast<double>(pair ? 6 * mm : mm);
       if (pair) ++p;
     }
-    int ld = static_cast<int>(nfront), k = static_cast<int>(npiv), nbi = static_cast<int>(nb);
+    int ld = static_cast<int>(nfront), k = static_cast<int>(npiv);
     const double one = 1.0;
-    int64_t c1 = nass + 1;
-    for (; c1 + nb - 1 <= nfront; c1 += nb) {
+    const int64_t slices = mm / nb, group = ma57SlicesPerProduct(nb);
+    for (int64_t s = 0; s < slices; s += group) {
+      const int64_t c1 = nass + 1 + s * nb;
       int rows = static_cast<int>(nfront - c1 + 1);
+      int nbi = static_cast<int>(std::min(group, slices - s) * nb);
       blasDgemm(st.zc, BLAS_NO_TRANS, BLAS_NO_TRANS, &rows, &nbi, &k, &one, &a(c1, 1), &ld,
                 &a(1, c1), &ld, &one, &a(c1, c1), &ld);
-      st.rinfo(5) += static_cast<double>((nb - 1) * nb * npiv);
     }
-    for (int64_t c = c1; c <= nfront; ++c)
+    st.rinfo(5) += static_cast<double>(slices * (nb - 1) * nb * npiv);
+    for (int64_t c = nass + 1 + slices * nb; c <= nfront; ++c)
       for (int64_t kk = 1; kk <= npiv; ++kk) {
         double ack = a(kk, c);
         for (int64_t i = c; i <= nfront; ++i) a(i, c) += a(i, kk) * ack;

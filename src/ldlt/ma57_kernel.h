@@ -66,6 +66,14 @@ struct Ma57Front {
   double &at(int64_t i, int64_t j) const { return a[(j - 1) * nfront + (i - 1)]; }
 };
 
+// Slices of the blocked updates that one matrix product covers: about 128
+// columns, so that the multipliers are packed once per product rather than
+// once per slice; the triangle above the diagonal that this computes in
+// excess is never read.
+inline int64_t ma57SlicesPerProduct(int64_t sliceWidth) {
+  return sliceWidth >= 128 ? 1 : 128 / sliceWidth;
+}
+
 // Chooses the pivots of the front, eliminates them and applies every update
 // of the fully summed columns; sets front.npiv (and zero columns).
 void ma57EliminateFront(Ma57KernelState &st, Ma57Front &front);

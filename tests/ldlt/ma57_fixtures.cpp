@@ -7,6 +7,11 @@
 extern "C" void dsyev_(const char *jobz, const char *uplo, const int *n, double *a,
                        const int *lda, double *w, double *work, const int *lwork, int *info);
 
+extern "C" void dgesv_(const int *n, const int *nrhs, double *a, const int *lda, int *ipiv,
+                       double *b, const int *ldb, int *info);
+extern "C" int openblas_get_num_threads(void);
+extern "C" void openblas_set_num_threads(int);
+
 namespace ldltfix {
 
 SparseSym randomSymmetric(int64_t n, int perRow, uint64_t seed, bool indefinite,
@@ -102,6 +107,20 @@ std::vector<double> toDense(const SparseSym &a) {
     if (i != j) d[(j - 1) * a.n + (i - 1)] += a.val[k];
   }
   return d;
+}
+
+std::vector<double> denseInverse(const SparseSym &a) {
+  std::vector<double> m = toDense(a), inv(a.n * a.n, 0.0);
+  for (int64_t i = 0; i < a.n; ++i) inv[i * a.n + i] = 1.0;
+  int n = static_cast<int>(a.n), info = 0;
+  std::vector<int> ipiv(a.n);
+  const int threads = openblas_get_num_threads();
+  openblas_set_num_threads(1);
+  // Symmetric, so the row-major inverse is the column-major one.
+  dgesv_(&n, &n, m.data(), &n, ipiv.data(), inv.data(), &n, &info);
+  openblas_set_num_threads(threads);
+  if (info != 0) inv.clear();
+  return inv;
 }
 
 std::vector<double> eigenvalues(const SparseSym &a) {

@@ -37,6 +37,9 @@ SparseSym diagonal(const std::vector<double> &d);
 // Dense symmetric matrix (duplicates and both triangles summed, entries out
 // of range ignored), row-major.
 std::vector<double> toDense(const SparseSym &a);
+// Inverse of the dense matrix (row-major; LAPACK on one thread), empty when
+// it is singular.
+std::vector<double> denseInverse(const SparseSym &a);
 // Eigenvalues of the dense matrix (reference LAPACK).
 std::vector<double> eigenvalues(const SparseSym &a);
 struct Inertia {
