@@ -263,7 +263,11 @@ TEST(MpsReader, MendedFaults) {
 TEST(MpsReader, ContextAndBuilderRefusals) {
   const ScratchDir dir;
   const std::string path = dir.write("m.mps", "OBJSENSE MAX\nROWS\n N  obj\nCOLUMNS\n    x  obj  1\nENDATA\n");
-  EXPECT_EQ(ZV_load_mps_file(nullptr, path.c_str()), -516);
+  std::vector<unsigned char> notAContext(sizeof(ZV_context), 0);
+  for (ZV_context *bad : {static_cast<ZV_context *>(nullptr), reinterpret_cast<ZV_context *>(notAContext.data())}) {
+    EXPECT_EQ(ZV_load_mps_file(bad, path.c_str()), -516);
+    EXPECT_EQ(ZV_write_mps_file(bad, path.c_str()), -516);
+  }
   {
     zvtest::ContextFixture zc;
     zvtest::OutputCapture out(zc.get());
@@ -304,6 +308,7 @@ TEST(MpsReader, ReadProblemTakesTheMpsPath) {
   const ScratchDir dir;
   const std::string path = dir.write("m.txt", "ROWS\n N  obj\nCOLUMNS\n    x  obj  1\nENDATA\n");
   zvtest::ContextFixture zc;
+  zvtest::OutputCapture out(zc.get());
   EXPECT_EQ(ZV_read_problem(zc.get(), path.c_str(), "m"), 0);
   EXPECT_EQ(describeModel(zc.get()), "min\nvar x C 0 max\nlin obj x 1\n");
   EXPECT_EQ(ZV_read_problem(zc.get(), path.c_str(), "m"), 8);
