@@ -25,9 +25,10 @@ class MpsBuffer {
     data_[size_++] = value;
   }
 
-  // Grows to n elements, the new ones equal to fill.
+  // Grows to n elements, the new ones equal to fill; the buffer at least
+  // doubles when it grows.
   void resize(int64_t n, T fill) {
-    reserve(n);
+    if (n > capacity_) reserve(n > 2 * capacity_ ? n : 2 * capacity_);
     for (int64_t k = size_; k < n; ++k) data_[k] = fill;
     size_ = n;
   }

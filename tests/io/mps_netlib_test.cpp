@@ -67,12 +67,34 @@ bool sameBound(double ours, double coin) {
   return sameValue(ours, coin);
 }
 
+// A constraint coefficient.
+struct Entry {
+  int32_t con;
+  int32_t var;
+  double value;
+  bool operator<(const Entry &o) const { return con != o.con ? con < o.con : var < o.var; }
+};
+
+// Sorts the entries and adds up those of one position.
+std::vector<Entry> merged(std::vector<Entry> entries) {
+  std::sort(entries.begin(), entries.end());
+  std::vector<Entry> out;
+  for (const Entry &e : entries) {
+    if (!out.empty() && out.back().con == e.con && out.back().var == e.var) {
+      out.back().value += e.value;
+    } else {
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+
 // The model read by our reader, by name.
 struct ReadModel {
   std::unordered_map<std::string, int32_t> vars;
   std::unordered_map<std::string, int32_t> cons;
-  std::vector<double> objective;                      // per variable
-  std::map<std::pair<int32_t, int32_t>, double> rows;  // (constraint, variable)
+  std::vector<double> objective;  // per variable
+  std::vector<Entry> rows;         // by constraint, then variable
 };
 
 ReadModel indexModel(ZV_context *zc) {
@@ -84,8 +106,9 @@ ReadModel indexModel(ZV_context *zc) {
   r.objective.assign(zc->app_n, 0.0);
   for (int64_t k = 0; k < lin->nObjTerms; ++k) r.objective[lin->objVars[k]] += lin->objCoefs[k];
   for (int64_t k = 0; zc->app_m > 0 && k < lin->nConTerms; ++k) {
-    r.rows[{lin->conRows[k], lin->conCols[k]}] += lin->conCoefs[k];
+    r.rows.push_back({lin->conRows[k], lin->conCols[k], lin->conCoefs[k]});
   }
+  r.rows = merged(std::move(r.rows));
   return r;
 }
 
@@ -118,18 +141,20 @@ void compareWithCoin(ZV_context *zc, const std::string &path, const std::string 
     EXPECT_TRUE(sameBound(zc->app_cUpBnds[i], coin.getRowUpper()[r])) << problem << " " << coin.rowName(r);
   }
   const CoinPackedMatrix *matrix = coin.getMatrixByCol();
-  std::map<std::pair<int32_t, int32_t>, double> theirs;
+  std::vector<Entry> theirs;
   for (int c = 0; c < matrix->getMajorDim(); ++c) {
     for (CoinBigIndex k = matrix->getVectorFirst(c); k < matrix->getVectorLast(c); ++k) {
       const double value = matrix->getElements()[k];
-      if (value != 0.0) theirs[{conOf[matrix->getIndices()[k]], varOf[c]}] += value;
+      if (value != 0.0) theirs.push_back({conOf[matrix->getIndices()[k]], varOf[c], value});
     }
   }
+  theirs = merged(std::move(theirs));
   ASSERT_EQ(theirs.size(), ours.rows.size()) << problem;
-  auto b = ours.rows.begin();
-  for (auto a = theirs.begin(); a != theirs.end(); ++a, ++b) {
-    ASSERT_EQ(a->first, b->first) << problem;
-    EXPECT_TRUE(sameValue(b->second, a->second)) << problem << " row " << a->first.first;
+  for (size_t k = 0; k < theirs.size(); ++k) {
+    const Entry &a = theirs[k];
+    const Entry &b = ours.rows[k];
+    ASSERT_TRUE(a.con == b.con && a.var == b.var) << problem << " entry " << k;
+    EXPECT_TRUE(sameValue(b.value, a.value)) << problem << " row " << a.con << " column " << a.var;
   }
 }
 
