@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "context/api_call.h"
 #include "context/builders/builder_entries.h"
+#include "io/mps_file_call.h"
 #include "io/mps_reader_state.h"
 #include "io/problem_readers.h"
 #include "output/message.h"
@@ -153,6 +153,7 @@ void MpsReader::growVarState(int64_t n) {
 int32_t MpsReader::findOrPendVar(std::string_view name) {
   int32_t j = cols_.lookup(name);
   if (j < 0) {
+    if (n_ + pendingVars_ == INT_MAX) return -1;
     j = n_ + pendingVars_++;
     cols_.insert(name, j);
   }
@@ -264,9 +265,7 @@ int MpsReader::readBoundNames() {
   const int rc = forEachDataLine(MPS_BOUNDS, [&](const char *line) {
     const MpsFields f(line);
     if (f.count < 3) return failLine("Bound without a kind, a set name and a column");
-    if (n_ + pendingVars_ == INT_MAX) return failLine("Too many columns");
-    findOrPendVar(f[2]);
-    return 0;
+    return findOrPendVar(f[2]) < 0 ? failLine("Too many columns") : 0;
   });
   if (rc != 0) return rc;
   return addPendingVars();
@@ -281,9 +280,7 @@ int MpsReader::countColumns() {
     }
     const MpsFields f(line);
     if (isMarker(f)) return 0;
-    if (n_ + pendingVars_ == INT_MAX) return failLine("Too many columns");
-    findOrPendVar(f[0]);
-    return 0;
+    return findOrPendVar(f[0]) < 0 ? failLine("Too many columns") : 0;
   });
   if (rc != 0) return rc;
   return addPendingVars();
@@ -447,12 +444,7 @@ int MpsReader::readRanges() {
 }
 
 int loadMpsFile(ZV_context *zc, const char *filename) {
-  const ApiCall call{zc, "ZV_load_mps_file", CallKind::Query};
-  if (checkContextPointer(zc, 0, call.fn) != 0) return -516;
-  if (int rc = call.notNull(filename, "filename")) return rc;
-  const ContextLock lock(zc);
-  if (!lock.held()) return refuseReentrantCall(zc, call.fn);
-  return call.guarded([&] { return MpsReader(zc, filename).run(); });
+  return mpsFileCall(zc, "ZV_load_mps_file", filename, [&] { return MpsReader(zc, filename).run(); });
 }
 
 extern "C" {

@@ -23,10 +23,9 @@ int MpsReader::quadraticEntry(const char *line, int32_t *first, int32_t *second,
   const MpsFields f(line);
   if (f.count < 3) return failLine("Quadratic entry without two columns and a value");
   if (int rc = number(f[2], value)) return rc;
-  if (n_ + pendingVars_ > INT_MAX - 2) return failLine("Too many columns");
   *first = findOrPendVar(f[0]);
   *second = findOrPendVar(f[1]);
-  return 0;
+  return *first < 0 || *second < 0 ? failLine("Too many columns") : 0;
 }
 
 int MpsReader::readObjQuadratic(MpsSection section, bool halveAll) {

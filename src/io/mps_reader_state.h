@@ -70,7 +70,8 @@ class MpsReader {
   int lineFailure(MpsLineReader::Status status);
 
   bool isObjective(std::string_view row) const { return hasObjective_ && row == objName_; }
-  // The index of a column, entered with the next pending index when new.
+  // The index of a column, entered with the next pending index when new;
+  // -1 when the model holds as many columns as it can.
   int32_t findOrPendVar(std::string_view name);
   // Adds the pending variables to the model and to the variable state.
   int addPendingVars();

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "context/api_call.h"
 #include "context/linear_store.h"
 #include "context/model_finalize.h"
 #include "context/model_instance.h"
 #include "context/quadratic_store.h"
+#include "io/mps_file_call.h"
 #include "io/mps_text.h"
 #include "io/mps_write_names.h"
 #include "io/mps_write_rows.h"
@@ -165,26 +165,41 @@ class MpsWriter {
   }
 
   void continuousBounds(int32_t j, double l, double u) {
-    if (l == -DBL_MAX && u == DBL_MAX) return bound("FR", j);
-    if (l == -DBL_MAX && u == 0.0) return bound("MI", j);
-    if (l == u) return bound("FX", j, l);
-    if (l > -DBL_MAX && l != 0.0) bound("LO", j, l);
-    if (u < DBL_MAX) bound("UP", j, u);
-    if (l == -DBL_MAX) bound("MI", j);
-    // Bounds 0 and +max need no line, but a variable without terms would
-    // not come back at all.
-    if (l == 0.0 && u == DBL_MAX && !appears_[j]) bound("PL", j);
+    if (l == -DBL_MAX && u == DBL_MAX) {
+      bound("FR", j);
+    } else if (l == -DBL_MAX && u == 0.0) {
+      bound("MI", j);
+    } else if (l == u) {
+      bound("FX", j, l);
+    } else {
+      if (l > -DBL_MAX && l != 0.0) bound("LO", j, l);
+      if (u < DBL_MAX) bound("UP", j, u);
+      if (l == -DBL_MAX) bound("MI", j);
+      // Bounds 0 and +max need no line, but a variable without terms would
+      // not come back at all.
+      if (l == 0.0 && u == DBL_MAX && !appears_[j]) bound("PL", j);
+    }
   }
 
+  // BV makes the column integer; the lines after it set the bounds.
   void integerBounds(int32_t j, double l, double u) {
-    if (l == 0.0 && u == 1.0) return bound("BV", j);
-    if (l == 0.0 && u == 0.0) return bound("BV", j), bound("UI", j, 0.0);
-    if (l == 1.0 && u == 1.0) return bound("BV", j), bound("LI", j, 1.0);
-    if (l == -DBL_MAX && u == DBL_MAX) return bound("BV", j), bound("MI", j), bound("PL", j);
-    if (l == -DBL_MAX) return bound("MI", j), bound("UI", j, u);
-    bound("LI", j, l);
-    if (u == DBL_MAX) return bound("PL", j);
-    bound("UI", j, u);
+    const bool binaryBounds = (l == 0.0 || l == 1.0) && (u == 0.0 || u == 1.0) && l <= u;
+    if (binaryBounds || (l == -DBL_MAX && u == DBL_MAX)) bound("BV", j);
+    if (binaryBounds) {
+      if (u == 0.0) bound("UI", j, 0.0);
+      if (l == 1.0) bound("LI", j, 1.0);
+    } else {
+      if (l == -DBL_MAX) {
+        bound("MI", j);
+      } else {
+        bound("LI", j, l);
+      }
+      if (u == DBL_MAX) {
+        bound("PL", j);
+      } else {
+        bound("UI", j, u);
+      }
+    }
   }
 
   ZV_context *zc_;
@@ -213,12 +228,7 @@ struct FileCloser {
 };
 
 int writeMpsFile(ZV_context *zc, const char *filename) {
-  const ApiCall call{zc, "ZV_write_mps_file", CallKind::Query};
-  if (checkContextPointer(zc, 0, call.fn) != 0) return -516;
-  if (int rc = call.notNull(filename, "filename")) return rc;
-  const ContextLock lock(zc);
-  if (!lock.held()) return refuseReentrantCall(zc, call.fn);
-  return call.guarded([&] {
+  return mpsFileCall(zc, "ZV_write_mps_file", filename, [&] {
     finalizeModelStore(zc);
     FileCloser out{openOutdirFile(zc, filename, 1, -1)};
     if (out.file == nullptr) {

@@ -147,7 +147,7 @@ std::vector<std::string> byName(const std::string &description) {
 TEST(MpsWriter, ModelsComeBackBitForBit) {
   const ScratchDir dir;
   zvtest::ContextFixture zc;
-  const int n = 7;
+  const int n = 10;
   const int m = 6;
   ASSERT_EQ(ZV_add_vars(zc.get(), n, nullptr), 0);
   ASSERT_EQ(ZV_add_cons(zc.get(), m, nullptr), 0);
@@ -162,6 +162,10 @@ TEST(MpsWriter, ModelsComeBackBitForBit) {
   bounds(zc.get(), true, 4, 3.0, kMax);
   bounds(zc.get(), true, 5, -1e-310, 4.9406564584124654e-324);
   bounds(zc.get(), true, 6, 0.0, kMax);  // and no terms: only a BOUNDS line names it
+  for (int j : {7, 8}) ASSERT_EQ(ZV_set_var_type(zc.get(), j, ZVL_VARTYPE_BINARY), 0);
+  bounds(zc.get(), true, 7, 0.0, 0.0);
+  bounds(zc.get(), true, 8, 1.0, 1.0);
+  ASSERT_EQ(ZV_set_var_type(zc.get(), 9, ZVL_VARTYPE_INTEGER), 0);
   const double range[][2] = {{0.1, 0.3}, {1.0, 1e20}, {-1e20, 1.0}, {1e-20, 3.0}, {-kMax, -0.7}, {2.0 / 3.0, 2.0 / 3.0}};
   for (int i = 0; i < m; ++i) bounds(zc.get(), false, i, range[i][0], range[i][1]);
   ASSERT_EQ(ZV_add_obj_constant(zc.get(), -1.0 / 7.0), 0);
