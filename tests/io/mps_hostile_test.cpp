@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/mps_test_support.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -48,7 +49,7 @@ int readHostile(const std::string &path, const std::string &what) {
   const int rc = ZV_load_mps_file(zc.get(), path.c_str());
   EXPECT_TRUE(rc == 0 || rc == 16 || rc == 32) << what << ": " << rc;
   if (rc == 32 && out.text().empty()) {
-    EXPECT_NE(zvtest::readFile(path).find("OBJSENSE"), std::string::npos) << what;
+    EXPECT_NE(zvtest::readAll(path).find("OBJSENSE"), std::string::npos) << what;
   }
   EXPECT_EQ(openFiles(), filesBefore) << what;
   return rc;
@@ -94,15 +95,15 @@ TEST(MpsHostile, BrokenFieldsAndNumbers) {
       {"data before any header", "    x  c  1\nROWS\n N  obj\n"},
       {"OBJSENSE alone", "OBJSENSE"},
   };
-  for (const Case &c : cases) readHostile(dir.write("hostile.mps", c.file), c.what);
+  for (const Case &c : cases) readHostile(dir.file("hostile.mps", c.file), c.what);
 }
 
 // Every prefix of a valid file, and the file with bytes changed at random.
 TEST(MpsHostile, TruncatedAndMutatedFiles) {
   const ScratchDir dir;
-  ASSERT_EQ(readHostile(dir.write("whole.mps", kModel), "whole file"), 0);
+  ASSERT_EQ(readHostile(dir.file("whole.mps", kModel), "whole file"), 0);
   for (size_t length = 0; length < kModel.size(); ++length) {
-    readHostile(dir.write("cut.mps", kModel.substr(0, length)), "cut at " + std::to_string(length));
+    readHostile(dir.file("cut.mps", kModel.substr(0, length)), "cut at " + std::to_string(length));
   }
   std::mt19937 random(20240527);
   const char replacements[] = {' ', '\t', '\n', '\r', '*', '#', '\'', '-', '.', 'e', '9', 'N', 'Q', '\0', '\xff'};
@@ -112,7 +113,7 @@ TEST(MpsHostile, TruncatedAndMutatedFiles) {
     for (int k = 0; k < changes; ++k) {
       file[random() % file.size()] = replacements[random() % sizeof replacements];
     }
-    readHostile(dir.write("mutated.mps", file), "trial " + std::to_string(trial));
+    readHostile(dir.file("mutated.mps", file), "trial " + std::to_string(trial));
   }
 }
 
@@ -120,7 +121,7 @@ TEST(MpsHostile, TruncatedAndMutatedFiles) {
 // held, the file closed; with memory enough the call succeeds.
 TEST(MpsHostile, OutOfMemoryAtEveryAllocation) {
   const ScratchDir dir;
-  const std::string path = dir.write("m.mps", kModel);
+  const std::string path = dir.file("m.mps", kModel);
   const std::string written = dir.path() + "/written.mps";
   for (const bool writing : {false, true}) {
     int rc = -503;

@@ -21,6 +21,7 @@
 #include "context/model_finalize.h"
 #include "context/model_instance.h"
 #include "io/mps_test_support.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 

@@ -5,6 +5,7 @@
 
 #include "context/api_guard.h"
 #include "io/mps_test_support.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -25,7 +26,7 @@ void expectModels(const std::vector<DialectCase> &cases) {
   for (const DialectCase &c : cases) {
     zvtest::ContextFixture zc;
     zvtest::OutputCapture out(zc.get());
-    const std::string path = dir.write("case.mps", c.file);
+    const std::string path = dir.file("case.mps", c.file);
     EXPECT_EQ(ZV_load_mps_file(zc.get(), path.c_str()), 0) << c.what << ": " << out.text();
     EXPECT_EQ(out.text(), "") << c.what;
     EXPECT_EQ(describeModel(zc.get()), c.model) << c.what;
@@ -203,7 +204,7 @@ void expectErrors(const std::vector<ErrorCase> &cases) {
   for (const ErrorCase &c : cases) {
     zvtest::ContextFixture zc;
     zvtest::OutputCapture out(zc.get());
-    const std::string path = dir.write("bad.mps", c.file);
+    const std::string path = dir.file("bad.mps", c.file);
     EXPECT_EQ(ZV_load_mps_file(zc.get(), path.c_str()), c.code) << c.what;
     EXPECT_EQ(out.text(), withPath(c.message, path)) << c.what;
   }
@@ -262,7 +263,7 @@ TEST(MpsReader, MendedFaults) {
 
 TEST(MpsReader, ContextAndBuilderRefusals) {
   const ScratchDir dir;
-  const std::string path = dir.write("m.mps", "OBJSENSE MAX\nROWS\n N  obj\nCOLUMNS\n    x  obj  1\nENDATA\n");
+  const std::string path = dir.file("m.mps", "OBJSENSE MAX\nROWS\n N  obj\nCOLUMNS\n    x  obj  1\nENDATA\n");
   std::vector<unsigned char> notAContext(sizeof(ZV_context), 0);
   for (ZV_context *bad : {static_cast<ZV_context *>(nullptr), reinterpret_cast<ZV_context *>(notAContext.data())}) {
     EXPECT_EQ(ZV_load_mps_file(bad, path.c_str()), -516);
@@ -306,7 +307,7 @@ TEST(MpsReader, ContextAndBuilderRefusals) {
 
 TEST(MpsReader, ReadProblemTakesTheMpsPath) {
   const ScratchDir dir;
-  const std::string path = dir.write("m.txt", "ROWS\n N  obj\nCOLUMNS\n    x  obj  1\nENDATA\n");
+  const std::string path = dir.file("m.txt", "ROWS\n N  obj\nCOLUMNS\n    x  obj  1\nENDATA\n");
   zvtest::ContextFixture zc;
   zvtest::OutputCapture out(zc.get());
   EXPECT_EQ(ZV_read_problem(zc.get(), path.c_str(), "m"), 0);

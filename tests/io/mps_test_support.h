@@ -1,5 +1,4 @@
-// Fixtures of the MPS tests: a scratch directory, files written from text,
-// and a model read back through the term stores as canonical text.
+// The model of a context as canonical text, for the MPS tests.
 #pragma once
 
 #include <string>
@@ -7,23 +6,6 @@
 #include "context/context.h"
 
 namespace zvtest {
-
-// A fresh directory, removed with its files at scope exit.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir &) = delete;
-  ScratchDir &operator=(const ScratchDir &) = delete;
-  const std::string &path() const { return path_; }
-  // Writes text to the file `name` in the directory and gives its path.
-  std::string write(const std::string &name, const std::string &text) const;
-
- private:
-  std::string path_;
-};
-
-std::string readFile(const std::string &path);
 
 // The model of a context after finalising its store, one item per line:
 //   "min" or "max", then " constant <c>" when the objective has one

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/mps_test_support.h"
+#include "support/scratch_dir.h"
 #include "io/mps_write_rows.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -83,7 +84,7 @@ TEST(MpsWriter, WritesEveryKindOfLine) {
   const std::string path = dir.path() + "/sample.mps";
   ASSERT_EQ(ZV_write_mps_file(zc.get(), path.c_str()), 0);
   EXPECT_EQ(out.text(), "");
-  EXPECT_EQ(zvtest::readFile(path),
+  EXPECT_EQ(zvtest::readAll(path),
             "*   PROBLEM IN MPS FORMAT\n"
             "NAME          " + path + "\n"
             "OBJSENSE\n    MAX\n"
@@ -235,10 +236,10 @@ TEST(MpsWriter, OutputDirectoryAndAppending) {
   ASSERT_EQ(ZV_write_mps_file(zc.get(), "twice.mps"), 0);
   const std::string one = "*   PROBLEM IN MPS FORMAT\nNAME          twice.mps\nROWS\n N  OBJ\nCOLUMNS\nRHS\nRANGES\n"
                           "BOUNDS\n FR BND       X0\nENDATA\n";
-  EXPECT_EQ(zvtest::readFile(dir.path() + "/twice.mps"), one + one);
+  EXPECT_EQ(zvtest::readAll(dir.path() + "/twice.mps"), one + one);
   zc->options.outappend = 0;
   ASSERT_EQ(ZV_write_mps_file(zc.get(), "twice.mps"), 0);
-  EXPECT_EQ(zvtest::readFile(dir.path() + "/twice.mps"), one);
+  EXPECT_EQ(zvtest::readAll(dir.path() + "/twice.mps"), one);
 }
 
 TEST(MpsWriter, FailuresAreReported) {
