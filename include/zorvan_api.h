@@ -312,6 +312,17 @@ ZV_API int ZV_load_qcqp(ZV_context_ptr zc, const int n, const double *lobjCoefs,
                         const double *qconCoefs);
 ZV_API int ZV_read_problem(ZV_context_ptr zc, const char *filename, const char *readOptions);
 
+/* MPS files. ZV_load_mps_file reads a linear, quadratic or quadratically
+ * constrained model into a context that holds no model yet and returns 0 when
+ * it was read, 8 when the context's model is not empty, 16 when a model
+ * builder refused a call and 32 when the file cannot be opened or is
+ * malformed (-516 for a bad context, -503 when memory runs out).
+ * ZV_write_mps_file writes the linear and quadratic parts of the model to
+ * outdir + filename and returns 0, or 32 when the file cannot be opened or
+ * written (-516 for a bad context, -503 when memory runs out). */
+ZV_API int ZV_load_mps_file(ZV_context_ptr zc, const char *filename);
+ZV_API int ZV_write_mps_file(ZV_context_ptr zc, const char *filename);
+
 /* Evaluation callbacks: creation (a callback for the objective and some
  * constraints, or for some residuals of a least-squares model), the
  * description of its derivatives (counts of -2 and -3 declare a dense

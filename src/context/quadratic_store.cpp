@@ -8,6 +8,7 @@
 #include "context/alloc.h"
 #include "context/linear_store.h"
 #include "context/model_instance.h"
+#include "context/scratch_array.h"
 #include "eval/eval_callback.h"
 
 namespace {
@@ -204,8 +205,8 @@ void addQuadraticJacobianPattern(QuadraticStore *s) {
 
   // visit(i, v) for each distinct variable v of constraint i's terms, in
   // term order (first, then second variable of each term).
-  int32_t *marked = nullptr;
-  allocInts(zc, &marked, static_cast<uint64_t>(zc->app_n));
+  // Scoped: the growth below may run out of memory.
+  const Scratch<int32_t> marked(zc, zc->app_n);
   auto forEachVariable = [&](auto visit) {
     for (int32_t i = 0; i < zc->app_m; ++i) {
       for (int64_t k = s->conStarts[i]; k < s->conStarts[i + 1]; ++k) marked[s->vars1[k]] = marked[s->vars2[k]] = 1;
@@ -229,7 +230,6 @@ void addQuadraticJacobianPattern(QuadraticStore *s) {
     m->naCJacTypes[next] = TERM_QUADRATIC;
     ++next;
   });
-  freeInts(&marked);
   s->nJacEntries = total;
   m->nCJacNnz = next;
 }

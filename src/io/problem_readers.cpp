@@ -1,5 +1,5 @@
-// The file readers are not part of this build yet: each refuses the file
-// with its own failure code.
+// The CBF reader is not part of this build yet: it refuses the file with its
+// failure code. The MPS reader is in mps_reader.cpp.
 #include "io/problem_readers.h"
 
 #include "context/call_checks.h"
@@ -14,7 +14,5 @@ int refuseFile(ZV_context *zc, const char *format, const char *filename, int cod
 }
 
 }  // namespace
-
-int loadMpsFile(ZV_context *zc, const char *filename) { return refuseFile(zc, "MPS", filename, 32); }
 
 int loadCbfProblem(ZV_context *zc, const char *filename) { return refuseFile(zc, "CBF", filename, -1); }

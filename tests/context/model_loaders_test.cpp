@@ -285,7 +285,9 @@ TEST(ReadProblem, FormatFromOptionsThenExtension) {
     out.clear();
     const int rc = ZV_read_problem(zc.get(), c.file, c.options);
     EXPECT_NE(rc, 0) << c.file;
-    EXPECT_NE(out.text().find(std::string(c.reader) + " files"), std::string::npos) << c.file << ": " << out.text();
+    const std::string mark = std::string(c.reader) == "MPS" ? std::string("ERROR: file ") + c.file + " not found.\n"
+                                                           : std::string("CBF files");
+    EXPECT_NE(out.text().find(mark), std::string::npos) << c.file << ": " << out.text();
   }
 }
 

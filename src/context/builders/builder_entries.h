@@ -15,7 +15,14 @@ int addConstraints(ZV_context *zc, int nC, int *indexCons, Locking locking);
 int setAllVarBounds(ZV_context *zc, bool upper, const double *values, Locking locking);
 int setAllConBounds(ZV_context *zc, bool upper, const double *values, Locking locking);
 
+int setAllVarTypes(ZV_context *zc, const int *xTypes, Locking locking);
+
+// ZV_set_var_names / ZV_set_con_names (the list forms).
+int setVarNames(ZV_context *zc, int count, const int *indices, const char *const *names, Locking locking);
+int setConNames(ZV_context *zc, int count, const int *indices, const char *const *names, Locking locking);
+
 int setObjGoal(ZV_context *zc, int objGoal, Locking locking);
+int addObjConstant(ZV_context *zc, double constant, Locking locking);
 
 int addObjLinearStruct(ZV_context *zc, int nnz, const int *indexVars, const double *coefs, Locking locking);
 int addConLinearStruct(ZV_context *zc, int64_t nnz, const int *indexCons, const int *indexVars,

@@ -3,6 +3,7 @@
 // refused after a solve.
 #include <cmath>
 
+#include "context/builders/builder_entries.h"
 #include "context/builders/item_attributes.h"
 #include "context/builders/item_names.h"
 #include "zorvan.h"
@@ -93,6 +94,10 @@ int setDualInit(ZV_context *zc, int nC, const int *indexCons, const double *valu
 }
 
 }  // namespace
+
+int setConNames(ZV_context *zc, int count, const int *indices, const char *const *names, Locking locking) {
+  return setNames(kNames, zc, count, indices, names, locking);
+}
 
 extern "C" {
 

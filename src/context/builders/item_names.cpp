@@ -56,10 +56,12 @@ bool namesExist(const ZV_context *zc, const NameGetters &f) { return zc->namesSe
 
 }  // namespace
 
-int setNames(const NameSetters &f, ZV_context *zc, int count, const int *indices, const char *const *names) {
+int setNames(const NameSetters &f, ZV_context *zc, int count, const int *indices, const char *const *names,
+             Locking locking) {
   size_t longest = 0;
-  return setItems(f.setter, zc, count, indices, names, storeName(f, longest),
-                  [&](const ApiCall &call) { return prepareNames(call, f, count, names, &longest); });
+  return setItems(
+      f.setter, zc, count, indices, names, storeName(f, longest),
+      [&](const ApiCall &call) { return prepareNames(call, f, count, names, &longest); }, locking);
 }
 
 int setName(const NameSetters &f, ZV_context *zc, int index, const char *name) {

@@ -10,7 +10,8 @@ struct NameSetters {
   char **ZV_context::*names;
 };
 
-int setNames(const NameSetters &f, ZV_context *zc, int count, const int *indices, const char *const *names);
+int setNames(const NameSetters &f, ZV_context *zc, int count, const int *indices, const char *const *names,
+             Locking locking = Locking::Take);
 int setName(const NameSetters &f, ZV_context *zc, int index, const char *name);
 int setAllNames(const NameSetters &f, ZV_context *zc, const char *const *names);
 

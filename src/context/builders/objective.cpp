@@ -13,7 +13,7 @@ namespace {
 
 // Before the first solve a constant goes straight into the objective;
 // afterwards it waits for the next solve.
-int addObjConstant(const ApiCall &call, double constant) {
+int addToObjConstant(const ApiCall &call, double constant) {
   if (!std::isfinite(constant)) return call.undefinedObjConstant();
   ModelInstance *model = call.zc->model;
   if (call.zc->modelChangeLevel == 0) {
@@ -25,6 +25,12 @@ int addObjConstant(const ApiCall &call, double constant) {
 }
 
 }  // namespace
+
+int addObjConstant(ZV_context *zc, double constant, Locking locking) {
+  const ApiCall call{zc, "ZV_add_obj_constant", CallKind::Build, locking};
+  if (int rc = enterBuilder(call, NEED_NONE, SolveGuard::None)) return rc;
+  return call.locked([&] { return addToObjConstant(call, constant); });
+}
 
 int setObjGoal(ZV_context *zc, int objGoal, Locking locking) {
   const ApiCall call{zc, "ZV_set_obj_goal", CallKind::Build, locking};
@@ -71,9 +77,7 @@ ZV_API int ZV_get_obj_goal(ZV_context_ptr zc, int *objGoal) {
 }
 
 ZV_API int ZV_add_obj_constant(ZV_context_ptr zc, const double constant) {
-  const ApiCall call{zc, "ZV_add_obj_constant"};
-  if (int rc = enterBuilder(call, NEED_NONE, SolveGuard::None)) return rc;
-  return call.locked([&] { return addObjConstant(call, constant); });
+  return addObjConstant(zc, constant, Locking::Take);
 }
 
 // The constant is cleared at the next solve, before the additions made since

@@ -4,6 +4,7 @@
 // them as they stand.
 #include <cmath>
 
+#include "context/builders/builder_entries.h"
 #include "context/builders/item_attributes.h"
 #include "context/builders/item_names.h"
 #include "zorvan.h"
@@ -135,6 +136,10 @@ int setDualInit(ZV_context *zc, int nV, const int *indexVars, const double *valu
 }
 
 }  // namespace
+
+int setVarNames(ZV_context *zc, int count, const int *indices, const char *const *names, Locking locking) {
+  return setNames(kNames, zc, count, indices, names, locking);
+}
 
 extern "C" {
 

@@ -118,8 +118,8 @@ int typeOp(const ApiCall &call, int j, int, int type) {
   return 0;
 }
 
-int setTypes(ZV_context *zc, int nV, const int *indexVars, const int *xTypes) {
-  return setItems(kTypes, zc, nV, indexVars, xTypes, typeOp);
+int setTypes(ZV_context *zc, int nV, const int *indexVars, const int *xTypes, Locking locking = Locking::Take) {
+  return setItems(kTypes, zc, nV, indexVars, xTypes, typeOp, NoPrepare{}, locking);
 }
 
 const SetterFamily kProperties{"ZV_set_var_properties_all", "ZV_set_var_properties", Items::Vars,
@@ -181,6 +181,9 @@ int addVariables(ZV_context *zc, int nV, int *indexVars, Locking locking) {
 }
 int setAllVarBounds(ZV_context *zc, bool upper, const double *values, Locking locking) {
   return setAllBounds(upper ? kUpBnds : kLoBnds, zc, values, locking);
+}
+int setAllVarTypes(ZV_context *zc, const int *xTypes, Locking locking) {
+  return setAllItems(kTypes, zc, [&](int n, const int *idx) { return setTypes(zc, n, idx, xTypes, locking); });
 }
 
 extern "C" {
