@@ -48,7 +48,12 @@ void allocChars(ZV_context *zc, char **p, uint64_t n) { allocTyped(zc, p, n, 1);
 void allocBufferWords(ZV_context *zc, uint64_t **p, uint64_t n) { allocTyped(zc, p, n, 8); }
 void allocBytes(ZV_context *zc, void **p, uint64_t nBytes) {
   char *bytes = static_cast<char *>(*p);
-  allocTyped(zc, &bytes, nBytes, 1);
+  try {
+    allocTyped(zc, &bytes, nBytes, 1);
+  } catch (...) {
+    *p = bytes;  // a failed resize freed the block: never leave the caller's pointer dangling
+    throw;
+  }
   *p = bytes;
 }
 

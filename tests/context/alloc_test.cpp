@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "context/alloc.h"
+#include "context/fatal_error.h"
 #include "context/api_call.h"
 #include "support/test_support.h"
 
@@ -42,6 +43,17 @@ TEST(Allocators, EveryPairFollowsTheSameRules) {
   allocBytes(zc.get(), &bytes, 24);
   EXPECT_EQ(static_cast<unsigned char *>(bytes)[23], 0);
   freeBytes(&bytes);
+  EXPECT_EQ(bytes, nullptr);
+}
+
+TEST(Allocators, FailedByteResizeLeavesNoDanglingPointer) {
+  zvtest::ContextFixture zc;
+  void *bytes = nullptr;
+  allocBytes(zc.get(), &bytes, 24);
+  {
+    zvtest::ForcedAllocationFailure fail(0);
+    EXPECT_THROW(allocBytes(zc.get(), &bytes, 48), ZvFatalError);
+  }
   EXPECT_EQ(bytes, nullptr);
 }
 

@@ -96,8 +96,15 @@ TEST(Timers, ConcurrentKernelCallsOnOneContextLoseNoCounts) {
 TEST(MemoryQueries, ReportTheResidentSizeInBytes) {
   const uint64_t peakBefore = peakMemoryBytes();
   ASSERT_GT(peakBefore, 0u);
-  EXPECT_EQ(peakMemoryKb(), peakMemoryBytes() / 1000u);
-  EXPECT_EQ(peakMemoryMb(), peakMemoryBytes() / 1000000u);
+  // The figures are read one after another while the run time may allocate,
+  // so the units agree within a small margin.
+  const auto agree = [](uint64_t inUnits, uint64_t bytes, uint64_t unit) {
+    const uint64_t expected = bytes / unit;
+    const uint64_t diff = inUnits > expected ? inUnits - expected : expected - inUnits;
+    return diff <= expected / 100 + 1;
+  };
+  EXPECT_TRUE(agree(peakMemoryKb(), peakMemoryBytes(), 1000u));
+  EXPECT_TRUE(agree(peakMemoryMb(), peakMemoryBytes(), 1000000u));
 
   // Touch 64 MiB: both figures grow by about that many bytes.
   const size_t size = size_t{64} << 20;
@@ -107,7 +114,7 @@ TEST(MemoryQueries, ReportTheResidentSizeInBytes) {
   EXPECT_GE(resident, size / 2);
   EXPECT_GE(peakMemoryBytes(), resident / 2);
   EXPECT_GE(peakMemoryBytes() + (size / 4), peakBefore + size / 2);
-  EXPECT_EQ(residentMemoryMb(), residentMemoryBytes() / 1000000u);
+  EXPECT_TRUE(agree(residentMemoryMb(), residentMemoryBytes(), 1000000u));
   EXPECT_NE(block[size - 1], 0);
 }
 
