@@ -30,7 +30,8 @@ int buildObjective(ZV_context *zc, const CbfModelPlan &p) {
   if (int rc = ZV_set_obj_goal(zc, p.objGoal)) return rc;
   if (int rc = ZV_add_obj_constant(zc, p.objConstant)) return rc;
   if (!p.objVars.empty()) {
-    const int rc = ZV_add_obj_linear_struct(zc, static_cast<int>(p.objVars.size()), p.objVars.data(), p.objCoefs.data());
+    const auto count = static_cast<int>(p.objVars.size());
+    const int rc = ZV_add_obj_linear_struct(zc, count, p.objVars.data(), p.objCoefs.data());
     if (rc != 0) return rc;
   }
   const CbfQuadraticTerms &q = p.objQuadratic;

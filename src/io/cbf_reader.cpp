@@ -31,7 +31,9 @@ bool valid(const CbfData &d, const CbfHEntry &e) { return below(e.var, d.n) && p
 bool valid(const CbfData &d, const CbfDEntry &e) { return psdConCell(d, e.psd, e.row, e.col); }
 
 // Field parsers of one entry line, in file order.
-bool parse(CbfFields &f, CbfObjFEntry *e) { return f.int32(&e->psd) && f.int32(&e->row) && f.int32(&e->col) && f.real(&e->value); }
+bool parse(CbfFields &f, CbfObjFEntry *e) {
+  return f.int32(&e->psd) && f.int32(&e->row) && f.int32(&e->col) && f.real(&e->value);
+}
 bool parse(CbfFields &f, CbfObjAEntry *e) { return f.int64(&e->var) && f.real(&e->value); }
 bool parse(CbfFields &f, CbfFEntry *e) {
   return f.int64(&e->con) && f.int32(&e->psd) && f.int32(&e->row) && f.int32(&e->col) && f.real(&e->value);
@@ -41,7 +43,9 @@ bool parse(CbfFields &f, CbfBEntry *e) { return f.int64(&e->con) && f.real(&e->v
 bool parse(CbfFields &f, CbfHEntry *e) {
   return f.int32(&e->psd) && f.int64(&e->var) && f.int32(&e->row) && f.int32(&e->col) && f.real(&e->value);
 }
-bool parse(CbfFields &f, CbfDEntry *e) { return f.int32(&e->psd) && f.int32(&e->row) && f.int32(&e->col) && f.real(&e->value); }
+bool parse(CbfFields &f, CbfDEntry *e) {
+  return f.int32(&e->psd) && f.int32(&e->row) && f.int32(&e->col) && f.real(&e->value);
+}
 
 // A list sized from the file, through the allocation-failure hook.
 template <typename T>
