@@ -29,6 +29,9 @@ bool valid(const CbfData &d, const CbfAEntry &e) { return below(e.con, d.m) && b
 bool valid(const CbfData &d, const CbfBEntry &e) { return below(e.con, d.m); }
 bool valid(const CbfData &d, const CbfHEntry &e) { return below(e.var, d.n) && psdConCell(d, e.psd, e.row, e.col); }
 bool valid(const CbfData &d, const CbfDEntry &e) { return psdConCell(d, e.psd, e.row, e.col); }
+// INT lists variables, PSDVAR and PSDCON list matrix orders.
+bool valid(const CbfData &d, int64_t intVar) { return below(intVar, d.n); }
+bool valid(const CbfData &, int32_t order) { return order >= 0; }
 
 // Field parsers of one entry line, in file order.
 bool parse(CbfFields &f, CbfObjFEntry *e) {
@@ -46,6 +49,8 @@ bool parse(CbfFields &f, CbfHEntry *e) {
 bool parse(CbfFields &f, CbfDEntry *e) {
   return f.int32(&e->psd) && f.int32(&e->row) && f.int32(&e->col) && f.real(&e->value);
 }
+bool parse(CbfFields &f, int64_t *intVar) { return f.int64(intVar); }
+bool parse(CbfFields &f, int32_t *order) { return f.int32(order); }
 
 // A list sized from the file, through the allocation-failure hook.
 template <typename T>
@@ -78,17 +83,16 @@ class CbfParser {
   bool nextLine();
   bool dataLine() { return nextLine(); }
   bool plausible(int64_t count) const;
-  bool count64(int64_t *count);
-  bool count32(int32_t *count);
+  bool count(int64_t *c);
   bool section(std::string_view keyword, bool *known);
   bool version();
   bool sense();
   bool blocks(int64_t *total, std::vector<CbfBlock> *list);
-  bool intVars();
-  bool orders(std::vector<int32_t> *list);
   bool objConstant();
+  // A count line, then one entry per line; INT64_MAX or INT32_MAX bounds
+  // the count by its width.
   template <typename Entry>
-  bool entries(std::vector<Entry> *list);
+  bool entries(std::vector<Entry> *list, int64_t maxCount = INT64_MAX);
   bool referencesValid() const;
 
   CbfLineSource lines_;
@@ -117,17 +121,10 @@ bool CbfParser::plausible(int64_t count) const {
   return false;
 }
 
-bool CbfParser::count64(int64_t *count) {
+bool CbfParser::count(int64_t *c) {
   if (!dataLine()) return false;
   CbfFields f(lines_.line());
-  return f.int64(count) && *count >= 0 && plausible(*count);
-}
-
-bool CbfParser::count32(int32_t *count) {
-  int64_t c = 0;
-  if (!count64(&c) || c > INT32_MAX) return false;
-  *count = static_cast<int32_t>(c);
-  return true;
+  return f.int64(c) && *c >= 0 && plausible(*c);
 }
 
 bool CbfParser::run() {
@@ -167,9 +164,9 @@ bool CbfParser::section(std::string_view k, bool *known) {
   if (k == "OBJSENSE") return sense();
   if (k == "CON") return blocks(&d_.m, &d_.conBlocks);
   if (k == "VAR") return blocks(&d_.n, &d_.varBlocks);
-  if (k == "INT") return intVars();
-  if (k == "PSDCON") return orders(&d_.psdConOrders);
-  if (k == "PSDVAR") return orders(&d_.psdVarOrders);
+  if (k == "INT") return entries(&d_.intVars);
+  if (k == "PSDCON") return entries(&d_.psdConOrders, INT32_MAX);
+  if (k == "PSDVAR") return entries(&d_.psdVarOrders, INT32_MAX);
   if (k == "OBJFCOORD") return entries(&d_.objF);
   if (k == "OBJACOORD") return entries(&d_.objA);
   if (k == "OBJBCOORD") return objConstant();
@@ -231,30 +228,6 @@ bool CbfParser::blocks(int64_t *total, std::vector<CbfBlock> *list) {
   return true;
 }
 
-bool CbfParser::intVars() {
-  int64_t c = 0;
-  if (!count64(&c)) return false;
-  resizeList(&d_.intVars, c);
-  for (int64_t &j : d_.intVars) {
-    if (!dataLine()) return false;
-    CbfFields f(lines_.line());
-    if (!f.int64(&j) || !below(j, d_.n)) return false;
-  }
-  return true;
-}
-
-bool CbfParser::orders(std::vector<int32_t> *list) {
-  int32_t c = 0;
-  if (!count32(&c)) return false;
-  resizeList(list, c);
-  for (int32_t &order : *list) {
-    if (!dataLine()) return false;
-    CbfFields f(lines_.line());
-    if (!f.int32(&order) || order < 0) return false;
-  }
-  return true;
-}
-
 bool CbfParser::objConstant() {
   if (!dataLine()) return false;
   CbfFields f(lines_.line());
@@ -262,9 +235,9 @@ bool CbfParser::objConstant() {
 }
 
 template <typename Entry>
-bool CbfParser::entries(std::vector<Entry> *list) {
+bool CbfParser::entries(std::vector<Entry> *list, int64_t maxCount) {
   int64_t c = 0;
-  if (!count64(&c)) return false;
+  if (!count(&c) || c > maxCount) return false;
   resizeList(list, c);
   for (Entry &e : *list) {
     if (!dataLine()) return false;
@@ -283,12 +256,10 @@ bool CbfParser::referencesValid() const {
     }
     return true;
   };
-  bool intsFit = true;
-  for (int64_t j : d_.intVars) intsFit = intsFit && below(j, d_.n);
   const struct {
     const char *name;
     bool ok;
-  } checks[] = {{"INT", intsFit},      {"OBJFCOORD", fits(d_.objF)}, {"OBJACOORD", fits(d_.objA)},
+  } checks[] = {{"INT", fits(d_.intVars)}, {"OBJFCOORD", fits(d_.objF)}, {"OBJACOORD", fits(d_.objA)},
                 {"FCOORD", fits(d_.f)}, {"ACOORD", fits(d_.a)},       {"BCOORD", fits(d_.b)},
                 {"HCOORD", fits(d_.h)}, {"DCOORD", fits(d_.d)}};
   for (const auto &c : checks) {
