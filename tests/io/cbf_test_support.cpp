@@ -1,24 +1,22 @@
 #include "cbf_test_support.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 
 #include "context/linear_store.h"
 #include "context/model_instance.h"
+#include "support/scratch_dir.h"
 #include "zorvan.h"
 
 namespace cbftest {
 
+// One directory for the whole test program, removed at its end.
 std::string writeFile(const std::string &text) {
+  static const zvtest::ScratchDir dir;
   static std::atomic<int> serial{0};
-  const std::string path = ::testing::TempDir() + "zv_cbf_" + std::to_string(getpid()) + "_" +
-                           std::to_string(serial++) + ".cbf";
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
+  return dir.file("model" + std::to_string(serial++) + ".cbf", text);
 }
 
 std::vector<Term> modelTerms(ZV_context *zc) {

@@ -10,7 +10,7 @@
 
 namespace cbftest {
 
-// Writes `text` to a new file under the test temporary directory.
+// Writes `text` to a new file in the tests' scratch directory.
 std::string writeFile(const std::string &text);
 
 // A term c * x[v1] * x[v2] (v2 = -1: the linear term c * x[v1]) of
