@@ -286,7 +286,7 @@ TEST(ReadProblem, FormatFromOptionsThenExtension) {
     const int rc = ZV_read_problem(zc.get(), c.file, c.options);
     EXPECT_NE(rc, 0) << c.file;
     const std::string mark = std::string(c.reader) == "MPS" ? std::string("ERROR: file ") + c.file + " not found.\n"
-                                                           : std::string("CBF files");
+                                                           : std::string("Failed to read file: ") + c.file;
     EXPECT_NE(out.text().find(mark), std::string::npos) << c.file << ": " << out.text();
   }
 }
