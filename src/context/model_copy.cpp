@@ -83,44 +83,10 @@ void copyL2Norms(ZV_context *zc, const ModelInstance *s, ModelInstance *d) {
   }
 }
 
-// Every array the callback record holds, with its settings; the host's user
-// pointer is shared. The record's list places and positions stay valid in
-// the copy because the lists are copied with the same layout. The
-// per-variable arrays have zc->app_n entries. (The evaluation code's own
-// record copy, copyEvalCallback, takes this call's place when it is merged.)
-void copyCallbackRecord(ZV_context *zc, const EvalCallback *from, EvalCallback *to) {
-  const int32_t n = zc->app_n;
-  const int32_t id = to->nId;
-  *to = *from;
-  to->nId = id;
-  to->objIndexVars = to->indexCons = to->cTypes = to->naCJacCols = to->naCJacRows = nullptr;
-  to->indexRsds = to->rsdTypes = to->naRJacCols = to->naRJacRows = nullptr;
-  to->naHessRows = to->naHessCols = to->varMask = nullptr;
-  to->naCJacIndexMod = to->naCJacIndex = to->naRJacIndex = to->naHessIndex = nullptr;
-  to->xRelStepSizes = nullptr;
-  copyArray(zc, &to->objIndexVars, from->objIndexVars, from->nnzObj);
-  copyArray(zc, &to->indexCons, from->indexCons, from->nC);
-  copyArray(zc, &to->cTypes, from->cTypes, from->nC);
-  copyArray(zc, &to->naCJacCols, from->naCJacCols, from->nCJacNnz);
-  copyArray(zc, &to->naCJacRows, from->naCJacRows, from->nCJacNnz);
-  copyArray(zc, &to->naCJacIndexMod, from->naCJacIndexMod, from->nCJacNnz);
-  copyArray(zc, &to->naCJacIndex, from->naCJacIndex, from->nCJacNnz);
-  copyArray(zc, &to->indexRsds, from->indexRsds, from->nR);
-  copyArray(zc, &to->rsdTypes, from->rsdTypes, from->nR);
-  copyArray(zc, &to->naRJacCols, from->naRJacCols, from->nRJacNnz);
-  copyArray(zc, &to->naRJacRows, from->naRJacRows, from->nRJacNnz);
-  copyArray(zc, &to->naRJacIndex, from->naRJacIndex, from->nRJacNnz);
-  copyArray(zc, &to->naHessRows, from->naHessRows, from->nHessNnz);
-  copyArray(zc, &to->naHessCols, from->naHessCols, from->nHessNnz);
-  copyArray(zc, &to->naHessIndex, from->naHessIndex, from->nHessNnz);
-  copyArray(zc, &to->varMask, from->varMask, n);
-  copyArray(zc, &to->xRelStepSizes, from->xRelStepSizes, n);
-}
-
 void copyCallbacks(ZV_context *zc, const ModelInstance *s, ModelInstance *d) {
   for (int32_t i = 0; i < s->nCallbacks; ++i) {
     EvalCallback *cb = newEvalCallback(zc, d);
-    copyCallbackRecord(zc, s->callbacks[i], cb);
+    copyEvalCallback(zc, s->callbacks[i], cb);
   }
   d->nCallbacksAtSolve = s->nCallbacksAtSolve;
 }

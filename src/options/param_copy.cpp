@@ -1,9 +1,5 @@
 #include "options/param_copy.h"
 
-#include <cstring>
-#include <iterator>
-
-#include "linalg/tolerance.h"
 #include "options/param_access.h"
 #include "options/param_table.h"
 #include "zorvan_api.h"
@@ -81,31 +77,15 @@ constexpr int32_t kGeneralIds[] = {
     ZV_PARAM_MS_SUB_MAXTIME, ZV_PARAM_TUNER_SUB_MAXTIME, ZV_PARAM_AL_INITPENALTY, ZV_PARAM_AL_MAXPENALTY,
 };
 
-constexpr double kEqualTolerance = 0x1p-52;
-
 template <size_t N>
 constexpr ParamIdList listOf(const int32_t (&ids)[N]) {
   return {ids, static_cast<int32_t>(N)};
 }
 
-bool differsFromDefault(const SolverOptions &o, const ParamDef *row) {
-  switch (row->type) {
-    case PARAM_FLOAT:
-      return relativeEqual(*optionSlotAs<double>(&o, row->slot), paramDefaultDouble(row), kEqualTolerance) == 0;
-    case PARAM_STRING: {
-      const char *text = *optionSlotAs<char *>(&o, row->slot);
-      const char *fallback = row->part.s.defaultText;
-      return text != nullptr && (fallback == nullptr || std::strcmp(text, fallback) != 0);
-    }
-    default:
-      return *optionSlotAs<int32_t>(&o, row->slot) != paramDefaultInt(row);
-  }
-}
-
 // The setters' results are ignored: a refused setting leaves dst's value.
 void copyOne(ZV_context *src, ZV_context *dst, const ParamDef *row) {
-  if (!differsFromDefault(src->options, row)) return;
   const SolverOptions &o = src->options;
+  if (!optionSetOtherThanDefault(&o, row)) return;
   switch (row->type) {
     case PARAM_FLOAT:
       ZVL_set_double_param(dst, row->id, *optionSlotAs<double>(&o, row->slot));

@@ -36,9 +36,9 @@ T *block(ZV_context *zc, std::initializer_list<T> items) {
 // arrays, the values of the model's structure at a point, its Hessian, and
 // the callback record.
 struct ModelView {
-  std::vector<double> xLo, xUp, x, cLo, cUp, cConstants, xFeasTols, lambda;
-  std::vector<int32_t> xType, cType, jacVars, jacCons, hessVars1, hessVars2, cbObjVars, cbMask;
-  std::vector<int64_t> jacRowStarts;
+  std::vector<double> xLo, xUp, x, cLo, cUp, cConstants, xFeasTols, lambda, cbStepSizes;
+  std::vector<int32_t> xType, cType, jacVars, jacCons, hessVars1, hessVars2, cbObjVars, cbCons;
+  std::vector<int64_t> jacRowStarts, cbJacPositions, cbHessPositions;
   double cste = 0.0;
   zvtest::StructureValues structure;
   std::vector<double> hessian;
@@ -50,8 +50,9 @@ struct ModelView {
     return xLo == o.xLo && xUp == o.xUp && x == o.x && cLo == o.cLo && cUp == o.cUp &&
            cConstants == o.cConstants && xFeasTols == o.xFeasTols && lambda == o.lambda && xType == o.xType &&
            cType == o.cType && jacVars == o.jacVars && jacCons == o.jacCons && hessVars1 == o.hessVars1 &&
-           hessVars2 == o.hessVars2 && cbObjVars == o.cbObjVars && cbMask == o.cbMask &&
-           jacRowStarts == o.jacRowStarts && cste == o.cste && sameStructure(structure, o.structure) &&
+           hessVars2 == o.hessVars2 && cbObjVars == o.cbObjVars && cbCons == o.cbCons &&
+           cbStepSizes == o.cbStepSizes && cbJacPositions == o.cbJacPositions &&
+           cbHessPositions == o.cbHessPositions && jacRowStarts == o.jacRowStarts && cste == o.cste && sameStructure(structure, o.structure) &&
            hessian == o.hessian;
   }
 };
@@ -77,7 +78,10 @@ ModelView viewOf(ZV_context *zc) {
   v.jacRowStarts = values(zc->app_jacRowStarts, m + 1);
   const EvalCallback *cb = zc->model->callbacks[0];
   v.cbObjVars = values(cb->objIndexVars, cb->nnzObj);
-  v.cbMask = values(cb->varMask, n);
+  v.cbCons = values(cb->indexCons, cb->nC);
+  v.cbStepSizes = values(cb->xRelStepSizes, n);
+  v.cbJacPositions = values(cb->naCJacIndex, cb->nCJacNnz);
+  v.cbHessPositions = values(cb->naHessIndex, cb->nHessNnz);
   v.cste = *zc->model->cste;
   v.structure = zvtest::evalStructure(zc, std::vector<double>(static_cast<size_t>(n), 0.5));
   v.hessian = zvtest::quadraticHessian(zc, std::vector<double>(static_cast<size_t>(m), 1.0), true);
@@ -86,9 +90,11 @@ ModelView viewOf(ZV_context *zc) {
 
 int marker = 0;
 
+int noEvaluation(ZV_context_ptr, EvalCallback *, EvalRequest *, EvalResult *, void *) { return 0; }
+
 // The small QP plus a binary variable in a quadratic constraint, an L2-norm
-// constraint, names, tolerances, a callback record and a MIP incumbent;
-// solved once.
+// constraint, a constraint and an objective part evaluated by a callback,
+// names, tolerances and a MIP incumbent; solved once.
 void buildParent(ZV_context *zc) {
   zvtest::buildSmallQp(zc);
   int j = -1;
@@ -105,6 +111,18 @@ void buildParent(ZV_context *zc) {
   const double coefs[] = {1.0, 2.0};
   const double constants[] = {0.5, -1.0};
   ASSERT_EQ(ZV_add_con_L2norm(zc, i, 2, 2, coords, vars, coefs, constants), 0);
+  ASSERT_EQ(ZV_add_con(zc, &i), 0);
+  EvalCallback *cb = nullptr;
+  ASSERT_EQ(ZV_add_eval_callback(zc, 1, 1, &i, noEvaluation, &cb), 0);
+  const int gradVars[] = {2};
+  const int jacCons[] = {3, 3};
+  const int jacVars[] = {0, 2};
+  ASSERT_EQ(ZV_set_cb_grad(zc, cb, 1, gradVars, 2, jacCons, jacVars, nullptr), 0);
+  const int hessVars[] = {0};
+  ASSERT_EQ(ZV_set_cb_hess(zc, cb, 1, hessVars, hessVars, nullptr), 0);
+  ASSERT_EQ(ZV_set_cb_user_params(zc, cb, &marker), 0);
+  const double steps[] = {1e-6, 2e-6, 3e-6};
+  ASSERT_EQ(ZV_set_cb_relstepsizes_all(zc, cb, steps), 0);
   ASSERT_EQ(ZV_add_obj_constant(zc, 1.5), 0);
   zc->app_xNames = static_cast<char **>(std::calloc(3, sizeof(char *)));
   zc->app_xNames[0] = strdup("x0");
@@ -112,13 +130,8 @@ void buildParent(ZV_context *zc) {
   zc->namesSet = 1;
   zc->app_xFeasTols = block<double>(zc, {1e-7, 1e-8, 1e-9});
   zc->feasTolsSet = 1;
-  zc->app_cHonorBnds = block<int32_t>(zc, {1, 0, 1});
+  zc->app_cHonorBnds = block<int32_t>(zc, {1, 0, 1, 0});
   zc->conHonorBndsSet = 1;
-  EvalCallback *cb = newEvalCallback(zc, zc->model);
-  cb->nnzObj = 1;
-  cb->objIndexVars = block<int32_t>(zc, {2});
-  cb->varMask = block<int32_t>(zc, {1, 0, 1});
-  cb->userParams = &marker;
   zc->integerModel = 1;
   zc->mipIncumbentFound = 1;
   zc->mipIncumbentObj = -3.0;
@@ -235,8 +248,7 @@ void changeClone(ZV_context *clone) {
   EXPECT_EQ(ZV_add_var(clone, &j), 0);
   clone->app_xFeasTols[1] = 0.25;
   clone->app_x[0] = 42.0;
-  clone->model->callbacks[0]->objIndexVars[0] = 0;
-  clone->model->callbacks[0]->varMask[0] = 7;
+  EXPECT_EQ(ZV_set_cb_relstepsize(clone, clone->model->callbacks[0], 0, 0.5), 0);
   zvtest::finalizeAsSolve(clone);
 }
 
