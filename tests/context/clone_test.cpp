@@ -298,7 +298,7 @@ TEST(Clone, PresolvedCopyStartsSolvedAndOwnsItsArrays) {
   parent->pre_x = block<double>(parent.get(), {1.0, 2.0});
   parent->pre_jacIndexVars = block<int32_t>(parent.get(), {0, 1});
   parent->pre_isLinear = 1;
-  parent->app_cPresolveIndex = block<int32_t>(parent.get(), {0, -1, 0});
+  parent->app_cPresolveIndex = block<int32_t>(parent.get(), {0, -1, 0, 1});
   parent->clpHandle = block<char>(parent.get(), {'c'});
 
   ZV_context *plain = cloneOf(parent.get(), CLONE_NODE_SUBPROBLEM, 1, 0);
@@ -313,7 +313,7 @@ TEST(Clone, PresolvedCopyStartsSolvedAndOwnsItsArrays) {
   EXPECT_EQ(values(presolved->pre_x, 2), (std::vector<double>{1.0, 2.0}));
   EXPECT_NE(presolved->pre_x, parent->pre_x);
   EXPECT_EQ(values(presolved->pre_jacIndexVars, 2), (std::vector<int32_t>{0, 1}));
-  EXPECT_EQ(values(presolved->app_cPresolveIndex, 3), (std::vector<int32_t>{0, -1, 0}));
+  EXPECT_EQ(values(presolved->app_cPresolveIndex, 4), (std::vector<int32_t>{0, -1, 0, 1}));
   EXPECT_EQ(presolved->clpHandle, nullptr);
   EXPECT_EQ(ZV_free(&plain), 0);
   EXPECT_EQ(ZV_free(&presolved), 0);
