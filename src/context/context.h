@@ -24,9 +24,23 @@ struct LinearTermList;
 struct TunerOptionSets;
 struct BlasFunctionTable;
 
-// Why a context was cloned from another one.
+// Why a context was cloned from another one (cloneKind); most kinds set a
+// flag of their own in the clone (see newCloneContext).
 enum CloneKind : int32_t {
-  CLONE_NONE = 0,
+  CLONE_OLD_MULTISTART_START = -1,  // start-point model of the older multistart
+  CLONE_NONE = 0,                   // made by ZV_new or ZVL_new
+  CLONE_NODE_SUBPROBLEM = 1,        // branch-and-bound node and heuristic sub-problems
+  CLONE_MULTISTART = 2,
+  CLONE_MULTI_ALG = 3,
+  CLONE_TUNER = 4,
+  CLONE_SQP_QP = 5,                 // QP sub-problem solver of the SQP method
+  CLONE_INTVAR_REFORMULATION = 6,
+  CLONE_NCVX_QCQP_INIT = 7,         // start-point model of a non-convex QCQP
+  CLONE_NODE_SUBPROBLEM_B = 8,      // further node kinds, treated like CLONE_NODE_SUBPROBLEM
+  CLONE_NODE_SUBPROBLEM_C = 9,
+  CLONE_MULTIPLIER_LP = 10,         // the LP that estimates multipliers
+  CLONE_OLD_MULTISTART = 11,
+  CLONE_AUGLAG_SUBPROBLEM = 12,
 };
 
 constexpr uint32_t ZV_CONTEXT_MAGIC = 0x4aec329a;
@@ -49,6 +63,9 @@ struct ZV_context {
   int32_t freeMklBuffers;
   int32_t integerModel;
   int32_t isNodeSubproblem;
+  // Set by the mixed-integer code for a node sub-context that presolves with
+  // multipass bound tightening.
+  int32_t linearMipNode;
   int32_t isIntvarReformulation;
   int32_t isOldMultistartRun;
   // Value set through the reserved option id 999, read by the older multistart.
@@ -97,6 +114,13 @@ struct ZV_context {
   int32_t resolvedActQpalg;
   int32_t resolvedLinesearch;
   int32_t resolvedNcvxQcqpInit;
+  // Tolerances of the solve (resolveAutoTolerances): the option's value, or
+  // the automatic one when it is left negative. The option slots keep the
+  // host's settings.
+  double resolvedFeastol;
+  double resolvedOpttol;
+  double resolvedFeastolAbs;
+  double resolvedOpttolAbs;
   int32_t blasSelection;
 
   // 5. Mutex held by exported calls while they change the context.

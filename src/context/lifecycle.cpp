@@ -84,16 +84,20 @@ ZV_context *newContext(ZvPutsRoutine puts, void *userParams, int *rc) {
   zc->timers = timers;
   resetOptionsToDefaults(zc);
   pthread_mutex_lock(&zc->apiMutex);
-  zc->resolvedAlgorithm = 0;
-  zc->resolvedBarMurule = 0;
-  zc->resolvedBarInitpt = 0;
-  zc->actInitRadius = 10.0;
+  resetResolvedAlgorithm(zc);
   zc->solveState = SOLVE_STATE_READY;
   zc->freeMklBuffers = 1;
   zc->rootContext = zc;
   pthread_mutex_unlock(&zc->apiMutex);
   countNewContext();
   return zc;
+}
+
+void resetResolvedAlgorithm(ZV_context *zc) {
+  zc->resolvedAlgorithm = 0;
+  zc->resolvedBarMurule = 0;
+  zc->resolvedBarInitpt = 0;
+  zc->actInitRadius = 10.0;
 }
 
 int initModel(ZV_context *zc) {

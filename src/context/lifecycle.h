@@ -6,6 +6,10 @@
 // Allocates and initialises a context; NULL (and -503 in *rc) when memory is short.
 ZV_context *newContext(ZvPutsRoutine puts, void *userParams, int *rc);
 
+// The algorithm choice of a new context: nothing resolved yet, the active-set
+// trust radius at its start value. The caller holds the context mutex.
+void resetResolvedAlgorithm(ZV_context *zc);
+
 // Gives a context made for the ZV_ builders its empty model and the start
 // values of the model members; -1 when the model cannot be created.
 int initModel(ZV_context *zc);

@@ -1,9 +1,9 @@
 #include "eval/eval_callback.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "context/alloc.h"
+#include "context/array_copy.h"
 #include "context/model_instance.h"
 
 EvalCallback *newEvalCallback(ZV_context *zc, ModelInstance *model) {
@@ -22,20 +22,6 @@ EvalCallback *newEvalCallback(ZV_context *zc, ModelInstance *model) {
   model->callbacks[model->nCallbacks++] = cb;
   return cb;
 }
-
-namespace {
-
-// A copy of n elements of `from` in *to (left NULL when `from` is NULL).
-template <typename T>
-void copyArray(ZV_context *zc, T **to, const T *from, int64_t n) {
-  if (from == nullptr) return;
-  void *block = nullptr;
-  allocBytes(zc, &block, sizeof(T) * static_cast<uint64_t>(n > 0 ? n : 1));
-  *to = static_cast<T *>(block);
-  std::copy(from, from + n, *to);
-}
-
-}  // namespace
 
 void copyEvalCallback(ZV_context *zc, const EvalCallback *from, EvalCallback *to) {
   if (from == nullptr) return;

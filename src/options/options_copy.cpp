@@ -26,6 +26,8 @@ void copyOptionsBlock(ZV_context *zc, SolverOptions *dst, const SolverOptions *s
   }
 }
 
+void restoreOptionsBlock(ZV_context *zc, const SolverOptions *saved) { copyOptionsBlock(zc, &zc->options, saved); }
+
 OptionsSnapshot::OptionsSnapshot(ZV_context *zc) : zc_(zc) {
   void *block = nullptr;
   allocBytes(zc, &block, sizeof(SolverOptions));

@@ -8,6 +8,10 @@
 // dst holds the strings copied so far and NULL for the rest, never a shared one.
 void copyOptionsBlock(ZV_context *zc, SolverOptions *dst, const SolverOptions *src);
 
+// The context's options := saved (a block filled by copyOptionsBlock), which
+// stays the caller's.
+void restoreOptionsBlock(ZV_context *zc, const SolverOptions *saved);
+
 // Frees the string options of a block and sets them to NULL.
 void freeOptionStrings(SolverOptions *block);
 

@@ -16,6 +16,10 @@ inline bool isIntegerLike(const ParamDef *row) {
 void validateParamValue(ZV_context *zc, const ParamDef *row);
 // validateParamValue for every row in table order.
 void validateAllParams(ZV_context *zc);
+// True when the row's value in `block` is set and differs from its default:
+// floats beyond a relative 2^-52, strings by their text (an unset string
+// never differs).
+bool optionSetOtherThanDefault(const SolverOptions *block, const ParamDef *row);
 // One line per row whose value in `block` differs from its default.
 void printChangedParams(ZV_context *zc, const SolverOptions *block);
 

@@ -74,31 +74,38 @@ void validateAllParams(ZV_context *zc) {
   for (const ParamDef &row : paramTable) validateParamValue(zc, &row);
 }
 
+bool optionSetOtherThanDefault(const SolverOptions *block, const ParamDef *row) {
+  switch (row->type) {
+    case PARAM_FLOAT:
+      return relativeEqual(*optionSlotAs<double>(block, row->slot), paramDefaultDouble(row), kEqualTolerance) == 0;
+    case PARAM_STRING: {
+      const char *value = *optionSlotAs<char *>(block, row->slot);
+      const char *fallback = row->part.s.defaultText;
+      return value != nullptr && (fallback == nullptr || std::strcmp(value, fallback) != 0);
+    }
+    default:
+      return *optionSlotAs<int32_t>(block, row->slot) != paramDefaultInt(row);
+  }
+}
+
 void printChangedParams(ZV_context *zc, const SolverOptions *block) {
   for (const ParamDef &row : paramTable) {
+    if (row.type == PARAM_STRING && *optionSlotAs<char *>(block, row.slot) == nullptr) {
+      // An unset string whose default is a text.
+      if (row.part.s.defaultText != nullptr) logMessage(zc, "%-24s None\n", row.name);
+      continue;
+    }
+    if (!optionSetOtherThanDefault(block, &row)) continue;
     switch (row.type) {
-      case PARAM_FLOAT: {
-        const double value = *optionSlotAs<double>(block, row.slot);
-        if (relativeEqual(value, paramDefaultDouble(&row), kEqualTolerance) == 0) {
-          logMessage(zc, "%-24s %g\n", row.name, value);
-        }
+      case PARAM_FLOAT:
+        logMessage(zc, "%-24s %g\n", row.name, *optionSlotAs<double>(block, row.slot));
         break;
-      }
-      case PARAM_STRING: {
-        const char *value = *optionSlotAs<char *>(block, row.slot);
-        const char *fallback = row.part.s.defaultText;
-        if (value == nullptr) {
-          if (fallback != nullptr) logMessage(zc, "%-24s None\n", row.name);
-        } else if (fallback == nullptr || std::strcmp(value, fallback) != 0) {
-          logMessage(zc, "%-24s %s\n", row.name, value);
-        }
+      case PARAM_STRING:
+        logMessage(zc, "%-24s %s\n", row.name, *optionSlotAs<char *>(block, row.slot));
         break;
-      }
-      default: {
-        const int32_t value = *optionSlotAs<int32_t>(block, row.slot);
-        if (value != paramDefaultInt(&row)) logMessage(zc, "%-24s %d\n", row.name, value);
+      default:
+        logMessage(zc, "%-24s %d\n", row.name, *optionSlotAs<int32_t>(block, row.slot));
         break;
-      }
     }
   }
 }

@@ -49,9 +49,22 @@ bool resolvedOptionValue(const ZV_context *zc, int32_t id, int32_t *value) {
   }
 }
 
+// Tolerances whose column shows the value resolved for the solve; 0 until
+// one was resolved (resolved tolerances left automatic are positive).
+double resolvedToleranceValue(const ZV_context *zc, int32_t id) {
+  switch (id) {
+    case 1022: return zc->resolvedFeastol;
+    case 1023: return zc->resolvedFeastolAbs;
+    case 1027: return zc->resolvedOpttol;
+    case 1028: return zc->resolvedOpttolAbs;
+    default: return 0.0;
+  }
+}
+
 void writeOptionValue(FILE *file, ZV_context *zc, const ParamDef *row) {
   if (row->type == PARAM_FLOAT) {
-    std::fprintf(file, "%e;", *optionSlotAs<double>(&zc->options, row->slot));
+    const double resolved = resolvedToleranceValue(zc, row->id);
+    std::fprintf(file, "%e;", resolved > 0.0 ? resolved : *optionSlotAs<double>(&zc->options, row->slot));
     return;
   }
   int32_t value = 0;

@@ -95,6 +95,7 @@ class CsvStats : public ::testing::Test {
 
 TEST_F(CsvStats, HeaderAndLineHaveTheSameFieldsEachEndingInASemicolon) {
   zvtest::OutputCapture out(zc());
+  zc()->resolvedOpttolAbs = 1e-3;  // resolved by the solve; feastol never was
   solve(-400);
   const std::vector<std::string> lines = readLines(dir_ / "zorvan_solve.csv");
   ASSERT_EQ(lines.size(), 2u);
@@ -123,6 +124,7 @@ TEST_F(CsvStats, HeaderAndLineHaveTheSameFieldsEachEndingInASemicolon) {
       {"slv_nodes", "0"},
       // Resolved values and plain slots in the option columns.
       {"opt_nlp_algorithm", "3"}, {"opt_xtol_iters", "6"}, {"opt_feastol", "-1.000000e+00"},
+      {"opt_opttol_abs", "1.000000e-03"},
   };
   for (const auto &[name, value] : expected) EXPECT_EQ(col[name], value) << name;
   // Times: fixed widths.
