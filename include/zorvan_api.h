@@ -404,6 +404,95 @@ ZV_API int ZVL_lsq_set_jac_callback_nvec(ZV_context_ptr zc, ZVL_routine routine)
  * presolve data it gives 0, -1, 0 and 0.0. A NULL output is skipped. */
 ZV_API int ZV_get_presolve_error(ZV_context_ptr zc, int *component, int *index, int *error, double *violation);
 
+/* Complementarity pairs: two variables x_a >= 0, x_b >= 0 with x_a * x_b = 0
+ * at a solution, each variable in one pair at most. The ZV_ calls add pairs
+ * before the first solve and set their attributes in the three shapes; the
+ * older calls declare them after ZVL_init_problem. */
+#define ZV_CCTYPE_VAR 0
+
+ZV_API int ZV_add_compcons(ZV_context_ptr zc, const int nCC, const int *ccTypes, const int *indexComps1,
+                           const int *indexComps2, int *indexCompCons);
+ZV_API int ZV_add_compcon(ZV_context_ptr zc, const int ccType, const int indexComp1, const int indexComp2,
+                          int *indexCompCon);
+ZV_API int ZV_set_compcons(ZV_context_ptr zc, const int nCC, const int *ccTypes, const int *indexComps1,
+                           const int *indexComps2);
+ZV_API int ZV_get_number_compcons(ZV_context_ptr zc, int *nCC);
+ZV_API int ZV_set_compcon_feastols_all(ZV_context_ptr zc, const double *ccFeasTols);
+ZV_API int ZV_set_compcon_feastols(ZV_context_ptr zc, const int nCC, const int *indexCompCons,
+                                   const double *ccFeasTols);
+ZV_API int ZV_set_compcon_feastol(ZV_context_ptr zc, const int indexCompCon, const double ccFeasTol);
+ZV_API int ZV_set_compcon_scalings_all(ZV_context_ptr zc, const double *ccScaleFactors);
+ZV_API int ZV_set_compcon_scalings(ZV_context_ptr zc, const int nCC, const int *indexCompCons,
+                                   const double *ccScaleFactors);
+ZV_API int ZV_set_compcon_scaling(ZV_context_ptr zc, const int indexCompCon, const double ccScaleFactor);
+ZV_API int ZV_set_compcon_names_all(ZV_context_ptr zc, const char *const *ccNames);
+ZV_API int ZV_set_compcon_names(ZV_context_ptr zc, const int nCC, const int *indexCompCons,
+                                const char *const *ccNames);
+ZV_API int ZV_set_compcon_name(ZV_context_ptr zc, const int indexCompCon, const char *ccName);
+ZV_API int ZVL_set_compcons(ZV_context_ptr zc, const int n, const int *indexList1, const int *indexList2);
+ZV_API int ZVL_addcompcons(ZV_context_ptr zc, const int n, const int *indexList1, const int *indexList2);
+
+/* Older whole-problem loading into a context made by ZVL_new, once in its
+ * life. A NULL bound array leaves that side at -1e20 or +1e20; nnzJ < 0
+ * asks for a dense Jacobian (not with exact gradients); Hessian entries lie
+ * in the upper triangle. The least-squares forms take nR residuals and
+ * their Jacobian pattern (dense when it is not given); their sixth
+ * argument is not used. */
+ZV_API int ZVL_init_problem(ZV_context_ptr zc, int n, int objGoal, int objType, const double *xLoBnds,
+                            const double *xUpBnds, int m, const int *cType, const double *cLoBnds,
+                            const double *cUpBnds, int nnzJ, const int *jacIndexVars, const int *jacIndexCons,
+                            int nnzH, const int *hessIndexRows, const int *hessIndexCols, const double *xInitial,
+                            const double *lambdaInitial);
+ZV_API int ZVL_init_problem64(ZV_context_ptr zc, int n, int objGoal, int objType, const double *xLoBnds,
+                              const double *xUpBnds, int m, const int *cType, const double *cLoBnds,
+                              const double *cUpBnds, int64_t nnzJ, const int *jacIndexVars,
+                              const int *jacIndexCons, int64_t nnzH, const int *hessIndexRows,
+                              const int *hessIndexCols, const double *xInitial, const double *lambdaInitial);
+ZV_API int ZVL_lsq_init_problem(ZV_context_ptr zc, int n, const double *xLoBnds, const double *xUpBnds, int nR,
+                                const void *reserved, int nnzJ, const int *jacIndexVars, const int *jacIndexRsds,
+                                const double *xInitial, const double *lambdaInitial);
+ZV_API int ZVL_lsq_init_problem64(ZV_context_ptr zc, int n, const double *xLoBnds, const double *xUpBnds, int nR,
+                                  const void *reserved, int64_t nnzJ, const int *jacIndexVars,
+                                  const int *jacIndexRsds, const double *xInitial, const double *lambdaInitial);
+
+/* Older whole-array setters of a loaded problem: each replaces its item's
+ * array (NULL removes it). ZVL_chgvarbnds replaces all variable bounds
+ * between solves. */
+#define ZVL_LINEARVAR_NO 0
+ZV_API int ZVL_set_feastols(ZV_context_ptr zc, const double *cFeasTols, const double *xFeasTols,
+                            const double *ccFeasTols);
+ZV_API int ZVL_set_var_scalings(ZV_context_ptr zc, const double *xScaleFactors, const double *xScaleCenters);
+ZV_API int ZVL_set_con_scalings(ZV_context_ptr zc, const double *cScaleFactors, const double *ccScaleFactors);
+ZV_API int ZVL_set_obj_scaling(ZV_context_ptr zc, const double objScaleFactor);
+ZV_API int ZVL_set_names(ZV_context_ptr zc, const char *objName, const char *const *xNames,
+                         const char *const *cNames);
+ZV_API int ZVL_set_linearvars(ZV_context_ptr zc, const int *linearVars);
+ZV_API int ZVL_set_honorbnds(ZV_context_ptr zc, const int *honorBnds);
+ZV_API int ZVL_chgvarbnds(ZV_context_ptr zc, const double *xLoBnds, const double *xUpBnds);
+
+/* Older result getters: counters and errors of the last solve (0 before
+ * one; the relative errors are then NaN), the solution and the value
+ * arrays. They check only the context and take no lock. */
+ZV_API int ZVL_get_number_FC_evals(ZV_context_ptr zc);
+ZV_API int ZVL_get_number_GA_evals(ZV_context_ptr zc);
+ZV_API int ZVL_get_number_H_evals(ZV_context_ptr zc);
+ZV_API int ZVL_get_number_HV_evals(ZV_context_ptr zc);
+ZV_API int ZVL_get_number_iters(ZV_context_ptr zc);
+ZV_API int ZVL_get_number_major_iters(ZV_context_ptr zc);
+ZV_API int ZVL_get_number_minor_iters(ZV_context_ptr zc);
+ZV_API int ZVL_get_number_cg_iters(ZV_context_ptr zc);
+ZV_API int ZVL_get_solution(ZV_context_ptr zc, int *status, double *obj, double *x, double *lambda);
+ZV_API int ZVL_get_constraint_values(ZV_context_ptr zc, double *c);
+ZV_API int ZVL_get_objgrad_values(ZV_context_ptr zc, double *objGrad);
+ZV_API int ZVL_get_jacobian_values(ZV_context_ptr zc, double *jac);
+ZV_API int ZVL_lsq_get_jacobian_values(ZV_context_ptr zc, double *rsdJac);
+ZV_API int ZVL_get_hessian_values(ZV_context_ptr zc, double *hess);
+ZV_API double ZVL_get_rel_feas_error(ZV_context_ptr zc);
+ZV_API double ZVL_get_abs_feas_error(ZV_context_ptr zc);
+ZV_API double ZVL_get_rel_opt_error(ZV_context_ptr zc);
+ZV_API double ZVL_get_abs_opt_error(ZV_context_ptr zc);
+ZV_API int ZVL_set_puts_callback(ZV_context_ptr zc, ZV_puts *routine);
+
 #ifdef __cplusplus
 }
 #endif

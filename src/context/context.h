@@ -321,6 +321,12 @@ struct ZV_context {
   int32_t *pre_ccIndexList1;
   int32_t *pre_ccIndexList2;
   int32_t pre_isMpec;
+  // Coupling entries of the presolved pairs in the Hessian: the pair each
+  // pattern entry carries (-1 for none), each pair's position, and how many
+  // positions lie beyond the pattern.
+  int32_t *hessEntryPair;
+  int64_t *ccHessPos;
+  int64_t ccExtraCount;
   int32_t pre_isLinear;
   int32_t pre_isLinearlyConstrained;
   int32_t pre_isQuadratic;
@@ -511,6 +517,32 @@ struct ZV_context {
   // Which algorithm-space arrays hold scaled or sign-changed values.
   int32_t transformState;
   void *barrierState;
+  // Interior-point state that the complementarity measures read and write:
+  // the pair penalty with its update record, the complementarity and
+  // optimality errors of the iterate, mu^0.4 and the last restored point's
+  // violation.
+  double mpecPenalty;
+  int32_t mpecPenaltyStall;
+  double mpecRefOptError;
+  double mpecRefOptErrorFloor;
+  double mpecProductSum;
+  double mpecProductSumPrev;
+  double mpecCompError;
+  int32_t mpecForceIncrease;
+  int32_t mpecUnitCoupling;
+  double barrierMuPow;
+  double barrierOptError;
+  double boundConsViolation;
+  // The KKT matrix of the linear-system code (not owned here): upper
+  // triangle by rows from 1-based row starts, the Hessian rows that got an
+  // added diagonal slot, and the Hessian-block slots before the coupling
+  // slots placed beyond the pattern.
+  int32_t kktDim;
+  int64_t *kktRowStarts;
+  double *kktValues;
+  int32_t *kktAddedDiag;
+  int32_t kktAddedDiagCount;
+  int32_t kktExtraBase;
   void *coneData;
   void *linsysData;
   // Storage mode the barrier chose for its linear systems (0 until it decides).

@@ -49,9 +49,10 @@ void freePresolvedProblem(ZV_context *zc) {
             &zc->app_cLoPresolve, &zc->app_cUpPresolve, &zc->scaleFactors});
   freeEach({&zc->pre_cType, &zc->pre_jacIndexVars, &zc->pre_jacIndexCons, &zc->pre_hessIndexVars1,
             &zc->pre_hessIndexVars2, &zc->pre_xBoundKind, &zc->conType, &zc->pre_ccIndexList1,
-            &zc->pre_ccIndexList2, &zc->app_xPresolveMap,
+            &zc->pre_ccIndexList2, &zc->hessEntryPair, &zc->app_xPresolveMap,
             &zc->app_cPresolveType, &zc->app_xPresolveRemoved,
             &zc->app_cPresolveIndex, &zc->pre_cCompanionRow});
+  freeInt64s(&zc->ccHessPos);
   freePresolvedSetUp(zc);
   // The J^T J work of a least-squares model.
   freeDoubles(&zc->lsq_hess);

@@ -27,10 +27,13 @@ struct SetterFamily {
 
 inline const char *indexParam(Items items) {
   if (items == Items::Rsds) return "indexRsds";
+  if (items == Items::CompCons) return "indexCompCons";
   return items == Items::Vars ? "indexVars" : "indexCons";
 }
+// Pairs need no model flag of their own: their setters test the pair count.
 inline unsigned itemNeeds(Items items) {
   if (items == Items::Rsds) return NEED_RSDS;
+  if (items == Items::CompCons) return NEED_NONE;
   return items == Items::Vars ? NEED_VARS : NEED_CONS;
 }
 
