@@ -72,36 +72,35 @@ void replaceScaleCenters(ZV_context *zc, double **member, const double *src, int
   replaceArray(zc, member, src, n, [](int64_t, double c) { return std::isfinite(c) ? c : 0.0; });
 }
 
-// Every name must exist; the copies of one list share the longest length.
-int replaceNames(const ApiCall &call, char ***member, const char *const *names, int n, const char *param) {
-  ZV_context *zc = call.zc;
-  if (names == nullptr) {
-    freeNameList(member, n);
-    return 0;
-  }
-  size_t longest = 0;
-  for (int k = 0; k < n; ++k) {
+// A name list may be NULL as a whole, not entry by entry.
+int checkNameList(const ApiCall &call, const char *const *names, int n, const char *param) {
+  for (int k = 0; names != nullptr && k < n; ++k) {
     if (names[k] == nullptr) {
       return call.error(-517, "ERROR: Parameter %s[%d] passed to %s() is NULL.\n", param, k, call.fn);
     }
-    longest = std::max(longest, std::strlen(names[k]));
   }
+  return 0;
+}
+
+// The copies of one list share the longest length.
+void replaceNames(ZV_context *zc, char ***member, const char *const *names, int n) {
   freeNameList(member, n);
+  if (names == nullptr) return;
+  size_t longest = 0;
+  for (int k = 0; k < n; ++k) longest = std::max(longest, std::strlen(names[k]));
   growArray(zc, member, 0, n);
   for (int k = 0; k < n; ++k) {
     allocChars(zc, &(*member)[k], longest + 1);
     std::memcpy((*member)[k], names[k], std::strlen(names[k]) + 1);
   }
-  return 0;
 }
 
-int replaceObjName(ZV_context *zc, const char *objName) {
+void replaceObjName(ZV_context *zc, const char *objName) {
   freeChars(&zc->objName);
-  if (objName == nullptr) return 0;
+  if (objName == nullptr) return;
   const size_t length = std::strlen(objName);
   allocChars(zc, &zc->objName, length + 1);
   std::memcpy(zc->objName, objName, length + 1);
-  return 0;
 }
 
 // A value outside [lo, hi] is reported with the two lines and stored as 0.
@@ -197,9 +196,12 @@ ZV_API int ZVL_set_obj_scaling(ZV_context_ptr zc, const double objScaleFactor) {
 ZV_API int ZVL_set_names(ZV_context_ptr zc, const char *objName, const char *const *xNames,
                          const char *const *cNames) {
   return olderSetter(zc, "ZVL_set_names", &ZV_context::namesSet, [&](const ApiCall &call) {
+    if (int rc = checkNameList(call, xNames, zc->app_n, "xNames")) return rc;
+    if (int rc = checkNameList(call, cNames, zc->app_m, "cNames")) return rc;
     replaceObjName(zc, objName);
-    if (int rc = replaceNames(call, &zc->app_xNames, xNames, zc->app_n, "xNames")) return rc;
-    return replaceNames(call, &zc->app_cNames, cNames, zc->app_m, "cNames");
+    replaceNames(zc, &zc->app_xNames, xNames, zc->app_n);
+    replaceNames(zc, &zc->app_cNames, cNames, zc->app_m);
+    return 0;
   });
 }
 
