@@ -10,18 +10,17 @@ namespace {
 constexpr double kEqualBoundsTol = 0x1p-51;
 constexpr double kIntegerBoundLimit = 1e9;
 
-void printCrossedBounds(ZV_context *zc, double lower, double upper) {
-  logMessage(zc, "       upper bound = %.17g is less than\n", upper);
-  logMessage(zc, "       lower bound = %.17g\n", lower);
-}
-
-int checkInfeasibleConBounds(ZV_context *zc) {
-  for (int i = 0; i < zc->app_m; ++i) {
-    if (!(zc->app_cLoBnds[i] > zc->app_cUpBnds[i])) continue;
-    logMessage(zc, "ERROR: Infeasible constraint bound specified.\n");
-    logMessage(zc, "       Constraint: c[%d]\n", i);
-    printCrossedBounds(zc, zc->app_cLoBnds[i], zc->app_cUpBnds[i]);
-    return -204;
+// The first item whose lower bound exceeds its upper bound: the four lines
+// ("ERROR: Infeasible <noun> bound specified." ...) and `code`; else 0.
+int reportFirstCrossed(ZV_context *zc, int count, const double *lo, const double *up, const char *noun,
+                       const char *label, char symbol, int code) {
+  for (int i = 0; i < count; ++i) {
+    if (!(lo[i] > up[i])) continue;
+    logMessage(zc, "ERROR: Infeasible %s bound specified.\n", noun);
+    logMessage(zc, "       %s: %c[%d]\n", label, symbol, i);
+    logMessage(zc, "       upper bound = %.17g is less than\n", up[i]);
+    logMessage(zc, "       lower bound = %.17g\n", lo[i]);
+    return code;
   }
   return 0;
 }
@@ -67,20 +66,13 @@ BoundKind boundKind(double lower, double upper, double range) {
 }
 
 int checkInfeasibleVarBounds(ZV_context *zc) {
-  for (int j = 0; j < zc->app_n; ++j) {
-    if (!(zc->app_xLoBnds[j] > zc->app_xUpBnds[j])) continue;
-    logMessage(zc, "ERROR: Infeasible variable bound specified.\n");
-    logMessage(zc, "       Variable: x[%d]\n", j);
-    printCrossedBounds(zc, zc->app_xLoBnds[j], zc->app_xUpBnds[j]);
-    return -205;
-  }
-  return 0;
+  return reportFirstCrossed(zc, zc->app_n, zc->app_xLoBnds, zc->app_xUpBnds, "variable", "Variable", 'x', -205);
 }
 
 int checkInfeasibleBounds(ZV_context *zc, int mipForm) {
   if (mipForm != 0 && zc->app_xType != nullptr) fixIntegerVariables(zc);
   if (int rc = checkInfeasibleVarBounds(zc)) return rc;
-  return checkInfeasibleConBounds(zc);
+  return reportFirstCrossed(zc, zc->app_m, zc->app_cLoBnds, zc->app_cUpBnds, "constraint", "Constraint", 'c', -204);
 }
 
 void classifyBounds(ZV_context *zc, int n, int m, const double *xLo, const double *xUp, const double *cLo,

@@ -33,14 +33,10 @@ int storeResidualPattern(const ApiCall &call, const ResidualPattern &r) {
   allocInt64s(zc, &zc->rsd_jacIndexRsds, nnz);
   allocInt64s(zc, &zc->rsd_jacIndexVars, nnz);
   if (sparse) {
-    if (int rc = checkJacobianIndices(zc, n, r.nR, r.nnzJ, r.jacIndexRsds, r.jacIndexVars)) {
-      recordError(zc, rc);
+    const int indexRc = checkJacobianIndices(zc, n, r.nR, r.nnzJ, r.jacIndexRsds, r.jacIndexVars);
+    if (int rc = recordPatternErrors(call, indexRc, "Jacobian", -508, n, r.nR, r.nnzJ, r.jacIndexRsds,
+                                     r.jacIndexVars)) {
       return rc;
-    }
-    int rsd = 0, var = 0;
-    if (zc->options.datacheck != 0 &&
-        findDuplicateEntry(zc, n, r.nR, r.nnzJ, r.jacIndexRsds, r.jacIndexVars, &rsd, &var) != 0) {
-      return call.error(-508, "ERROR: Jacobian index [%d, %d] defined multiple times.\n", rsd, var);
     }
   }
   vecDfill_64(zc, zc->rsd_nnzJ, 1.0, zc->rsd_jac, 1);

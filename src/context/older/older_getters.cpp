@@ -53,6 +53,11 @@ bool noHessianValues(const ZV_context *zc) {
 
 }  // namespace
 
+#define ZVL_COUNTER_GETTER(name, member) \
+  ZV_API int name(ZV_context_ptr zc) { return counter(zc, #name, &ZV_context::member); }
+#define ZVL_ERROR_GETTER(name, value, scale) \
+  ZV_API double name(ZV_context_ptr zc) { return ratio(zc, #name, &ZV_context::value, scale); }
+
 int ZVL_getConStatus(ZV_context *zc, int index) {
   return basisStatus(zc, "ZVL_getConStatus", &ZV_context::app_cBasisStatus, index);
 }
@@ -68,28 +73,14 @@ int ZVL_setVarStatus(ZV_context *zc, int index, int status) {
 
 extern "C" {
 
-ZV_API int ZVL_get_number_FC_evals(ZV_context_ptr zc) {
-  return counter(zc, "ZVL_get_number_FC_evals", &ZV_context::nFCEvals);
-}
-ZV_API int ZVL_get_number_GA_evals(ZV_context_ptr zc) {
-  return counter(zc, "ZVL_get_number_GA_evals", &ZV_context::nGAEvals);
-}
-ZV_API int ZVL_get_number_H_evals(ZV_context_ptr zc) {
-  return counter(zc, "ZVL_get_number_H_evals", &ZV_context::nHEvals);
-}
-ZV_API int ZVL_get_number_HV_evals(ZV_context_ptr zc) {
-  return counter(zc, "ZVL_get_number_HV_evals", &ZV_context::nHVEvals);
-}
-ZV_API int ZVL_get_number_iters(ZV_context_ptr zc) { return counter(zc, "ZVL_get_number_iters", &ZV_context::nIters); }
-ZV_API int ZVL_get_number_major_iters(ZV_context_ptr zc) {
-  return counter(zc, "ZVL_get_number_major_iters", &ZV_context::nIters);
-}
-ZV_API int ZVL_get_number_minor_iters(ZV_context_ptr zc) {
-  return counter(zc, "ZVL_get_number_minor_iters", &ZV_context::nMinorIters);
-}
-ZV_API int ZVL_get_number_cg_iters(ZV_context_ptr zc) {
-  return counter(zc, "ZVL_get_number_cg_iters", &ZV_context::nCGIters);
-}
+ZVL_COUNTER_GETTER(ZVL_get_number_FC_evals, nFCEvals)
+ZVL_COUNTER_GETTER(ZVL_get_number_GA_evals, nGAEvals)
+ZVL_COUNTER_GETTER(ZVL_get_number_H_evals, nHEvals)
+ZVL_COUNTER_GETTER(ZVL_get_number_HV_evals, nHVEvals)
+ZVL_COUNTER_GETTER(ZVL_get_number_iters, nIters)
+ZVL_COUNTER_GETTER(ZVL_get_number_major_iters, nIters)
+ZVL_COUNTER_GETTER(ZVL_get_number_minor_iters, nMinorIters)
+ZVL_COUNTER_GETTER(ZVL_get_number_cg_iters, nCGIters)
 
 // The multipliers of an integer model read as zeros.
 ZV_API int ZVL_get_solution(ZV_context_ptr zc, int *status, double *obj, double *x, double *lambda) {
@@ -137,18 +128,10 @@ ZV_API int ZVL_get_hessian_values(ZV_context_ptr zc, double *hess) {
   return 0;
 }
 
-ZV_API double ZVL_get_rel_feas_error(ZV_context_ptr zc) {
-  return ratio(zc, "ZVL_get_rel_feas_error", &ZV_context::absFeasError, &ZV_context::feasErrorScale);
-}
-ZV_API double ZVL_get_abs_feas_error(ZV_context_ptr zc) {
-  return ratio(zc, "ZVL_get_abs_feas_error", &ZV_context::absFeasError, nullptr);
-}
-ZV_API double ZVL_get_rel_opt_error(ZV_context_ptr zc) {
-  return ratio(zc, "ZVL_get_rel_opt_error", &ZV_context::absOptError, &ZV_context::optErrorScale);
-}
-ZV_API double ZVL_get_abs_opt_error(ZV_context_ptr zc) {
-  return ratio(zc, "ZVL_get_abs_opt_error", &ZV_context::absOptError, nullptr);
-}
+ZVL_ERROR_GETTER(ZVL_get_rel_feas_error, absFeasError, &ZV_context::feasErrorScale)
+ZVL_ERROR_GETTER(ZVL_get_abs_feas_error, absFeasError, nullptr)
+ZVL_ERROR_GETTER(ZVL_get_rel_opt_error, absOptError, &ZV_context::optErrorScale)
+ZVL_ERROR_GETTER(ZVL_get_abs_opt_error, absOptError, nullptr)
 
 // The user pointer of the output routine stays as it is.
 ZV_API int ZVL_set_puts_callback(ZV_context_ptr zc, ZV_puts *routine) {

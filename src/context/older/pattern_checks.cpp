@@ -71,3 +71,16 @@ int findDuplicateEntry(ZV_context *zc, int nCols, int nRows, int64_t nnz, const 
   }
   return 0;
 }
+
+int recordPatternErrors(const ApiCall &call, int indexRc, const char *what, int duplicateCode, int nCols,
+                        int nRows, int64_t nnz, const int32_t *rows, const int32_t *cols) {
+  if (indexRc != 0) {
+    recordError(call.zc, indexRc);
+    return indexRc;
+  }
+  int row = 0, col = 0;
+  if (call.zc->options.datacheck == 0 || findDuplicateEntry(call.zc, nCols, nRows, nnz, rows, cols, &row, &col) == 0) {
+    return 0;
+  }
+  return call.error(duplicateCode, "ERROR: %s index [%d, %d] defined multiple times.\n", what, row, col);
+}

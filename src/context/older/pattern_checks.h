@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "context/api_call.h"
 #include "context/context.h"
 
 // Entry i: 0 <= jacIndexVars[i] < n, then 0 <= jacIndexCons[i] < m. The
@@ -23,3 +24,10 @@ int checkHessianIndices(ZV_context *zc, int n, int64_t nnzH, const int32_t *hess
 // outCol. The indices must be in range.
 int findDuplicateEntry(ZV_context *zc, int nCols, int nRows, int64_t nnz, const int32_t *rows,
                        const int32_t *cols, int *outRow, int *outCol);
+
+// The errors of one pattern as errors of `call`: indexRc, the result of the
+// index check (its lines printed already), is recorded when non-zero; then,
+// with option datacheck, the first repeated entry gives duplicateCode with
+// "ERROR: <what> index [row, column] defined multiple times.".
+int recordPatternErrors(const ApiCall &call, int indexRc, const char *what, int duplicateCode, int nCols,
+                        int nRows, int64_t nnz, const int32_t *rows, const int32_t *cols);

@@ -118,14 +118,10 @@ int copyJacobianPattern(const ApiCall &call, const OlderProblem &p) {
   }
   zc->app_nnzJ = p.nnzJ;
   if (p.nnzJ > 0) {
-    if (int rc = checkJacobianIndices(zc, p.n, p.m, p.nnzJ, p.jacIndexCons, p.jacIndexVars)) {
-      recordError(zc, rc);
+    const int indexRc = checkJacobianIndices(zc, p.n, p.m, p.nnzJ, p.jacIndexCons, p.jacIndexVars);
+    if (int rc = recordPatternErrors(call, indexRc, "Jacobian", -508, p.n, p.m, p.nnzJ, p.jacIndexCons,
+                                     p.jacIndexVars)) {
       return rc;
-    }
-    int con = 0, var = 0;
-    if (zc->options.datacheck != 0 &&
-        findDuplicateEntry(zc, p.n, p.m, p.nnzJ, p.jacIndexCons, p.jacIndexVars, &con, &var) != 0) {
-      return call.error(-508, "ERROR: Jacobian index [%d, %d] defined multiple times.\n", con, var);
     }
   }
   copyInts(zc, &zc->app_jacIndexVars, p.jacIndexVars, p.nnzJ);
@@ -158,14 +154,10 @@ int copyHessianPattern(const ApiCall &call, const OlderProblem &p) {
     default: zc->app_nnzH = 0; return 0;
   }
   if (p.nnzH > 0) {
-    if (int rc = checkHessianIndices(zc, p.n, p.nnzH, p.hessIndexRows, p.hessIndexCols)) {
-      recordError(zc, rc);
+    const int indexRc = checkHessianIndices(zc, p.n, p.nnzH, p.hessIndexRows, p.hessIndexCols);
+    if (int rc = recordPatternErrors(call, indexRc, "Hessian", -509, p.n, p.n, p.nnzH, p.hessIndexRows,
+                                     p.hessIndexCols)) {
       return rc;
-    }
-    int row = 0, col = 0;
-    if (zc->options.datacheck != 0 &&
-        findDuplicateEntry(zc, p.n, p.n, p.nnzH, p.hessIndexRows, p.hessIndexCols, &row, &col) != 0) {
-      return call.error(-509, "ERROR: Hessian index [%d, %d] defined multiple times.\n", row, col);
     }
   }
   allocHessianArrays(zc, p.nnzH);
