@@ -2,12 +2,10 @@
 
 #include <cmath>
 
-#include "linalg/tolerance.h"
 #include "output/message.h"
 
 namespace {
 
-constexpr double kEqualBoundsTol = 0x1p-51;
 constexpr double kIntegerBoundLimit = 1e9;
 
 // The first item whose lower bound exceeds its upper bound: the four lines
@@ -57,14 +55,6 @@ void fixIntegerVariables(ZV_context *zc) {
 
 }  // namespace
 
-BoundKind boundKind(double lower, double upper, double range) {
-  const bool hasLower = lower > -range;
-  const bool hasUpper = upper < range;
-  if (hasLower && hasUpper) return relativeEqual(lower, upper, kEqualBoundsTol) != 0 ? BOUND_EQUAL : BOUND_RANGE;
-  if (hasLower) return BOUND_LOWER;
-  return hasUpper ? BOUND_UPPER : BOUND_FREE;
-}
-
 int checkInfeasibleVarBounds(ZV_context *zc) {
   return reportFirstCrossed(zc, zc->app_n, zc->app_xLoBnds, zc->app_xUpBnds, "variable", "Variable", 'x', -205);
 }
@@ -78,8 +68,8 @@ int checkInfeasibleBounds(ZV_context *zc, int mipForm) {
 void classifyBounds(ZV_context *zc, int n, int m, const double *xLo, const double *xUp, const double *cLo,
                     const double *cUp, int32_t *cKinds, int32_t *xKinds) {
   const double range = zc->options.bndrange;
-  for (int j = 0; j < n; ++j) xKinds[j] = boundKind(xLo[j], xUp[j], range);
-  for (int i = 0; i < m; ++i) cKinds[i] = boundKind(cLo[i], cUp[i], range);
+  for (int j = 0; j < n; ++j) xKinds[j] = boundKindOf(xLo[j], xUp[j], range);
+  for (int i = 0; i < m; ++i) cKinds[i] = boundKindOf(cLo[i], cUp[i], range);
 }
 
 void countRangedConsJacobian(ZV_context *, int m, const int32_t *cKinds, int64_t nnzJ, const int32_t *,

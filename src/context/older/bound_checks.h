@@ -1,25 +1,13 @@
-// Bound tests of a loaded problem: infeasible bounds, the bound kind of each
-// variable and constraint, and the counts derived from them. The older
-// loader runs them once; the solve entry of the ZV_ interface before each
-// solve.
+// Bound tests of a loaded problem: infeasible bounds, the bound kind
+// (BoundKind, boundKindOf) of each variable and constraint, and the counts
+// derived from them. The older loader runs them once; the solve entry of the
+// ZV_ interface before each solve.
 #pragma once
 
 #include <cstdint>
 
 #include "context/context.h"
-
-// Bound kinds (app_xBoundKind, app_cBoundKind).
-enum BoundKind : int32_t {
-  BOUND_FREE = 0,
-  BOUND_LOWER = 1,
-  BOUND_UPPER = 2,
-  BOUND_RANGE = 3,
-  BOUND_EQUAL = 4,
-};
-
-// A lower bound counts above -range, an upper bound below range; two equal
-// within the relative tolerance 2^-51 make BOUND_EQUAL.
-BoundKind boundKind(double lower, double upper, double range);
+#include "presolve/classify.h"
 
 // The first variable whose lower bound exceeds its upper bound: prints the
 // four lines and returns -205; else 0.

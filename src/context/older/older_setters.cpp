@@ -237,7 +237,7 @@ ZV_API int ZVL_chgvarbnds(ZV_context_ptr zc, const double *xLoBnds, const double
     for (int j = 0; j < n; ++j) {
       zc->app_xLoBnds[j] = xLoBnds != nullptr ? xLoBnds[j] : -kFixedBoundLimit;
       zc->app_xUpBnds[j] = xUpBnds != nullptr ? xUpBnds[j] : kFixedBoundLimit;
-      zc->app_xBoundKind[j] = boundKind(zc->app_xLoBnds[j], zc->app_xUpBnds[j], kFixedBoundLimit);
+      zc->app_xBoundKind[j] = boundKindOf(zc->app_xLoBnds[j], zc->app_xUpBnds[j], kFixedBoundLimit);
     }
     const int rc = checkInfeasibleVarBounds(zc);
     prepareNextSolve(zc);
