@@ -6,6 +6,7 @@
 #include "context/model_instance.h"
 #include "context/quadratic_store.h"
 #include "eval/eval_callback.h"
+#include "io/exp_cone_data.h"
 
 namespace {
 
@@ -176,5 +177,6 @@ int copyModelInstance(ZV_context *zc, const ModelInstance *s, ModelInstance *d) 
   copyQuadraticStore(zc, d, s->quadratic, d->quadratic);
   copyL2Norms(zc, s, d);
   copyCallbacks(zc, s, d);
+  d->cbfExpCones = copyExpConeRecord(zc, s->cbfExpCones);
   return 0;
 }

@@ -12,10 +12,10 @@ struct QuadraticStore;
 
 // The counts, flags and constants, the merged lists (only their store-owned
 // part once finalised), the term stores, the L2-norm terms and the callback
-// records. Pending constant changes and deletions, and the exponential-cone
-// data of a loaded file, are not copied. zc is the destination's context:
-// the allocations are made there, and it already holds the problem's sizes
-// (copyProblem runs first). Returns 0.
+// records with the exponential-cone data of a loaded file, which their
+// routines read. Pending constant changes and deletions are not copied. zc
+// is the destination's context: the allocations are made there, and it
+// already holds the problem's sizes (copyProblem runs first). Returns 0.
 int copyModelInstance(ZV_context *zc, const ModelInstance *src, ModelInstance *dst);
 
 // One store into the destination model's store; its views are pointed at the

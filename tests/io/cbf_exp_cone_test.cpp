@@ -1,6 +1,7 @@
 // The exponential-cone callback: values and derivatives of both cones at
 // points on their boundary, the irregular points, request types it refuses,
-// and the evaluation of a loaded model through the evaluation layer.
+// and the evaluation of a loaded model and of its clone through the
+// evaluation layer.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "cbf_test_support.h"
+#include "context/clone.h"
 #include "context/model_instance.h"
 #include "eval/app_evaluations.h"
 #include "eval/eval_callback.h"
@@ -170,20 +172,21 @@ TEST_F(ExpCones, RequestTypesNotServed) {
   }
 }
 
-// The loaded model through the evaluation layer: the callback's values and
-// derivatives land on the cone constraints and the declared pattern.
-TEST_F(ExpCones, EvaluatedThroughTheModel) {
-  zvtest::finalizeAsSolve(zc.get());
+// A loaded model (or a clone of one) through the evaluation layer: the
+// callback's values and derivatives land on the cone constraints and the
+// declared pattern.
+void expectConesEvaluated(ZV_context *zc) {
+  zvtest::finalizeAsSolve(zc);
   zc->model->callbacks[0]->gradopt = CB_GRADOPT_EXACT;
   zc->model->anyExactGradient = 1;
   zc->resolvedHessopt = ZV_HESSOPT_EXACT;
   const double x[6] = {E, 1, 1, 1, -1, -1};
   double f = 0.0;
   double cons[2] = {9.0, 9.0};
-  ASSERT_EQ(callbackForFC(zc.get(), 1, x, &f, cons, nullptr), 0);
+  ASSERT_EQ(callbackForFC(zc, 1, x, &f, cons, nullptr), 0);
   EXPECT_NEAR(cons[0], 0.0, 1e-14);
   EXPECT_NEAR(cons[1], 0.0, 1e-14);
-  ASSERT_EQ(callbackForGA(zc.get(), x, zc->app_objGrad, zc->app_jac), 1);
+  ASSERT_EQ(callbackForGA(zc, x, zc->app_objGrad, zc->app_jac), 1);
   ASSERT_EQ(zc->app_nnzJ, 6);
   const double jacWant[2][3] = {{-1, 0, E}, {-E, -E, 0}};
   for (int64_t p = 0; p < zc->app_nnzJ; ++p) {
@@ -193,7 +196,7 @@ TEST_F(ExpCones, EvaluatedThroughTheModel) {
     EXPECT_NEAR(zc->app_jac[p], jacWant[i][j % 3], 1e-14) << i << " " << j;
   }
   const double l[8] = {2.0, 3.0};
-  ASSERT_EQ(callbackForH(zc.get(), EVALH_NO_F, x, l, zc->app_hess, nullptr), 1);
+  ASSERT_EQ(callbackForH(zc, EVALH_NO_F, x, l, zc->app_hess, nullptr), 1);
   ASSERT_EQ(zc->app_nnzH, 6);
   for (int64_t p = 0; p < zc->app_nnzH; ++p) {
     const int a = zc->app_hessIndexVars1[p];
@@ -205,25 +208,25 @@ TEST_F(ExpCones, EvaluatedThroughTheModel) {
   }
 }
 
-// A copy of the record serves another context (a clone's model instance)
-// once the original is gone.
-TEST_F(ExpCones, CopiedRecordServesAnotherContext) {
-  zvtest::ContextFixture other;
-  ASSERT_EQ(ZV_add_vars(other.get(), 6, nullptr), 0);
-  other->model->cbfExpCones = copyExpConeRecord(other.get(), zc->model->cbfExpCones);
-  ZV_context *original = zc.get();
-  EvalCallback *cb = original->model->callbacks[0];
-  const ExpConeData *copy = other->model->cbfExpCones;
-  ASSERT_NE(copy, original->model->cbfExpCones);
-  // Clearing the original's arrays must not reach the copy.
-  for (int i = 0; i < 2; ++i) original->model->cbfExpCones->firstVars[i] = 0;
-  const std::vector<double> x{E, 1, 1, 1, -1, -1};
-  c.assign(2, 9.0);
-  EvalRequest rq{EVALFC, 0, x.data(), lambda, nullptr, nullptr};
-  EvalResult rs{nullptr, c.data(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-  ASSERT_EQ(expCallbackEvalFC(other.get(), cb, &rq, &rs, nullptr), 0);
-  expectNear(c, {0, 0}, "copy");
-  EXPECT_EQ(copyExpConeRecord(other.get(), nullptr), nullptr);
+TEST_F(ExpCones, EvaluatedThroughTheModel) { expectConesEvaluated(zc.get()); }
+
+// A clone carries its own copy of the cone data and evaluates the cones
+// after its parent is gone.
+TEST(ExpConeClone, CloneEvaluatesTheCones) {
+  ZV_context *parent = nullptr;
+  ASSERT_EQ(ZV_new(&parent), 0);
+  {
+    zvtest::OutputCapture out(parent);
+    ASSERT_EQ(loadCbfProblem(parent, cbftest::writeFile(kCones).c_str()), 0) << out.text();
+  }
+  ZV_context *clone = cloneSolverInstance(parent, nullptr, nullptr, nullptr, CLONE_MULTISTART);
+  ASSERT_NE(clone, nullptr);
+  ASSERT_EQ(copyModelAndParams(parent, clone, 1, 0, 0), 0);
+  ASSERT_NE(clone->model->cbfExpCones, nullptr);
+  EXPECT_NE(clone->model->cbfExpCones, parent->model->cbfExpCones);
+  EXPECT_EQ(ZV_free(&parent), 0);
+  expectConesEvaluated(clone);
+  EXPECT_EQ(ZV_free(&clone), 0);
 }
 
 }  // namespace
