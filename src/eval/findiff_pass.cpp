@@ -171,7 +171,7 @@ class VariablePass {
     if (!s_.residuals) {
       for (int32_t k = 0; k < cols.objCount[i_]; ++k) s_.objGrad[i_] += (q.f - q.refObj) / d;
     }
-    for (int64_t k = cols.starts[i_]; k < cols.starts[i_ + 1]; ++k) {
+    for (int64_t k = cols.groups.starts[i_]; k < cols.groups.starts[i_ + 1]; ++k) {
       const int32_t r = cols.row[k];
       s_.jac[cols.pos[k]] += (q.values[r] - q.refValues[r]) / d;
     }
@@ -188,19 +188,14 @@ class VariablePass {
 }  // namespace
 
 FdColumns::FdColumns(ZV_context *zc, const EvalCallback *cb, bool residuals)
-    : starts(zc, int64_t{zc->app_n} + 1),
+    : groups(zc, zc->app_n, entryCount(cb, residuals),
+             [&](int64_t e) { return entryPlace(zc, cb, residuals, e).var; }),
       pos(zc, entryCount(cb, residuals)),
       row(zc, entryCount(cb, residuals)),
       objCount(zc, zc->app_n) {
-  const int32_t n = zc->app_n;
   const int64_t count = entryCount(cb, residuals);
-  for (int64_t e = 0; e < count; ++e) ++starts[entryPlace(zc, cb, residuals, e).var + 1];
-  for (int32_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
-  WorkArray<int64_t> next(zc, n);
-  for (int32_t i = 0; i < n; ++i) next[i] = starts[i];
-  for (int64_t e = 0; e < count; ++e) {
-    const EntryPlace p = entryPlace(zc, cb, residuals, e);
-    const int64_t k = next[p.var]++;
+  for (int64_t k = 0; k < count; ++k) {
+    const EntryPlace p = entryPlace(zc, cb, residuals, groups.order[k]);
     pos[k] = p.pos;
     row[k] = p.row;
   }

@@ -6,18 +6,19 @@
 #include <cstdint>
 
 #include "context/context.h"
+#include "eval/column_groups.h"
 #include "eval/findiff_gradients.h"
 #include "linalg/work_array.h"
 
 struct EvalCallback;
 
 // The callback's derivative entries grouped by variable: entries
-// starts[i] .. starts[i + 1] - 1 have output position pos[k] and row (a
+// groups.starts[i] .. groups.starts[i + 1] - 1 have output position pos[k] and row (a
 // constraint, or a residual) row[k]; objCount[i] counts variable i in the
 // objective-gradient pattern.
 struct FdColumns {
   FdColumns(ZV_context *zc, const EvalCallback *cb, bool residuals);
-  WorkArray<int64_t> starts;
+  ColumnGroups groups;
   WorkArray<int64_t> pos;
   WorkArray<int32_t> row;
   WorkArray<int32_t> objCount;
