@@ -262,6 +262,52 @@ TEST(FinDiffGradients, IntegerVariablesTakeUnitSteps) {
   }
 }
 
+// The caller's measures for best-point tracking: a feasibility error that is
+// large where x_0 > limit, and the kept iterates.
+double infeasibleAbove = 1e30;
+std::vector<double> keptPoints;
+double trackedFeasError(ZV_context *, const double *x, const double *) { return x[0] > infeasibleAbove ? 1.0 : 0.0; }
+void keepIterate(ZV_context *, const double *x, const double *, const double *, const double *, const double *,
+                 double, double, double) {
+  keptPoints.push_back(x[0]);
+}
+
+// A maximisation over one integer variable at x = 2 in [0, 5]: the base point
+// and the first point of the central difference (x = 3) are offered; x = 3
+// is better and becomes the best point unless it is infeasible.
+TEST(FinDiffGradients, TracksTheBestIntegerPoint) {
+  struct Case {
+    double limit;
+    std::vector<double> kept;
+    double bestX;
+  };
+  for (const Case &c : {Case{1e30, {2.0, 3.0}, 3.0}, Case{2.5, {2.0}, 2.0}}) {
+    SmoothModel m;
+    m.build(1, ZV_GRADOPT_FORWARD, false);
+    m.bound(0, 0.0, 5.0);
+    const int integer = ZVL_VARTYPE_INTEGER;
+    ASSERT_EQ(ZV_set_var_types_all(m.ctx(), &integer), 0);
+    ASSERT_EQ(ZV_set_obj_goal(m.ctx(), 1), 0);
+    m.finish();
+    ZV_context *zc = m.ctx();
+    zc->integerModel = 1;
+    zc->options.mip_relaxable = ZV_MIP_RELAXABLE_NONE;
+    zc->options.feastol = 1e-6;  // as the solve resolves it
+    infeasibleAbove = c.limit;
+    keptPoints.clear();
+    double bestX = -1.0;
+    double bestObj = -1e300;
+    double bestC = 0.0;
+    FdBestPoint best{&bestX, &bestObj, &bestC, trackedFeasError, keepIterate};
+    const double x = 2.0;
+    std::fill(zc->app_objGrad, zc->app_objGrad + 1, 0.0);
+    ASSERT_EQ(finDiffGradients(zc, &x, zc->app_objGrad, zc->app_jac, &best, nullptr), 0);
+    EXPECT_EQ(keptPoints, c.kept);
+    EXPECT_EQ(bestX, c.bestX);
+    EXPECT_EQ(bestObj, fdtest::smoothF(&c.bestX, 1));
+  }
+}
+
 // r0 = x0^2 - 1, r1 = x0 x1 - 2.
 int residualRoutine(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
   const double *x = rq->x;
