@@ -255,7 +255,7 @@ int checkSecondDerivatives(ZV_context *zc, double *x, const double *lambda, int 
 
 int derivativeCheck(ZV_context *zc, const double *x0, const double *lambda, int scheme, const void *runControl,
                     double absTol, double relTol) {
-  if (zc->model != nullptr && zc->model->anyExactGradient == 0) return 0;
+  if (zc->model == nullptr || zc->model->anyExactGradient == 0) return 0;
   const SolverOptions &o = zc->options;
   printHeader(zc, x0, scheme, relTol);
   makeDerivCheckArrays(zc);

@@ -67,6 +67,28 @@ void markColumn(WorkArray<int32_t> &marks, const ColumnGroups &groups, int32_t i
   for (int64_t k = groups.starts[i]; k < groups.starts[i + 1]; ++k) marks[rowOf(groups.order[k])] = value;
 }
 
+// Rows 0 .. rows - 1 that have no entry in column i (and are not skipped)
+// but a quotient above the pattern tolerance: the first prints the warning
+// lines, each its own line (row, i, quotient); *max is raised. 1 when any.
+template <typename RowOf, typename Skip, typename Quotient>
+int reportOutsidePattern(ZV_context *zc, WorkArray<int32_t> &marks, const ColumnGroups &cols, int32_t i, int32_t rows,
+                         RowOf rowOf, Skip skip, Quotient quotient, double *max, const char *warning,
+                         const char *line) {
+  markColumn(marks, cols, i, rowOf, 1);
+  int result = 0;
+  for (int32_t r = 0; r < rows; ++r) {
+    if (marks[r] != 0 || skip(r)) continue;
+    const double fd = quotient(r);
+    if (!(std::fabs(fd) > kPatternTolerance)) continue;
+    *max = std::max(*max, std::fabs(fd));
+    if (result == 0) logMessage(zc, "%s", warning);
+    logMessage(zc, line, r, i, fd);
+    result = 1;
+  }
+  markColumn(marks, cols, i, rowOf, 0);
+  return result;
+}
+
 }  // namespace
 
 CheckJacobian::CheckJacobian(ZV_context *zcIn, bool residualsIn)
@@ -117,24 +139,14 @@ int reportFirstDerivativeDiff(CheckJacobian &jac, int32_t i, int applyAbs, const
     printValues(zc, e);
   }
 
-  auto rowOf = [&](int64_t k) { return jac.rowOf(k); };
-  markColumn(jac.marks, cols, i, rowOf, 1);
-  bool warned = false;
-  for (int32_t j = 0; j < jac.rows; ++j) {
-    if (jac.marks[j] != 0) continue;
-    if (!jac.residuals && zc->app_cType != nullptr && zc->app_cType[j] == kL2NormConstraint) continue;
-    const double fd = (p.cSecond[j] - p.cRef[j]) / p.divisor;
-    if (!(std::fabs(fd) > kPatternTolerance)) continue;
-    *maxJac = std::max(*maxJac, std::fabs(fd));
-    if (!warned) {
-      logMessage(zc, "WARNING: Nonzero constraint derivative found with no Jacobian element.\n");
-      logMessage(zc, "         Sparsity pattern of Jacobian may be wrong.\n");
-      warned = true;
-    }
-    logMessage(zc, "         @c[%d]/@x[%d] = %15.7e\n", j, i, fd);
-    result = 1;
-  }
-  markColumn(jac.marks, cols, i, rowOf, 0);
+  const bool l2Norms = !jac.residuals && zc->app_cType != nullptr;
+  result |= reportOutsidePattern(
+      zc, jac.marks, cols, i, jac.rows, [&](int64_t k) { return jac.rowOf(k); },
+      [&](int32_t j) { return l2Norms && zc->app_cType[j] == kL2NormConstraint; },
+      [&](int32_t j) { return (p.cSecond[j] - p.cRef[j]) / p.divisor; }, maxJac,
+      "WARNING: Nonzero constraint derivative found with no Jacobian element.\n"
+      "         Sparsity pattern of Jacobian may be wrong.\n",
+      "         @c[%d]/@x[%d] = %15.7e\n");
   return result;
 }
 
@@ -184,22 +196,11 @@ int reportSecondDerivativeDiff(CheckHessian &hess, int32_t i, int kind, const do
     printValues(zc, e);
   }
 
-  auto rowOf = [&](int64_t k) { return zc->app_hessIndexVars1[k]; };
-  markColumn(hess.marks, cols, i, rowOf, 1);
-  bool warned = false;
-  for (int32_t r = 0; r <= i; ++r) {
-    if (hess.marks[r] != 0) continue;
-    const double fd = (gSecond[r] - gRef[r]) / divisor;
-    if (!(std::fabs(fd) > kPatternTolerance)) continue;
-    *maxH = std::max(*maxH, std::fabs(fd));
-    if (!warned) {
-      logMessage(zc, "WARNING: Nonzero second derivative found with no Hessian element.\n");
-      logMessage(zc, "         Sparsity pattern of Hessian may be wrong.\n");
-      warned = true;
-    }
-    logMessage(zc, "         Hess[%d,%d] = %15.7e\n", r, i, fd);
-    result = 1;
-  }
-  markColumn(hess.marks, cols, i, rowOf, 0);
+  result |= reportOutsidePattern(
+      zc, hess.marks, cols, i, i + 1, [&](int64_t k) { return zc->app_hessIndexVars1[k]; },
+      [](int32_t) { return false; }, [&](int32_t r) { return (gSecond[r] - gRef[r]) / divisor; }, maxH,
+      "WARNING: Nonzero second derivative found with no Hessian element.\n"
+      "         Sparsity pattern of Hessian may be wrong.\n",
+      "         Hess[%d,%d] = %15.7e\n");
   return result;
 }

@@ -58,6 +58,7 @@ void parallelPass(ZV_context *zc, FdPassShared &shared, const double *x, int32_t
     const ContextServingScope serving(zc);
     if (omp_get_thread_num() == 0) {
       zc->findiffThreadsUsed = omp_get_num_threads();
+#pragma omp critical(findiff_report)
       announceThreads(zc, omp_get_num_threads());
     }
     FdWork &work = *works[omp_get_thread_num()];

@@ -252,8 +252,8 @@ void setUpFinDiffRecording(ZV_context *zc) {
 }
 
 int estimateRelErrorBound(ZV_context *zc, const double *x, int32_t *evalsUsed) {
-  if (evaluatesResiduals(zc)) return 0;
   *evalsUsed = 0;
+  if (evaluatesResiduals(zc)) return 0;
   if (zc->objType != 0) {
     zc->fdRelErrBound = DBL_EPSILON;
     return 1;

@@ -55,6 +55,19 @@ TEST(FinDiffHv, ProductMatchesTheHessianOfTheLagrangian) {
   }
 }
 
+// First derivatives of two points over two variables and three Jacobian
+// entries (rows 0, 0, 1; columns 0, 1, 1).
+struct TwoPoints {
+  FdHvGradients gradients() const { return {2, 3, rows, cols, lambda, g, jac, gP, jacP}; }
+  int32_t rows[3] = {0, 0, 1};
+  int32_t cols[3] = {0, 1, 1};
+  double lambda[2] = {1.0, 2.0};
+  double g[2] = {1.0, 1.0};
+  double jac[3] = {1.0, 1.0, 1.0};
+  double gP[2] = {1.5, 2.0};
+  double jacP[3] = {1.0, 2.0, 3.0};
+};
+
 // An undefined value at the perturbed point is a failure for the caller,
 // with the message, -502 and the solve ended.
 TEST(FinDiffHv, UndefinedValueAtThePerturbedPointIsReportedAsAFailure) {
@@ -70,19 +83,12 @@ TEST(FinDiffHv, UndefinedValueAtThePerturbedPointIsReportedAsAFailure) {
   };
   for (const Case &c : cases) {
     zvtest::ContextFixture zc;
-    const int32_t rows[3] = {0, 0, 1};
-    const int32_t cols[3] = {0, 1, 1};
-    const double lambda[2] = {1.0, 2.0};
-    const double g[2] = {1.0, 1.0};
-    const double jac[3] = {1.0, 1.0, 1.0};
-    double gP[2] = {1.5, 2.0};
-    double jacP[3] = {1.0, 2.0, 3.0};
-    if (c.objEntry >= 0) gP[c.objEntry] = nan;
-    if (c.jacEntry >= 0) jacP[c.jacEntry] = nan;
-    const FdHvGradients grads{2, 3, rows, cols, lambda, g, jac, gP, jacP};
+    TwoPoints t;
+    if (c.objEntry >= 0) t.gP[c.objEntry] = nan;
+    if (c.jacEntry >= 0) t.jacP[c.jacEntry] = nan;
     double out[2];
     const zvtest::OutputCapture capture(zc.get());
-    EXPECT_EQ(finDiffHvQuotient(zc.get(), grads, 0.5, out), -502);
+    EXPECT_EQ(finDiffHvQuotient(zc.get(), t.gradients(), 0.5, out), -502);
     EXPECT_EQ(capture.text(), std::string(c.message) + "       No further progress can be made.\n");
     EXPECT_EQ(zc->returnCode, -502);
     EXPECT_EQ(zc->solveState, SOLVE_STATE_DONE);
@@ -114,16 +120,9 @@ TEST(FinDiffHv, ProductReportsAnUndefinedGradientToItsCaller) {
 
 TEST(FinDiffHv, QuotientOfFiniteValues) {
   zvtest::ContextFixture zc;
-  const int32_t rows[3] = {0, 0, 1};
-  const int32_t cols[3] = {0, 1, 1};
-  const double lambda[2] = {1.0, 2.0};
-  const double g[2] = {1.0, 1.0};
-  const double jac[3] = {1.0, 1.0, 1.0};
-  const double gP[2] = {1.5, 2.0};
-  const double jacP[3] = {1.0, 2.0, 3.0};
-  const FdHvGradients grads{2, 3, rows, cols, lambda, g, jac, gP, jacP};
+  const TwoPoints t;
   double out[2];
-  ASSERT_EQ(finDiffHvQuotient(zc.get(), grads, 0.5, out), 0);
+  ASSERT_EQ(finDiffHvQuotient(zc.get(), t.gradients(), 0.5, out), 0);
   EXPECT_DOUBLE_EQ(out[0], 0.5 / 0.5);
   EXPECT_DOUBLE_EQ(out[1], (1.0 + 1.0 * 1.0 + 2.0 * 2.0) / 0.5);
   EXPECT_EQ(zc->returnCode, 0);

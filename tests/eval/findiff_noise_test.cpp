@@ -133,6 +133,17 @@ TEST(NoiseEstimate, TwoObjectiveCallbacksCountEachPointOnce) {
   EXPECT_EQ(zc->nFCEvals, 6);
 }
 
+// A model recording for the termination test (option gradopt forward).
+struct RecordingModel {
+  RecordingModel() {
+    m.build(2, ZV_GRADOPT_FORWARD, false);
+    m.finish();
+    m.ctx()->options.gradopt = ZV_GRADOPT_FORWARD;
+    setUpFinDiffRecording(m.ctx());
+  }
+  SmoothModel m;
+};
+
 // The termination test with the bounds already computed: it accepts exactly
 // when E >= tol / 2, g <= tol / 2 + E and g >= optErr.
 TEST(TerminateOnFDError, AcceptsOnlyUnderItsThreeConditions) {
@@ -151,12 +162,8 @@ TEST(TerminateOnFDError, AcceptsOnlyUnderItsThreeConditions) {
       {0.5e-6, 1e-6, 1e-6, 1},    // the edges count
   };
   for (const Case &c : cases) {
-    SmoothModel m;
-    m.build(2, ZV_GRADOPT_FORWARD, false);
-    m.finish();
-    ZV_context *zc = m.ctx();
-    zc->options.gradopt = ZV_GRADOPT_FORWARD;
-    setUpFinDiffRecording(zc);
+    RecordingModel r;
+    ZV_context *zc = r.m.ctx();
     zc->fdErrBoundsReady = 1;
     zc->fdErrBounds[0] = 0.1 * c.bound;
     zc->fdErrBounds[1] = -c.bound;
@@ -168,12 +175,8 @@ TEST(TerminateOnFDError, AcceptsOnlyUnderItsThreeConditions) {
 }
 
 TEST(TerminateOnFDError, WithoutStalledIterationsNothingIsComputed) {
-  SmoothModel m;
-  m.build(2, ZV_GRADOPT_FORWARD, false);
-  m.finish();
-  ZV_context *zc = m.ctx();
-  zc->options.gradopt = ZV_GRADOPT_FORWARD;
-  setUpFinDiffRecording(zc);
+  RecordingModel r;
+  ZV_context *zc = r.m.ctx();
   zc->fdStallSteps = 1;
   zc->app_objGrad[0] = 1.0;
   EXPECT_EQ(terminateOnFDError(zc, 1e-6, 1e-7), 0);
