@@ -6,13 +6,12 @@
 
 #include "context/alloc.h"
 #include "context/model_instance.h"
-#include "eval/app_evaluations.h"
+#include "eval/dispatchers.h"
 #include "eval/derivcheck_report.h"
 #include "eval/eval_protocol.h"
 #include "eval/findiff_step.h"
 #include "linalg/blas.h"
 #include "linalg/random.h"
-#include "linalg/sparse_products.h"
 #include "linalg/tolerance.h"
 #include "linalg/work_array.h"
 #include "output/message.h"
@@ -31,26 +30,34 @@ int failureCode(const ZV_context *zc, int code) {
   return zc->returnCode < 0 ? zc->returnCode : (code < 0 ? code : -500);
 }
 
-// Objective and values at x, with the model's terms.
-int valuesAt(ZV_context *zc, const double *x, double *f, double *c, const void *runControl) {
-  return callbackForFC(zc, 1, x, f, c, runControl);
+EvalArrays pointArrays(double *x, const double *lambda, double *f, double *c, double *objGrad, double *jac) {
+  EvalArrays a{};
+  a.x = x;
+  a.lambda = const_cast<double *>(lambda);
+  a.obj = f;
+  a.c = c;
+  a.objGrad = objGrad;
+  a.jac = jac;
+  return a;
 }
 
-// The host's first derivatives at x; for a least-squares model the objective
-// gradient is J^T r from the residuals r at x.
-bool derivativesAt(ZV_context *zc, const double *x, const double *r, double *objGrad, double *jac) {
-  if (callbackForGA(zc, x, objGrad, jac) == 0) return false;
-  if (evaluatesResiduals(zc)) {
-    cooMatTransVec_64(zc, 0, zc->app_n, zc->rsd_n, zc->rsd_nnzJ, jac, zc->rsd_jacIndexRsds, zc->rsd_jacIndexVars, r,
-                      objGrad);
-  }
-  return true;
+// Objective and values at x.
+int valuesAt(ZV_context *zc, double *x, double *f, double *c, const void *runControl) {
+  return ZvEvaluateAppFC(zc, pointArrays(x, nullptr, f, c, nullptr, nullptr), runControl, 0);
 }
 
-// g = objective gradient + the multiplier-weighted constraint gradients.
-bool lagrangianGradientAt(ZV_context *zc, const double *x, const double *lambda, double *objGrad, double *jac,
-                          double *g) {
-  if (callbackForGA(zc, x, objGrad, jac) == 0) return false;
+// Values and first derivatives at x: 0, or the failure of evalFCGAApp.
+int valuesAndDerivativesAt(ZV_context *zc, double *x, double *f, double *c, double *objGrad, double *jac,
+                           const void *runControl) {
+  return evalFCGAApp(zc, pointArrays(x, nullptr, f, c, objGrad, jac), runControl, 0, 1);
+}
+
+// g = objective gradient + the multiplier-weighted constraint gradients
+// (values: space for the values the derivatives may be formed with).
+bool lagrangianGradientAt(ZV_context *zc, double *x, const double *lambda, double *objGrad, double *jac, double *g,
+                          double *values, const void *runControl) {
+  double f = 0.0;
+  if (evalFCGAApp(zc, pointArrays(x, lambda, &f, values, objGrad, jac), runControl, 0, 0) != 0) return false;
   std::copy(objGrad, objGrad + zc->app_n, g);
   for (int64_t k = 0; k < zc->app_nnzJ; ++k) g[zc->app_jacIndexVars[k]] += lambda[zc->app_jacIndexCons[k]] * jac[k];
   return true;
@@ -154,12 +161,11 @@ void releaseDerivCheckArrays(ZV_context *zc) {
 int checkFirstDerivatives(ZV_context *zc, double *x, int scheme, int applyAbs, double *maxObj, double *maxJac,
                           const void *runControl, double absTol, double relTol) {
   DerivCheckState &dc = zc->derivCheck;
-  const int rc = valuesAt(zc, x, &dc.refObj, dc.refC, runControl);
-  if (rc != 0 || !derivativesAt(zc, x, dc.refC, dc.refGrad, dc.refJac)) {
+  if (valuesAndDerivativesAt(zc, x, &dc.refObj, dc.refC, dc.refGrad, dc.refJac, runControl) != 0) {
     const bool evalError = zc->fcEvalOk == 0;
     logMessage(zc, evalError ? "WARNING: Evaluation error in derivative check.\n" : "WARNING: Error in derivative check.\n");
     logMessage(zc, "         Terminating derivative check.\n");
-    return evalError ? -502 : failureCode(zc, rc);
+    return evalError ? -502 : failureCode(zc, -500);
   }
   CheckJacobian jac(zc, evaluatesResiduals(zc));
   WorkArray<double> first(zc, jac.rows);
@@ -189,28 +195,28 @@ int checkFirstDerivatives(ZV_context *zc, double *x, int scheme, int applyAbs, d
 }
 
 int checkSecondDerivatives(ZV_context *zc, double *x, const double *lambda, int scheme, double *maxH,
-                           const void *, double relTol) {
+                           const void *runControl, double relTol) {
   const int32_t n = zc->app_n;
   const bool product = zc->resolvedHessopt == ZV_HESSOPT_PRODUCT;
   WorkArray<double> user(zc, product ? n : zc->app_nnzH);
   WorkArray<double> v(zc, n);
-  bool ok;
+  EvalArrays h = pointArrays(x, lambda, nullptr, nullptr, nullptr, nullptr);
   if (product) {
     int32_t state = 0;
     for (int32_t j = 0; j < n; ++j) v[j] = randomUniform(&state);
     std::copy(v.data(), v.data() + n, user.data());
-    ok = callbackForH(zc, EVALHV, x, lambda, nullptr, user.data()) != 0;
+    h.hessVec = user.data();
   } else {
-    ok = callbackForH(zc, EVALH, x, lambda, user.data(), nullptr) != 0;
+    h.hess = user.data();
   }
-  if (!ok) return failureCode(zc, -500);
+  if (ZvEvaluateAppH(zc, product ? EVALHV : EVALH, h) == 0) return failureCode(zc, -500);
 
   WorkArray<double> objGrad(zc, n);
   WorkArray<double> jac(zc, zc->app_nnzJ);
   WorkArray<double> gRef(zc, n);
   WorkArray<double> gFirst(zc, n);
   WorkArray<double> gSecond(zc, n);
-  if (!lagrangianGradientAt(zc, x, lambda, objGrad.data(), jac.data(), gRef.data())) return failureCode(zc, -500);
+  if (!lagrangianGradientAt(zc, x, lambda, objGrad.data(), jac.data(), gRef.data(), zc->derivCheck.refC, runControl)) return failureCode(zc, -500);
 
   const bool forward = scheme == DERIVCHECK_FORWARD;
   const double base = forward ? kForwardSecondStep : kCentralSecondStep;
@@ -220,13 +226,13 @@ int checkSecondDerivatives(ZV_context *zc, double *x, const double *lambda, int 
   // The quotient along direction d (x + s d, and x - s d when central).
   auto quotient = [&](const double *d, double s, int32_t column) {
     for (int32_t j = 0; j < n; ++j) x[j] = saved[j] + s * d[j];
-    bool done = lagrangianGradientAt(zc, x, lambda, objGrad.data(), jac.data(), gSecond.data());
+    bool done = lagrangianGradientAt(zc, x, lambda, objGrad.data(), jac.data(), gSecond.data(), zc->derivCheck.refC, runControl);
     const double *ref = gRef.data();
     double divisor = s;
     if (done && !forward) {
       std::copy(gSecond.data(), gSecond.data() + n, gFirst.data());
       for (int32_t j = 0; j < n; ++j) x[j] = saved[j] - s * d[j];
-      done = lagrangianGradientAt(zc, x, lambda, objGrad.data(), jac.data(), gSecond.data());
+      done = lagrangianGradientAt(zc, x, lambda, objGrad.data(), jac.data(), gSecond.data(), zc->derivCheck.refC, runControl);
       ref = gFirst.data();
       divisor = -2.0 * s;
     }

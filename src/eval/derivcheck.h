@@ -18,6 +18,8 @@ enum DerivCheckScheme : int { DERIVCHECK_FORWARD = 1, DERIVCHECK_CENTRAL = 2 };
 int derivativeCheck(ZV_context *zc, const double *x0, const double *lambda, int scheme, const void *runControl,
                     double absTol, double relTol);
 
+// The two checks below work in the arrays that makeDerivCheckArrays makes.
+//
 // First derivatives at x (perturbed and restored): 1 when some element was
 // reported, 0 when none, a negative code when an evaluation failed. The
 // largest relative differences of the objective gradient and the Jacobian

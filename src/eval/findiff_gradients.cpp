@@ -22,7 +22,7 @@ namespace {
 bool trackingOn(const ZV_context *zc, const FdBestPoint *best) {
   return zc->integerModel != 0 && zc->options.mip_relaxable == ZV_MIP_RELAXABLE_NONE &&
          zc->model->nCallbacks == 1 && best != nullptr && best->x != nullptr && best->obj != nullptr &&
-         best->c != nullptr && best->feasError != nullptr && best->saveIterate != nullptr;
+         best->c != nullptr;
 }
 
 int32_t passThreads(const ZV_context *zc) {

@@ -13,15 +13,14 @@
 struct EvalCallback;
 
 // The best integer point of a caller that tracks one (the MISQP mode passes
-// its incumbent), with the caller's measure of a point's feasibility error and
-// its routine that keeps an iterate. Points of integer variables evaluated by
-// the differences become the best point when their feasibility error is at
-// most feastol and their objective is better.
+// its incumbent). Points of integer variables evaluated by the differences
+// become the best point when their feasibility error is at most feastol and
+// their objective is better; saveIterate, when given, then keeps the iterate
+// (the caller's routine that records an iterate with its errors).
 struct FdBestPoint {
   double *x;
   double *obj;
   double *c;
-  double (*feasError)(ZV_context *zc, const double *x, const double *c);
   void (*saveIterate)(ZV_context *zc, const double *x, const double *lambda, const double *c, const double *objGrad,
                       const double *jac, double feasError, double optError, double obj);
 };

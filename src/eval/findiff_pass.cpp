@@ -8,6 +8,7 @@
 #include "eval/eval_callback.h"
 #include "eval/findiff_eval.h"
 #include "eval/findiff_step.h"
+#include "solve/feasibility.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ int finiteDiffOnePass(ZV_context *zc, FdPassShared &shared, FdWork &work, int32_
 
 void offerBestPoint(ZV_context *zc, FdBestPoint *best, const double *x, double *f, double *values) {
   addModelTermsFC(zc, x, f, values, 1);
-  const double err = best->feasError(zc, x, values);
+  const double err = feasError(zc, x, values, nullptr, nullptr, nullptr);
   if (!(err <= zc->options.feastol)) return;
   const bool better = zc->objGoal == 1 ? *f > *best->obj : *f < *best->obj;
   if (!better) return;
@@ -226,5 +227,8 @@ void offerBestPoint(ZV_context *zc, FdBestPoint *best, const double *x, double *
   const int32_t m = fdValueCount(zc);
   std::copy(x, x + zc->app_n, best->x);
   std::copy(values, values + m, best->c);
-  best->saveIterate(zc, best->x, zc->app_l, best->c, zc->app_objGrad, zc->app_jac, err, zc->absOptError, *best->obj);
+  if (best->saveIterate != nullptr) {
+    best->saveIterate(zc, best->x, zc->app_l, best->c, zc->app_objGrad, zc->app_jac, err, zc->absOptError,
+                      *best->obj);
+  }
 }

@@ -9,6 +9,7 @@
 
 #include "context/fatal_error.h"
 #include "context/model_instance.h"
+#include "eval/dispatchers.h"
 #include "eval/findiff_gradients.h"
 #include "eval/findiff_noise.h"
 #include "eval/findiff_step.h"
@@ -21,6 +22,8 @@ namespace {
 using fdtest::SmoothModel;
 
 const std::vector<double> kPoint{0.5, -1.2, 2.0, 0.3};
+
+bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
 // Runs the pass into cleared application arrays.
 int runPass(ZV_context *zc, const double *x) {
@@ -63,6 +66,33 @@ TEST_P(SchemeAccuracy, MatchesTheAnalyticDerivativesAtItsCost) {
 INSTANTIATE_TEST_SUITE_P(Schemes, SchemeAccuracy,
                          ::testing::Values(SchemeCase{ZV_GRADOPT_FORWARD, 1e-6, 1},
                                            SchemeCase{ZV_GRADOPT_CENTRAL, 1e-9, 2}));
+
+// The gradient dispatcher adds the differences to the other parts (here
+// the objective's linear term) and fails without a message of its own.
+TEST(FinDiffGradients, GradientDispatcherFormsTheDifferences) {
+  for (const bool failing : {false, true}) {
+    SmoothModel m;
+    m.build(4, ZV_GRADOPT_CENTRAL);
+    ASSERT_EQ(ZV_add_obj_linear_term(m.ctx(), 2, 3.0), 0);
+    m.finish();
+    ZV_context *zc = m.ctx();
+    zc->fdThreadMsgDone = 1;
+    if (failing) m.host.codeAt = [](const double *x) { return x[3] != kPoint[3] ? -3 : 0; };
+    std::copy(kPoint.begin(), kPoint.end(), zc->app_x);
+    const zvtest::OutputCapture out(zc);
+    const int64_t rc = ZvEvaluateGA(zc, getEvalArrays(zc), nullptr, nullptr, nullptr, nullptr, 1, 0, 0);
+    EXPECT_EQ(evalCode(rc), failing ? 0 : 1);
+    if (failing) {
+      EXPECT_EQ(zc->returnCode, -500);
+      EXPECT_FALSE(contains(out.text(), "grad_callback"));
+      continue;
+    }
+    std::vector<double> g(4);
+    fdtest::smoothGrad(kPoint.data(), 4, g.data());
+    g[2] += 3.0;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(zc->app_objGrad[i], g[i], 1e-9) << i;
+  }
+}
 
 TEST(FinDiffGradients, NothingToDoWithoutDifferencedCallbacks) {
   SmoothModel m;
@@ -262,29 +292,28 @@ TEST(FinDiffGradients, IntegerVariablesTakeUnitSteps) {
   }
 }
 
-// The caller's measures for best-point tracking: a feasibility error that is
-// large where x_0 > limit, and the kept iterates.
-double infeasibleAbove = 1e30;
+// The kept iterates of best-point tracking.
 std::vector<double> keptPoints;
-double trackedFeasError(ZV_context *, const double *x, const double *) { return x[0] > infeasibleAbove ? 1.0 : 0.0; }
 void keepIterate(ZV_context *, const double *x, const double *, const double *, const double *, const double *,
                  double, double, double) {
   keptPoints.push_back(x[0]);
 }
 
-// A maximisation over one integer variable at x = 2 in [0, 5]: the base point
-// and the first point of the central difference (x = 3) are offered; x = 3
-// is better and becomes the best point unless it is infeasible.
+// A maximisation over one integer variable at x = 2 in [0, 5] with the
+// constraint sin(x) >= lower: the base point and the first point of the
+// central difference (x = 3) are offered; x = 3 is better and becomes the
+// best point unless it is infeasible (sin 3 = 0.14).
 TEST(FinDiffGradients, TracksTheBestIntegerPoint) {
   struct Case {
-    double limit;
+    double lower;
     std::vector<double> kept;
     double bestX;
   };
-  for (const Case &c : {Case{1e30, {2.0, 3.0}, 3.0}, Case{2.5, {2.0}, 2.0}}) {
+  for (const Case &c : {Case{-1.0, {2.0, 3.0}, 3.0}, Case{0.5, {2.0}, 2.0}}) {
     SmoothModel m;
-    m.build(1, ZV_GRADOPT_FORWARD, false);
+    m.build(1, ZV_GRADOPT_FORWARD);
     m.bound(0, 0.0, 5.0);
+    ASSERT_EQ(ZV_set_con_lobnds_all(m.ctx(), &c.lower), 0);
     const int integer = ZVL_VARTYPE_INTEGER;
     ASSERT_EQ(ZV_set_var_types_all(m.ctx(), &integer), 0);
     ASSERT_EQ(ZV_set_obj_goal(m.ctx(), 1), 0);
@@ -293,18 +322,18 @@ TEST(FinDiffGradients, TracksTheBestIntegerPoint) {
     zc->integerModel = 1;
     zc->options.mip_relaxable = ZV_MIP_RELAXABLE_NONE;
     zc->options.feastol = 1e-6;  // as the solve resolves it
-    infeasibleAbove = c.limit;
     keptPoints.clear();
     double bestX = -1.0;
     double bestObj = -1e300;
     double bestC = 0.0;
-    FdBestPoint best{&bestX, &bestObj, &bestC, trackedFeasError, keepIterate};
+    FdBestPoint best{&bestX, &bestObj, &bestC, keepIterate};
     const double x = 2.0;
     std::fill(zc->app_objGrad, zc->app_objGrad + 1, 0.0);
     ASSERT_EQ(finDiffGradients(zc, &x, zc->app_objGrad, zc->app_jac, &best, nullptr), 0);
     EXPECT_EQ(keptPoints, c.kept);
     EXPECT_EQ(bestX, c.bestX);
     EXPECT_EQ(bestObj, fdtest::smoothF(&c.bestX, 1));
+    EXPECT_EQ(bestC, std::sin(c.bestX));
   }
 }
 
