@@ -65,20 +65,15 @@ class VariablePass {
     const Scheme scheme = chooseScheme(&h, &second);
     if (scheme == Scheme::None) return;
     Quotient q{};
-    bool done = false;
     if (scheme == Scheme::Central) {
       const int rc = central(h, second, &q);
-      if (rc == 0) done = true;
-      if (rc != 0 && !(rc == -502 && !integer_)) return fail(rc);
-      if (!done) h = fdStepSize(zc_, s_.cb, i_, w_.x.data(), 1, 1);
+      if (rc == 0) return finish(q);
+      if (rc != -502 || integer_) return fail(rc);
+      h = fdStepSize(zc_, s_.cb, i_, w_.x.data(), 1, 1);  // an evaluation error: forward instead
     }
-    if (!done) {
-      const int rc = forward(h, &q);
-      if (rc != 0) return fail(rc);
-    }
-    if (s_.stop.load() != 0) return;
-    record(q);
-    accumulate(q);
+    const int rc = forward(h, &q);
+    if (rc != 0) return fail(rc);
+    finish(q);
   }
 
  private:
@@ -149,6 +144,12 @@ class VariablePass {
     offer(h, f);
     *q = Quotient{f, w_.values.data(), s_.f0, s_.c0, h};
     return 0;
+  }
+
+  void finish(const Quotient &q) {
+    if (s_.stop.load() != 0) return;
+    record(q);
+    accumulate(q);
   }
 
   void fail(int rc) {
