@@ -493,6 +493,24 @@ ZV_API double ZVL_get_rel_opt_error(ZV_context_ptr zc);
 ZV_API double ZVL_get_abs_opt_error(ZV_context_ptr zc);
 ZV_API int ZVL_set_puts_callback(ZV_context_ptr zc, ZV_puts *routine);
 
+/* Checks the first derivatives against finite differences (finiteDiffMethod
+ * 1 forward, 2 central), printing the elements whose absolute difference
+ * exceeds absThreshold or whose relative difference exceeds relThreshold.
+ * With an older function and gradient routine of one width registered, the
+ * check evaluates the model and returns 0 or a negative code. Otherwise it
+ * runs by reverse communication: it returns 1 when it needs the objective f
+ * and the constraint values c at x, 2 when it needs objGrad and jac at x,
+ * and 0 when the check is complete; the host evaluates and calls again with
+ * the results (evalError nonzero when it could not evaluate). x is changed
+ * in place to the points to evaluate and restored at the end. userParams is
+ * not used. */
+ZV_API int ZVL_check_first_ders(ZV_context_ptr zc, double *x, int finiteDiffMethod, double absThreshold,
+                                double relThreshold, int evalError, double f, const double *c,
+                                const double *objGrad, const double *jac, void *userParams);
+/* Stores per-variable relative finite-difference steps (n values), or
+ * removes them when given NULL. */
+ZV_API int ZVL_set_findiff_relstepsizes(ZV_context_ptr zc, const double *relStepSizes);
+
 #ifdef __cplusplus
 }
 #endif

@@ -50,6 +50,22 @@ typedef void (*ZvGenericRoutine)(void);
 // Output routine of the host: receives one message, returns a count.
 typedef int (*ZvPutsRoutine)(const char *text, void *userParams);
 
+// The reference values of one derivative check and, between the calls of a
+// reverse-communication check, where that check stands.
+struct DerivCheckState {
+  double *refC;     // constraint values (residuals) at the reference point
+  double *refGrad;  // the host's objective gradient
+  double *refJac;   // the host's Jacobian values
+  int32_t state;    // 0 idle, 1 to 3 while a reverse-communication check runs
+  int32_t method;   // 1 forward, 2 central
+  int32_t index;    // the variable being differenced
+  double refObj;
+  double savedCoord;
+  double divisor;
+  double absTol;
+  double relTol;
+};
+
 struct ZV_context {
   // 1. Header.
   uint32_t magic;
@@ -276,6 +292,10 @@ struct ZV_context {
   int64_t lastSolveNnzJ;
   double *app_xNodeLoBnds;
   double *app_xNodeUpBnds;
+  // Variable bounds copied at the start of a solve (node bounds in the
+  // classic branch and bound); forward-difference steps keep inside them.
+  double *app_xLoOrig;
+  double *app_xUpOrig;
   int32_t feasTolsSet;
   int32_t varScalingsSet;
   double *app_xScaleFactors;
@@ -492,6 +512,19 @@ struct ZV_context {
   // Finite-difference kinds the callbacks of the solve use (bit 1 forward,
   // bit 2 central).
   int32_t findiffKindsUsed;
+  // Finite differences across solves: the objective's relative noise level
+  // and curvature factor (reset by every solve), whether the thread message
+  // was printed, the records of the last forward-difference pass that the
+  // error bounds read, the error bounds, and the derivative check.
+  double fdRelErrBound;
+  double fdCurvFactor;
+  int32_t fdThreadMsgDone;
+  double *fdLagValues;  // (n + 1) per callback
+  double *fdStepsUsed;  // n per callback
+  double *fdSavedX;
+  double *fdSavedLambda;
+  double *fdErrBounds;
+  DerivCheckState derivCheck;
 
   // Sparse LDL^T work arrays of the four linear systems that MA27 may grow
   // (index 0..3 for system ids 1..4), the growth divisor, and the MA57
@@ -554,6 +587,14 @@ struct ZV_context {
   int32_t fstopvalReached;
   // 1 when the solve stopped on the finite-difference error rule.
   int32_t fdErrTerminated;
+  // Finite-difference error bounds of the solve: recording on, bounds
+  // computed in this algorithm run, the iteration of the last noise
+  // estimate, and the stall counters that the algorithms keep.
+  int32_t fdRecord;
+  int32_t fdErrBoundsReady;
+  int32_t fdEstimateIter;
+  int32_t fdStallSteps;
+  int32_t fdStallObj;
   int32_t numConesIdentified;
   void *lbfgsMemory;
   void *clpHandle;

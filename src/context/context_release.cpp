@@ -77,6 +77,7 @@ void freeApplicationProblem(ZV_context *zc) {
   freeItemArrays(zc);
   freeDoubles(&zc->app_xMipIncumbent);
   freeEach({&zc->app_xBoundKind, &zc->app_cBoundKind, &zc->app_xLinearComputed});
+  freeEach({&zc->app_xLoOrig, &zc->app_xUpOrig});
 }
 
 void freePerItemData(ZV_context *zc) {
@@ -84,6 +85,12 @@ void freePerItemData(ZV_context *zc) {
   freeEach({&zc->app_xRelStepSizes, &zc->app_ccFeasTols, &zc->app_ccScaleFactors});
   freeNameList(&zc->app_ccNames, zc->app_ncc);
   freeEach({&zc->app_cBasisStatus, &zc->app_xBasisStatus});
+}
+
+void freeFinDiffWork(ZV_context *zc) {
+  freeEach({&zc->fdLagValues, &zc->fdStepsUsed, &zc->fdSavedX, &zc->fdSavedLambda, &zc->fdErrBounds});
+  DerivCheckState &dc = zc->derivCheck;
+  freeEach({&dc.refC, &dc.refGrad, &dc.refJac});
 }
 
 void freeKernelWork(ZV_context *zc) {
@@ -106,6 +113,7 @@ void releaseContext(ZV_context *zc) {
   zc->blasSetUp = 0;
   freeEach({&o.blasoptionlib, &o.tuner_optionsfile});
   freeEach({&zc->savedX, &zc->savedLambda, &zc->bestFeasX, &zc->bestFeasLambda, &zc->bestFeasC});
+  freeFinDiffWork(zc);
   freePresolvedProblem(zc);
   releaseLeastSquaresWork(zc);
   freePresolveRecords(zc);

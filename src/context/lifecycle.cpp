@@ -85,6 +85,8 @@ ZV_context *newContext(ZvPutsRoutine puts, void *userParams, int *rc) {
   resetOptionsToDefaults(zc);
   pthread_mutex_lock(&zc->apiMutex);
   resetResolvedAlgorithm(zc);
+  zc->fdRelErrBound = DBL_EPSILON;
+  zc->fdCurvFactor = 1.0;
   zc->solveState = SOLVE_STATE_READY;
   zc->freeMklBuffers = 1;
   zc->rootContext = zc;

@@ -5,6 +5,7 @@
 #include "context/alloc.h"
 #include "context/model_instance.h"
 #include "eval/app_evaluations.h"
+#include "eval/findiff_gradients.h"
 #include "eval/max_sign.h"
 #include "eval/run_limits.h"
 #include "context/scratch_array.h"
@@ -146,8 +147,8 @@ int64_t ZvEvaluateFC(ZV_context *zc, const EvalArraySet &set, const void *runCon
   return packEvalResult(count, finishFC(zc, code));
 }
 
-int64_t ZvEvaluateGA(ZV_context *zc, const EvalArraySet &set, const void * /*runControl*/, double * /*bestX*/,
-                     double * /*bestF*/, double * /*bestC*/, int appOnly, int expand, int transform) {
+int64_t ZvEvaluateGA(ZV_context *zc, const EvalArraySet &set, const void *runControl, double *bestX, double *bestF,
+                     double *bestC, int appOnly, int expand, int transform) {
   const DispatchTimer timer(zc);
   zc->gaEvalOk = 1;
   const EvalArrays &a = set.app;
@@ -159,9 +160,12 @@ int64_t ZvEvaluateGA(ZV_context *zc, const EvalArraySet &set, const void * /*run
   const bool removed = expand != 0 && presolved != nullptr;
   if (removed) removeCallbackLinearGA(zc, a.objGrad, a.jac);
   if (code == 0) addModelTermsGA(zc, a.x, a.objGrad, a.jac, presolved == nullptr ? 1 : 0);
-  // FINITE DIFFERENCES: the differences of the callbacks with gradopt 2 or 3
-  // (finDiffGradients with bestX, bestF, bestC and runControl) belong here;
-  // a failure there returns packEvalResult(count, 0) without a message.
+  // The differences of the callbacks with gradopt 2 or 3; a failure has
+  // been reported there.
+  FdBestPoint best{bestX, bestF, bestC, nullptr};
+  if (finDiffGradients(zc, a.x, a.objGrad, a.jac, bestX != nullptr ? &best : nullptr, runControl) != 0) {
+    return packEvalResult(count, 0);
+  }
   if (residuals) {
     cooMatTransVec_64(zc, 0, zc->app_n, zc->rsd_n, zc->rsd_nnzJ, a.jac, zc->rsd_jacIndexRsds, zc->rsd_jacIndexVars,
                       a.c, a.objGrad);
