@@ -66,6 +66,19 @@ struct DerivCheckState {
   double relTol;
 };
 
+// The iterate a solve falls back to (saveIterate, restoreIterate); arrays
+// sized by the application problem.
+struct SavedIterate {
+  double obj;
+  double *x;
+  double *lambda;
+  double *c;
+  double *objGrad;
+  double *jac;
+  double feasErr;
+  double optErr;
+};
+
 struct ZV_context {
   // 1. Header.
   uint32_t magic;
@@ -478,6 +491,7 @@ struct ZV_context {
   void *runControl;
   int32_t runStopRequested;
   int32_t multiAlgFeasibleFound;
+  SavedIterate savedIterate;
 
   // 13. Counters of the last solve, the timer block and the BLAS back end.
   int32_t nIters;

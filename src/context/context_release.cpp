@@ -12,6 +12,7 @@
 #include "linalg/sparse_gauss_newton.h"
 #include "platform/mkl/mkl_service.h"
 #include "presolve/presolve_release.h"
+#include "solve/iterates.h"
 #include "solve/solve_release.h"
 
 namespace {
@@ -112,7 +113,8 @@ void releaseContext(ZV_context *zc) {
   closeBlasLibrary(&zc->blasTable);
   zc->blasSetUp = 0;
   freeEach({&o.blasoptionlib, &o.tuner_optionsfile});
-  freeEach({&zc->savedX, &zc->savedLambda, &zc->bestFeasX, &zc->bestFeasLambda, &zc->bestFeasC});
+  freeEach({&zc->savedX, &zc->savedLambda});
+  freeIterateRecords(zc);
   freeFinDiffWork(zc);
   freePresolvedProblem(zc);
   releaseLeastSquaresWork(zc);

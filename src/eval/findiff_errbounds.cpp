@@ -17,6 +17,7 @@
 #include "eval/findiff_step.h"
 #include "linalg/vector_kernels.h"
 #include "linalg/work_array.h"
+#include "solve/optimality.h"
 
 namespace {
 
@@ -28,16 +29,11 @@ double objectiveScale(const ZV_context *zc) {
   return std::fabs(factor - 1.0) >= DBL_EPSILON ? factor : 1.0;
 }
 
-// max_j |objGrad_j + sum_k J_k lambda_(con k) + lambda_(m + j)| over the application problem.
+// The largest entry of the application problem's Lagrangian gradient.
 double lagrangianGradientNormApp(ZV_context *zc) {
-  const int32_t n = zc->app_n;
-  const int32_t m = zc->app_m;
-  WorkArray<double> g(zc, n);
-  std::copy(zc->app_objGrad, zc->app_objGrad + n, g.data());
-  for (int64_t k = 0; k < zc->app_nnzJ; ++k) g[zc->app_jacIndexVars[k]] += zc->app_jac[k] * zc->app_l[zc->app_jacIndexCons[k]];
-  double norm = 0.0;
-  for (int32_t j = 0; j < n; ++j) norm = std::max(norm, std::fabs(g[j] + zc->app_l[m + j]));
-  return norm;
+  WorkArray<double> g(zc, zc->app_n);
+  return lagrangianGradientNorm(zc->app_n, zc->app_m, zc->app_nnzJ, zc->app_jacIndexCons, zc->app_jacIndexVars,
+                                zc->app_jac, zc->app_objGrad, zc->app_l, g.data());
 }
 
 bool differencedBy(const EvalCallback *cb, int32_t i) {

@@ -61,6 +61,53 @@ TEST_F(Measures, ItemTolerancesReplaceTheSolveTolerance) {
   EXPECT_DOUBLE_EQ(varFeasTol(c, 1), 2e-3);
 }
 
+// The presolved problem: the application problem without x2 and c2, its
+// pair now (x1, x0).
+TEST_F(Measures, PresolvedFormsReadThePresolvedArrays) {
+  ZV_context *c = zc.get();
+  c->pre_n = c->pre_m = 2;
+  c->pre_ncc = 1;
+  auto copy = [&](double **to, const double *from) {
+    allocDoubles(c, to, 2);
+    std::copy(from, from + 2, *to);
+  };
+  copy(&c->pre_xLoBnds, c->app_xLoBnds);
+  copy(&c->pre_xUpBnds, c->app_xUpBnds);
+  copy(&c->pre_cLoBnds, c->app_cLoBnds);
+  copy(&c->pre_cUpBnds, c->app_cUpBnds);
+  allocInts(c, &c->pre_ccIndexList1, 1);
+  allocInts(c, &c->pre_ccIndexList2, 1);
+  c->pre_ccIndexList1[0] = 1;
+  const std::vector<double> x = {1.25, 2.5}, cv = {4.0, 1.1};
+  double ec = -1, eb = -1, ep = -1;
+  EXPECT_DOUBLE_EQ(feasErrorPresolved(c, x.data(), cv.data(), &ec, &eb, &ep), 1.25);
+  EXPECT_NEAR(ec, 0.1, 1e-15);
+  EXPECT_DOUBLE_EQ(eb, 0.25);
+  EXPECT_DOUBLE_EQ(ep, 1.25);
+  EXPECT_EQ(checkFeasibilityPresolved(c, x.data(), cv.data(), 1.25, 1.0), 0);
+  // Application tolerances do not reach the presolved test; its own do.
+  allocDoubles(c, &c->app_xFeasTols, 3);
+  EXPECT_EQ(checkFeasibilityPresolved(c, x.data(), cv.data(), 1.25, 1.3), 1);
+  allocDoubles(c, &c->pre_ccFeasTols, 1);
+  c->pre_ccFeasTols[0] = 1.0;
+  EXPECT_EQ(checkFeasibilityPresolved(c, x.data(), cv.data(), 1.25, 1.3), 0);
+}
+
+TEST_F(Measures, InfeasibilitySumsAddEveryViolation) {
+  ZV_context *c = zc.get();
+  const std::vector<double> x = {-0.5, 1.0, 1e30}, cv = {5.0, 1.5, -1e30};
+  double sc = -1, sb = -1;
+  EXPECT_DOUBLE_EQ(sumInfeasibilities(c, 3, 3, cv.data(), c->app_cLoBnds, c->app_cUpBnds, x.data(), c->app_xLoBnds,
+                                      c->app_xUpBnds, &sc, &sb),
+                   3.0);
+  EXPECT_DOUBLE_EQ(sc, 1.5);
+  EXPECT_DOUBLE_EQ(sb, 1.5);
+  const std::vector<double> inside = {0.5, 2.0, 0.0}, cIn = {4.0, -1.0, 0.0};
+  EXPECT_EQ(sumInfeasibilities(c, 3, 3, cIn.data(), c->app_cLoBnds, c->app_cUpBnds, inside.data(), c->app_xLoBnds,
+                               c->app_xUpBnds, nullptr, nullptr),
+            0.0);
+}
+
 TEST_F(Measures, DualSignsFollowTheGoal) {
   ZV_context *c = zc.get();
   allocInts(c, &c->app_cBoundKind, 3);
