@@ -78,6 +78,12 @@ void addModelTerms(ZV_context *zc, Add add) {
 
 int64_t jacobianLength(const ZV_context *zc) { return evaluatesResiduals(zc) ? zc->rsd_nnzJ : zc->app_nnzJ; }
 
+// The eval_fcga buffers at the current sizes, made on first use.
+void sizeFcgaBuffers(ZV_context *zc) {
+  allocDoubles(zc, &zc->fcgaObjGrad, static_cast<uint64_t>(std::max<int32_t>(zc->app_n, 1)));
+  allocDoubles(zc, &zc->fcgaJac, static_cast<uint64_t>(std::max<int64_t>(jacobianLength(zc), 1)));
+}
+
 }  // namespace
 
 void addLinearTermsFC(ZV_context *zc, const double *x, double *f, double *c) {
@@ -184,8 +190,9 @@ int hostStepFC(ZV_context *zc, const double *x, double *f, double *c) {
   *f = 0.0;
   std::fill(c, c + (residuals ? zc->rsd_n : zc->app_m), 0.0);
   if (fcga) {
-    if (zc->fcgaObjGrad != nullptr) std::fill(zc->fcgaObjGrad, zc->fcgaObjGrad + zc->app_n, 0.0);
-    if (zc->fcgaJac != nullptr) std::fill(zc->fcgaJac, zc->fcgaJac + jacobianLength(zc), 0.0);
+    sizeFcgaBuffers(zc);
+    std::fill(zc->fcgaObjGrad, zc->fcgaObjGrad + zc->app_n, 0.0);
+    std::fill(zc->fcgaJac, zc->fcgaJac + jacobianLength(zc), 0.0);
   }
   if (model->nCallbacks == 0) return 0;
   debugRequest(zc, "EVALFC");
@@ -224,6 +231,7 @@ int hostStepGA(ZV_context *zc, const double *x, double *objGrad, double *jac) {
   const int32_t n = zc->app_n;
   const int64_t nnz = jacobianLength(zc);
   if (fcga) {
+    sizeFcgaBuffers(zc);
     std::copy(zc->fcgaObjGrad, zc->fcgaObjGrad + n, objGrad);
     std::copy(zc->fcgaJac, zc->fcgaJac + nnz, jac);
   } else {

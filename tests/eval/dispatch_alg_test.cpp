@@ -304,11 +304,12 @@ TEST_P(AlgorithmSpace, CombinedRequestGivesTheSeparateResults) {
   evalGA(x0);
   const V grad(c->pre_objGrad, c->pre_objGrad + 3), jac(c->pre_jac, c->pre_jac + c->pre_nnzJ);
   const double f = c->pre_f;
-  c->options.eval_fcga = ZV_EVAL_FCGA_YES;
-  allocDoubles(c, &c->fcgaObjGrad, 3);
-  allocDoubles(c, &c->fcgaJac, static_cast<uint64_t>(c->app_nnzJ));
-  std::fill(c->pre_objGrad, c->pre_objGrad + 3, 0.0);
-  const int fc = c->nFCEvals, ga = c->nGAEvals, calls = host.calls;
+  c->options.eval_fcga = ZV_EVAL_FCGA_YES;  // the buffers are made on first use
+  int calls = host.calls;
+  // A gradient request before any value request reads the fresh (zero) buffers.
+  ASSERT_EQ(evalCode(ZvEvaluateGA(c, getEvalArrays(c), nullptr, nullptr, nullptr, nullptr, 0, 0, 1)), 1);
+  EXPECT_EQ(host.calls, calls);
+  const int fc = c->nFCEvals, ga = c->nGAEvals;
   ASSERT_EQ(evalCode(evalFCGA(c, getEvalArrays(c), nullptr, 0, 0, 1, 1)), 0);
   EXPECT_EQ(c->nFCEvals - fc, 1);
   EXPECT_EQ(c->nGAEvals - ga, 1);
