@@ -181,6 +181,22 @@ class AlgorithmSpace : public ::testing::TestWithParam<SpaceCase> {
     return dense;
   }
 
+  // probe(alg, j, xp, xm) for both spaces and every variable j, with xp and
+  // xm the application points a step h away in the space's own variable j
+  // (x itself, or xs with x = d xs + t).
+  template <typename Probe>
+  void differences(double h, Probe probe) {
+    for (bool alg : {false, true}) {
+      for (int j = 0; j < 3; ++j) {
+        SCOPED_TRACE(testing::Message() << (alg ? "algorithm" : "application") << " space, variable " << j);
+        V xp = x0, xm = x0;
+        xp[j] += alg ? h * d(j) : h;
+        xm[j] -= alg ? h * d(j) : h;
+        probe(alg, j, xp, xm);
+      }
+    }
+  }
+
   zvtest::ContextFixture zc;
   Behaviour host;
   const V x0{0.7, -1.3, 0.4};
@@ -203,43 +219,34 @@ TEST_P(AlgorithmSpace, ValuesFollowTheSignAndScalingRules) {
   }
 }
 
-// Central differences in each space's own variables: application x, or
-// the scaled xs with x = d xs + t.
 TEST_P(AlgorithmSpace, FirstDerivativesAgreeWithDifferences) {
   ZV_context *c = zc.get();
   evalGA(x0);
   const V appGrad(c->app_objGrad, c->app_objGrad + 3), algGrad(c->pre_objGrad, c->pre_objGrad + 3);
   const V appJac(c->app_jac, c->app_jac + c->app_nnzJ), algJac(c->pre_jac, c->pre_jac + c->pre_nnzJ);
   const double h = 1e-6;
-  for (int alg = 0; alg < 2; ++alg) {
-    for (int j = 0; j < 3; ++j) {
-      SCOPED_TRACE(testing::Message() << (alg ? "algorithm" : "application") << " space, variable " << j);
-      const double step = alg ? h * d(j) : h;
-      V xp = x0, xm = x0;
-      xp[j] += step;
-      xm[j] -= step;
-      evalFC(xp);
-      const double fp = alg ? c->pre_f : c->app_f;
-      const V cp = alg ? V(c->pre_c, c->pre_c + 3) : V(c->app_c, c->app_c + 3);
-      evalFC(xm);
-      const double fm = alg ? c->pre_f : c->app_f;
-      const V cm = alg ? V(c->pre_c, c->pre_c + 3) : V(c->app_c, c->app_c + 3);
-      EXPECT_NEAR((alg ? algGrad : appGrad)[j], (fp - fm) / (2 * h), 1e-6);
-      // Every Jacobian entry of variable j matches; every other row of the
-      // variable (outside the L2-norm row) has a zero difference.
-      V fromPattern(3, 0.0);
-      const int64_t nnz = alg ? c->pre_nnzJ : c->app_nnzJ;
-      for (int64_t k = 0; k < nnz; ++k) {
-        const int32_t var = alg ? c->pre_jacIndexVars[k] : c->app_jacIndexVars[k];
-        const int32_t row = alg ? c->pre_jacIndexCons[k] : c->app_jacIndexCons[k];
-        if (var == j && row != kL2Row) fromPattern[row] += (alg ? algJac : appJac)[k];
-      }
-      for (int i = 0; i < 3; ++i) {
-        if (i == kL2Row) continue;
-        EXPECT_NEAR(fromPattern[i], (cp[i] - cm[i]) / (2 * h), 1e-6) << "row " << i;
-      }
+  differences(h, [&](bool alg, int j, const V &xp, const V &xm) {
+    evalFC(xp);
+    const double fp = alg ? c->pre_f : c->app_f;
+    const V cp = alg ? V(c->pre_c, c->pre_c + 3) : V(c->app_c, c->app_c + 3);
+    evalFC(xm);
+    const double fm = alg ? c->pre_f : c->app_f;
+    const V cm = alg ? V(c->pre_c, c->pre_c + 3) : V(c->app_c, c->app_c + 3);
+    EXPECT_NEAR((alg ? algGrad : appGrad)[j], (fp - fm) / (2 * h), 1e-6);
+    // Every Jacobian entry of variable j matches; every other row of the
+    // variable (outside the L2-norm row) has a zero difference.
+    V fromPattern(3, 0.0);
+    const int64_t nnz = alg ? c->pre_nnzJ : c->app_nnzJ;
+    for (int64_t k = 0; k < nnz; ++k) {
+      const int32_t var = alg ? c->pre_jacIndexVars[k] : c->app_jacIndexVars[k];
+      const int32_t row = alg ? c->pre_jacIndexCons[k] : c->app_jacIndexCons[k];
+      if (var == j && row != kL2Row) fromPattern[row] += (alg ? algJac : appJac)[k];
     }
-  }
+    for (int i = 0; i < 3; ++i) {
+      if (i == kL2Row) continue;
+      EXPECT_NEAR(fromPattern[i], (cp[i] - cm[i]) / (2 * h), 1e-6) << "row " << i;
+    }
+  });
 }
 
 TEST_P(AlgorithmSpace, HessianAgreesWithDifferencesOfTheLagrangianGradient) {
@@ -251,22 +258,15 @@ TEST_P(AlgorithmSpace, HessianAgreesWithDifferencesOfTheLagrangianGradient) {
   c->solveState = 0;
   const V appH = denseHessian(false), algH = denseHessian(true);
   const double h = 1e-5;
-  for (int alg = 0; alg < 2; ++alg) {
-    for (int k = 0; k < 3; ++k) {
-      SCOPED_TRACE(testing::Message() << (alg ? "algorithm" : "application") << " space, column " << k);
-      const double step = alg ? h * d(k) : h;
-      V xp = x0, xm = x0;
-      xp[k] += step;
-      xm[k] -= step;
-      evalGA(xp);
-      const V gp = lagrangianGradient(alg != 0);
-      evalGA(xm);
-      const V gm = lagrangianGradient(alg != 0);
-      for (int j = 0; j < 3; ++j) {
-        EXPECT_NEAR((alg ? algH : appH)[j * 3 + k], (gp[j] - gm[j]) / (2 * h), 1e-6) << "row " << j;
-      }
+  differences(h, [&](bool alg, int k, const V &xp, const V &xm) {
+    evalGA(xp);
+    const V gp = lagrangianGradient(alg);
+    evalGA(xm);
+    const V gm = lagrangianGradient(alg);
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_NEAR((alg ? algH : appH)[j * 3 + k], (gp[j] - gm[j]) / (2 * h), 1e-6) << "row " << j;
     }
-  }
+  });
 }
 
 // Evaluation errors and stops of the host routine are silent: -502 (also a
