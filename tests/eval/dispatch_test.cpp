@@ -102,8 +102,15 @@ TEST_F(Dispatch, MixedModelValuesAndDerivativesAgreeWithDifferences) {
 // One host routine scripted for both kinds of request.
 class ScriptedDispatch : public evaltest::EvalModel {
  protected:
-  void build(int n) {
+  // sharedEntry: c0 also gets the linear term 1.5 x0, added twice, on the
+  // callback's Jacobian entry.
+  void build(int n, bool sharedEntry = false) {
     make(n, 1);
+    if (sharedEntry) {
+      const int con0 = 0, var0 = 0;
+      const double coef = 1.5;
+      for (int k = 0; k < 2; ++k) ASSERT_EQ(ZV_add_con_linear_struct(ctx(), 1, &con0, &var0, &coef), 0);
+    }
     EvalCallback *cb = callback(1, {0}, &script);
     std::vector<int> vars(n);
     for (int j = 0; j < n; ++j) vars[j] = j;
@@ -129,6 +136,15 @@ class ScriptedDispatch : public evaltest::EvalModel {
   double f = 0, c = 0, jac = 0;
   EvalArrays arrays{};
 };
+
+// Both linear terms and the callback's entry land in the one position.
+TEST_F(ScriptedDispatch, LinearTermsAndCallbackEntryShareOneJacobianPosition) {
+  build(2, true);
+  ASSERT_EQ(ctx()->app_nnzJ, 1);
+  ASSERT_EQ(evalFCGAApp(ctx(), arrays, nullptr, 0, 1), 0);
+  EXPECT_DOUBLE_EQ(c, 2.0 + 3.0 * 0.5);
+  EXPECT_DOUBLE_EQ(jac, 1.0 + 3.0);
+}
 
 struct FailureCase {
   int code;     // returned by the host routine
