@@ -151,6 +151,39 @@ struct ZV_context {
   double resolvedFeastolAbs;
   double resolvedOpttolAbs;
   int32_t blasSelection;
+  // The rest of the per-solve choices of the option consistency step.
+  double resolvedBarInitmu;
+  double resolvedBarSlackboundpush;
+  double penaltyParam;  // active-set penalty, from initpenalty
+  int32_t resolvedBarMaxcorrectors;
+  int32_t resolvedBarDirectinterval;
+  int32_t resolvedBarLinsys;
+  int32_t resolvedRestarts;
+  int32_t resolvedInitptStrategy;
+  // A branch-and-bound root sub-problem (beside isNodeSubproblem).
+  int32_t isMipRootSubproblem;
+  // Start point of the solve: how far it is evaluated (0 nothing, 1 values,
+  // 3 values and first derivatives), the first evaluation's code, objective
+  // and feasibility error, and the restarts of the dispatch loop so far.
+  int32_t pointEvalStage;
+  int32_t x0EvalCode;
+  double x0Objective;
+  double x0FeasError;
+  int32_t restartCount;
+  // Per-solve state of the dispatch loop reset by the option consistency step.
+  int32_t terminationFlag;
+  int32_t crossoverMode;
+  int32_t bestIterateValid;
+  int32_t restartRequested;
+  int32_t restartKind;
+  int32_t cgPmem;
+  // Quasi-Newton memory: the four arrays of lengths pre_n, pre_nnzJ, pre_n,
+  // pre_n, and for L-BFGS the (2 lmsize)^2 matrix and the two lmsize x pre_n
+  // pair arrays, with the L-BFGS dimensions.
+  int32_t quasiNewtonAllocated;
+  double *qnArrays[7];
+  int32_t lbfgsRows;
+  int32_t lbfgsCols;
 
   // 5. Mutex held by exported calls while they change the context.
   pthread_mutex_t apiMutex;
