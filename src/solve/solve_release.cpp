@@ -5,9 +5,11 @@
 #include "output/csv_stats.h"
 #include "output/json_report.h"
 #include "output/message.h"
+#include "solve/option_consistency_steps.h"
 
 void freeSolveWork(ZV_context *zc) {
   freeClpHandle(&zc->clpHandle);
+  freeQuasiNewtonMemory(zc);
   jsonReportRelease(zc);
   releaseDebugOptions(zc);
   closeCsvFile(zc);
