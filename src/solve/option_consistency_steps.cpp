@@ -124,8 +124,7 @@ class InteriorShift {
 void shiftInsideBounds(ZV_context *zc) {
   const bool within = withinModelBounds(zc);
   const std::vector<double> start(zc->app_x, zc->app_x + zc->app_n);
-  const double *tlo = zc->app_xLoTight != nullptr ? zc->app_xLoTight : zc->app_xLoBnds;
-  const double *tup = zc->app_xUpTight != nullptr ? zc->app_xUpTight : zc->app_xUpBnds;
+  const double *tlo = tightLowerBounds(zc), *tup = tightUpperBounds(zc);
   InteriorShift shift(zc);
   int k = shift.pass(tlo, tup);
   if (shift.ranEvaluation() && zc->primalInitMissing == 0 && zc->nTightBoundVars > 0) {

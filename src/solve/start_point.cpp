@@ -46,9 +46,6 @@ double lowerOnlyValue(double v, double r, double lo, int mode) {
   return lo + 2.0 - r;
 }
 
-const double *tightLower(const ZV_context *zc) { return zc->app_xLoTight != nullptr ? zc->app_xLoTight : zc->app_xLoBnds; }
-const double *tightUpper(const ZV_context *zc) { return zc->app_xUpTight != nullptr ? zc->app_xUpTight : zc->app_xUpBnds; }
-
 bool fixedVar(const ZV_context *zc, int32_t j, double lo, double up) {
   return (zc->app_xBoundKind != nullptr && zc->app_xBoundKind[j] == kBoundFixed) || lo == up;
 }
@@ -134,7 +131,7 @@ int presolvedStartPoint(ZV_context *zc, double *x) {
   const int mode = lpOrQp || initpt == 1 || initpt == 2 ? 1 : 2;
   double best = penalisedObjective(zc, zc->x0Objective, zc->x0FeasError);
   zc->msSeed = std::max(zc->options.ms_seed, 0);
-  startPointTrial(zc, mode, tightLower(zc), tightUpper(zc), x, &best);
+  startPointTrial(zc, mode, tightLowerBounds(zc), tightUpperBounds(zc), x, &best);
   if (!lpOrQp && zc->nTightBoundVars > 0) {
     zc->msSeed = std::max(zc->options.ms_seed, 0);
     startPointTrial(zc, mode, zc->app_xLoBnds, zc->app_xUpBnds, x, &best);
@@ -168,7 +165,7 @@ int readInitialPointFile(ZV_context *zc) {
 void projectIntoBounds(ZV_context *zc, int force, double *x) {
   const double range = zc->options.bndrange;
   const int alg = zc->resolvedAlgorithm;
-  const double *tlo = tightLower(zc), *tup = tightUpper(zc);
+  const double *tlo = tightLowerBounds(zc), *tup = tightUpperBounds(zc);
   for (int32_t i = 0; i < zc->app_n; ++i) {
     if (force != 0 || alg == 3 || alg == 4 || alg == 6) {
       x[i] = std::min(zc->app_xUpBnds[i], std::max(zc->app_xLoBnds[i], x[i]));

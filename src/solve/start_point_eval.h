@@ -1,6 +1,7 @@
-// Evaluations of the start-point code: the application problem at a point,
-// results into the context's application arrays (app_f, app_c, the first
-// derivatives), presolve-eliminated values expanded into the point.
+// Shared pieces of the start-point code: evaluations of the application
+// problem at a point (results into app_f, app_c and the first derivatives,
+// presolve-eliminated values expanded into the point), the penalised
+// objective and the working bounds.
 #pragma once
 
 #include "context/context.h"
@@ -15,4 +16,12 @@ int evaluatePointFCGA(ZV_context *zc, double *x);
 // when maximising): smaller is better.
 inline double penalisedObjective(const ZV_context *zc, double obj, double feasErr) {
   return zc->objGoal == 1 ? 1e6 * feasErr - obj : obj + 1e6 * feasErr;
+}
+
+// The working copy of the variable bounds (the bounds as set when absent).
+inline const double *tightLowerBounds(const ZV_context *zc) {
+  return zc->app_xLoTight != nullptr ? zc->app_xLoTight : zc->app_xLoBnds;
+}
+inline const double *tightUpperBounds(const ZV_context *zc) {
+  return zc->app_xUpTight != nullptr ? zc->app_xUpTight : zc->app_xUpBnds;
 }

@@ -119,8 +119,7 @@ void randomPerturbation(ZV_context *zc, double *x, double *work) {
   for (int32_t i = 0; i < zc->app_n; ++i) norm2 += x[i] * x[i];
   const double amplitude =
       std::min(1e6, std::max(1.0, std::sqrt(norm2))) * 0.002 * std::pow(5.0, std::min(k - 1, 10));
-  const double *lo = zc->app_xLoTight != nullptr ? zc->app_xLoTight : zc->app_xLoBnds;
-  const double *up = zc->app_xUpTight != nullptr ? zc->app_xUpTight : zc->app_xUpBnds;
+  const double *lo = tightLowerBounds(zc), *up = tightUpperBounds(zc);
   for (int32_t i = 0; i < zc->app_n; ++i) {
     if (relativeEqual(lo[i], up[i], 0x1p-51) != 0) {
       work[i] = up[i];
