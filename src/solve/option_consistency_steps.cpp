@@ -131,7 +131,8 @@ void shiftInsideBounds(ZV_context *zc) {
     std::copy(start.begin(), start.end(), zc->app_x);
     const int second = shift.pass(zc->app_xLoBnds, zc->app_xUpBnds);
     if (second == 0) {
-      restoreIterate(zc, nullptr, nullptr, nullptr, zc->app_x, nullptr, nullptr, nullptr, nullptr);
+      double feasErr = 0.0, optErr = 0.0, obj = 0.0;
+      restoreIterate(zc, &feasErr, &optErr, &obj, zc->app_x, nullptr, nullptr, nullptr, nullptr);
     } else {
       k = second;
     }
