@@ -11,6 +11,7 @@
 
 #include "context/model_instance.h"
 #include "context/older/older_setters.h"
+#include "solve/iterates.h"
 #include "solve/option_consistency.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"
@@ -452,8 +453,11 @@ TEST_F(BoundedStart, InteriorShiftThatLosesFeasibilityIsRejected) {
   start({0.0, 0.0});
   zc->pre_m = 1;
   zc->pre_nIneq = 1;
+  // The solve entry keeps the evaluated start point as the saved iterate.
+  saveIterate(zc.get(), zc->app_x, nullptr, nullptr, nullptr, nullptr, 0.0, 0.0, 0.0);
   zvtest::OutputCapture out(zc.get());
   checkOptionConsistency(zc.get());
+  EXPECT_EQ(x(), (std::vector<double>{0.0, 0.0}));
   EXPECT_EQ(zc->pointEvalStage, 0);
   EXPECT_EQ(out.text().find("Zorvan shifted start point"), std::string::npos);
 }

@@ -11,6 +11,7 @@
 #include "eval/eval_callback.h"
 #include "options/param_access.h"
 #include "solve/feasibility.h"
+#include "solve/iterates.h"
 #include "solve/start_point.h"
 #include "support/model_builders.h"
 #include "support/scratch_dir.h"
@@ -308,6 +309,16 @@ TEST_F(SmallLp, PresolvedStartPointIsSeededAndWithinBounds) {
     EXPECT_LE(v, 2.0);
   }
   EXPECT_DOUBLE_EQ(zc->app_f, -first[0] - first[1]);
+}
+
+TEST_F(SmallLp, PresolvedStartPointKeepsABetterFirstPoint) {
+  zc->pre_isLinear = 0;  // only an LP or QP takes the trial whatever its value
+  zc->x0Objective = -1e30;
+  std::vector<double> x = {0.3, 0.4};
+  saveIterate(zc.get(), x.data(), nullptr, nullptr, nullptr, nullptr, 0.0, 0.0, -1e30);
+  EXPECT_EQ(presolvedStartPoint(zc.get(), x.data()), 0);
+  EXPECT_EQ(x, (std::vector<double>{0.3, 0.4}));
+  EXPECT_EQ(zc->pointEvalStage, 0);
 }
 
 }  // namespace
