@@ -1,4 +1,4 @@
-// Shared pieces of the start-point code: evaluations of the application
+// Helpers of the start-point code: evaluations of the application
 // problem at a point (results into app_f, app_c and the first derivatives,
 // presolve-eliminated values expanded into the point), the penalised
 // objective and the working bounds.
