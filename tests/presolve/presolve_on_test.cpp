@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "context/clone.h"
 #include "context/model_instance.h"
 #include "eval/dispatchers.h"
 #include "eval/eval_callback.h"
@@ -16,6 +17,7 @@
 #include "presolve/presolve_driver.h"
 #include "presolve/presolve_fixture.h"
 #include "presolve/presolve_linear_terms.h"
+#include "support/model_builders.h"
 #include "zorvan.h"
 
 namespace presolvetest {
@@ -218,6 +220,58 @@ TEST(PresolveOn, ModelWithoutConstraintsStopsOnAnImprovingFreeVariable) {
                               "linearly in the objective is unbounded.\n"),
               std::string::npos);
     EXPECT_EQ(out.text().find("Problem is unbounded if feasible.") != std::string::npos, c.code == -301);
+  }
+}
+
+TEST(PresolveOn, WithoutPassesTheFinalOperationsStillRun) {
+  zvtest::ContextFixture zc;
+  zc->options.presolve_dbg = 1;
+  zc->options.presolve_passes = 0;
+  buildIrreducibleModel(zc.get());
+  prepareAndEvaluateStart(zc.get(), {0.5, 1.0, -2.0, 3.0});
+  zvtest::OutputCapture out(zc.get());
+  ASSERT_EQ(presolveAnalyze(zc.get()), 1);
+  EXPECT_EQ(out.text().find("Presolve pass"), std::string::npos);
+  EXPECT_NE(out.text().find("Presolve final operations:\n"), std::string::npos);
+}
+
+// A node context presolves from its parent's copied data: its own bounds
+// are intersected with the deduced ones, and crossing bounds end it.
+TEST(PresolveOn, WarmStartTakesInTheNodeBounds) {
+  zvtest::ContextFixture parent;
+  zvtest::buildSmallLp(parent.get());
+  prepareModel(parent.get());
+  ASSERT_EQ(presolveAnalyze(parent.get()), 1);
+  parent->app_xUpPresolve[0] = 2.0;  // as if deduced
+  for (const double nodeLower : {1.0, 5.0}) {
+    SCOPED_TRACE(testing::Message() << "node lower bound " << nodeLower);
+    ZV_context *node = cloneSolverInstance(parent.get(), nullptr, nullptr, nullptr, CLONE_NODE_SUBPROBLEM);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(copyModelAndParams(parent.get(), node, 1, 1, 1), 0);
+    node->presolveWarmStart = 1;
+    node->presolveDone = 0;
+    node->options.presolve_dbg = 1;
+    node->app_xLoBnds[0] = nodeLower;
+    zvtest::OutputCapture out(node);
+    const int rc = presolveAnalyze(node);
+    EXPECT_NE(out.text().find("Presolve warmstarting from 0 previous ops:\n"), std::string::npos);
+    int component = 0, index = 0, error = 0;
+    double violation = 0.0;
+    ZV_get_presolve_error(node, &component, &index, &error, &violation);
+    if (nodeLower < 2.0) {
+      EXPECT_EQ(rc, 1);
+      EXPECT_EQ(node->pre_xLoBnds[0], nodeLower);
+      EXPECT_EQ(node->pre_xUpBnds[0], 2.0);
+      EXPECT_EQ(error, 0);
+    } else {
+      EXPECT_EQ(rc, -205);
+      EXPECT_EQ(component, 1);
+      EXPECT_EQ(index, 0);
+      EXPECT_EQ(error, -205);
+      EXPECT_EQ(violation, 3.0);
+      EXPECT_NE(out.text().find("ERROR: Infeasible variable bound deduced from presolve.\n"), std::string::npos);
+    }
+    EXPECT_EQ(ZV_free(&node), 0);
   }
 }
 
