@@ -197,8 +197,8 @@ CompressedMatrix *addCompressedMatrices(ZV_context *zc, const CompressedMatrix *
   CompressedMatrix *s = newEmpty(zc, a->nMajor, a->nMinor, total, growth, spare);
   if (origin != nullptr) {
     freeInts(origin);
-    allocInts(zc, origin, slots(total));
-    std::fill(*origin, *origin + total, -1);
+    allocInts(zc, origin, slots(s->capacity));
+    std::fill(*origin, *origin + s->capacity, -1);
   }
   int64_t f = 0;
   for (int32_t i = 0; i < a->nMajor; ++i) {

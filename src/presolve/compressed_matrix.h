@@ -51,8 +51,9 @@ void freeCompressedMatrix(CompressedMatrix *m);
 // The same entries with the roles of lines and minor indices exchanged;
 // every line, empty ones included, gets its room.
 CompressedMatrix *transposeCompressedMatrix(ZV_context *zc, const CompressedMatrix *m);
-// A + B (same shape). With origin, *origin receives per entry 0 (only in A),
-// 1 (only in B) or 2 (in both; kept even when the sum is 0).
+// A + B (same shape). With origin, *origin receives per slot of the result
+// 0 (only in A), 1 (only in B) or 2 (in both; kept even when the sum is 0),
+// -1 for the spare slots.
 CompressedMatrix *addCompressedMatrices(ZV_context *zc, const CompressedMatrix *a, const CompressedMatrix *b,
                                         int32_t **origin, int32_t spare, double growth);
 // Adds k lines holding the given entries (absolute line numbers at or

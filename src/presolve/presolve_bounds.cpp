@@ -39,7 +39,10 @@ void initPresolveBounds(ZV_context *zc) {
   const bool warm = zc->presolveWarmStart != 0 && zc->app_xLoPresolve != nullptr && zc->app_xUpPresolve != nullptr &&
                     zc->app_cLoPresolve != nullptr && zc->app_cUpPresolve != nullptr;
   if (warm) {
-    // Only the constraints added since the last solve are new.
+    // Only the constraints added since the last solve are new; a copied
+    // context has no bound-use marks yet.
+    if (zc->app_xLoUsed == nullptr) presolved::fresh(zc, &zc->app_xLoUsed, n);
+    if (zc->app_xUpUsed == nullptr) presolved::fresh(zc, &zc->app_xUpUsed, n);
     const int32_t first = std::min(std::max(zc->lastSolveM, 0), m);
     if (first == m) return;
     presolved::regrow(zc, &zc->app_cLoPresolve, m, first);

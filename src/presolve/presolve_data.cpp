@@ -134,12 +134,14 @@ void buildNonlinearPattern(ZV_context *zc, PresolveData *pd) {
   if (masked) {
     for (int64_t k = 0; k < cb->count; ++k) mask[cb->varIndex[k]] = 1;
   }
+  const char *sources = zc->app_jacSources;
+  const int64_t nnzJ = sources != nullptr ? zc->app_nnzJ : 0;
   int64_t nCb = 0;
-  for (int64_t k = 0; k < zc->app_nnzJ; ++k) nCb += zc->app_jacSources[k] == TERM_CALLBACK ? 1 : 0;
+  for (int64_t k = 0; k < nnzJ; ++k) nCb += sources[k] == TERM_CALLBACK ? 1 : 0;
   Scratch<int32_t> rows(zc, nCb), cols(zc, nCb);
   int64_t e = 0;
-  for (int64_t k = 0; k < zc->app_nnzJ; ++k) {
-    if (zc->app_jacSources[k] != TERM_CALLBACK) continue;
+  for (int64_t k = 0; k < nnzJ; ++k) {
+    if (sources[k] != TERM_CALLBACK) continue;
     rows[e] = zc->app_jacIndexCons[k];
     cols[e] = zc->app_jacIndexVars[k];
     ++e;

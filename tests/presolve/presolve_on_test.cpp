@@ -252,9 +252,14 @@ TEST(PresolveOn, WarmStartTakesInTheNodeBounds) {
     node->presolveDone = 0;
     node->options.presolve_dbg = 1;
     node->app_xLoBnds[0] = nodeLower;
-    zvtest::OutputCapture out(node);
-    const int rc = presolveAnalyze(node);
-    EXPECT_NE(out.text().find("Presolve warmstarting from 0 previous ops:\n"), std::string::npos);
+    std::string text;
+    int rc = 0;
+    {
+      zvtest::OutputCapture out(node);
+      rc = presolveAnalyze(node);
+      text = out.text();
+    }
+    EXPECT_NE(text.find("Presolve warmstarting from 0 previous ops:\n"), std::string::npos);
     int component = 0, index = 0, error = 0;
     double violation = 0.0;
     ZV_get_presolve_error(node, &component, &index, &error, &violation);
@@ -269,7 +274,7 @@ TEST(PresolveOn, WarmStartTakesInTheNodeBounds) {
       EXPECT_EQ(index, 0);
       EXPECT_EQ(error, -205);
       EXPECT_EQ(violation, 3.0);
-      EXPECT_NE(out.text().find("ERROR: Infeasible variable bound deduced from presolve.\n"), std::string::npos);
+      EXPECT_NE(text.find("ERROR: Infeasible variable bound deduced from presolve.\n"), std::string::npos);
     }
     EXPECT_EQ(ZV_free(&node), 0);
   }
