@@ -488,6 +488,10 @@ struct ZV_context {
   int32_t pre_isOverdetermined;
   // 1 when the convexity check proved the constraints convex.
   int32_t convexConstraintsFlag;
+  // Per variable: 1 when its lower (upper) bound served a presolve
+  // deduction and may not be dropped, -1 when it was dropped as redundant.
+  int32_t *app_xLoUsed;
+  int32_t *app_xUpUsed;
 
   // 12. Solve bookkeeping.
   double *savedX;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "context/alloc.h"
+#include "context/linear_store.h"
 #include "context/model_instance.h"
 #include "eval/app_evaluations.h"
 #include "eval/findiff_gradients.h"
@@ -117,7 +118,7 @@ int64_t ZvEvaluateFC(ZV_context *zc, const EvalArraySet &set, const void *runCon
   const PresolveLinearTerms *presolved = zc->presolveLinearTerms;
   int32_t count = expandPoint(zc, expand, a.x);
   const int code = hostStepFC(zc, a.x, a.obj, a.c);
-  const bool removed = expand != 0 && presolved != nullptr;
+  const bool removed = presolved != nullptr;
   if (removed) shiftCallbackLinearFC(zc, +1.0, a.x, a.obj, residuals ? nullptr : a.c);
   if (code != 0) {
     count += mapFCToPresolved(zc, set, appOnly, expand);
@@ -157,7 +158,7 @@ int64_t ZvEvaluateGA(ZV_context *zc, const EvalArraySet &set, const void *runCon
   const int32_t count = expandPoint(zc, expand, a.x);
   const int code = hostStepGA(zc, a.x, a.objGrad, a.jac);
   if (zc->evalLinearRecord == nullptr) recordCallbackLinearTerms(zc, a.objGrad, a.jac);
-  const bool removed = expand != 0 && presolved != nullptr;
+  const bool removed = presolved != nullptr;
   if (removed) removeCallbackLinearGA(zc, a.objGrad, a.jac);
   if (code == 0) addModelTermsGA(zc, a.x, a.objGrad, a.jac, presolved == nullptr ? 1 : 0);
   // The differences of the callbacks with gradopt 2 or 3; a failure has
@@ -172,7 +173,7 @@ int64_t ZvEvaluateGA(ZV_context *zc, const EvalArraySet &set, const void *runCon
   }
   if (appOnly == 0) mapGAToPresolved(zc, set);
   if (code == 0 && !residuals && presolved != nullptr) {
-    addModelTermsGA(zc, a.x, a.objGrad, a.jac, 1);
+    evalLinearGA(zc->model->linear, a.objGrad, a.jac);
     if (appOnly == 0) {
       const EvalArrays &b = set.alg;
       addLinearTermsGradient(zc, &presolved->terms, zc->pre_n, b.x, b.objGrad, b.jac);

@@ -1,12 +1,18 @@
 // The presolve state of one context: the operation stack that the point
 // expansion, the solution unscaling and the postsolve replay from the top
-// down, the counts of the finished presolve and the error record that
-// ZV_get_presolve_error reports.
+// down, one record vector per technique, the counts the pass loop and the
+// summaries read, the error record that ZV_get_presolve_error reports, and
+// the working part of one presolve (the two copies of the linear Jacobian,
+// the non-constant pattern, room requests, row marks, row activities and
+// the propagation queue), which is released at the end of every presolve.
 #pragma once
 
 #include <cstdint>
 
 #include "context/context.h"
+
+struct CompressedMatrix;
+struct RowSnapshotStore;
 
 // Kinds of reduction on the operation stack (4, 6, 8, 10 and 11 are unused).
 enum PresolveOpType : int32_t {
@@ -44,9 +50,57 @@ enum PresolveErrorComponent : int32_t {
   PRESOLVE_ERR_CONSTRAINT = 3,
 };
 
+// The record vectors, one per technique.
+enum PresolveRecordKind : int32_t {
+  RECORDS_FIXED_VAR,
+  RECORDS_SINGLETON_CON,
+  RECORDS_FORCING,
+  RECORDS_DOUBLETON,
+  RECORDS_SINGLETON_VAR,
+  RECORDS_VAR_BOUND,
+  RECORDS_REDUNDANT,
+  RECORDS_IMPLIED_COMP,
+  RECORDS_SIMPLE_SUBST,
+  RECORDS_SUBST,
+  RECORDS_IMPLIED_EQUALITY,
+  PRESOLVE_RECORD_KINDS
+};
+
+// A growable vector of records of itemBytes bytes each; items NULL when the
+// vector does not exist.
+struct PresolveRecordVector {
+  void *items;
+  int32_t count;
+  int32_t capacity;
+  int64_t itemBytes;
+};
+
+// Activity bounds of one row; valid bit 0: minimum current, bit 1: maximum.
+struct RowActivity {
+  double minAct;
+  double maxAct;
+  int32_t minInfVar;
+  int32_t maxInfVar;
+  int16_t valid;
+};
+
+// Why a row is on the propagation queue (0 when it is not).
+enum PresolveQueueReason : char {
+  QUEUED_BOUND = 1,
+  QUEUED_SIDE = 2,
+  QUEUED_COEF = 4,
+};
+
 struct PresolveData {
+  PresolveRecordVector records[PRESOLVE_RECORD_KINDS];
   PresolveOpStack *opStack;
+  RowSnapshotStore *snapshots;
   int32_t passIndex;
+  int32_t singletonConsRemoved;  // with or without a record
+  int32_t coefStrengthenings;
+  int32_t parallelIneqPairs;
+  int32_t ineqEqPairs;
+  int32_t dualFixedVars;
   int32_t opsTotal;
   int32_t errComponent;
   int32_t errIndex;  // -1 when none
@@ -55,7 +109,78 @@ struct PresolveData {
   // 1 when the reductions are recorded for the postsolve (not in a MIP
   // context, a node sub-context or a node sub-problem clone).
   int32_t recordOps;
+  // Reject counts of the substitutions and the bound counts of the bound
+  // strengthening; all but increasedViolation restart at every pass.
+  int32_t noImpliedFree;
+  int32_t tooLargeFillin;
+  int32_t increasedViolation;
+  int32_t redundantBounds;
+  int32_t tightenedBounds;
+  int32_t dualFixedIneqs;
+  double objConstant;
+  double *objCoefs;  // app_n
+  // The linear Jacobian row-wise (app_m lines over app_n) with values and
+  // column-wise; the pattern of the entries that are not constant, both ways.
+  CompressedMatrix *rowMatrix;
+  CompressedMatrix *colMatrix;
+  CompressedMatrix *nlRowPattern;
+  CompressedMatrix *nlColPattern;
+  int32_t *colRoomRequests;
+  int32_t *rowRoomRequests;
+  int32_t *rowModified;  // app_m: 1 once a substitution changed the row
+  RowActivity *activities;
+  char *queueFlags;  // app_m
+  int32_t *queueRows;
+  int32_t queueTop;
 };
+
+inline int32_t recordCount(const PresolveData *pd, PresolveRecordKind kind) { return pd->records[kind].count; }
 
 // Clears the error record: no component, index -1, code 0, violation 0.
 void clearPresolveError(PresolveData *pd);
+
+// A fresh presolve data, stored as the context's presolveData (an older one
+// must have been freed): empty stack of min(2 (n + m), 1000) entries, empty
+// record vectors, the objective's linear part and constant, the linear
+// Jacobian both ways (spare room per row when substitutions are on) and the
+// non-constant pattern; also a fresh empty presolveLinearTerms record.
+PresolveData *newPresolveData(ZV_context *zc);
+// Frees everything the data holds and the block; NULL does nothing.
+void freePresolveData(ZV_context *zc, PresolveData *pd);
+// Frees the working part (matrices, room requests, row marks, activities,
+// queue); the stack, records, counts, objective and error record stay.
+void releasePresolveWork(PresolveData *pd);
+// Gives the destination a copy of the source's presolve data (nothing when
+// the source has none): counts, stack (with room for min(2 (n + m), 1000)
+// more entries of the destination's sizes), snapshots, records and
+// recordOps, a clear error record, and the linear rows and objective of the
+// source's presolved problem mapped back to application indices.
+void copyPresolveData(ZV_context *destination, ZV_context *source);
+
+// 0 on success, -2 without a stack, -1 when it stays full. The stack grows
+// by 1000 entries at a time.
+int pushPresolveOp(PresolveOpStack *stack, int32_t type, int32_t typeIndex);
+
+// Marks the bounds of the line's variables (other than skipVar) that
+// entered an activity (bndUsed 1 lower, 2 upper) as used. With a slot: a
+// slot holding j >= 0 marks only j and then holds -2; -2 does nothing;
+// another negative value receives skipVar and the line is marked.
+void markRowBoundsUsed(ZV_context *zc, const CompressedMatrix *matrix, int32_t line, int32_t skipVar,
+                       const int32_t *bndUsed, int32_t *slot);
+
+// Extra slots for a line of the column (row) matrix at the next rebuild.
+void requestColumnRoom(ZV_context *zc, PresolveData *pd, int32_t column, int32_t extra);
+void requestRowRoom(ZV_context *zc, PresolveData *pd, int32_t row, int32_t extra);
+// 1 when nothing was requested; otherwise rebuilds the requested matrices
+// with their room and returns 0.
+int applyRoomRequests(ZV_context *zc, PresolveData *pd);
+
+// The propagation queue with every live row, and the row activities in lazy
+// mode (nothing current); nothing when the queue exists already.
+void initPropagationQueue(ZV_context *zc, PresolveData *pd);
+// The activity table (app_m rows) with nothing current on the live rows.
+void initRowActivities(ZV_context *zc, PresolveData *pd);
+
+// In a warm-started node context: the linear rows of the constraints added
+// since the last solve appended to the row matrix, the column copy rebuilt.
+void updatePresolveRowMatrix(ZV_context *zc);

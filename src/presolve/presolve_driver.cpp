@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "context/alloc.h"
+#include "context/l2norm_structure.h"
+#include "context/model_instance.h"
+#include "context/scratch_array.h"
 #include "linalg/timers.h"
 #include "output/message.h"
 #include "presolve/classify.h"
+#include "presolve/presolve_linear_terms.h"
 #include "presolve/presolve_release.h"
 #include "presolve/presolved_arrays.h"
 #include "presolve/presolved_setup.h"
@@ -29,6 +33,7 @@ void dropEarlierPresolve(ZV_context *zc) {
 int closePresolve(ZV_context *zc) {
   buildPresolvedHessianStructure(zc);
   if (zc->leastSquares != 0) buildPresolvedResidualJacobian(zc);
+  releasePresolveWork(zc->presolveData);
   presolved::fresh(zc, &zc->pre_xBoundKind, zc->pre_n);
   presolved::fresh(zc, &zc->conType, zc->pre_m);
   classifyPresolvedProblem(zc);
@@ -38,6 +43,97 @@ int closePresolve(ZV_context *zc) {
   const float seconds = timerAccumulate(zc->timers, TIMER_SLOT_PRESOLVE);
   if (zc->options.presolve_dbg >= 1) logMessage(zc, "Presolve time: %f seconds\n", static_cast<double>(seconds));
   return 1;
+}
+
+// An error ends the presolve: the working part goes, the stack, records and
+// error record stay for ZV_get_presolve_error.
+int failPresolve(ZV_context *zc, int rc) {
+  releasePresolveWork(zc->presolveData);
+  timerAccumulate(zc->timers, TIMER_SLOT_PRESOLVE);
+  return rc;
+}
+
+// The presolve data of this presolve: fresh, or in a warm start the copied
+// one with the node's bounds taken in.
+int preparePresolveData(ZV_context *zc) {
+  if (zc->presolveWarmStart == 0 || zc->presolveData == nullptr) {
+    freePresolveData(zc, zc->presolveData);
+    zc->presolveData = nullptr;
+    newPresolveData(zc);
+    return 0;
+  }
+  if (zc->options.presolve_dbg >= 1) {
+    logMessage(zc, "Presolve warmstarting from %d previous ops:\n", zc->presolveData->opsTotal);
+    printPassSummary(zc);
+  }
+  return reapplyPresolveBounds(zc);
+}
+
+void markConeVariables(const ZV_context *zc, int32_t *marks) {
+  const ModelInstance *model = zc->model;
+  if (model == nullptr) return;
+  for (int32_t t = 0; t < model->nL2Norms; ++t) {
+    const L2NormStructure *s = model->l2Norms[t];
+    for (int64_t k = 0; k < s->nnz; ++k) marks[s->varIndex[k]] = 1;
+  }
+}
+
+// opsTotal: fixed variables, singleton constraints removed, forcing rows,
+// doubletons, singleton variables, bound and coefficient strengthenings,
+// implied complementarities, simple and general substitutions.
+int32_t operationsTotal(const PresolveData *pd) {
+  int32_t total = pd->singletonConsRemoved + pd->coefStrengthenings;
+  for (PresolveRecordKind kind : {RECORDS_FIXED_VAR, RECORDS_FORCING, RECORDS_DOUBLETON, RECORDS_SINGLETON_VAR,
+                                  RECORDS_VAR_BOUND, RECORDS_IMPLIED_COMP, RECORDS_SIMPLE_SUBST, RECORDS_SUBST}) {
+    total += recordCount(pd, kind);
+  }
+  return total;
+}
+
+void reportEliminations(ZV_context *zc, const PresolveData *pd) {
+  const int32_t vars = zc->app_n - zc->pre_n, cons = zc->app_m + zc->nRangedCons - zc->pre_m;
+  if (vars == 1) {
+    logMessage(zc, "Zorvan presolve eliminated 1 variable ");
+  } else {
+    logMessage(zc, "Zorvan presolve eliminated %d variables ", vars);
+  }
+  if (cons == 1) {
+    logMessage(zc, "and 1 constraint.\n");
+  } else {
+    logMessage(zc, "and %d constraints.\n", cons);
+  }
+  const int32_t implied = recordCount(pd, RECORDS_IMPLIED_COMP);
+  if (implied == 1) logMessage(zc, "Zorvan presolve detected %d implied complementarity constraint.\n", implied);
+  if (implied > 1) logMessage(zc, "Zorvan presolve detected %d implied complementarity constraints.\n", implied);
+  logMessage(zc, "\n");
+  if (zc->options.presolve_dbg >= 2) {
+    logMessage(zc, "  app_n=%d, pre_n=%d\n", zc->app_n, zc->pre_n);
+    logMessage(zc, "  app_m=%d, pre_m=%d\n", zc->app_m, zc->pre_m);
+    logMessage(zc, "  app_nnzJ=%d, pre_nnzJ=%d\n", static_cast<int>(zc->app_nnzJ), static_cast<int>(zc->pre_nnzJ));
+    logMessage(zc, "  app_nnzH=%d, pre_nnzH=%d\n", static_cast<int>(zc->app_nnzH), static_cast<int>(zc->pre_nnzH));
+  }
+}
+
+// The presolve proper, from the working bounds to the presolved structure.
+int presolveProblem(ZV_context *zc) {
+  initPresolveBounds(zc);
+  if (const int rc = preparePresolveData(zc)) {
+    timerAccumulate(zc->timers, TIMER_SLOT_PRESOLVE);
+    return rc;
+  }
+  PresolveData *pd = zc->presolveData;
+  if (zc->options.presolve_dbg >= 1) logMessage(zc, "Presolve starting operations:\n");
+  Scratch<int32_t> coneVarMarks(zc, zc->app_n);
+  markConeVariables(zc, coneVarMarks.get());
+  if (const int rc = runPresolvePasses(zc, pd, coneVarMarks.get())) return failPresolve(zc, rc);
+  if (zc->options.presolve_dbg >= 1) {
+    logMessage(zc, "Presolve Summary:\n");
+    printPresolveSummary(zc);
+  }
+  pd->opsTotal = operationsTotal(pd);
+  setPresolvedStructure(zc, zc->app_cLoPresolve, zc->app_cUpPresolve);
+  reportEliminations(zc, pd);
+  return closePresolve(zc);
 }
 
 }  // namespace
@@ -72,6 +168,7 @@ int presolveAnalyze(ZV_context *zc) {
   timerStart(zc->timers, TIMER_SLOT_PRESOLVE);
   initPresolvedProblem(zc, addedCons, addedVars);
   removeFreeConstraints(zc);
+  if (zc->options.presolve != 0) return presolveProblem(zc);
   dropEarlierPresolve(zc);
   setPresolvedStructure(zc, zc->app_cLoBnds, zc->app_cUpBnds);
   return closePresolve(zc);

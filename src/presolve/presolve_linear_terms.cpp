@@ -86,6 +86,8 @@ int addLinearTermsGradient(ZV_context * /*zc*/, const LinearTermList *list, int3
   if (list->dense != nullptr) {
     for (int32_t j = 0; j < n; ++j) grad[j] += list->dense[j];
   }
-  for (int64_t k = 0; k < list->count; ++k) jac[list->position[k]] += list->values[k];
+  for (int64_t k = 0; k < list->count; ++k) {
+    if (list->position[k] >= 0) jac[list->position[k]] += list->values[k];
+  }
   return 0;
 }

@@ -22,6 +22,15 @@ void setPresolvedStructure(ZV_context *zc, const double *lo, const double *up);
 int32_t compactPresolvedVars(ZV_context *zc);
 // The presolved Jacobian from the application Jacobian (no presolve data).
 void compactPresolvedJacobian(ZV_context *zc);
+// The presolved Jacobian from the presolve data's linear rows and
+// non-constant pattern: app_jacMap names a presolved position only for the
+// entries of the pattern, whose values come from the evaluations; constant
+// entries take theirs from the presolve linear terms.
+void buildPresolvedJacobian(ZV_context *zc);
+// The context's presolveLinearTerms: the linear rows of the presolved
+// problem with their Jacobian positions, the objective coefficient of every
+// presolved variable and the objective constant.
+void fillPresolveLinearTerms(ZV_context *zc);
 
 // Presolved Hessian pattern by the resolved hessopt (exact or Gauss-Newton:
 // the kept application entries grouped by variable; BFGS or SR1: a dense
@@ -44,4 +53,18 @@ void forEachKeptVar(const ZV_context *zc, Visit visit) {
   for (int32_t j = 0; j < zc->app_n; ++j) {
     if (zc->app_xPresolveRemoved[j] == 0) visit(j, k++);
   }
+}
+
+// Constraints [first, end) of one group: without a warm start all of them;
+// with one, those of the last solve, then those added since.
+struct ConstraintGroup {
+  int32_t first;
+  int32_t end;
+};
+
+template <typename Visit>
+void forEachConstraintGroup(const ZV_context *zc, Visit visit) {
+  const int32_t split = addedConstraintsStart(zc);
+  visit(ConstraintGroup{0, split});
+  if (split < zc->app_m) visit(ConstraintGroup{split, zc->app_m});
 }

@@ -11,6 +11,7 @@
 
 #include "linalg/timers.h"
 #include "output/message.h"
+#include "presolve/presolve_data.h"
 #include "presolve/presolved_arrays.h"
 #include "presolve/presolved_setup.h"
 #include "solve/problem_scaling.h"
@@ -19,18 +20,6 @@
 namespace {
 
 constexpr int kTimerSlotStructure = 61;
-
-struct Group {
-  int32_t first;
-  int32_t end;  // application constraints [first, end)
-};
-
-template <typename Visit>
-void forEachGroup(const ZV_context *zc, Visit visit) {
-  const int32_t split = addedConstraintsStart(zc);
-  visit(Group{0, split});
-  if (split < zc->app_m) visit(Group{split, zc->app_m});
-}
 
 bool removedCon(const ZV_context *zc, int32_t j) { return zc->app_cPresolveRemoved[j] != 0; }
 bool removedVar(const ZV_context *zc, int32_t j) { return zc->app_xPresolveRemoved[j] != 0; }
@@ -75,7 +64,7 @@ void placeTwin(ZV_context *zc, int32_t i, int32_t t) {
 
 int32_t numberConstraints(ZV_context *zc, const double *lo, const double *up) {
   int32_t next = 0;
-  forEachGroup(zc, [&](Group g) {
+  forEachConstraintGroup(zc, [&](ConstraintGroup g) {
     for (int32_t j = g.first; j < g.end; ++j) {
       if (removedCon(zc, j)) {
         zc->app_cPresolveIndex[j] = -1;
@@ -204,7 +193,7 @@ void compactPresolvedJacobian(ZV_context *zc) {
   // The entries of a group are contiguous: the application Jacobian is
   // ordered by constraint.
   int64_t e = 0;
-  forEachGroup(zc, [&](Group g) {
+  forEachConstraintGroup(zc, [&](ConstraintGroup g) {
     const int64_t first = e;
     while (e < zc->app_nnzJ && cons[e] < g.end) ++e;
     for (int64_t k = first; k < e; ++k) {
@@ -245,7 +234,12 @@ void setPresolvedStructure(ZV_context *zc, const double *lo, const double *up) {
   zc->pre_n = compactPresolvedVars(zc);
   if (zc->pre_n == 0 && zc->app_n > 0) keepOneVariable(zc, usesPresolveBounds(zc));
   zc->transformState &= ~TRANSFORM_VAR_BOUNDS;
-  compactPresolvedJacobian(zc);
+  if (zc->presolveData != nullptr && zc->presolveData->rowMatrix != nullptr) {
+    buildPresolvedJacobian(zc);
+    fillPresolveLinearTerms(zc);
+  } else {
+    compactPresolvedJacobian(zc);
+  }
   renumberComplementarity(zc);
   const float seconds = timerAccumulate(zc->timers, kTimerSlotStructure);
   if (zc->options.presolve_dbg >= 1) logMessage(zc, "  Set structure: %.2fs\n", static_cast<double>(seconds));

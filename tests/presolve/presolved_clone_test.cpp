@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "context/alloc.h"
 #include "context/clone.h"
 #include "presolve/presolve_data.h"
 #include "presolve/presolve_fixture.h"
@@ -18,11 +17,9 @@ TEST_F(PresolvedClone, OwnsCopiesOfThePresolvedProblem) {
   buildFreeAndRangedModel(ctx());
   presolve();
   ZV_context *p = ctx();
-  void *block = nullptr;
-  allocBytes(p, &block, sizeof(PresolveData));
-  p->presolveData = static_cast<PresolveData *>(block);
+  ASSERT_NE(p->presolveData, nullptr);
+  ASSERT_NE(p->presolveLinearTerms, nullptr);
   p->presolveData->opsTotal = 3;
-  resizeLinearTerms(p, &newPresolveLinearTerms(p)->terms, 2);
   ZV_context *clone = cloneSolverInstance(p, nullptr, nullptr, nullptr, CLONE_NODE_SUBPROBLEM);
   ASSERT_NE(clone, nullptr);
   ASSERT_EQ(copyModelAndParams(p, clone, 1, 1, 1), 0);
@@ -44,7 +41,8 @@ TEST_F(PresolvedClone, OwnsCopiesOfThePresolvedProblem) {
   EXPECT_EQ(clone->presolveData->opsTotal, 3);
   ASSERT_NE(clone->presolveLinearTerms, nullptr);
   EXPECT_NE(clone->presolveLinearTerms, p->presolveLinearTerms);
-  EXPECT_EQ(clone->presolveLinearTerms->terms.count, 2);
+  EXPECT_EQ(clone->presolveLinearTerms->terms.count, p->presolveLinearTerms->terms.count);
+  EXPECT_EQ(clone->presolveLinearTerms->terms.count, 6);
   EXPECT_EQ(ZV_free(&clone), 0);
 }
 
