@@ -220,6 +220,9 @@ void checkOptionConsistency(ZV_context *zc) {
   applyWarmStart(zc);
   resolveHonourBounds(zc);
   checkPreconditioner(zc);
+  if (zc->options.newpoint == ZV_NEWPOINT_SAVEONE || zc->options.newpoint == ZV_NEWPOINT_SAVEALL) {
+    writeNewpointFile(zc, 0);
+  }
   setUpQuasiNewtonMemory(zc);
   nonconvexQcqpStart(zc);
   moveStartPointIntoBounds(zc);

@@ -14,6 +14,7 @@
 #include "solve/iterates.h"
 #include "solve/option_consistency.h"
 #include "support/model_builders.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "zorvan_params.h"
 
@@ -460,6 +461,19 @@ TEST_F(BoundedStart, InteriorShiftThatLosesFeasibilityIsRejected) {
   EXPECT_EQ(x(), (std::vector<double>{0.0, 0.0}));
   EXPECT_EQ(zc->pointEvalStage, 0);
   EXPECT_EQ(out.text().find("Zorvan shifted start point"), std::string::npos);
+}
+
+TEST_F(BoundedStart, SavedPointModesWriteTheStartPoint) {
+  build(false);
+  start({0.25, 0.5});
+  zvtest::ScratchDir dir;
+  ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", dir.path().c_str()), 0);
+  ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "newpoint", ZV_NEWPOINT_SAVEONE), 0);
+  zvtest::OutputCapture out(zc.get());
+  checkOptionConsistency(zc.get());
+  const std::string text = zvtest::readAll(dir.path("zorvan_newpoint.log"));
+  EXPECT_EQ(text.rfind("Iter=0, obj=", 0), 0u) << text;
+  EXPECT_NE(text.find("X[1]="), std::string::npos);
 }
 
 }  // namespace
