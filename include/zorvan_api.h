@@ -511,6 +511,94 @@ ZV_API int ZVL_check_first_ders(ZV_context_ptr zc, double *x, int finiteDiffMeth
  * removes them when given NULL. */
 ZV_API int ZVL_set_findiff_relstepsizes(ZV_context_ptr zc, const double *relStepSizes);
 
+/* Solving. ZV_solve assembles the model and solves it (the mixed-integer
+ * solver when some variable is integer or binary); ZV_update brings the
+ * assembled problem up to date without solving. The older interface solves
+ * a loaded problem with ZVL_solve into x (n values), lambda (m + n: the
+ * constraint multipliers, then the bound multipliers) and *obj; a further
+ * ZVL_solve needs ZVL_restart first (new start point and multipliers, or
+ * NULL for computed ones). ZVL_mip_solve takes the same arguments. */
+ZV_API int ZV_solve(ZV_context_ptr zc);
+ZV_API int ZV_update(ZV_context_ptr zc);
+ZV_API int ZVL_solve(ZV_context_ptr zc, double *x, double *lambda, int evalStatus, double *obj, double *c,
+                     double *objGrad, double *jac, double *hess, double *hessVector, void *userParams);
+ZV_API int ZVL_restart(ZV_context_ptr zc, const double *x0, const double *lambda0);
+ZV_API int ZVL_mip_solve(ZV_context_ptr zc, double *x, double *lambda, int evalStatus, double *obj, double *c,
+                         double *objGrad, double *jac, double *hess, double *hessVector, void *userParams);
+
+/* Results of the last solve. The value getters come in the three shapes
+ * (_all, a list, one index). The variable violation getters give per
+ * variable a bound flag (-1 below its lower bound, 1 above its upper bound,
+ * 0 within tolerance), an integrality flag (-1 nearer the integer below,
+ * 1 nearer the one above, 0 integral or continuous) and the violation; any
+ * of the outputs may be NULL. ZV_get_hessian_nnz gives the number of entries
+ * ZV_get_hessian_values writes (0, and 1 from the values getter, when the
+ * Hessian mode keeps no values). ZV_get_release writes at most length
+ * characters and a terminating zero. */
+ZV_API int ZV_get_release(const int length, char *release);
+ZV_API int ZV_get_number_FC_evals(ZV_context_ptr zc, int *numFCevals);
+ZV_API int ZV_get_number_GA_evals(ZV_context_ptr zc, int *numGAevals);
+ZV_API int ZV_get_number_H_evals(ZV_context_ptr zc, int *numHevals);
+ZV_API int ZV_get_number_HV_evals(ZV_context_ptr zc, int *numHVevals);
+ZV_API int ZV_get_number_iters(ZV_context_ptr zc, int *numIters);
+ZV_API int ZV_get_number_cg_iters(ZV_context_ptr zc, int *numCGiters);
+ZV_API int ZV_get_solve_time_cpu(ZV_context_ptr zc, double *time);
+ZV_API int ZV_get_solve_time_real(ZV_context_ptr zc, double *time);
+ZV_API int ZV_get_solution(ZV_context_ptr zc, int *status, double *obj, double *x, double *lambda);
+ZV_API int ZV_get_best_feasible_iterate(ZV_context_ptr zc, double *feasError, double *obj, double *x,
+                                        double *lambda, double *c);
+ZV_API int ZV_get_obj_value(ZV_context_ptr zc, double *obj);
+ZV_API int ZV_get_obj_type(ZV_context_ptr zc, int *objType);
+ZV_API int ZV_get_var_primal_values_all(ZV_context_ptr zc, double *x);
+ZV_API int ZV_get_var_primal_values(ZV_context_ptr zc, const int nV, const int *indexVars, double *x);
+ZV_API int ZV_get_var_primal_value(ZV_context_ptr zc, const int indexVar, double *x);
+ZV_API int ZV_get_var_dual_values_all(ZV_context_ptr zc, double *lambda);
+ZV_API int ZV_get_var_dual_values(ZV_context_ptr zc, const int nV, const int *indexVars, double *lambda);
+ZV_API int ZV_get_var_dual_value(ZV_context_ptr zc, const int indexVar, double *lambda);
+ZV_API int ZV_get_con_values_all(ZV_context_ptr zc, double *c);
+ZV_API int ZV_get_con_values(ZV_context_ptr zc, const int nC, const int *indexCons, double *c);
+ZV_API int ZV_get_con_value(ZV_context_ptr zc, const int indexCon, double *c);
+ZV_API int ZV_get_con_dual_values_all(ZV_context_ptr zc, double *lambda);
+ZV_API int ZV_get_con_dual_values(ZV_context_ptr zc, const int nC, const int *indexCons, double *lambda);
+ZV_API int ZV_get_con_dual_value(ZV_context_ptr zc, const int indexCon, double *lambda);
+ZV_API int ZV_get_rsd_values_all(ZV_context_ptr zc, double *r);
+ZV_API int ZV_get_rsd_values(ZV_context_ptr zc, const int nR, const int *indexRsds, double *r);
+ZV_API int ZV_get_rsd_value(ZV_context_ptr zc, const int indexRsd, double *r);
+ZV_API int ZV_get_var_viols_all(ZV_context_ptr zc, int *bndInfeas, int *intInfeas, double *viols);
+ZV_API int ZV_get_var_viols(ZV_context_ptr zc, const int nV, const int *indexVars, int *bndInfeas, int *intInfeas,
+                            double *viols);
+ZV_API int ZV_get_var_viol(ZV_context_ptr zc, const int indexVar, int *bndInfeas, int *intInfeas, double *viol);
+ZV_API int ZV_get_con_viols_all(ZV_context_ptr zc, int *bndInfeas, double *viols);
+ZV_API int ZV_get_con_viols(ZV_context_ptr zc, const int nC, const int *indexCons, int *bndInfeas, double *viols);
+ZV_API int ZV_get_con_viol(ZV_context_ptr zc, const int indexCon, int *bndInfeas, double *viol);
+ZV_API int ZV_get_objgrad_nnz(ZV_context_ptr zc, int *nnz);
+ZV_API int ZV_get_objgrad_values(ZV_context_ptr zc, int *indexVars, double *objGrad);
+ZV_API int ZV_get_objgrad_values_all(ZV_context_ptr zc, double *objGrad);
+ZV_API int ZV_get_jacobian_nnz(ZV_context_ptr zc, int64_t *nnz);
+ZV_API int ZV_get_jacobian_values(ZV_context_ptr zc, int *indexCons, int *indexVars, double *jac);
+ZV_API int ZV_get_jacobian_nnz_one(ZV_context_ptr zc, const int indexCon, int *nnz);
+ZV_API int ZV_get_jacobian_values_one(ZV_context_ptr zc, const int indexCon, int *indexVars, double *jac);
+ZV_API int ZV_get_rsd_jacobian_nnz(ZV_context_ptr zc, int64_t *nnz);
+ZV_API int ZV_get_rsd_jacobian_values(ZV_context_ptr zc, int *indexRsds, int *indexVars, double *rsdJac);
+ZV_API int ZV_get_hessian_nnz(ZV_context_ptr zc, int64_t *nnz);
+ZV_API int ZV_get_hessian_values(ZV_context_ptr zc, int *indexVars1, int *indexVars2, double *hess);
+ZV_API int ZV_get_mip_number_nodes(ZV_context_ptr zc, int *numNodes);
+ZV_API int ZV_get_mip_number_solves(ZV_context_ptr zc, int *numSolves);
+ZV_API int ZV_get_mip_abs_gap(ZV_context_ptr zc, double *absGap);
+ZV_API int ZV_get_mip_rel_gap(ZV_context_ptr zc, double *relGap);
+ZV_API int ZV_get_mip_incumbent_obj(ZV_context_ptr zc, double *obj);
+ZV_API int ZV_get_mip_relaxation_bnd(ZV_context_ptr zc, double *bound);
+ZV_API int ZV_get_mip_lastnode_obj(ZV_context_ptr zc, double *obj);
+ZV_API int ZV_get_mip_incumbent_x(ZV_context_ptr zc, double *x);
+ZV_API int ZV_get_abs_feas_error(ZV_context_ptr zc, double *error);
+ZV_API int ZV_get_rel_feas_error(ZV_context_ptr zc, double *error);
+ZV_API int ZV_get_abs_opt_error(ZV_context_ptr zc, double *error);
+ZV_API int ZV_get_rel_opt_error(ZV_context_ptr zc, double *error);
+ZV_API int ZVL_get_mip_num_nodes(ZV_context_ptr zc);
+ZV_API int ZVL_get_mip_num_solves(ZV_context_ptr zc);
+ZV_API double ZVL_get_mip_abs_gap(ZV_context_ptr zc);
+ZV_API double ZVL_get_mip_rel_gap(ZV_context_ptr zc);
+
 #ifdef __cplusplus
 }
 #endif

@@ -121,6 +121,21 @@ struct ZV_context {
   int32_t presolveWarmStart;
   int32_t modelChangeLevel;
   int32_t updateOnly;
+  // Kept across solves: whether feasErrorScale was fixed by the first
+  // solve, the variable-bound multipliers of the last solve, the start point
+  // of the last solve, the tight-bound copies kept by an incremental
+  // presolve, the debug checksum at the end of a solve, and the results the
+  // mixed-integer driver stores.
+  int32_t feasScaleSet;
+  double *savedBoundMultipliers;
+  double *app_x0;
+  int32_t incrementalPresolve;
+  int32_t checksumWord;
+  int32_t mipNumSolves;
+  double mipAbsGap;
+  double mipRelGap;
+  double mipRelaxBound;
+  double mipLastNodeObj;
 
   // 4. Resolved options (values chosen for options left at AUTO).
   int32_t resolvedAlgorithm;
@@ -654,6 +669,23 @@ struct ZV_context {
   void *xpressTable;
   double **app_savedPoints;
   int32_t nSavedPoints;
+  // The start point's evaluation (stage: 0 nothing, 1 values, 3 values
+  // and first derivatives, 4 values with derivatives missing, 5 all), the
+  // presolve evaluation failure, the early-exit flag, and the restart and
+  // crossover bookkeeping of the dispatch loop.
+  int32_t x0EvalCode;
+  double x0Objective;
+  double x0FeasError;
+  int32_t pointEvalStage;
+  int32_t presolveEvalFailed;
+  int32_t terminationFlag;
+  int32_t restartRequested;
+  int32_t restartKind;
+  int32_t itersSinceRestart;
+  int32_t crossoverMode;
+  int32_t crossoverStartRC;
+  double crossoverXMax;
+  double penaltyParam;
   uint16_t checksum;
 };
 

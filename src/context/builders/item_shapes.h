@@ -109,6 +109,7 @@ enum class GetterEntry {
   GuardThenSticky,  // pointer, call order, sticky error
   StickyThenGuard,  // pointer, sticky error, call order
   GuardOnly,        // pointer, call order
+  StickyOnly,       // pointer, sticky error
 };
 
 struct GetterFamily {
@@ -125,6 +126,7 @@ inline int enterGetter(ZV_context *zc, const GetterFamily &f, const char *guardN
   const ApiCall guard{zc, guardName, CallKind::Query};
   if (checkContextPointer(zc, 0, reportName) != 0) return -516;
   if (f.entry == GetterEntry::StickyThenGuard && zc->stickyError == 1) return -515;
+  if (f.entry == GetterEntry::StickyOnly) return zc->stickyError == 1 ? -515 : 0;
   if (int rc = guard.needModel(itemNeeds(f.items))) return rc;
   if (f.entry == GetterEntry::GuardThenSticky && zc->stickyError == 1) return -515;
   return 0;

@@ -1,0 +1,69 @@
+#include "solve/algorithm_registry.h"
+
+#include <atomic>
+
+#include "context/call_checks.h"
+#include "output/message.h"
+#include "zorvan.h"
+
+namespace {
+
+constexpr int kNotBuiltCode = -600;
+
+std::atomic<AlgorithmRoutine> algorithms[ALGORITHM_SLOT_COUNT];
+std::atomic<RunnerRoutine> runners[RUNNER_SLOT_COUNT];
+
+const char *const algorithmNames[ALGORITHM_SLOT_COUNT] = {
+    "interior-point algorithm", "active-set algorithm", "augmented Lagrangian algorithm",
+    "bound-constrained quasi-Newton solver"};
+const char *const runnerNames[RUNNER_SLOT_COUNT] = {"mixed-integer solver", "tuner", "multi-algorithm mode",
+                                                    "multistart"};
+
+int notBuilt(ZV_context *zc, const char *what) {
+  logMessage(zc, "ERROR: The %s is not available in this build of Zorvan.\n", what);
+  zc->returnCode = kNotBuiltCode;
+  zc->solveState = SOLVE_STATE_DONE;
+  return kNotBuiltCode;
+}
+
+void runAlgorithm(ZV_context *zc, AlgorithmSlot slot, int mode) {
+  if (AlgorithmRoutine routine = algorithms[slot].load()) {
+    routine(zc, mode);
+  } else {
+    notBuilt(zc, algorithmNames[slot]);
+  }
+}
+
+int runRunner(ZV_context *zc, RunnerSlot slot, const SolveCallArgs &args) {
+  if (RunnerRoutine routine = runners[slot].load()) return routine(zc, args);
+  return notBuilt(zc, runnerNames[slot]);
+}
+
+}  // namespace
+
+AlgorithmRoutine installAlgorithm(AlgorithmSlot slot, AlgorithmRoutine routine) {
+  return algorithms[slot].exchange(routine);
+}
+
+RunnerRoutine installRunner(RunnerSlot slot, RunnerRoutine routine) { return runners[slot].exchange(routine); }
+
+void barrierSolve(ZV_context *zc) { runAlgorithm(zc, ALGORITHM_BARRIER, 0); }
+void activeSetSolve(ZV_context *zc) { runAlgorithm(zc, ALGORITHM_ACTIVE_SET, 0); }
+void augLagrSolve(ZV_context *zc, int mode) { runAlgorithm(zc, ALGORITHM_AUGLAG, mode); }
+void lbfgsbSolve(ZV_context *zc) { runAlgorithm(zc, ALGORITHM_LBFGSB, 0); }
+
+int tunerSolve(ZV_context *zc, const SolveCallArgs &args) { return runRunner(zc, RUNNER_TUNER, args); }
+int multiAlgSolve(ZV_context *zc, const SolveCallArgs &args) { return runRunner(zc, RUNNER_MULTI_ALG, args); }
+int ZV_ms_solve(ZV_context *zc) { return runRunner(zc, RUNNER_MULTISTART, SolveCallArgs{}); }
+int mipSolve(ZV_context *zc, const SolveCallArgs &args) { return runRunner(zc, RUNNER_MIP, args); }
+
+extern "C" ZV_API int ZVL_mip_solve(ZV_context_ptr zc, double *x, double *lambda, int evalStatus, double *obj,
+                                    double *c, double *objGrad, double *jac, double *hess, double *hessVector,
+                                    void *userParams) {
+  if (checkContextPointer(zc, 0, "ZVL_mip_solve") != 0) return -516;
+  if (zc->stickyError == 1 || zc->problemLoaded == 0) {
+    zc->returnCode = -515;
+    return -515;
+  }
+  return mipSolve(zc, SolveCallArgs{x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams});
+}
