@@ -57,6 +57,9 @@ int multiAlgSolve(ZV_context *zc, const SolveCallArgs &args) { return runRunner(
 int ZV_ms_solve(ZV_context *zc) { return runRunner(zc, RUNNER_MULTISTART, SolveCallArgs{}); }
 int mipSolve(ZV_context *zc, const SolveCallArgs &args) { return runRunner(zc, RUNNER_MIP, args); }
 
+int barrierSlackCount(const ZV_context *) { return 0; }
+const double *barrierIterate(const ZV_context *) { return nullptr; }
+
 extern "C" ZV_API int ZVL_mip_solve(ZV_context_ptr zc, double *x, double *lambda, int evalStatus, double *obj,
                                     double *c, double *objGrad, double *jac, double *hess, double *hessVector,
                                     void *userParams) {

@@ -58,3 +58,10 @@ int multiAlgSolve(ZV_context *zc, const SolveCallArgs &args);
 int ZV_ms_solve(ZV_context *zc);
 // The mixed-integer road behind ZVL_mip_solve, called with the mutex not held.
 int mipSolve(ZV_context *zc, const SolveCallArgs &args);
+
+// What the dispatch loop reads of the interior-point state for crossover:
+// the number of slacked inequalities and bounds, and the current iterate
+// (variables first, then slacks). 0 and NULL while no interior-point state
+// exists.
+int barrierSlackCount(const ZV_context *zc);
+const double *barrierIterate(const ZV_context *zc);

@@ -1,5 +1,6 @@
 #include "solve/solve_release.h"
 
+#include "context/alloc.h"
 #include "lp/clp_release.h"
 #include "options/debug_options.h"
 #include "output/csv_stats.h"
@@ -7,11 +8,26 @@
 #include "output/message.h"
 #include "solve/option_consistency_steps.h"
 
-void freeSolveWork(ZV_context *zc) {
-  freeClpHandle(&zc->clpHandle);
+void freeLinearSolvers(ZV_context *zc) {
+  // The interior-point systems keep no storage of their own yet.
+  (void)zc;
+}
+
+void freeActiveSetWork(ZV_context *zc) { freeClpHandle(&zc->clpHandle); }
+
+void releaseAlgorithmWork(ZV_context *zc) {
   freeQuasiNewtonMemory(zc);
+  freeLinearSolvers(zc);
+  freeActiveSetWork(zc);
+}
+
+// The files are closed here whatever the solve mode: the context is going.
+void freeSolveWork(ZV_context *zc) {
+  releaseAlgorithmWork(zc);
   jsonReportRelease(zc);
   releaseDebugOptions(zc);
+  freeDoubles(&zc->app_x0);
+  freeDoubles(&zc->savedBoundMultipliers);
   closeCsvFile(zc);
   closeLogFile(zc);
 }

@@ -1,0 +1,20 @@
+// The road of a continuous solve before any algorithm runs: bound sanity,
+// the start point and its evaluation, the early exits and presolve, then
+// the hand-over to one runner (ZVL_solve); and its restart (ZVL_restart).
+#pragma once
+
+#include "context/context.h"
+
+// 1 when no bound is beyond bndrange on its wrong side (lower >= bndrange,
+// upper <= -bndrange) and the complementarity pairs fit their bounds; else 0
+// with returnCode -514 (variables, pairs) or -513 (constraints).
+int checkBoundRange(ZV_context *zc, double *xLo, const double *xUp, const double *cLo, const double *cUp);
+
+// 1 when the solve ends at the current point: fstopval reached at a
+// feasible point (code 0), or the evaluation limit maxfevals (-402 feasible,
+// -412 infeasible); solveState is then 5.
+int checkEarlyExit(ZV_context *zc);
+
+// The error measures of the current application point: absFeasError, the
+// tolerance absFeasTol and pointIsFeasible (feasErrorScale fixed on first use).
+void measureCurrentPoint(ZV_context *zc, bool evaluated);
