@@ -248,6 +248,8 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
   const SolverOptions &o = zc->options;
   if (zc->subproblemMode == 1 && zc->inSolve == 0) releaseAlgorithmWork(zc);
   zc->inSolve = 1;
+  // The code of this solve, not of a call refused before it.
+  zc->returnCode = 0;
   if (zc->leastSquares == 1) {
     const int gn = setupGaussNewtonStructure(zc, &zc->gnByProducts);
     if (gn != 0) {

@@ -9,20 +9,100 @@
 namespace solvetest {
 namespace {
 
-TEST_F(BoxSolve, InstalledAlgorithmSolvesTheBoxModel) {
-  const InstalledAlgorithm installed;
-  std::vector<double> x0 = {0.5, 0.5, 0.5, 0.5};
-  ASSERT_EQ(ZV_set_var_primal_init_values_all(ctx(), x0.data()), 0);
+class InstalledBoxSolve : public BoxSolve {
+ protected:
+  void SetUp() override {
+    BoxSolve::SetUp();
+    std::vector<double> x0(host.n, 0.5);
+    ASSERT_EQ(ZV_set_var_primal_init_values_all(ctx(), x0.data()), 0);
+  }
+  InstalledAlgorithm installed;
+};
+
+TEST_F(InstalledBoxSolve, SolutionMultipliersErrorsAndCounters) {
+  // Explicit tolerances: the item tolerances of the violation getters read them.
+  ASSERT_EQ(ZV_set_double_param_by_name(ctx(), "feastol", 1e-6), 0);
+  ASSERT_EQ(ZV_set_double_param_by_name(ctx(), "feastol_abs", 1e-3), 0);
   ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  EXPECT_NE(out().find("Zorvan using the Interior-Point/Barrier Direct algorithm."), std::string::npos);
+  EXPECT_NE(out().find("EXIT: Locally optimal solution found."), std::string::npos);
+
   int status = -1;
   double obj = -1;
   std::vector<double> x(4), lambda(4);
   EXPECT_EQ(ZV_get_solution(ctx(), &status, &obj, x.data(), lambda.data()), 0);
   EXPECT_EQ(status, 0);
+  const std::vector<double> expect = boxOptimum(host);  // (1, 2, 2.5, 2.5)
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(x[j], expect[j], 1e-8) << j;
+  EXPECT_NEAR(obj, 2.5, 1e-8);
+  double value = 0;
+  ASSERT_EQ(ZV_get_obj_value(ctx(), &value), 0);
+  EXPECT_DOUBLE_EQ(value, obj);
+
+  // Bound multipliers: grad f + lambda = 0 at the active upper bounds of x2, x3.
+  std::vector<double> duals(4, -9);
+  ASSERT_EQ(ZV_get_var_dual_values_all(ctx(), duals.data()), 0);
+  const std::vector<double> expectDuals = {0.0, 0.0, 1.0, 3.0};
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(duals[j], expectDuals[j], 1e-7) << j;
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(lambda[j], expectDuals[j], 1e-7) << j;
+
+  double primal = 0;
+  ASSERT_EQ(ZV_get_var_primal_value(ctx(), 1, &primal), 0);
+  EXPECT_NEAR(primal, 2.0, 1e-8);
+  const int some[] = {3, 0};
+  std::vector<double> two(2);
+  ASSERT_EQ(ZV_get_var_primal_values(ctx(), 2, some, two.data()), 0);
+  EXPECT_NEAR(two[0], 2.5, 1e-8);
+  EXPECT_NEAR(two[1], 1.0, 1e-8);
+
+  double feas = -1, opt = -1;
+  ASSERT_EQ(ZV_get_abs_feas_error(ctx(), &feas), 0);
+  ASSERT_EQ(ZV_get_abs_opt_error(ctx(), &opt), 0);
+  EXPECT_EQ(feas, 0.0);
+  EXPECT_LT(opt, 1e-9);
+
+  int fc = 0, ga = 0, iters = -1;
+  ASSERT_EQ(ZV_get_number_FC_evals(ctx(), &fc), 0);
+  ASSERT_EQ(ZV_get_number_GA_evals(ctx(), &ga), 0);
+  ASSERT_EQ(ZV_get_number_iters(ctx(), &iters), 0);
+  EXPECT_EQ(fc, host.funcCalls);
+  EXPECT_GE(ga, 2);
+  EXPECT_GE(iters, 1);
+
+  std::vector<int> bnd(4, 9), integ(4, 9);
+  std::vector<double> viols(4, -1);
+  ASSERT_EQ(ZV_get_var_viols_all(ctx(), bnd.data(), integ.data(), viols.data()), 0);
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(bnd[j] | integ[j], 0) << j;
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(viols[j], 0.0, 1e-12) << j;
+
+  double wall = -1;
+  ASSERT_EQ(ZV_get_solve_time_real(ctx(), &wall), 0);
+  EXPECT_GE(wall, 0.0);
+}
+
+TEST_F(InstalledBoxSolve, SecondSolveStartsFromTheSolution) {
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  const int callsAfterFirst = host.funcCalls;
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  std::vector<double> x(4);
+  ASSERT_EQ(ZV_get_var_primal_values_all(ctx(), x.data()), 0);
   const std::vector<double> expect = boxOptimum(host);
   for (int j = 0; j < 4; ++j) EXPECT_NEAR(x[j], expect[j], 1e-8) << j;
-  EXPECT_NEAR(obj, 0.25 + 2.25, 1e-8);
-  std::cout << out();
+  int fc = 0;
+  ASSERT_EQ(ZV_get_number_FC_evals(ctx(), &fc), 0);
+  EXPECT_EQ(fc, host.funcCalls - callsAfterFirst);  // the counters are per solve
+}
+
+TEST_F(BoxSolve, AlgorithmNotInThisBuildEndsWithItsMessage) {
+  std::vector<double> x0(host.n, 0.5);
+  ASSERT_EQ(ZV_set_var_primal_init_values_all(ctx(), x0.data()), 0);
+  EXPECT_EQ(ZV_solve(ctx()), -600);
+  EXPECT_NE(out().find("ERROR: The interior-point algorithm is not available in this build of Zorvan.\n"),
+            std::string::npos);
+  // The start point is what the solve leaves.
+  std::vector<double> x(4);
+  ASSERT_EQ(ZV_get_var_primal_values_all(ctx(), x.data()), 0);
+  EXPECT_EQ(x, x0);
 }
 
 }  // namespace
