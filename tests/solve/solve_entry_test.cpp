@@ -1,0 +1,171 @@
+// The checks and settings of the solve entry, the update without a solve,
+// the JSON report and a restart asked for by an algorithm.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "solve_fixture.h"
+#include "context/model_instance.h"
+#include "support/scratch_dir.h"
+
+namespace solvetest {
+namespace {
+
+bool has(const std::string &text, const char *piece) { return text.find(piece) != std::string::npos; }
+
+int valueOnly(ZV_context_ptr, EvalCallback *, EvalRequest *request, EvalResult *result, void *) {
+  *result->obj = request->x[0] * request->x[0];
+  return 0;
+}
+
+TEST(SolveEntry, NeedsAVariable) {
+  zvtest::ContextFixture zc;
+  zvtest::OutputCapture capture(zc.get());
+  EXPECT_EQ(ZV_solve(zc.get()), -515);
+  EXPECT_EQ(capture.text(), "ERROR: ZV_add_var*() must be called before ZV_solve().\n");
+  EXPECT_EQ(ZV_solve(nullptr), -516);
+}
+
+class EntrySolve : public BoxSolve {
+ protected:
+  void SetUp() override {
+    BoxSolve::SetUp();
+    std::vector<double> x0(host.n, 1.0);
+    ASSERT_EQ(ZV_set_var_primal_init_values_all(ctx(), x0.data()), 0);
+    ASSERT_EQ(ZV_set_int_param_by_name(ctx(), "nlp_algorithm", -2), 0);
+  }
+};
+
+TEST_F(EntrySolve, IllegalHessianOptionBecomesAuto) {
+  ASSERT_EQ(ZV_set_int_param_by_name(ctx(), "hessopt", ZV_HESSOPT_PRODUCT), 0);
+  ctx()->options.hessopt = 9;  // beyond what the setter accepts
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  EXPECT_TRUE(has(out(), "WARNING:  Detected an illegal value for a user option.\n"
+                         "          Changing 'hessopt' from 9 to auto.\n"));
+  EXPECT_EQ(ctx()->resolvedHessopt, ZV_HESSOPT_EXACT);  // every callback has its Hessian routine
+}
+
+TEST_F(EntrySolve, InfiniteLookingBoundsAreCountedOnceEach) {
+  ASSERT_EQ(ZV_set_var_upbnd(ctx(), 0, 1e20), 0);
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  EXPECT_TRUE(has(out(), "WARNING: 1 finite variable bound is >= bndrange in magnitude.\n"
+                         "         This bound will be treated as infinite in Zorvan.\n"));
+  capture->clear();
+  ASSERT_EQ(ZV_set_var_lobnd(ctx(), 1, -1e21), 0);
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  EXPECT_TRUE(has(out(), "WARNING: 2 finite variable bounds are >= bndrange in magnitude.\n"
+                         "         These bounds will be treated as infinite in Zorvan.\n"
+                         "         To impose as finite bounds, increase bndrange user option.\n"));
+}
+
+TEST(SolveEntryChecks, ExactGradientWithoutItsRoutine) {
+  zvtest::ContextFixture zc;
+  zvtest::OutputCapture capture(zc.get());
+  ASSERT_EQ(ZV_add_vars(zc.get(), 1, nullptr), 0);
+  EvalCallback *cb = nullptr;
+  ASSERT_EQ(ZV_add_eval_callback(zc.get(), 1, 0, nullptr, valueOnly, &cb), 0);
+  ASSERT_EQ(ZV_set_cb_gradopt(zc.get(), cb, 1), 0);
+  EXPECT_EQ(ZV_solve(zc.get()), -521);
+  EXPECT_TRUE(has(capture.text(),
+                  "ERROR: A callback was added with gradopt=1, but user routine gradCallback is undefined.\n"));
+  EXPECT_EQ(ZV_solve(zc.get()), -515);  // sticky
+}
+
+TEST(SolveEntryChecks, ExactHessianWithoutItsRoutineSwitchesToBfgs) {
+  zvtest::ContextFixture zc;
+  zvtest::OutputCapture capture(zc.get());
+  ASSERT_EQ(ZV_add_vars(zc.get(), 1, nullptr), 0);
+  EvalCallback *cb = nullptr;
+  ASSERT_EQ(ZV_add_eval_callback(zc.get(), 1, 0, nullptr, valueOnly, &cb), 0);
+  ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "hessopt", ZV_HESSOPT_EXACT), 0);
+  ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "nlp_algorithm", -2), 0);
+  ASSERT_EQ(ZV_solve(zc.get()), 0) << capture.text();
+  EXPECT_TRUE(has(capture.text(), "WARNING: Hessian option is hessopt=ZV_HESSOPT_EXACT, but not all Hessian\n"
+                                  "         callbacks have been set.  Switching to hessopt=ZV_HESSOPT_BFGS.\n"));
+  EXPECT_EQ(zc->resolvedHessopt, ZV_HESSOPT_BFGS);
+  EXPECT_EQ(zc->model->fdGradientKinds, 1);  // no gradient routine: forward differences
+}
+
+TEST(SolveEntryChecks, ResidualsAndConstraintsTogether) {
+  zvtest::ContextFixture zc;
+  zvtest::OutputCapture capture(zc.get());
+  ASSERT_EQ(ZV_add_vars(zc.get(), 1, nullptr), 0);
+  ASSERT_EQ(ZV_add_cons(zc.get(), 1, nullptr), 0);
+  ASSERT_EQ(ZV_add_rsds(zc.get(), 1, nullptr), 0);
+  EXPECT_EQ(ZV_solve(zc.get()), -507);
+  EXPECT_EQ(capture.text(), "ERROR: Both residuals and constraints have been added to the model.\n"
+                            "       The current version of Zorvan does not support this.\n");
+}
+
+TEST(SolveEntryChecks, UpdateFillsTheLinearDerivatives) {
+  zvtest::ContextFixture zc;
+  ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
+  ASSERT_EQ(ZV_add_cons(zc.get(), 1, nullptr), 0);
+  const int vars[] = {0, 1};
+  const double coefs[] = {3.0, -2.0};
+  ASSERT_EQ(ZV_add_con_linear_struct_one(zc.get(), 2, 0, vars, coefs), 0);
+  ASSERT_EQ(ZV_add_obj_linear_term(zc.get(), 1, 5.0), 0);
+  ASSERT_EQ(ZV_update(zc.get()), 0);
+  EXPECT_EQ(zc->modelChangeLevel, -1);
+  EXPECT_EQ(zc->updateOnly, 0);
+  std::vector<double> grad(2);
+  ASSERT_EQ(ZV_get_objgrad_values_all(zc.get(), grad.data()), 0);
+  EXPECT_EQ(grad, (std::vector<double>{0.0, 5.0}));
+  int nnz = 0;
+  ASSERT_EQ(ZV_get_jacobian_nnz_one(zc.get(), 0, &nnz), 0);
+  ASSERT_EQ(nnz, 2);
+  int idx[2];
+  double jac[2];
+  ASSERT_EQ(ZV_get_jacobian_values_one(zc.get(), 0, idx, jac), 0);
+  EXPECT_EQ(idx[0], 0);
+  EXPECT_EQ(jac[0], 3.0);
+  EXPECT_EQ(idx[1], 1);
+  EXPECT_EQ(jac[1], -2.0);
+}
+
+TEST_F(EntrySolve, JsonReportOfTheSolve) {
+  const zvtest::ScratchDir dir;
+  const std::string path = dir.path() + "/report.json";
+  ASSERT_EQ(ZV_set_int_param_by_name(ctx(), "out_jsoninfo", 1), 0);
+  ASSERT_EQ(ZV_set_char_param_by_name(ctx(), "out_jsonname", path.c_str()), 0);
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  std::ifstream in(path);
+  ASSERT_TRUE(in.good());
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_TRUE(has(text.str(), "\"Output\""));
+  EXPECT_TRUE(has(text.str(), "\"Value\":\t\"1.400000e+01\""));  // 0 + 1 + 4 + 9
+  EXPECT_TRUE(has(text.str(), "\"Status\":\t0"));
+  EXPECT_TRUE(has(text.str(), "\"NbVariables\":\t4"));
+  EXPECT_EQ(ctx()->jsonReport, nullptr);
+}
+
+// Asks for one restart, then solves.
+int restartRuns = 0;
+void restartOnce(ZV_context *zc, int mode) {
+  if (restartRuns++ == 0) {
+    zc->restartRequested = 1;
+    zc->restartKind = 0;
+    return;
+  }
+  projectedGradient(zc, mode);
+}
+
+TEST_F(BoxSolve, RestartRunsTheAlgorithmAgain) {
+  restartRuns = 0;
+  const AlgorithmRoutine previous = installAlgorithm(ALGORITHM_BARRIER, restartOnce);
+  std::vector<double> x0(host.n, 0.5);
+  ASSERT_EQ(ZV_set_var_primal_init_values_all(ctx(), x0.data()), 0);
+  EXPECT_EQ(ZV_solve(ctx()), 0) << out();
+  installAlgorithm(ALGORITHM_BARRIER, previous);
+  EXPECT_EQ(restartRuns, 2);
+  double x3 = 0;
+  ASSERT_EQ(ZV_get_var_primal_value(ctx(), 3, &x3), 0);
+  EXPECT_NEAR(x3, 2.5, 1e-8);
+}
+
+}  // namespace
+}  // namespace solvetest
