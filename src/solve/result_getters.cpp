@@ -41,6 +41,17 @@ int writeMember(ZV_context *zc, const char *fn, bool sticky, Read read, T *out) 
   return 0;
 }
 
+// The context and sticky checks of a getter of coordinate triples, then
+// its three outputs in order.
+int enterTripleGetter(ZV_context *zc, const char *fn, const void *a, const char *aName, const void *b,
+                      const char *bName, const void *c, const char *cName) {
+  if (int rc = enterQuery(zc, fn, true)) return rc;
+  const ApiCall call{zc, fn, CallKind::Query};
+  if (int rc = call.notNull(a, aName)) return rc;
+  if (int rc = call.notNull(b, bName)) return rc;
+  return call.notNull(c, cName);
+}
+
 template <typename T>
 void copyIfBoth(const T *from, T *to, int64_t count) {
   if (from != nullptr && to != nullptr && count > 0) std::copy(from, from + count, to);
@@ -195,12 +206,10 @@ ZV_API int ZV_get_jacobian_nnz(ZV_context_ptr zc, int64_t *nnz) {
 }
 
 ZV_API int ZV_get_jacobian_values(ZV_context_ptr zc, int *indexCons, int *indexVars, double *jac) {
-  static const char *const fn = "ZV_get_jacobian_values";
-  if (int rc = enterQuery(zc, fn, true)) return rc;
-  const ApiCall call{zc, fn, CallKind::Query};
-  if (int rc = call.notNull(indexCons, "indexCons")) return rc;
-  if (int rc = call.notNull(indexVars, "indexVars")) return rc;
-  if (int rc = call.notNull(jac, "jac")) return rc;
+  if (int rc = enterTripleGetter(zc, "ZV_get_jacobian_values", indexCons, "indexCons", indexVars, "indexVars", jac,
+                                 "jac")) {
+    return rc;
+  }
   if (zc->app_jac == nullptr) return 0;
   copyIfBoth<int32_t>(zc->app_jacIndexCons, indexCons, zc->app_nnzJ);
   copyIfBoth<int32_t>(zc->app_jacIndexVars, indexVars, zc->app_nnzJ);
@@ -245,12 +254,10 @@ ZV_API int ZV_get_rsd_jacobian_nnz(ZV_context_ptr zc, int64_t *nnz) {
 }
 
 ZV_API int ZV_get_rsd_jacobian_values(ZV_context_ptr zc, int *indexRsds, int *indexVars, double *rsdJac) {
-  static const char *const fn = "ZV_get_rsd_jacobian_values";
-  if (int rc = enterQuery(zc, fn, true)) return rc;
-  const ApiCall call{zc, fn, CallKind::Query};
-  if (int rc = call.notNull(indexRsds, "indexRsds")) return rc;
-  if (int rc = call.notNull(indexVars, "indexVars")) return rc;
-  if (int rc = call.notNull(rsdJac, "rsdJac")) return rc;
+  if (int rc = enterTripleGetter(zc, "ZV_get_rsd_jacobian_values", indexRsds, "indexRsds", indexVars, "indexVars",
+                                 rsdJac, "rsdJac")) {
+    return rc;
+  }
   if (zc->rsd_jac == nullptr) return 0;
   for (int64_t e = 0; e < zc->rsd_nnzJ; ++e) {
     indexRsds[e] = static_cast<int>(zc->rsd_jacIndexRsds[e]);
@@ -265,12 +272,10 @@ ZV_API int ZV_get_hessian_nnz(ZV_context_ptr zc, int64_t *nnz) {
 }
 
 ZV_API int ZV_get_hessian_values(ZV_context_ptr zc, int *indexVars1, int *indexVars2, double *hess) {
-  static const char *const fn = "ZV_get_hessian_values";
-  if (int rc = enterQuery(zc, fn, true)) return rc;
-  const ApiCall call{zc, fn, CallKind::Query};
-  if (int rc = call.notNull(indexVars1, "indexVars1")) return rc;
-  if (int rc = call.notNull(indexVars2, "indexVars2")) return rc;
-  if (int rc = call.notNull(hess, "hess")) return rc;
+  if (int rc = enterTripleGetter(zc, "ZV_get_hessian_values", indexVars1, "indexVars1", indexVars2, "indexVars2",
+                                 hess, "hess")) {
+    return rc;
+  }
   const HessianStore store = storedHessian(zc);
   if (store == HessianStore::None) return 1;
   if (zc->app_hess == nullptr) return 0;

@@ -20,6 +20,7 @@
 #include "output/message.h"
 #include "solve/model_assembly.h"
 #include "solve/solve_entry.h"
+#include "solve/solve_road.h"
 #include "zorvan.h"
 
 namespace {
@@ -257,10 +258,8 @@ int resolveGradientOptions(ZV_context *zc) {
         cb->gradopt = own ? CB_GRADOPT_EXACT : CB_GRADOPT_FORWARD;
       }
     } else if (callbackHasOwnGradient(cb) && !hasDerivativeRoutine(zc, cb)) {
-      logMessage(zc, zc->leastSquares == 1
-                         ? "ERROR: A callback was added with gradopt=%d, but user routine rsdJacCallback is undefined.\n"
-                         : "ERROR: A callback was added with gradopt=%d, but user routine gradCallback is undefined.\n",
-                 cb->gradopt);
+      logMessage(zc, "ERROR: A callback was added with gradopt=%d, but user routine %s is undefined.\n", cb->gradopt,
+                 zc->leastSquares == 1 ? "rsdJacCallback" : "gradCallback");
       return -521;
     }
     if (cb->gradopt == CB_GRADOPT_FORWARD) {
@@ -377,8 +376,8 @@ int solveOrUpdate(ZV_context *zc) {
       timerAccumulate(zc->timers, 23);
       cpuTimerAccumulate(zc->timers, 2);
     } else {
-      result = ZVL_solve(zc, zc->app_x, zc->app_l, 0, &zc->app_f, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr);
+      const SolveCallArgs args{zc->app_x, zc->app_l, 0, &zc->app_f, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      result = solveLoadedProblem(zc, args, true);
     }
     zc->primalInitMissing = 0;
     zc->lastSolveN = zc->app_n;

@@ -399,26 +399,36 @@ int checkEarlyExit(ZV_context *zc) {
   return 0;
 }
 
-extern "C" {
-
-ZV_API int ZVL_solve(ZV_context_ptr zc, double *x, double *lambda, int evalStatus, double *obj, double *c,
-                     double *objGrad, double *jac, double *hess, double *hessVector, void *userParams) {
-  if (checkContextPointer(zc, 0, kSolveName) != 0) return -516;
+int solveLoadedProblem(ZV_context *zc, const SolveCallArgs &args, bool timersStarted) {
   if (zc->stickyError == 1 || zc->problemLoaded == 0 || zc->solveState != SOLVE_STATE_READY) {
     zc->returnCode = -515;
     return -515;
   }
   const ContextLock lock(zc);
   if (!lock.held()) return refuseReentrantCall(zc, kSolveName);
-  const SolveCallArgs args{x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams};
+  if (!timersStarted && zc->timers != nullptr) {
+    zc->timers->wallTotal[0] = 0.0f;
+    zc->timers->cpuTotal[0] = 0.0f;
+    timerStart(zc->timers, 0);
+    cpuTimerStart(zc->timers, 0);
+  }
   try {
     return solveRoad(zc, args);
   } catch (...) {
     const int rc = recordFailure(zc, kSolveName);
-    writeObjective(zc, obj);
+    writeObjective(zc, args.obj);
     zc->inSolve = 0;
     return rc;
   }
+}
+
+extern "C" {
+
+ZV_API int ZVL_solve(ZV_context_ptr zc, double *x, double *lambda, int evalStatus, double *obj, double *c,
+                     double *objGrad, double *jac, double *hess, double *hessVector, void *userParams) {
+  if (checkContextPointer(zc, 0, kSolveName) != 0) return -516;
+  const SolveCallArgs args{x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams};
+  return solveLoadedProblem(zc, args, false);
 }
 
 ZV_API int ZVL_restart(ZV_context_ptr zc, const double *x0, const double *lambda0) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "context/context.h"
+#include "solve/algorithm_registry.h"
 
 // 1 when no bound is beyond bndrange on its wrong side (lower >= bndrange,
 // upper <= -bndrange) and the complementarity pairs fit their bounds; else 0
@@ -18,3 +19,8 @@ int checkEarlyExit(ZV_context *zc);
 // The error measures of the current application point: absFeasError, the
 // tolerance absFeasTol and pointIsFeasible (feasErrorScale fixed on first use).
 void measureCurrentPoint(ZV_context *zc, bool evaluated);
+
+// ZVL_solve after its context check. The new interface's entry starts the
+// solve timers itself (timersStarted); the older interface's solve starts
+// them here.
+int solveLoadedProblem(ZV_context *zc, const SolveCallArgs &args, bool timersStarted);

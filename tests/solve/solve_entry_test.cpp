@@ -61,12 +61,19 @@ TEST_F(EntrySolve, InfiniteLookingBoundsAreCountedOnceEach) {
                          "         To impose as finite bounds, increase bndrange user option.\n"));
 }
 
-TEST(SolveEntryChecks, ExactGradientWithoutItsRoutine) {
+// One variable and an objective callback with its value routine only.
+class ValueOnlyCallback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(ZV_add_vars(zc.get(), 1, nullptr), 0);
+    ASSERT_EQ(ZV_add_eval_callback(zc.get(), 1, 0, nullptr, valueOnly, &cb), 0);
+  }
   zvtest::ContextFixture zc;
-  zvtest::OutputCapture capture(zc.get());
-  ASSERT_EQ(ZV_add_vars(zc.get(), 1, nullptr), 0);
+  zvtest::OutputCapture capture{zc.get()};
   EvalCallback *cb = nullptr;
-  ASSERT_EQ(ZV_add_eval_callback(zc.get(), 1, 0, nullptr, valueOnly, &cb), 0);
+};
+
+TEST_F(ValueOnlyCallback, ExactGradientWithoutItsRoutine) {
   ASSERT_EQ(ZV_set_cb_gradopt(zc.get(), cb, 1), 0);
   EXPECT_EQ(ZV_solve(zc.get()), -521);
   EXPECT_TRUE(has(capture.text(),
@@ -74,12 +81,7 @@ TEST(SolveEntryChecks, ExactGradientWithoutItsRoutine) {
   EXPECT_EQ(ZV_solve(zc.get()), -515);  // sticky
 }
 
-TEST(SolveEntryChecks, ExactHessianWithoutItsRoutineSwitchesToBfgs) {
-  zvtest::ContextFixture zc;
-  zvtest::OutputCapture capture(zc.get());
-  ASSERT_EQ(ZV_add_vars(zc.get(), 1, nullptr), 0);
-  EvalCallback *cb = nullptr;
-  ASSERT_EQ(ZV_add_eval_callback(zc.get(), 1, 0, nullptr, valueOnly, &cb), 0);
+TEST_F(ValueOnlyCallback, ExactHessianWithoutItsRoutineSwitchesToBfgs) {
   ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "hessopt", ZV_HESSOPT_EXACT), 0);
   ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "nlp_algorithm", -2), 0);
   ASSERT_EQ(ZV_solve(zc.get()), 0) << capture.text();
