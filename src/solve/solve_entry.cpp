@@ -376,7 +376,8 @@ int solveOrUpdate(ZV_context *zc) {
       timerAccumulate(zc->timers, 23);
       cpuTimerAccumulate(zc->timers, 2);
     } else {
-      const SolveCallArgs args{zc->app_x, zc->app_l, 0, &zc->app_f, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      const SolveCallArgs args{zc->app_x, zc->app_l, 0,       &zc->app_f, nullptr,
+                               nullptr,   nullptr,   nullptr, nullptr,    nullptr};
       result = solveLoadedProblem(zc, args, true);
     }
     zc->primalInitMissing = 0;
