@@ -30,6 +30,8 @@ struct ArgCase {
   int expected;
   const char *message;  // nullptr: nothing printed
 };
+void PrintTo(const ArgCase &c, std::ostream *os) { *os << c.name; }
+
 
 class GetterArguments : public Getters, public ::testing::WithParamInterface<ArgCase> {};
 
@@ -164,6 +166,8 @@ struct ViolCase {
   int integrality;
   double viol;
 };
+void PrintTo(const ViolCase &c, std::ostream *os) { *os << "x=" << c.x << " type " << c.type; }
+
 
 class Violations : public ::testing::TestWithParam<ViolCase> {};
 
@@ -204,6 +208,8 @@ struct HessCase {
   int valuesRc;
   int64_t nnz;
 };
+void PrintTo(const HessCase &c, std::ostream *os) { *os << "hessopt " << c.hessopt << " presolve " << c.presolve; }
+
 
 class HessianAgreement : public BoxSolve, public ::testing::WithParamInterface<HessCase> {};
 

@@ -162,6 +162,8 @@ struct BoundCase {
   int expected;
   const char *message;
 };
+void PrintTo(const BoundCase &c, std::ostream *os) { *os << c.name; }
+
 
 class BoundSanity : public RoadSolve, public ::testing::WithParamInterface<BoundCase> {};
 
