@@ -83,7 +83,7 @@ void reportUndefinedStart(ZV_context *zc, double *x, double *obj) {
   logMessage(zc, "       Please try a different initial point.\n");
   zc->solveState = SOLVE_STATE_DONE;
   zc->returnCode = -502;
-  std::copy(zc->app_x, zc->app_x + zc->app_n, x);
+  copyResult(zc->app_x, zc->app_n, x);
   *obj = zc->app_f;
 }
 
@@ -207,7 +207,7 @@ bool firstPass(ZV_context *zc, const SolveCallArgs &a, int *result) {
   if (!evaluateWithRecovery(zc, a, &ev)) return false;
   printReinitialised(zc, fromPairs, ev.reinitialised);
   measureCurrentPoint(zc, true);
-  std::copy(zc->app_x, zc->app_x + zc->app_n, a.x);
+  copyResult(zc->app_x, zc->app_n, a.x);
   *a.obj = zc->app_f;
   if (earlyEnd(zc, ev, result)) return false;
   if (o.out_jsoninfo == 1 && zc->jsonReport != nullptr) jsonAddInitialPoint(zc);
@@ -353,8 +353,8 @@ int solveContinuous(ZV_context *zc, const SolveCallArgs &a) {
   if (runAlgorithms(zc) == 0) return -1;
   const bool traced = zc->options.debug == 2;
   const int before = traced ? contextChecksum(zc) : 0;
-  std::copy(zc->app_x, zc->app_x + zc->app_n, a.x);
-  std::copy(zc->app_l, zc->app_l + zc->app_n + zc->app_m, a.lambda);
+  copyResult(zc->app_x, zc->app_n, a.x);
+  copyResult(zc->app_l, int64_t{zc->app_n} + zc->app_m, a.lambda);
   if (traced && contextChecksum(zc) != before) {
     logMessage(zc, "---   WARNING: ZVL_context corrupted by application!\n");
     logMessage(zc, "---            Check the allocated length of x, lambda, and hessVector.\n");

@@ -167,8 +167,8 @@ void reportEndAfterPresolve(ZV_context *zc, int code) {
 }
 
 void copyResultOut(const ZV_context *zc, const SolveCallArgs &a) {
-  if (a.x != nullptr) std::copy(zc->app_x, zc->app_x + zc->app_n, a.x);
-  if (a.lambda != nullptr) std::copy(zc->app_l, zc->app_l + zc->app_n + zc->app_m, a.lambda);
+  copyResult(zc->app_x, zc->app_n, a.x);
+  copyResult(zc->app_l, int64_t{zc->app_n} + zc->app_m, a.lambda);
   writeObjective(zc, a.obj);
 }
 
@@ -334,7 +334,7 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
     saveIterate(zc, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad, zc->app_jac, zc->absFeasError,
                 zc->absOptError, zc->app_f);
     measureCurrentPoint(zc, true);
-    if (a.x != nullptr) std::copy(zc->app_x, zc->app_x + std::min(zc->pre_n, zc->app_n), a.x);
+    copyResult(zc->app_x, std::min(zc->pre_n, zc->app_n), a.x);
     writeObjective(zc, a.obj);
     if (checkEarlyExit(zc) != 0) return endSolve(zc, zc->returnCode);
   }

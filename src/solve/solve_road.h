@@ -3,6 +3,9 @@
 // the hand-over to one runner (ZVL_solve); and its restart (ZVL_restart).
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "context/context.h"
 #include "solve/algorithm_registry.h"
 
@@ -24,3 +27,9 @@ void measureCurrentPoint(ZV_context *zc, bool evaluated);
 // solve timers itself (timersStarted); the older interface's solve starts
 // them here.
 int solveLoadedProblem(ZV_context *zc, const SolveCallArgs &args, bool timersStarted);
+
+// Copies count values into a caller's output array; nothing when it is NULL
+// or the context's own array (the new interface solves into app_x, app_l).
+inline void copyResult(const double *from, int64_t count, double *to) {
+  if (to != nullptr && to != from) std::copy(from, from + count, to);
+}

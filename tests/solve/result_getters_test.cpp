@@ -148,6 +148,35 @@ TEST_F(Getters, DerivativePatternsAndValues) {
   EXPECT_EQ(error, 0);
 }
 
+TEST(ItemGetters, ConstraintAndResidualRangesAndNames) {
+  zvtest::ContextFixture cons;
+  zvtest::OutputCapture consOut(cons.get());
+  ASSERT_EQ(ZV_add_vars(cons.get(), 1, nullptr), 0);
+  ASSERT_EQ(ZV_add_cons(cons.get(), 2, nullptr), 0);
+  double v[3] = {0, 0, 0};
+  const int idx[] = {1, 2};
+  EXPECT_EQ(ZV_get_con_dual_values(cons.get(), 2, idx, v), -510);
+  EXPECT_EQ(consOut.text(), "ERROR: Constraint index 2 outside of range.\n"
+                            "       The index should be less than 2 and non-negative.\n");
+  consOut.clear();
+  EXPECT_EQ(ZV_get_con_values(cons.get(), 1, idx, nullptr), -517);
+  EXPECT_EQ(consOut.text(), "ERROR: Parameter c passed to ZV_get_con_values() is NULL.\n");
+
+  zvtest::ContextFixture rsds;
+  zvtest::OutputCapture rsdOut(rsds.get());
+  ASSERT_EQ(ZV_add_vars(rsds.get(), 1, nullptr), 0);
+  ASSERT_EQ(ZV_add_rsds(rsds.get(), 2, nullptr), 0);
+  EXPECT_EQ(ZV_get_rsd_value(rsds.get(), 5, v), -532);
+  EXPECT_EQ(rsdOut.text(), "ERROR: Residual index 5 outside of range.\n"
+                           "       The index should be less than 2 and non-negative.\n");
+  rsdOut.clear();
+  EXPECT_EQ(ZV_get_rsd_values(rsds.get(), 3, idx, v), -526);
+  EXPECT_EQ(rsdOut.text(), "ERROR: The number of residuals passed to ZV_get_rsd_values() must not exceed 2.\n");
+  rsdOut.clear();
+  EXPECT_EQ(ZV_get_rsd_values(rsds.get(), 1, idx, nullptr), -517);
+  EXPECT_EQ(rsdOut.text(), "ERROR: Parameter r passed to ZV_get_rsd_values() is NULL.\n");
+}
+
 TEST(Release, LengthCutsTheText) {
   char text[8] = "xxxxxxx";
   EXPECT_EQ(ZV_get_release(3, text), 0);
