@@ -284,6 +284,14 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
   clampHonoredVars(zc, zc->app_xLoBnds, zc->app_xUpBnds, false);
   if (const int rc = runDerivativeCheck(zc)) return endSolve(zc, rc);
 
+  // The evaluations run through the callbacks of a model built with the ZV_
+  // calls; a problem loaded by the older calls alone has none to call.
+  if (zc->model == nullptr) {
+    logMessage(zc, "ERROR: The evaluation of a problem without ZV_ evaluation callbacks is not available in this\n");
+    logMessage(zc, "       build of Zorvan.\n");
+    return endSolve(zc, -600);
+  }
+
   // The start point and its evaluation.
   allocDoubles(zc, &zc->app_x0, static_cast<uint64_t>(zc->app_n) + 1);
   std::copy(zc->app_x, zc->app_x + zc->app_n, zc->app_x0);

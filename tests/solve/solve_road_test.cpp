@@ -206,3 +206,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace solvetest
+
+namespace solvetest {
+namespace {
+
+// The older interface: a problem loaded with ZVL_init_problem. Its bounds
+// are checked before anything is evaluated; evaluations need ZV_ callbacks.
+TEST(OlderRoad, LoadedProblemBoundsAndSolveState) {
+  ZV_context *zc = ZVL_new();
+  ASSERT_NE(zc, nullptr);
+  {
+    zvtest::OutputCapture capture(zc);
+    const double lo[] = {-1.0, 1e6}, up[] = {1.0, 1e7}, x0[] = {0.5, 2e6};
+    ASSERT_EQ(ZVL_init_problem(zc, 2, 0, -1, lo, up, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr,
+                               nullptr, x0, nullptr),
+              0);
+    double x[2], lambda[2], obj = -1;
+    EXPECT_EQ(ZVL_solve(zc, x, lambda, 0, &obj, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -600);
+    EXPECT_NE(capture.text().find("ERROR: The evaluation of a problem without ZV_ evaluation callbacks"),
+              std::string::npos);
+    EXPECT_EQ(ZVL_solve(zc, x, lambda, 0, &obj, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -515);
+
+    ASSERT_EQ(ZVL_restart(zc, x0, nullptr), 0);
+    ASSERT_EQ(ZVL_set_double_param_by_name(zc, "bndrange", 1e6), 0);
+    EXPECT_EQ(ZVL_solve(zc, x, lambda, 0, &obj, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -514);
+    EXPECT_NE(capture.text().find("       Lower bound on variable x[1]=1.000000e+06, which is >= bndrange.\n"),
+              std::string::npos);
+    ASSERT_EQ(ZVL_restart(zc, x0, nullptr), -515);  // the bound error is sticky
+    EXPECT_TRUE(zvtest::contextMutexIsFree(zc));
+  }
+  ZVL_free(&zc);
+}
+
+}  // namespace
+}  // namespace solvetest
