@@ -107,3 +107,56 @@ TEST_F(BoxSolve, AlgorithmNotInThisBuildEndsWithItsMessage) {
 
 }  // namespace
 }  // namespace solvetest
+
+namespace solvetest {
+namespace {
+
+struct RunnerCase {
+  const char *name;
+  const char *option;  // set to `value`; nullptr: x0 made integer
+  int value;
+  const char *missing;
+};
+
+void PrintTo(const RunnerCase &c, std::ostream *os) { *os << c.name; }
+
+class Runners : public BoxSolve, public ::testing::WithParamInterface<RunnerCase> {};
+
+TEST_P(Runners, RunnerNotInThisBuild) {
+  const RunnerCase &c = GetParam();
+  if (c.option != nullptr) {
+    ASSERT_EQ(ZV_set_int_param_by_name(ctx(), c.option, c.value), 0);
+  } else {
+    ASSERT_EQ(ZV_set_var_type(ctx(), 0, ZVL_VARTYPE_INTEGER), 0);
+  }
+  EXPECT_EQ(ZV_solve(ctx()), -600) << out();
+  EXPECT_NE(out().find(std::string("ERROR: The ") + c.missing + " is not available in this build of Zorvan.\n"),
+            std::string::npos)
+      << out();
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, Runners,
+                         ::testing::Values(RunnerCase{"Integer", nullptr, 0, "mixed-integer solver"},
+                                           RunnerCase{"Tuner", "tuner", 1, "tuner"},
+                                           RunnerCase{"MultiAlgorithm", "nlp_algorithm", 5, "multi-algorithm mode"},
+                                           RunnerCase{"Multistart", "ms_enable", 1, "multistart"}),
+                         [](const ::testing::TestParamInfo<RunnerCase> &info) { return std::string(info.param.name); });
+
+int installedMultistart(ZV_context *zc, const SolveCallArgs &) {
+  zc->app_x[0] = 42.0;
+  zc->solveState = SOLVE_STATE_DONE;
+  return -400;
+}
+
+TEST_F(BoxSolve, InstalledRunnerTakesTheSolve) {
+  const RunnerRoutine previous = installRunner(RUNNER_MULTISTART, installedMultistart);
+  ASSERT_EQ(ZV_set_int_param_by_name(ctx(), "ms_enable", 1), 0);
+  EXPECT_EQ(ZV_solve(ctx()), -400) << out();
+  installRunner(RUNNER_MULTISTART, previous);
+  double x = 0;
+  ASSERT_EQ(ZV_get_var_primal_value(ctx(), 0, &x), 0);
+  EXPECT_EQ(x, 42.0);
+}
+
+}  // namespace
+}  // namespace solvetest
