@@ -254,7 +254,7 @@ void restartAlgorithm(ZV_context *zc) {
   zc->itersSinceRestart = 0;
   zc->solveState = SOLVE_STATE_REENTER;
   if (zc->restartKind != 7) return;
-  bool ok = perturbPoint(zc, 0, zc->app_x, zc->savedX) == 0;
+  bool ok = perturbPoint(zc, 0, zc->app_x, zc->savedIterate.x) == 0;
   if (ok) ok = evaluateAll(zc).status == 0;
   if (!ok) {
     restoreIterate(zc, &zc->absFeasError, &zc->absOptError, &zc->app_f, zc->app_x, zc->app_l, zc->app_c,

@@ -6,7 +6,6 @@
 
 #include "context/alloc.h"
 #include "context/api_call.h"
-#include "context/item_arrays.h"
 #include "context/l2norm_structure.h"
 #include "context/linear_store.h"
 #include "context/model_instance.h"
@@ -18,6 +17,7 @@
 #include "options/param_access.h"
 #include "output/json_report.h"
 #include "output/message.h"
+#include "solve/array_utils.h"
 #include "solve/model_assembly.h"
 #include "solve/solve_entry.h"
 #include "solve/solve_road.h"
@@ -157,9 +157,7 @@ int prepareModel(ZV_context *zc) {
   if (zc->subproblemMode != 2) zc->subproblemMode = 1;
   zc->bestFeasObj = zc->objGoal == 1 ? -DBL_MAX : DBL_MAX;
   if ((o.outlev_internal & 64) != 0) {
-    freeNameList(&zc->app_xNames, zc->app_n);
-    freeNameList(&zc->app_cNames, zc->app_m);
-    freeChars(&zc->objName);
+    freeNames(zc);
     zc->namesSet = 0;
   }
   if (zc->incrementalPresolve == 0) {

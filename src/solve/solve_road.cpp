@@ -28,6 +28,7 @@
 #include "presolve/presolve_driver.h"
 #include "presolve/scaling_bracket.h"
 #include "solve/algorithm_registry.h"
+#include "solve/array_utils.h"
 #include "solve/dispatch_loop.h"
 #include "solve/feasibility.h"
 #include "solve/iterates.h"
@@ -133,14 +134,6 @@ int runDerivativeCheck(ZV_context *zc) {
     return -524;
   }
   return 0;
-}
-
-// Linear constraints only, and a linear or constant objective without pairs.
-int modelIsLinear(const ZV_context *zc) {
-  for (int i = 0; i < zc->app_m; ++i) {
-    if (zc->app_cType != nullptr && zc->app_cType[i] != 1) return 0;
-  }
-  return (zc->objType == 1 || zc->objType == -1) && zc->app_ncc == 0 ? 1 : 0;
 }
 
 bool otherRunnerRequested(const ZV_context *zc) {
@@ -304,7 +297,7 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
   measureCurrentPoint(zc, zc->x0EvalCode == 0);
   if (checkEarlyExit(zc) != 0) return endSolve(zc, zc->returnCode);
   zc->x0FeasError = zc->absFeasError;
-  resolvePresolveOptions(zc, modelIsLinear(zc));
+  resolvePresolveOptions(zc, isLinearModel(zc));
 
   // First derivatives for presolve.
   if (zc->integerModel == 0 && (zc->resolvedPresolveLevel > 1 || (zc->app_ncc > 0 && zc->nLinearCons > 0))) {

@@ -78,6 +78,23 @@ TEST_F(InstalledBoxSolve, SolutionMultipliersErrorsAndCounters) {
   double wall = -1;
   ASSERT_EQ(ZV_get_solve_time_real(ctx(), &wall), 0);
   EXPECT_GE(wall, 0.0);
+
+  // The start point was feasible and is the best feasible iterate recorded
+  // (the test algorithm records none of its own).
+  double bestErr = -1, bestObj = -1;
+  std::vector<double> bestX(4);
+  EXPECT_EQ(ZV_get_best_feasible_iterate(ctx(), &bestErr, &bestObj, bestX.data(), nullptr, nullptr), 0);
+  EXPECT_EQ(bestErr, 0.0);
+  EXPECT_DOUBLE_EQ(bestObj, 0.25 + 2.25 + 6.25 + 12.25);
+  EXPECT_EQ(bestX, std::vector<double>(4, 0.5));
+}
+
+TEST_F(InstalledBoxSolve, BestFeasibleSolutionTypeReturnsTheRecordedIterate) {
+  ASSERT_EQ(ZV_set_int_param_by_name(ctx(), "soltype", ZV_SOLTYPE_BESTFEAS), 0);
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  std::vector<double> x(4);
+  ASSERT_EQ(ZV_get_var_primal_values_all(ctx(), x.data()), 0);
+  EXPECT_EQ(x, std::vector<double>(4, 0.5));
 }
 
 TEST_F(InstalledBoxSolve, SecondSolveStartsFromTheSolution) {
