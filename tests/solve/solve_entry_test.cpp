@@ -14,8 +14,6 @@
 namespace solvetest {
 namespace {
 
-bool has(const std::string &text, const char *piece) { return text.find(piece) != std::string::npos; }
-
 int valueOnly(ZV_context_ptr, EvalCallback *, EvalRequest *request, EvalResult *result, void *) {
   *result->obj = request->x[0] * request->x[0];
   return 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "support/test_support.h"
 
 namespace solvetest {
+
+inline bool has(const std::string &text, const std::string &fragment) {
+  return text.find(fragment) != std::string::npos;
+}
 
 // The host routines' behaviour, driven through the callback's user pointer.
 struct BoxHost {

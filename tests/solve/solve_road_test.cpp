@@ -12,8 +12,6 @@
 namespace solvetest {
 namespace {
 
-bool has(const std::string &text, const char *piece) { return text.find(piece) != std::string::npos; }
-
 class RoadSolve : public BoxSolve {
  protected:
   void SetUp() override {
