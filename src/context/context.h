@@ -669,23 +669,12 @@ struct ZV_context {
   void *xpressTable;
   double **app_savedPoints;
   int32_t nSavedPoints;
-  // The start point's evaluation (stage: 0 nothing, 1 values, 3 values
-  // and first derivatives, 4 values with derivatives missing, 5 all), the
-  // presolve evaluation failure, the early-exit flag, and the restart and
-  // crossover bookkeeping of the dispatch loop.
-  int32_t x0EvalCode;
-  double x0Objective;
-  double x0FeasError;
-  int32_t pointEvalStage;
+  // The presolve evaluation failure, the iterations since the last restart
+  // and the crossover bookkeeping of the dispatch loop.
   int32_t presolveEvalFailed;
-  int32_t terminationFlag;
-  int32_t restartRequested;
-  int32_t restartKind;
   int32_t itersSinceRestart;
-  int32_t crossoverMode;
   int32_t crossoverStartRC;
   double crossoverXMax;
-  double penaltyParam;
   uint16_t checksum;
 };
 
