@@ -177,3 +177,20 @@ TEST_F(BoxSolve, InstalledRunnerTakesTheSolve) {
 
 }  // namespace
 }  // namespace solvetest
+
+namespace solvetest {
+namespace {
+
+TEST_F(BoxSolve, WithoutAStartPointTheRoadMakesOneInsideTheBox) {
+  const InstalledAlgorithm installed;
+  ASSERT_EQ(ZV_set_int_param_by_name(ctx(), "outlev", 2), 0);
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  EXPECT_TRUE(has(out(), "No start point provided -- Zorvan computing one.\n"));
+  std::vector<double> x(4);
+  ASSERT_EQ(ZV_get_var_primal_values_all(ctx(), x.data()), 0);
+  const std::vector<double> expect = boxOptimum(host);
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(x[j], expect[j], 1e-8) << j;
+}
+
+}  // namespace
+}  // namespace solvetest
