@@ -8,6 +8,7 @@
 #include "eval/eval_callback.h"
 #include "eval/findiff_eval.h"
 #include "eval/findiff_step.h"
+#include "options/option_resolve.h"
 #include "solve/feasibility.h"
 
 namespace {
@@ -221,7 +222,7 @@ int finiteDiffOnePass(ZV_context *zc, FdPassShared &shared, FdWork &work, int32_
 void offerBestPoint(ZV_context *zc, FdBestPoint *best, const double *x, double *f, double *values) {
   addModelTermsFC(zc, x, f, values, 1);
   const double err = feasError(zc, x, values, nullptr, nullptr, nullptr);
-  if (!(err <= zc->options.feastol)) return;
+  if (!(err <= effectiveFeastol(zc))) return;
   const bool better = zc->objGoal == 1 ? *f > *best->obj : *f < *best->obj;
   if (!better) return;
   *best->obj = *f;

@@ -144,14 +144,27 @@ void checkMultistartSettings(ZV_context *zc) {
 
 }  // namespace
 
-void resolveAutoTolerances(ZV_context *zc) {
-  const SolverOptions &o = zc->options;
-  const bool pdlp = o.lp_algorithm == kLpAlgorithmPdlp;
+namespace {
+
+bool pdlpTolerances(const ZV_context *zc) { return zc->options.lp_algorithm == kLpAlgorithmPdlp; }
+
+}  // namespace
+
+double effectiveFeastol(const ZV_context *zc) {
+  return resolvedTolerance(zc->options.feastol, pdlpTolerances(zc) ? 1e-4 : 1e-6);
+}
+
+double effectiveFeastolAbs(const ZV_context *zc) {
   const bool integer = zc->isNodeSubproblem != 0 || zc->integerModel != 0;
-  zc->resolvedFeastolAbs = resolvedTolerance(o.feastol_abs, integer ? 1e-6 : pdlp ? 1e-2 : 1e-3);
-  zc->resolvedOpttolAbs = resolvedTolerance(o.opttol_abs, pdlp ? 1e-2 : 1e-3);
-  zc->resolvedFeastol = resolvedTolerance(o.feastol, pdlp ? 1e-4 : 1e-6);
-  zc->resolvedOpttol = resolvedTolerance(o.opttol, pdlp ? 1e-4 : 1e-6);
+  return resolvedTolerance(zc->options.feastol_abs, integer ? 1e-6 : pdlpTolerances(zc) ? 1e-2 : 1e-3);
+}
+
+void resolveAutoTolerances(ZV_context *zc) {
+  const bool pdlp = pdlpTolerances(zc);
+  zc->resolvedFeastolAbs = effectiveFeastolAbs(zc);
+  zc->resolvedOpttolAbs = resolvedTolerance(zc->options.opttol_abs, pdlp ? 1e-2 : 1e-3);
+  zc->resolvedFeastol = effectiveFeastol(zc);
+  zc->resolvedOpttol = resolvedTolerance(zc->options.opttol, pdlp ? 1e-4 : 1e-6);
 }
 
 void resolvePresolveOptions(ZV_context *zc, int linear) {

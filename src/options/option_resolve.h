@@ -10,6 +10,10 @@
 // resolvedFeastol, resolvedOpttol, resolvedFeastolAbs and resolvedOpttolAbs:
 // the option when it is not negative, else the automatic tolerance.
 void resolveAutoTolerances(ZV_context *zc);
+// The feasibility tolerances in force, computed from the options as the
+// resolution does, for readers that may run before or outside a solve.
+double effectiveFeastol(const ZV_context *zc);
+double effectiveFeastolAbs(const ZV_context *zc);
 
 // The resolved presolve level, initial-point handling, bound tightening,
 // substitution and dual fixing; `linear` says whether the model is linear.

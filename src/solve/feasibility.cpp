@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "context/compcons_measures.h"
+#include "options/option_resolve.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int checkFeasibilityOf(ZV_context *zc, const FeasView &p, const double *x, const
 }
 
 double solveFeasTol(const ZV_context *zc) {
-  return std::min(zc->feasErrorScale * zc->options.feastol, zc->options.feastol_abs);
+  return std::min(zc->feasErrorScale * effectiveFeastol(zc), effectiveFeastolAbs(zc));
 }
 
 }  // namespace
@@ -125,7 +126,7 @@ int signErrors(int32_t kind, double mu, double v, double lo, double up, double t
 
 int countDualSignErrors(ZV_context *zc) {
   const double sigma = zc->objGoal == 1 ? -1.0 : 1.0;
-  const double tau = zc->options.feastol;
+  const double tau = effectiveFeastol(zc);
   const int32_t m = zc->app_m;
   int count = 0;
   for (int32_t i = 0; i < m; ++i) {

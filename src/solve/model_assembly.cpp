@@ -4,6 +4,7 @@
 #include <cfloat>
 
 #include "context/model_finalize.h"
+#include "options/option_resolve.h"
 #include "output/message.h"
 
 namespace {
@@ -24,7 +25,7 @@ void logConstantViolation(ZV_context *zc, int32_t i, const char *side, double bo
 
 int checkConstantConstraints(ZV_context *zc) {
   if (zc->app_cType == nullptr) return 0;
-  const double tol = std::min(zc->options.feastol, zc->options.feastol_abs);
+  const double tol = std::min(effectiveFeastol(zc), effectiveFeastolAbs(zc));
   int32_t count = 0;
   for (int32_t i = 0; i < zc->app_m; ++i) {
     if (zc->app_cType[i] != -1) continue;

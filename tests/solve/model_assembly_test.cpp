@@ -31,8 +31,7 @@ TEST_P(ConstantConstraints, ConstantOutsideItsBoundsFailsTheSolve) {
   const int first = 0;
   ASSERT_EQ(ZV_set_con_lobnds(zc.get(), 1, &first, &p.lo), 0);
   ASSERT_EQ(ZV_set_con_upbnds(zc.get(), 1, &first, &p.up), 0);
-  zc->options.feastol = 1e-6;
-  zc->options.feastol_abs = 1e-3;
+  // The automatic tolerances are in force (feastol and feastol_abs left unset).
   zvtest::OutputCapture out(zc.get());
   EXPECT_EQ(assembleModel(zc.get()), p.expected);
   EXPECT_NE(out.text().find(p.text), std::string::npos) << out.text();
@@ -54,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "ERROR: Constraint c[0] is constant and\n"
                      "       violates the constraint upper bound =     4.90000000000000e+00\n"},
         ConstantCase{5.1, 6.0, -204, "violates the constraint lower bound =     5.10000000000000e+00\n"},
-        // Within min(feastol, feastol_abs) = 1e-6 of a bound.
+        // Within min(feastol, feastol_abs) = 1e-6 of a bound (automatic values).
         ConstantCase{0.0, 5.0 - 5e-7, 0, "WARNING: 1 constraint is constant or undefined and will be ignored.\n"},
         ConstantCase{5.0, 1e30, 0, "WARNING: 1 constraint is constant"}));
 

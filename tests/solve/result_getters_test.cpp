@@ -208,8 +208,6 @@ TEST_P(Violations, BoundAndIntegrality) {
   ASSERT_EQ(ZV_set_var_upbnd(zc.get(), 0, 10.0), 0);
   ASSERT_EQ(ZV_set_var_type(zc.get(), 0, c.type), 0);
   ASSERT_EQ(ZV_set_double_param_by_name(zc.get(), "mip_integer_tol", 1e-8), 0);
-  ASSERT_EQ(ZV_set_double_param_by_name(zc.get(), "feastol", 1e-6), 0);
-  ASSERT_EQ(ZV_set_double_param_by_name(zc.get(), "feastol_abs", 1e-6), 0);
   ASSERT_EQ(ZV_set_var_primal_init_value(zc.get(), 0, c.x), 0);
   int bnd = 9, integrality = 9;
   double viol = -1;

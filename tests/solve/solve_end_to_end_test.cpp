@@ -20,9 +20,7 @@ class InstalledBoxSolve : public BoxSolve {
 };
 
 TEST_F(InstalledBoxSolve, SolutionMultipliersErrorsAndCounters) {
-  // Explicit tolerances: the item tolerances of the violation getters read them.
-  ASSERT_EQ(ZV_set_double_param_by_name(ctx(), "feastol", 1e-6), 0);
-  ASSERT_EQ(ZV_set_double_param_by_name(ctx(), "feastol_abs", 1e-3), 0);
+  // Default (automatic) tolerances: the violation getters resolve them.
   ASSERT_EQ(ZV_solve(ctx()), 0) << out();
   EXPECT_NE(out().find("Zorvan using the Interior-Point/Barrier Direct algorithm."), std::string::npos);
   EXPECT_NE(out().find("EXIT: Locally optimal solution found."), std::string::npos);
