@@ -7,6 +7,7 @@
 
 #include "context/api_call.h"
 #include "context/model_instance.h"
+#include "solve/stored_hessian.h"
 #include "zorvan.h"
 
 namespace {
@@ -55,30 +56,6 @@ int enterTripleGetter(ZV_context *zc, const char *fn, const void *a, const char 
 template <typename T>
 void copyIfBoth(const T *from, T *to, int64_t count) {
   if (from != nullptr && to != nullptr && count > 0) std::copy(from, from + count, to);
-}
-
-// Which Hessian the last solve stores: none, the application Hessian (exact
-// or Gauss-Newton) or the presolved quasi-Newton one. The count getter and
-// the values getter both read it, so the count always fits the values.
-enum class HessianStore { None, Application, Presolved };
-
-HessianStore storedHessian(const ZV_context *zc) {
-  const int h = zc->resolvedHessopt;
-  if (h == ZV_HESSOPT_PRODUCT_FINDIFF || h == ZV_HESSOPT_PRODUCT || h == ZV_HESSOPT_LBFGS) return HessianStore::None;
-  if (h == 7 && zc->gnByProducts != 0) return HessianStore::None;
-  if (h == ZV_HESSOPT_BFGS || h == ZV_HESSOPT_SR1) {
-    return zc->options.presolve != 0 ? HessianStore::None : HessianStore::Presolved;
-  }
-  return HessianStore::Application;
-}
-
-int64_t storedHessianCount(const ZV_context *zc) {
-  switch (storedHessian(zc)) {
-    case HessianStore::Application: return zc->app_nnzH;
-    case HessianStore::Presolved: return zc->pre_hess != nullptr ? zc->pre_nnzH : 0;
-    case HessianStore::None: break;
-  }
-  return 0;
 }
 
 }  // namespace

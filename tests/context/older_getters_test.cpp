@@ -126,21 +126,23 @@ TEST(OlderGetters, HessianValuesBySource) {
   zc->app_nnzH = 2;
   zc->pre_hess = pre.data();
   zc->pre_nnzH = 3;
+  // The same stored Hessian as the new-interface getters: Gauss-Newton
+  // applied only through products keeps no values.
   struct Case {
     int hessopt;
     int presolve;
-    int algorithm;
+    int gnByProducts;
     int result;
     std::vector<double> copied;
   } cases[] = {
-      {1, 1, 0, 0, {1, 2, -1}},  {7, 1, 1, 0, {1, 2, -1}},   {7, 1, 2, 1, {-1, -1, -1}},
+      {1, 1, 0, 0, {1, 2, -1}},  {7, 1, 0, 0, {1, 2, -1}},   {7, 1, 1, 1, {-1, -1, -1}},
       {6, 0, 0, 1, {-1, -1, -1}}, {4, 0, 0, 1, {-1, -1, -1}}, {2, 1, 0, 1, {-1, -1, -1}},
-      {3, 0, 0, 0, {5, 6, 7}},    {0, 0, 0, 0, {5, 6, 7}},
+      {3, 0, 0, 0, {5, 6, 7}},
   };
   for (const Case &c : cases) {
     zc->resolvedHessopt = c.hessopt;
     zc->options.presolve = c.presolve;
-    zc->options.nlp_algorithm = c.algorithm;
+    zc->gnByProducts = c.gnByProducts;
     std::vector<double> out(3, -1.0);
     EXPECT_EQ(ZVL_get_hessian_values(zc.get(), out.data()), c.result) << c.hessopt;
     EXPECT_EQ(out, c.copied) << c.hessopt;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "context/call_checks.h"
+#include "solve/stored_hessian.h"
 #include "zorvan.h"
 
 namespace {
@@ -40,15 +41,6 @@ int storeBasisStatus(ZV_context *zc, const char *fn, int32_t *ZV_context::*array
   if (badContext(zc, fn)) return -516;
   if (zc->*array != nullptr) (zc->*array)[index] = status;
   return 0;
-}
-
-// 1 when the Hessian source of the last solve keeps no Hessian values.
-bool noHessianValues(const ZV_context *zc) {
-  const int h = zc->resolvedHessopt;
-  if (h == 4 || h == 5 || h == 6) return true;
-  const int algorithm = zc->options.nlp_algorithm;
-  if (h == 7 && (algorithm == 2 || algorithm == 3)) return true;
-  return (h == 2 || h == 3) && zc->options.presolve != 0;
 }
 
 }  // namespace
@@ -118,12 +110,11 @@ ZV_API int ZVL_lsq_get_jacobian_values(ZV_context_ptr zc, double *rsdJac) {
 ZV_API int ZVL_get_hessian_values(ZV_context_ptr zc, double *hess) {
   if (badContext(zc, "ZVL_get_hessian_values")) return -516;
   if (hess == nullptr) return -517;
-  if (noHessianValues(zc)) return 1;
+  const HessianStore store = storedHessian(zc);
+  if (store == HessianStore::None) return 1;
   if (zc->app_hess == nullptr) return 0;
-  const int h = zc->resolvedHessopt;
-  const bool application = h == 1 || h == 7;
-  const double *values = application ? zc->app_hess : zc->pre_hess;
-  const int64_t count = application ? zc->app_nnzH : zc->pre_nnzH;
+  const double *values = store == HessianStore::Application ? zc->app_hess : zc->pre_hess;
+  const int64_t count = storedHessianCount(zc);
   if (values != nullptr && count > 0) std::copy(values, values + count, hess);
   return 0;
 }
