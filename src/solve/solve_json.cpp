@@ -38,7 +38,25 @@ void addPresolve(ZV_context *zc, cJSON *root) {
   cJSON_AddNumberToObject(pre, "NbJacobianNZ", static_cast<double>(zc->pre_nnzJ));
   cJSON_AddNumberToObject(pre, "NbHessianNZ", static_cast<double>(zc->pre_nnzH));
   cJSON_AddNumberToObject(pre, "Time", zc->timers != nullptr ? zc->timers->wallTotal[TIMER_SLOT_PRESOLVE] : 0.0f);
-  if (const PresolveData *pd = zc->presolveData) cJSON_AddNumberToObject(pre, "NbPasses", pd->passIndex);
+  if (const PresolveData *pd = zc->presolveData) {
+    const struct {
+      const char *name;
+      int32_t count;
+    } counters[] = {
+        {"NbPasses", pd->passIndex},
+        {"NbFixed", recordCount(pd, RECORDS_FIXED_VAR)},
+        {"NbSingCon", pd->singletonConsRemoved},
+        {"NbForcing", recordCount(pd, RECORDS_FORCING)},
+        {"NbSingDoubleton", recordCount(pd, RECORDS_DOUBLETON)},
+        {"NbSingVar", recordCount(pd, RECORDS_SINGLETON_VAR)},
+        {"NbVarBndStrengthening", recordCount(pd, RECORDS_VAR_BOUND)},
+        {"NbVarCoeffStrengthening", pd->coefStrengthenings},
+        {"NbRedundantCstr", recordCount(pd, RECORDS_REDUNDANT)},
+        {"NbImpliedComp", recordCount(pd, RECORDS_IMPLIED_COMP)},
+        {"NbSimpleSubstitution", recordCount(pd, RECORDS_SIMPLE_SUBST)},
+    };
+    for (const auto &c : counters) cJSON_AddNumberToObject(pre, c.name, c.count);
+  }
   cJSON_AddItemToObject(root, "Presolve", pre);
 }
 

@@ -140,6 +140,15 @@ TEST_F(EntrySolve, JsonReportOfTheSolve) {
   EXPECT_TRUE(has(text.str(), "\"Value\":\t\"1.400000e+01\""));  // 0 + 1 + 4 + 9
   EXPECT_TRUE(has(text.str(), "\"Status\":\t0"));
   EXPECT_TRUE(has(text.str(), "\"NbVariables\":\t4"));
+  // The presolve counters, once each (the box model reduces nothing).
+  for (const char *name : {"NbPasses", "NbFixed", "NbSingCon", "NbForcing", "NbSingDoubleton", "NbSingVar",
+                           "NbVarBndStrengthening", "NbVarCoeffStrengthening", "NbRedundantCstr", "NbImpliedComp",
+                           "NbSimpleSubstitution"}) {
+    const std::string key = std::string("\"") + name + "\":";
+    const size_t first = text.str().find(key);
+    EXPECT_NE(first, std::string::npos) << name;
+    EXPECT_EQ(text.str().find(key, first + 1), std::string::npos) << name;
+  }
   EXPECT_EQ(ctx()->jsonReport, nullptr);
 }
 
