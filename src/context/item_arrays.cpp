@@ -56,6 +56,10 @@ void freeItemArrays(ZV_context *zc) {
   }
   for (int64_t **p : {&zc->app_jacRowStarts, &zc->rsd_jacIndexRsds, &zc->rsd_jacIndexVars}) freeInt64s(p);
   freeChars(&zc->app_jacSources);
+  freeNames(zc);
+}
+
+void freeNames(ZV_context *zc) {
   freeChars(&zc->objName);
   freeNameList(&zc->app_xNames, zc->app_n);
   freeNameList(&zc->app_cNames, zc->app_m);

@@ -20,6 +20,8 @@ void growIfPresent(ZV_context *zc, T **p, int64_t oldN, int64_t newN, Fill... fi
 
 // Frees the first n names of a name list and the list; sets it to NULL.
 void freeNameList(char ***names, int64_t n);
+// Frees the objective, variable and constraint names.
+void freeNames(ZV_context *zc);
 
 // Frees every per-variable and per-constraint array of the application
 // problem and the derivative patterns built from the model store.

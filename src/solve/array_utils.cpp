@@ -59,9 +59,3 @@ void copyIntArray(ZV_context *zc, int32_t **dst, int64_t count, const int32_t *s
 void copyLongArray(ZV_context *zc, int64_t **dst, int64_t count, const int64_t *src) {
   copyArray(zc, dst, count, src);
 }
-
-void freeNames(ZV_context *zc) {
-  freeChars(&zc->objName);
-  freeNameList(&zc->app_xNames, zc->app_n);
-  freeNameList(&zc->app_cNames, zc->app_m);
-}

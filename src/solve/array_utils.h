@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "context/context.h"
+#include "context/item_arrays.h"  // freeNames
 
 // out[k] := sum of |values[e]| over the entries whose 1-based index is k + 1.
 void accumulateAbsEntries(ZV_context *zc, int32_t count, int64_t nnz, const double *values, const int32_t *index,
@@ -24,5 +25,3 @@ void copyByteArray(ZV_context *zc, double **dst, int64_t count, const double *sr
 void copyIntArray(ZV_context *zc, int32_t **dst, int64_t count, const int32_t *src);
 void copyLongArray(ZV_context *zc, int64_t **dst, int64_t count, const int64_t *src);
 
-// Frees the objective, variable and constraint names.
-void freeNames(ZV_context *zc);

@@ -201,9 +201,7 @@ void clearOptionalArrays(ZV_context *zc) {
                      &zc->app_xScaleCenters, &zc->app_cScaleFactors, &zc->app_ccScaleFactors}) {
     freeDoubles(p);
   }
-  freeChars(&zc->objName);
-  freeNameList(&zc->app_xNames, zc->app_n);
-  freeNameList(&zc->app_cNames, zc->app_m);
+  freeNames(zc);
   zc->feasTolsSet = 0;
   zc->namesSet = 0;
   zc->varScalingsSet = 0;
