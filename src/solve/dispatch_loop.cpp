@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "context/call_checks.h"
 #include "context/lifecycle.h"
@@ -103,7 +104,7 @@ bool evaluateWithRecovery(ZV_context *zc, const SolveCallArgs &a, PointEval *ev)
     const double *lo = zc->app_xLoTight != nullptr ? zc->app_xLoTight : zc->app_xLoBnds;
     const double *up = zc->app_xUpTight != nullptr ? zc->app_xUpTight : zc->app_xUpBnds;
     for (int attempt = 0; attempt < kStartPointAttempts && ev->status != 0; ++attempt) {
-      initialPointInBounds(zc, &zc->msSeed, 0, 0, 3, lo, up, zc->app_x);
+      initialPointInBounds(zc, &zc->msSeed, 0, 1, 3, lo, up, zc->app_x);
       *ev = evaluateAll(zc);
     }
     if (ev->status == -2) {
@@ -254,7 +255,11 @@ void restartAlgorithm(ZV_context *zc) {
   zc->itersSinceRestart = 0;
   zc->solveState = SOLVE_STATE_REENTER;
   if (zc->restartKind != 7) return;
-  bool ok = perturbPoint(zc, 0, zc->app_x, zc->savedIterate.x) == 0;
+  // Each perturbed restart draws from its own seed with a larger amplitude;
+  // the perturbation works on a copy, so the saved iterate stays intact.
+  ++zc->restartCount;
+  std::vector<double> from(zc->savedIterate.x, zc->savedIterate.x + zc->app_n);
+  bool ok = perturbPoint(zc, 1, from.data(), zc->app_x) == 0;
   if (ok) ok = evaluateAll(zc).status == 0;
   if (!ok) {
     restoreIterate(zc, &zc->absFeasError, &zc->absOptError, &zc->app_f, zc->app_x, zc->app_l, zc->app_c,

@@ -46,6 +46,7 @@ void resetSolveState(ZV_context *zc) {
   zc->fcEvalOk = zc->gaEvalOk = 1;
   zc->restartRequested = 0;
   zc->restartKind = 1;
+  zc->restartCount = 0;
   zc->absOptError = DBL_MAX;
   zc->optErrorScale = 1.0;
   zc->nIters = 0;

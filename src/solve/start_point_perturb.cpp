@@ -175,11 +175,15 @@ int perturbAndKeepBetter(ZV_context *zc, double *x) {
   saveIterate(zc, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad, zc->app_jac, zc->absFeasError, zc->absOptError,
               zc->app_f);
   const double p0 = penalisedObjective(zc, zc->app_f, zc->absFeasError);
-  perturbPoint(zc, 0, x, zc->app_x);
-  const double p1 = penalisedObjective(zc, zc->app_f, currentFeasError(zc));
-  if (p1 > p0) {
+  const int code = perturbPoint(zc, 0, x, zc->app_x);
+  const double e1 = currentFeasError(zc);
+  const double p1 = penalisedObjective(zc, zc->app_f, e1);
+  // A failed move, or a worse (or undefined) value, keeps the saved point.
+  if (code != 0 || !(p1 <= p0)) {
     restoreIterate(zc, &zc->absFeasError, &zc->absOptError, &zc->app_f, zc->app_x, zc->app_l, zc->app_c,
                    zc->app_objGrad, zc->app_jac);
+  } else {
+    zc->absFeasError = e1;
   }
   return 0;
 }

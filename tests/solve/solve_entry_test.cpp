@@ -2,6 +2,8 @@
 // the JSON report and a restart asked for by an algorithm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -171,6 +173,42 @@ TEST_F(BoxSolve, RestartRunsTheAlgorithmAgain) {
   EXPECT_EQ(ZV_solve(ctx()), 0) << out();
   installAlgorithm(ALGORITHM_BARRIER, previous);
   EXPECT_EQ(restartRuns, 2);
+  double x3 = 0;
+  ASSERT_EQ(ZV_get_var_primal_value(ctx(), 3, &x3), 0);
+  EXPECT_NEAR(x3, 2.5, 1e-8);
+}
+
+// Asks for one perturbed restart (kind 7), recording the saved iterate
+// before it and the points the second run starts from.
+std::vector<double> savedBefore, savedAfter, restartedFrom;
+int restartCountSeen = 0;
+void perturbedRestartOnce(ZV_context *zc, int mode) {
+  if (restartRuns++ == 0) {
+    savedBefore.assign(zc->savedIterate.x, zc->savedIterate.x + zc->app_n);
+    zc->restartRequested = 1;
+    zc->restartKind = 7;
+    return;
+  }
+  savedAfter.assign(zc->savedIterate.x, zc->savedIterate.x + zc->app_n);
+  restartedFrom.assign(zc->app_x, zc->app_x + zc->app_n);
+  restartCountSeen = zc->restartCount;
+  projectedGradient(zc, mode);
+}
+
+TEST_F(BoxSolve, PerturbedRestartMovesThePointAndKeepsTheSavedIterate) {
+  restartRuns = 0;
+  const AlgorithmRoutine previous = installAlgorithm(ALGORITHM_BARRIER, perturbedRestartOnce);
+  std::vector<double> x0(host.n, 0.5);
+  ASSERT_EQ(ZV_set_var_primal_init_values_all(ctx(), x0.data()), 0);
+  EXPECT_EQ(ZV_solve(ctx()), 0) << out();
+  installAlgorithm(ALGORITHM_BARRIER, previous);
+  ASSERT_EQ(restartRuns, 2);
+  EXPECT_EQ(restartCountSeen, 1);
+  EXPECT_EQ(savedAfter, savedBefore);
+  double moved = 0;
+  for (int j = 0; j < host.n; ++j) moved = std::max(moved, std::fabs(restartedFrom[j] - savedBefore[j]));
+  EXPECT_GT(moved, 0.0);
+  EXPECT_LT(moved, 0.01);  // amplitude 0.002 max(1, ||x||) on the first restart
   double x3 = 0;
   ASSERT_EQ(ZV_get_var_primal_value(ctx(), 3, &x3), 0);
   EXPECT_NEAR(x3, 2.5, 1e-8);

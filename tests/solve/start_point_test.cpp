@@ -284,7 +284,9 @@ TEST_F(SmallLp, PerturbationKeepsABetterPoint) {
   zc->absFeasError = 6.0;
   std::vector<double> x = {3.0, 3.0};
   EXPECT_EQ(perturbAndKeepBetter(zc.get(), x.data()), 0);
-  EXPECT_LT(feasErrorAt({zc->app_x[0], zc->app_x[1]}), 0.2);
+  const double e = feasErrorAt({zc->app_x[0], zc->app_x[1]});
+  EXPECT_LT(e, 0.2);
+  EXPECT_DOUBLE_EQ(zc->absFeasError, e);  // the kept point's own error
 }
 
 TEST_F(SmallLp, RandomPerturbationStaysInsideTheBounds) {
