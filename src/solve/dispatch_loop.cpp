@@ -192,7 +192,7 @@ bool firstPass(ZV_context *zc, const SolveCallArgs &a, int *result) {
   zc->feasErrorScale = keptScale;
   checkOptionConsistency(zc);
   zc->solveState = SOLVE_STATE_REENTER;
-  if (o.initpt_strategy == 2 && zc->integerModel == 0 && zc->absFeasError > 0.01) {
+  if (zc->resolvedInitptStrategy == 2 && zc->integerModel == 0 && zc->absFeasError > 0.01) {
     if (o.outlev > 0) logMessage(zc, "Zorvan running advanced initialization strategy specified by initpt_strategy.\n");
     perturbAndKeepBetter(zc, zc->app_x);
     zc->pointEvalStage = 0;

@@ -10,6 +10,7 @@
 #include "context/linear_store.h"
 #include "context/model_instance.h"
 #include "context/older/bound_checks.h"
+#include "context/quadratic_store.h"
 #include "eval/eval_callback.h"
 #include "linalg/timers.h"
 #include "options/debug_options.h"
@@ -82,13 +83,30 @@ void warnInfiniteBounds(ZV_context *zc, const char *noun, int count, const doubl
                      : "         To impose as finite bounds, increase bndrange user option.\n");
 }
 
+// True when constraint i holds quadratic terms that are not pending deletion.
+bool hasQuadraticTerms(const ZV_context *zc, int32_t i) {
+  const ModelInstance *m = zc->model;
+  const QuadraticStore *q = m->quadratic;
+  for (int64_t k = 0; k < m->nHessNnz; ++k) {
+    if (m->naHessTypes[k] != TERM_QUADRATIC || m->naHessObjConIndex[k] != i) continue;
+    bool deleted = false;
+    for (int64_t d = 0; q != nullptr && d < q->nDeletes && !deleted; ++d) {
+      const int32_t lo = std::min(q->deleteVars1[d], q->deleteVars2[d]);
+      const int32_t hi = std::max(q->deleteVars1[d], q->deleteVars2[d]);
+      deleted = q->deleteCons[d] == i && lo == m->naHessRows[k] && hi == m->naHessCols[k];
+    }
+    if (!deleted) return true;
+  }
+  return false;
+}
+
 int checkL2NormStructures(ZV_context *zc) {
   const ModelInstance *m = zc->model;
   const double range = zc->options.bndrange;
   for (int k = 0; k < m->nL2Norms; ++k) {
     const int i = m->l2Norms[k]->con;
     if (i < 0) continue;
-    if (zc->app_cType[i] == 0 || zc->app_cType[i] == 2) {
+    if (zc->app_cType[i] == 0 || zc->app_cType[i] == 2 || hasQuadraticTerms(zc, i)) {
       if (zc->app_cNames != nullptr && zc->app_cNames[i] != nullptr) {
         logMessage(zc, "ERROR: Constraint %s has L2 norm structure, but also has\n", zc->app_cNames[i]);
       } else {
@@ -185,7 +203,12 @@ int prepareModel(ZV_context *zc) {
 // Steps 13 to 16: 0 to go on, else the failure code (sticky).
 int checkModel(ZV_context *zc) {
   if ((zc->modelChangeLevel == 0 || zc->modelChangeLevel == 1) && zc->savedBoundMultipliers != nullptr) {
-    std::copy(zc->savedBoundMultipliers, zc->savedBoundMultipliers + zc->app_n, zc->app_l + zc->app_m);
+    // The saved values cover the variables of the last solve; variables
+    // added since start from zero.
+    const int32_t kept = std::min(zc->app_n, zc->lastSolveN);
+    double *bounds = zc->app_l + zc->app_m;
+    std::copy(zc->savedBoundMultipliers, zc->savedBoundMultipliers + kept, bounds);
+    std::fill(bounds + kept, bounds + zc->app_n, 0.0);
   }
   warnInfiniteBounds(zc, "variable", zc->app_n, zc->app_xLoBnds, zc->app_xUpBnds);
   warnInfiniteBounds(zc, "constraint", zc->app_m, zc->app_cLoBnds, zc->app_cUpBnds);
@@ -351,9 +374,10 @@ int solveOrUpdate(ZV_context *zc) {
   });
   if (rc != 0) return rc;
   if (assemble) {
-    if ((rc = declareDenseCallbacks(zc)) != 0) return rc;
+    if ((rc = declareDenseCallbacks(zc)) != 0) return fail(zc, rc, false);
     if ((rc = call.locked([&] { return assembleApplicationProblem(zc); })) != 0) return rc;
   }
+  if (zc->options.debug == 1 && zc->timers != nullptr) timerAccumulate(zc->timers, 45);  // set-up only
   zc->msSeed = std::max(zc->options.ms_seed, 0);
   if (zc->options.out_jsoninfo == 1) {
     jsonReportCreate(zc);
@@ -395,7 +419,6 @@ int solveOrUpdate(ZV_context *zc) {
     const bool relaxed = zc->integerModel != 0 && zc->options.mip_intvar_strategy == 1;
     if (zc->options.out_jsoninfo == 1 && !relaxed) writeJsonReport(zc);
   }
-  if (zc->options.debug == 1 && zc->timers != nullptr) timerAccumulate(zc->timers, 45);
   releaseDebugOptions(zc);
   return result;
 }

@@ -102,6 +102,43 @@ TEST(SolveEntryChecks, ResidualsAndConstraintsTogether) {
                             "       The current version of Zorvan does not support this.\n");
 }
 
+// ||x|| <= 1 with a quadratic term added after the norm is refused by the
+// solve (the norm is refused at once when the quadratic term came first).
+TEST(SolveEntryChecks, QuadraticTermAddedToAnL2NormConstraint) {
+  zvtest::ContextFixture zc;
+  zvtest::OutputCapture capture(zc.get());
+  ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
+  ASSERT_EQ(ZV_add_cons(zc.get(), 1, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(zc.get(), 0, 1.0), 0);
+  const int coords[] = {0, 1}, vars[] = {0, 1};
+  const double coefs[] = {1.0, 1.0}, constants[] = {0.0, 0.0};
+  ASSERT_EQ(ZV_add_con_L2norm(zc.get(), 0, 2, 2, coords, vars, coefs, constants), 0);
+  ASSERT_EQ(ZV_add_con_quadratic_term(zc.get(), 0, 0, 1, 1.0), 0);
+  EXPECT_EQ(ZV_solve(zc.get()), -507);
+  EXPECT_NE(capture.text().find("ERROR: Constraint c[0] has L2 norm structure, but also has\n"), std::string::npos)
+      << capture.text();
+}
+
+// With initpt_strategy left at AUTO, a model without callbacks and without a
+// given start point runs the advanced start when the point made for it is
+// far from feasible.
+TEST(SolveEntryChecks, AutoInitialStrategyRunsTheAdvancedStart) {
+  zvtest::ContextFixture zc;
+  zvtest::OutputCapture capture(zc.get());
+  ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
+  ASSERT_EQ(ZV_add_cons(zc.get(), 1, nullptr), 0);
+  const int cons[] = {0, 0}, vars[] = {0, 1};
+  const double ones[] = {1.0, 1.0};
+  ASSERT_EQ(ZV_add_con_linear_struct(zc.get(), 2, cons, vars, ones), 0);
+  ASSERT_EQ(ZV_set_con_lobnd(zc.get(), 0, 100.0), 0);  // x0 + x1 >= 100 from a start near 0
+  ASSERT_EQ(ZV_add_obj_linear_struct(zc.get(), 2, vars, ones), 0);
+  ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "nlp_algorithm", -2), 0);
+  ASSERT_EQ(ZV_solve(zc.get()), 0) << capture.text();
+  EXPECT_NE(capture.text().find("Zorvan running advanced initialization strategy specified by initpt_strategy.\n"),
+            std::string::npos)
+      << capture.text();
+}
+
 TEST(SolveEntryChecks, UpdateFillsTheLinearDerivatives) {
   zvtest::ContextFixture zc;
   ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
@@ -212,6 +249,22 @@ TEST_F(BoxSolve, PerturbedRestartMovesThePointAndKeepsTheSavedIterate) {
   double x3 = 0;
   ASSERT_EQ(ZV_get_var_primal_value(ctx(), 3, &x3), 0);
   EXPECT_NEAR(x3, 2.5, 1e-8);
+}
+
+// Variables added after a solve: the bound multipliers kept from the last
+// solve cover only the variables it had; the new ones start from zero.
+TEST_F(BoxSolve, VariablesAddedAfterASolveStartWithZeroBoundMultipliers) {
+  InstalledAlgorithm installed;
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  ASSERT_EQ(ZV_add_vars(ctx(), 50, nullptr), 0);
+  ASSERT_EQ(ZV_add_obj_linear_term(ctx(), host.n, 1.0), 0);
+  ASSERT_EQ(ZV_set_int_param_by_name(ctx(), "nlp_algorithm", -2), 0);  // stop after the start point
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  std::vector<double> lambda(ctx()->app_m + ctx()->app_n, -1.0);
+  int status = 0;
+  double obj = 0;
+  ASSERT_EQ(ZV_get_solution(ctx(), &status, &obj, nullptr, lambda.data()), 0);
+  for (int j = host.n; j < ctx()->app_n; ++j) EXPECT_EQ(lambda[ctx()->app_m + j], 0.0) << j;
 }
 
 }  // namespace
