@@ -22,6 +22,7 @@
 #include "solve/solve_release.h"
 #include "solve/solve_road.h"
 #include "solve/start_point.h"
+#include "solve/start_point_eval.h"
 #include "zorvan.h"
 
 namespace {
@@ -101,8 +102,8 @@ bool evaluateWithRecovery(ZV_context *zc, const SolveCallArgs &a, PointEval *ev)
     logMessage(zc, "         Trying perturbed initial points.\n");
   }
   if (ev->status != 0) {
-    const double *lo = zc->app_xLoTight != nullptr ? zc->app_xLoTight : zc->app_xLoBnds;
-    const double *up = zc->app_xUpTight != nullptr ? zc->app_xUpTight : zc->app_xUpBnds;
+    const double *lo = tightLowerBounds(zc);
+    const double *up = tightUpperBounds(zc);
     for (int attempt = 0; attempt < kStartPointAttempts && ev->status != 0; ++attempt) {
       initialPointInBounds(zc, &zc->msSeed, 0, 1, 3, lo, up, zc->app_x);
       *ev = evaluateAll(zc);
@@ -155,22 +156,8 @@ const char *algorithmText(const ZV_context *zc) {
 
 // The early ends after the start point's evaluation; true when the solve ends.
 bool earlyEnd(ZV_context *zc, const PointEval &ev, int *result) {
-  const SolverOptions &o = zc->options;
-  const bool maximise = zc->objGoal == 1;
-  const bool reached = maximise ? zc->app_f >= o.fstopval : zc->app_f <= o.fstopval;
   *result = 0;
-  if (zc->pointIsFeasible != 0 && o.objrange > std::fabs(o.fstopval) && reached) {
-    zc->terminationFlag = 1;
-    zc->fstopvalReached = 1;
-    zc->solveState = SOLVE_STATE_DONE;
-    zc->returnCode = 0;
-    return true;
-  }
-  if (o.maxfevals > 0 && zc->nFCEvals >= o.maxfevals) {
-    zc->returnCode = zc->pointIsFeasible != 0 ? -402 : -412;
-    zc->solveState = SOLVE_STATE_DONE;
-    return true;
-  }
+  if (checkEarlyExit(zc, false) != 0) return true;  // the final report tells the exit
   if (ev.status < 0) {
     zc->solveState = SOLVE_STATE_DONE;
     const int rc = zc->returnCode;
@@ -335,11 +322,8 @@ int runAlgorithms(ZV_context *zc) {
     }
     if (zc->isNodeSubproblem != 0) mipSubproblemFollowUp(zc);
     const int alg = zc->resolvedAlgorithm;
-    if (alg == 3 || alg == 4 || zc->options.bar_maxcrossit <= 0) {
-      if (zc->solveState != SOLVE_STATE_DONE) return 1;
-      break;
-    }
     if (zc->solveState != SOLVE_STATE_DONE) return 1;
+    if (alg == 3 || alg == 4 || zc->options.bar_maxcrossit <= 0) break;
     if ((zc->returnCode != 0 && zc->isNodeSubproblem == 0) || barrierSlackCount(zc) <= 0) break;
     startCrossover(zc);
   }

@@ -35,6 +35,7 @@
 #include "solve/solve_release.h"
 #include "solve/option_consistency.h"
 #include "solve/start_point.h"
+#include "solve/start_point_eval.h"
 #include "zorvan.h"
 
 namespace {
@@ -268,8 +269,8 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
   initThreading(zc, &zc->threadSetupDone);
   openBlasLibrary(zc, &zc->blasSelection, o.blasoptionlib, &zc->blasSetUp, &zc->blasTable);
   if (o.initptfile != nullptr) readInitialPointFile(zc);
-  const double *lo = zc->app_xLoTight != nullptr ? zc->app_xLoTight : zc->app_xLoBnds;
-  const double *up = zc->app_xUpTight != nullptr ? zc->app_xUpTight : zc->app_xUpBnds;
+  const double *lo = tightLowerBounds(zc);
+  const double *up = tightUpperBounds(zc);
   if (zc->primalInitMissing == 1 && zc->integerModel == 0) {
     if (o.outlev > 1) logMessage(zc, "No start point provided -- Zorvan computing one.\n\n");
     initialPointInBounds(zc, &zc->msSeed, 1, 0, o.bar_initpt == 1 || o.bar_initpt == 2 ? 1 : 3, lo, up, zc->app_x);
@@ -374,7 +375,7 @@ int checkBoundRange(ZV_context *zc, double *xLo, const double *xUp, const double
   return 1;
 }
 
-int checkEarlyExit(ZV_context *zc) {
+int checkEarlyExit(ZV_context *zc, bool report) {
   const SolverOptions &o = zc->options;
   const bool maximise = zc->objGoal == 1;
   const bool reached = maximise ? zc->app_f >= o.fstopval : o.fstopval >= zc->app_f;
@@ -383,17 +384,21 @@ int checkEarlyExit(ZV_context *zc) {
     zc->terminationFlag = 1;
     zc->solveState = SOLVE_STATE_DONE;
     zc->returnCode = 0;
-    logMessage(zc, "EXIT: Satisfactory solution found.\n");
-    logMessage(zc, maximise ? "      The solution estimate is feasible with objective >= %e\n"
-                            : "      The solution estimate is feasible with objective <= %e\n",
-               o.fstopval);
+    if (report) {
+      logMessage(zc, "EXIT: Satisfactory solution found.\n");
+      logMessage(zc, maximise ? "      The solution estimate is feasible with objective >= %e\n"
+                              : "      The solution estimate is feasible with objective <= %e\n",
+                 o.fstopval);
+    }
     return 1;
   }
   if (o.maxfevals > 0 && zc->nFCEvals >= o.maxfevals) {
     const bool feasible = zc->pointIsFeasible != 0;
     zc->returnCode = feasible ? -402 : -412;
-    logMessage(zc, feasible ? "EXIT: Function evaluation limit reached. Current point is feasible.\n"
-                            : "EXIT: Function evaluation limit reached. Current point is infeasible.\n");
+    if (report) {
+      logMessage(zc, feasible ? "EXIT: Function evaluation limit reached. Current point is feasible.\n"
+                              : "EXIT: Function evaluation limit reached. Current point is infeasible.\n");
+    }
     zc->solveState = SOLVE_STATE_DONE;
     return 1;
   }

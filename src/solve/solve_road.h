@@ -16,8 +16,9 @@ int checkBoundRange(ZV_context *zc, double *xLo, const double *xUp, const double
 
 // 1 when the solve ends at the current point: fstopval reached at a
 // feasible point (code 0), or the evaluation limit maxfevals (-402 feasible,
-// -412 infeasible); solveState is then 5.
-int checkEarlyExit(ZV_context *zc);
+// -412 infeasible); solveState is then 5. With report, the EXIT lines are
+// printed.
+int checkEarlyExit(ZV_context *zc, bool report = true);
 
 // The error measures of the current application point: absFeasError, the
 // tolerance absFeasTol and pointIsFeasible (feasErrorScale fixed on first use).

@@ -129,9 +129,7 @@ void randomPerturbation(ZV_context *zc, double *x, double *work) {
   }
   std::copy(work, work + zc->app_n, zc->app_x);
   const int code = evaluatePointFCGA(zc, zc->app_x);
-  double savedFeasError = 0.0, savedOptError = 0.0, savedObj = 0.0;
-  restoreIterate(zc, &savedFeasError, &savedOptError, &savedObj, nullptr, nullptr, nullptr, nullptr, nullptr);
-  if (code != 0 || currentFeasError(zc) > 1000.0 * savedFeasError) {
+  if (code != 0 || currentFeasError(zc) > 1000.0 * zc->savedIterate.feasErr) {
     restoreIterate(zc, &zc->absFeasError, &zc->absOptError, &zc->app_f, zc->app_x, zc->app_l, zc->app_c,
                    zc->app_objGrad, zc->app_jac);
   } else {
