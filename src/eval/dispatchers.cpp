@@ -118,8 +118,7 @@ int64_t ZvEvaluateFC(ZV_context *zc, const EvalArraySet &set, const void *runCon
   const PresolveLinearTerms *presolved = zc->presolveLinearTerms;
   int32_t count = expandPoint(zc, expand, a.x);
   const int code = hostStepFC(zc, a.x, a.obj, a.c);
-  const bool removed = presolved != nullptr;
-  if (removed) shiftCallbackLinearFC(zc, +1.0, a.x, a.obj, residuals ? nullptr : a.c);
+  if (presolved != nullptr) shiftCallbackLinearFC(zc, +1.0, a.x, a.obj, residuals ? nullptr : a.c);
   if (code != 0) {
     count += mapFCToPresolved(zc, set, appOnly, expand);
   } else {
@@ -127,7 +126,7 @@ int64_t ZvEvaluateFC(ZV_context *zc, const EvalArraySet &set, const void *runCon
     count += mapFCToPresolved(zc, set, appOnly, expand);
     if (presolved != nullptr) {
       if (!residuals) addLinearTermsFC(zc, a.x, a.obj, a.c);
-      if (removed) shiftCallbackLinearFC(zc, -1.0, a.x, a.obj, residuals ? nullptr : a.c);
+      shiftCallbackLinearFC(zc, -1.0, a.x, a.obj, residuals ? nullptr : a.c);
       if (appOnly == 0) {
         const EvalArrays &b = set.alg;
         *b.obj += presolved->objConstant;
@@ -158,8 +157,7 @@ int64_t ZvEvaluateGA(ZV_context *zc, const EvalArraySet &set, const void *runCon
   const int32_t count = expandPoint(zc, expand, a.x);
   const int code = hostStepGA(zc, a.x, a.objGrad, a.jac);
   if (zc->evalLinearRecord == nullptr) recordCallbackLinearTerms(zc, a.objGrad, a.jac);
-  const bool removed = presolved != nullptr;
-  if (removed) removeCallbackLinearGA(zc, a.objGrad, a.jac);
+  if (presolved != nullptr) removeCallbackLinearGA(zc, a.objGrad, a.jac);
   if (code == 0) addModelTermsGA(zc, a.x, a.objGrad, a.jac, presolved == nullptr ? 1 : 0);
   // The differences of the callbacks with gradopt 2 or 3; a failure has
   // been reported there.
@@ -178,7 +176,7 @@ int64_t ZvEvaluateGA(ZV_context *zc, const EvalArraySet &set, const void *runCon
       const EvalArrays &b = set.alg;
       addLinearTermsGradient(zc, &presolved->terms, zc->pre_n, b.x, b.objGrad, b.jac);
     }
-    if (removed) addLinearTermsGradient(zc, zc->evalLinearRecord, zc->app_n, a.x, a.objGrad, a.jac);
+    addLinearTermsGradient(zc, zc->evalLinearRecord, zc->app_n, a.x, a.objGrad, a.jac);
   }
   if (transform != 0 && appOnly == 0) {
     if (zc->objGoal == 1) negateGAEval(zc, zc->pre_n, zc->pre_m, set.alg);

@@ -278,15 +278,9 @@ int deduceTightBound(ZV_context *zc, PresolveData *pd, int32_t side, int32_t j, 
 
 int deducePresolveBound(ZV_context *zc, PresolveData *pd, int32_t side, int32_t j, int32_t row, int32_t rowSide,
                         double value, double coef) {
-  double *presolve = boundArray(zc, side, false), *tight = boundArray(zc, side, true);
   logDeduction(zc, "    ->From %s %s on %s: %s: %g -> %g\n", row, rowSide, j,
-               side == BOUND_SIDE_LOWER ? "Inf raised" : "Sup lowered", presolve[j], value);
-  if (!tighter(side, value, presolve[j])) return 0;
-  presolve[j] = value;
-  if (tighter(side, value, tight[j])) {
-    tight[j] = value;
-    invalidateColumn(zc, pd, j, changeOf(side));
-  }
+               side == BOUND_SIDE_LOWER ? "Inf raised" : "Sup lowered", boundArray(zc, side, false)[j], value);
+  if (tightenPresolveBound(zc, pd, side, j, value) == 0) return 0;
   return deduced(zc, pd, side, j, row, value, coef);
 }
 
@@ -306,13 +300,7 @@ int dropRedundantBound(ZV_context *zc, PresolveData *pd, int32_t side, int32_t j
     zc->app_xUpPresolve[j] = DBL_MAX;
     zc->app_xUpUsed[j] = -1;
   }
-  const CompressedMatrix *r = pd->rowMatrix;
-  for (int64_t p = r->lines[row].start; p < r->lines[row].end; ++p) {
-    const int32_t k = r->minor[p];
-    if (k == j) continue;
-    if (marker[k] == 1) zc->app_xLoUsed[k] = 1;
-    if (marker[k] == 2) zc->app_xUpUsed[k] = 1;
-  }
+  markRowBoundsUsed(zc, pd->rowMatrix, row, j, marker, nullptr);
   return 1;
 }
 

@@ -3,17 +3,11 @@
 #include <algorithm>
 
 #include "context/alloc.h"
+#include "context/array_copy.h"
 
 namespace {
 
 uint64_t entries(int64_t n) { return static_cast<uint64_t>(std::max<int64_t>(n, 1)); }
-
-template <typename T, typename Alloc>
-void copyArray(ZV_context *zc, T **dst, const T *src, int64_t n, Alloc alloc) {
-  if (src == nullptr) return;
-  alloc(zc, dst, entries(n));
-  std::copy(src, src + n, *dst);
-}
 
 }  // namespace
 
@@ -65,11 +59,11 @@ void copyPresolveLinearTerms(ZV_context *source, ZV_context *clone) {
   const LinearTermList &a = from->terms;
   LinearTermList &b = to->terms;
   b.count = a.count;
-  copyArray(clone, &b.values, a.values, a.count, allocDoubles);
-  copyArray(clone, &b.varIndex, a.varIndex, a.count, allocInts);
-  copyArray(clone, &b.conIndex, a.conIndex, a.count, allocInts);
-  copyArray(clone, &b.position, a.position, a.count, allocInt64s);
-  copyArray(clone, &b.dense, a.dense, source->pre_n, allocDoubles);
+  copyArray(clone, &b.values, a.values, a.count);
+  copyArray(clone, &b.varIndex, a.varIndex, a.count);
+  copyArray(clone, &b.conIndex, a.conIndex, a.count);
+  copyArray(clone, &b.position, a.position, a.count);
+  copyArray(clone, &b.dense, a.dense, source->pre_n);
 }
 
 int evalLinearTerms(ZV_context * /*zc*/, const LinearTermList *list, int32_t n, const double *x, double *obj,
