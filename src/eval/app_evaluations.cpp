@@ -53,12 +53,6 @@ void debugRequest(ZV_context *zc, const char *request) {
   if (zc->options.debug == ZV_DEBUG_EXECUTION) logMessage(zc, "--- Debug: calling back, requesting %s\n", request);
 }
 
-void updateCallbackTotal(TimerBlock *tb) {
-  tb->wallTotal[TIMER_SLOT_ALL_CALLBACKS] = tb->wallTotal[TIMER_SLOT_FUNC_CALLBACKS] +
-                                            tb->wallTotal[TIMER_SLOT_GRAD_CALLBACKS] +
-                                            tb->wallTotal[TIMER_SLOT_HESS_CALLBACKS];
-}
-
 // Runs the host step of one evaluation timed in `slot`, under the "evals" rule.
 template <typename Step>
 int timedHostStep(ZV_context *zc, int slot, Step step) {

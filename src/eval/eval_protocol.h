@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "context/context.h"
+#include "linalg/timer_block.h"
 
 struct EvalArrays {
   double *x;
@@ -42,3 +43,10 @@ enum EvalTimerSlot : int {
   TIMER_SLOT_ALL_CALLBACKS = 5,  // the sum of slots 2, 3 and 4
   TIMER_SLOT_MODEL_TERMS = 46,
 };
+
+// Slot 5 := the sum of the three callback slots.
+inline void updateCallbackTotal(TimerBlock *tb) {
+  tb->wallTotal[TIMER_SLOT_ALL_CALLBACKS] = tb->wallTotal[TIMER_SLOT_FUNC_CALLBACKS] +
+                                            tb->wallTotal[TIMER_SLOT_GRAD_CALLBACKS] +
+                                            tb->wallTotal[TIMER_SLOT_HESS_CALLBACKS];
+}

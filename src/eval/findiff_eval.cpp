@@ -82,9 +82,7 @@ int callbackForFinDiffFC(ZV_context *zc, EvalCallback *cb, const double *x, doub
   {
     TimerBlock *tb = zc->timers;
     tb->wallTotal[TIMER_SLOT_FUNC_CALLBACKS] += elapsedBetween(start, end);
-    tb->wallTotal[TIMER_SLOT_ALL_CALLBACKS] = tb->wallTotal[TIMER_SLOT_FUNC_CALLBACKS] +
-                                              tb->wallTotal[TIMER_SLOT_GRAD_CALLBACKS] +
-                                              tb->wallTotal[TIMER_SLOT_HESS_CALLBACKS];
+    updateCallbackTotal(tb);
     ++zc->nFCEvals;
     ++zc->runFCEvals;
     code = checkMaxFevals(zc, code);

@@ -230,12 +230,6 @@ void makeRecord(ZV_context *zc, double **p, int64_t n) {
 
 }  // namespace
 
-void resetFinDiffSolve(ZV_context *zc) {
-  zc->fdRelErrBound = DBL_EPSILON;
-  zc->fdCurvFactor = 1.0;
-  zc->fdRecord = 0;
-}
-
 void setUpFinDiffRecording(ZV_context *zc) {
   const int32_t gradopt = zc->options.gradopt;
   const bool forward = gradopt == ZV_GRADOPT_FORWARD || gradopt == ZV_GRADOPT_USER_FORWARD;

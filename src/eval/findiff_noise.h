@@ -8,8 +8,6 @@
 
 #include "context/context.h"
 
-// The start of a solve: noise level 2^-52, curvature factor 1, recording off.
-void resetFinDiffSolve(ZV_context *zc);
 // Switches recording on when the option gradopt is forward or user_forward
 // and findiff_terminate is errest, and makes the record arrays (the
 // Lagrangian values and steps per callback only for gradopt forward).

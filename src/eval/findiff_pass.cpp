@@ -85,7 +85,7 @@ class VariablePass {
         return Scheme::Forward;
       }
       *h = fdStepSize(zc_, s_.cb, i_, w_.x.data(), 1, 0);
-      *second = fdStepSize(zc_, s_.cb, i_, w_.x.data(), 2, 0);
+      *second = -*h;  // the central step mirrored
       return Scheme::Central;
     }
     const double lo = lowerBound(zc_, i_);

@@ -5,11 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-}  // namespace
+#include "io/text_chars.h"
 
 CbfLineSource::Result CbfLineSource::next() {
   line_.clear();
@@ -28,10 +24,10 @@ CbfLineSource::Result CbfLineSource::next() {
 }
 
 bool CbfFields::token(std::string_view *out) {
-  while (isBlank(*p_)) ++p_;
+  while (isWhite(*p_)) ++p_;
   if (*p_ == '\0') return false;
   const char *start = p_;
-  while (*p_ != '\0' && !isBlank(*p_)) ++p_;
+  while (*p_ != '\0' && !isWhite(*p_)) ++p_;
   *out = std::string_view(start, static_cast<size_t>(p_ - start));
   return true;
 }

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstring>
 
-namespace {
+#include "io/text_chars.h"
 
-bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "io/mps_text.h"
+#include "io/text_chars.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr int32_t kReserved = -2;  // index of a reserved name in the table
 bool mpsNameFits(std::string_view name) {
   if (name.empty() || name.size() > static_cast<size_t>(kMpsMaxField)) return false;
   for (char c : name) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f') return false;
+    if (isWhite(c)) return false;
   }
   return true;
 }

@@ -221,7 +221,6 @@ void resetParamSlot(ZV_context *zc, SolverOptions *block, const ParamDef *row) {
   }
 }
 
-void buildParamIdMap() { (void)paramIdMap(); }
 
 extern "C" {
 

@@ -29,5 +29,3 @@ void *paramSlotAddress(SolverOptions *block, const ParamDef *row);
 void setParamStringSlot(ZV_context *zc, SolverOptions *block, const ParamDef *row, const char *text);
 // The row's slot back to its default.
 void resetParamSlot(ZV_context *zc, SolverOptions *block, const ParamDef *row);
-// Fills the process-wide id map when it is not filled yet.
-void buildParamIdMap();

@@ -276,10 +276,6 @@ const char *boundTypeName(int kind) {
   return kind >= 0 && kind < 7 ? names[kind] : "unknown";
 }
 
-void printQuadraticRowTerms(ZV_context *zc, int32_t row, const double *scale) {
-  writeQuadraticRowTerms(ModelText(zc, false), row, scale);
-}
-
 void printModelRow(ZV_context *zc, int32_t quadRow, int32_t rowNumber, int32_t type, int64_t first, int64_t end,
                    double lo, double up, double constant, const int32_t *vars, const double *coefs,
                    const double *scale) {

@@ -53,6 +53,3 @@ void printConstraintRow(ZV_context *zc, int32_t i, const ConstraintRowView &row)
 void printModelRow(ZV_context *zc, int32_t quadRow, int32_t rowNumber, int32_t type, int64_t first, int64_t end,
                    double lo, double up, double constant, const int32_t *vars, const double *coefs,
                    const double *scale);
-// The quadratic part and the linear-store terms of a quadratic application
-// row (the latter without the variables that enter the model only linearly).
-void printQuadraticRowTerms(ZV_context *zc, int32_t row, const double *scale);
