@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "context/builders/builder_entries.h"
 #include "context/builders/item_shapes.h"
@@ -25,11 +24,14 @@ void growConstraintArrays(ZV_context *zc, int64_t oldM, int64_t newM) {
   growArray(zc, &zc->app_cLoBnds, oldM, newM, -DBL_MAX);
   growArray(zc, &zc->app_cUpBnds, oldM, newM, DBL_MAX);
   growArray(zc, &zc->app_cSplit, oldM, newM, 0);
-  // Multipliers: m constraint entries, then n bound entries. The bound
-  // multipliers move up behind the new constraint slots, which start at 0.
-  growArraySized(zc, &zc->app_l, newM + n);
-  std::memmove(zc->app_l + newM, zc->app_l + oldM, sizeof(double) * static_cast<size_t>(n));
-  for (int64_t i = oldM; i < newM; ++i) zc->app_l[i] = 0.0;
+  // Multipliers: m constraint entries, then n bound entries.
+  growConstraintsFirst(zc, &zc->app_l, oldM, newM, n);
+  // The assembled Jacobian rows and the best feasible iterate cover every
+  // constraint; the new ones have no entries until the next assembly.
+  growRowStarts(zc, &zc->app_jacRowStarts, oldM, newM);
+  growIfPresent(zc, &zc->app_jacRowCounts, oldM, newM, 0);
+  growIfPresent(zc, &zc->bestFeasC, oldM, newM, 0.0);
+  if (zc->bestFeasLambda != nullptr) growConstraintsFirst(zc, &zc->bestFeasLambda, oldM, newM, n);
 
   growIfPresent(zc, &zc->app_cFeasTols, oldM, newM, 0.0);
   growIfPresent(zc, &zc->app_cScaleFactors, oldM, newM, 1.0);

@@ -42,6 +42,12 @@ void growVariableArrays(ZV_context *zc, int64_t oldN, int64_t newN) {
   growIfPresent(zc, &zc->app_xNames, oldN, newN);
   growIfPresent(zc, &zc->app_xHonorBnds, oldN, newN, 0);
   growIfPresent(zc, &zc->app_xContinuousFlags, oldN, newN, 0);
+  // Results of the last solve cover every variable; the new ones are not
+  // in the objective-gradient pattern until the next assembly.
+  growIfPresent(zc, &zc->model->naObjTypes, oldN, newN, char{0});
+  growIfPresent(zc, &zc->bestFeasX, oldN, newN, 0.0);
+  growIfPresent(zc, &zc->bestFeasLambda, m + oldN, m + newN, 0.0);
+  growIfPresent(zc, &zc->app_xMipIncumbent, oldN, newN, 0.0);
   growCallbackVariableArrays(zc, zc->model, static_cast<int32_t>(oldN), static_cast<int32_t>(newN));
 }
 
