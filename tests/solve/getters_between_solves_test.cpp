@@ -95,11 +95,21 @@ Counts patternCounts(ZV_context *zc) {
 }
 
 // The getters sized by the model's current counts: the objective gradient,
-// the best feasible iterate and the incumbent.
-void expectRecordsFitTheModel(ZV_context *zc) {
-  int n = 0, m = 0, gnnz = -1;
-  ASSERT_EQ(ZV_get_number_vars(zc, &n), 0);
-  ASSERT_EQ(ZV_get_number_cons(zc, &m), 0);
+// the best feasible iterate and the incumbent. The items added since the
+// records were made read as 0.
+struct Sizes {
+  int n, m;
+};
+Sizes sizesOf(ZV_context *zc) {
+  Sizes s{-1, -1};
+  EXPECT_EQ(ZV_get_number_vars(zc, &s.n), 0);
+  EXPECT_EQ(ZV_get_number_cons(zc, &s.m), 0);
+  return s;
+}
+
+void expectRecordsFitTheModel(ZV_context *zc, Sizes recorded) {
+  const auto [n, m] = sizesOf(zc);
+  int gnnz = -1;
   ASSERT_EQ(ZV_get_objgrad_nnz(zc, &gnnz), 0);
   Guarded<int> gVars(gnnz, kIndexSentinel);
   Guarded<double> g(gnnz, kValueSentinel), gAll(n, kValueSentinel);
@@ -110,6 +120,15 @@ void expectRecordsFitTheModel(ZV_context *zc) {
   Guarded<double> x(n, kValueSentinel), lambda(int64_t{m} + n, kValueSentinel), c(m, kValueSentinel);
   EXPECT_GE(ZV_get_best_feasible_iterate(zc, &feasError, &obj, x.get(), lambda.get(), c.get()), 0);
   EXPECT_TRUE(x.intact() && lambda.intact() && c.intact());
+  for (int j = recorded.n; j < n; ++j) {
+    EXPECT_EQ(gAll.data[j], 0.0) << "gradient " << j;
+    EXPECT_EQ(x.data[j], 0.0) << "best x " << j;
+    EXPECT_EQ(lambda.data[m + j], 0.0) << "best bound multiplier " << j;
+  }
+  for (int i = recorded.m; i < m; ++i) {
+    EXPECT_EQ(c.data[i], 0.0) << "best c " << i;
+    EXPECT_EQ(lambda.data[i], 0.0) << "best multiplier " << i;
+  }
   Guarded<double> incumbent(n, kValueSentinel);
   EXPECT_GE(ZV_get_mip_incumbent_x(zc, incumbent.get()), 0);
   EXPECT_TRUE(incumbent.intact());
@@ -164,6 +183,7 @@ TEST_P(GettersBetweenSolves, DescribeTheLastAssembly) {
   ASSERT_NO_FATAL_FAILURE(c.build(zc.get()));
   ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "nlp_algorithm", c.algorithm), 0);
   ASSERT_EQ(ZV_solve(zc.get()), 0) << capture.text();
+  const Sizes solved = sizesOf(zc.get());
   ASSERT_NO_FATAL_FAILURE(c.change(zc.get()));
 
   expectRowsMatchTheWholeJacobian(zc.get());
@@ -171,7 +191,7 @@ TEST_P(GettersBetweenSolves, DescribeTheLastAssembly) {
     EXPECT_EQ(jacobianRow(zc.get(), c.row), c.before);
   }
   EXPECT_EQ(patternCounts(zc.get()), c.countsBefore);
-  expectRecordsFitTheModel(zc.get());
+  expectRecordsFitTheModel(zc.get(), solved);
 
   if (!c.solvesAgain) return;
   ASSERT_EQ(ZV_update(zc.get()), 0) << capture.text();
@@ -180,7 +200,7 @@ TEST_P(GettersBetweenSolves, DescribeTheLastAssembly) {
     EXPECT_EQ(jacobianRow(zc.get(), c.row), c.after);
   }
   EXPECT_EQ(patternCounts(zc.get()), c.countsAfter);
-  expectRecordsFitTheModel(zc.get());
+  expectRecordsFitTheModel(zc.get(), sizesOf(zc.get()));
 
   ASSERT_EQ(ZV_solve(zc.get()), 0) << capture.text();
   expectRowsMatchTheWholeJacobian(zc.get());
@@ -188,7 +208,7 @@ TEST_P(GettersBetweenSolves, DescribeTheLastAssembly) {
     EXPECT_EQ(jacobianRow(zc.get(), c.row), c.after);
   }
   EXPECT_EQ(patternCounts(zc.get()), c.countsAfter);
-  expectRecordsFitTheModel(zc.get());
+  expectRecordsFitTheModel(zc.get(), sizesOf(zc.get()));
 }
 
 const Row kQpRow{{0, 1.0}, {1, 1.0}};

@@ -22,7 +22,7 @@ void growVariableArrays(ZV_context *zc, int64_t oldN, int64_t newN) {
   growArray(zc, &zc->app_xLoTight, oldN, newN, -DBL_MAX);
   growArray(zc, &zc->app_xUpBnds, oldN, newN, DBL_MAX);
   growArray(zc, &zc->app_xUpTight, oldN, newN, DBL_MAX);
-  growArraySized(zc, &zc->app_objGrad, newN);
+  growArray(zc, &zc->app_objGrad, oldN, newN, 0.0);
   growArraySized(zc, &zc->app_hessVec, newN);
   // The bound multipliers follow the m constraint multipliers.
   growArray(zc, &zc->app_l, m + oldN, m + newN, 0.0);
