@@ -186,29 +186,22 @@ TEST_P(GettersBetweenSolves, DescribeTheLastAssembly) {
   const Sizes solved = sizesOf(zc.get());
   ASSERT_NO_FATAL_FAILURE(c.change(zc.get()));
 
-  expectRowsMatchTheWholeJacobian(zc.get());
-  if (c.row >= 0) {
-    EXPECT_EQ(jacobianRow(zc.get(), c.row), c.before);
-  }
-  EXPECT_EQ(patternCounts(zc.get()), c.countsBefore);
-  expectRecordsFitTheModel(zc.get(), solved);
-
+  // What every getter shows: `row` reads as `expected`, the patterns have
+  // `counts` entries, and the records made for `recorded` fit the model.
+  auto expectGetters = [&](const Row &expected, const Counts &counts, Sizes recorded) {
+    expectRowsMatchTheWholeJacobian(zc.get());
+    if (c.row >= 0) {
+      EXPECT_EQ(jacobianRow(zc.get(), c.row), expected);
+    }
+    EXPECT_EQ(patternCounts(zc.get()), counts);
+    expectRecordsFitTheModel(zc.get(), recorded);
+  };
+  expectGetters(c.before, c.countsBefore, solved);
   if (!c.solvesAgain) return;
   ASSERT_EQ(ZV_update(zc.get()), 0) << capture.text();
-  expectRowsMatchTheWholeJacobian(zc.get());
-  if (c.row >= 0) {
-    EXPECT_EQ(jacobianRow(zc.get(), c.row), c.after);
-  }
-  EXPECT_EQ(patternCounts(zc.get()), c.countsAfter);
-  expectRecordsFitTheModel(zc.get(), sizesOf(zc.get()));
-
+  expectGetters(c.after, c.countsAfter, sizesOf(zc.get()));
   ASSERT_EQ(ZV_solve(zc.get()), 0) << capture.text();
-  expectRowsMatchTheWholeJacobian(zc.get());
-  if (c.row >= 0) {
-    EXPECT_EQ(jacobianRow(zc.get(), c.row), c.after);
-  }
-  EXPECT_EQ(patternCounts(zc.get()), c.countsAfter);
-  expectRecordsFitTheModel(zc.get(), sizesOf(zc.get()));
+  expectGetters(c.after, c.countsAfter, sizesOf(zc.get()));
 }
 
 const Row kQpRow{{0, 1.0}, {1, 1.0}};
