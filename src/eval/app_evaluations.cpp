@@ -201,10 +201,10 @@ int hostStepFC(ZV_context *zc, const double *x, double *f, double *c) {
     ++zc->runFCEvals;
     if (fcga) ++zc->nGAEvals;
   }
-  code = checkMaxFevals(zc, code);
-  if (code >= 0) code = checkFiniteFC(zc, f, c, code);
-  return code;
+  return checkFiniteFC(zc, f, c, code);
 }
+
+int evalLimitFC(ZV_context *zc, int code) { return zc->model->nCallbacks > 0 ? checkMaxFevals(zc, code) : code; }
 
 int callbackForFC(ZV_context *zc, int includeModelTerms, const double *x, double *f, double *c,
                   const void *runControl) {
@@ -215,7 +215,7 @@ int callbackForFC(ZV_context *zc, int includeModelTerms, const double *x, double
   }
   const int code = hostStepFC(zc, x, f, c);
   if (code == 0 && includeModelTerms != 0) addModelTermsFC(zc, x, f, c, 1);
-  return finishFC(zc, code);
+  return finishFC(zc, evalLimitFC(zc, code));
 }
 
 int hostStepGA(ZV_context *zc, const double *x, double *objGrad, double *jac) {
