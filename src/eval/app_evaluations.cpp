@@ -1,5 +1,7 @@
 #include "eval/app_evaluations.h"
 
+#include <omp.h>
+
 #include <algorithm>
 
 #include "context/l2norm_structure.h"
@@ -17,6 +19,9 @@
 
 bool serializeHostRoutines(const ZV_context *zc) {
   if (zc->options.concurrent_evals != ZV_CONCURRENT_EVALS_NO) return false;
+  // The calling pass itself runs on several threads (the finite differences
+  // with their own thread count, for one).
+  if (omp_in_parallel() != 0) return true;
   const ZV_context *root = zc->rootContext != nullptr ? zc->rootContext : zc;
   return root->threadsInUse > 1 || root->integerModel != 0;
 }
