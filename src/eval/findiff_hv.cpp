@@ -71,7 +71,8 @@ int finDiffHessVecProduct(ZV_context *zc, const double *x, const double *lambda,
   if (callbackForGAFinDiff(zc, point.data(), rsdP.data(), objGradP.data(), jacP.data(), nullptr) != 0) return 0;
   // A least-squares model has no constraints: its objective gradient J^T r
   // carries the whole product.
-  const FdHvGradients g{n,      residuals ? 0 : nnz, zc->app_jacIndexCons, zc->app_jacIndexVars, lambda, objGrad, jac,
+  const int64_t constraintEntries = residuals ? 0 : nnz;
+  const FdHvGradients g{n, constraintEntries, zc->app_jacIndexCons, zc->app_jacIndexVars, lambda, objGrad, jac,
                         objGradP.data(), jacP.data()};
   return finDiffHvQuotient(zc, g, eps, out) == 0 ? 1 : 0;
 }
