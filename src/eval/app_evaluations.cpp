@@ -1,5 +1,7 @@
 #include "eval/app_evaluations.h"
 
+#include <omp.h>
+
 #include <algorithm>
 
 #include "context/l2norm_structure.h"
@@ -17,6 +19,9 @@
 
 bool serializeHostRoutines(const ZV_context *zc) {
   if (zc->options.concurrent_evals != ZV_CONCURRENT_EVALS_NO) return false;
+  // The calling pass itself runs on several threads (the finite differences
+  // with their own thread count, for one).
+  if (omp_in_parallel() != 0) return true;
   const ZV_context *root = zc->rootContext != nullptr ? zc->rootContext : zc;
   return root->threadsInUse > 1 || root->integerModel != 0;
 }
@@ -201,10 +206,10 @@ int hostStepFC(ZV_context *zc, const double *x, double *f, double *c) {
     ++zc->runFCEvals;
     if (fcga) ++zc->nGAEvals;
   }
-  code = checkMaxFevals(zc, code);
-  if (code >= 0) code = checkFiniteFC(zc, f, c, code);
-  return code;
+  return checkFiniteFC(zc, f, c, code);
 }
+
+int evalLimitFC(ZV_context *zc, int code) { return zc->model->nCallbacks > 0 ? checkMaxFevals(zc, code) : code; }
 
 int callbackForFC(ZV_context *zc, int includeModelTerms, const double *x, double *f, double *c,
                   const void *runControl) {
@@ -215,7 +220,7 @@ int callbackForFC(ZV_context *zc, int includeModelTerms, const double *x, double
   }
   const int code = hostStepFC(zc, x, f, c);
   if (code == 0 && includeModelTerms != 0) addModelTermsFC(zc, x, f, c, 1);
-  return finishFC(zc, code);
+  return finishFC(zc, evalLimitFC(zc, code));
 }
 
 int hostStepGA(ZV_context *zc, const double *x, double *objGrad, double *jac) {

@@ -144,7 +144,8 @@ int64_t ZvEvaluateFC(ZV_context *zc, const EvalArraySet &set, const void *runCon
     if (zc->objGoal == 1) negateFCEval(zc, zc->pre_n, zc->pre_m, set.alg);
     if (scalingOn(zc)) scaleFCEval(zc, set.alg);
   }
-  return packEvalResult(count, finishFC(zc, code));
+  // The limit replaces the code only now, so the values stay complete.
+  return packEvalResult(count, finishFC(zc, evalLimitFC(zc, code)));
 }
 
 int64_t ZvEvaluateGA(ZV_context *zc, const EvalArraySet &set, const void *runControl, double *bestX, double *bestF,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "eval/app_evaluations.h"
+#include "eval/eval_protocol.h"
 #include "eval/findiff_gradients.h"
 #include "linalg/blas.h"
 #include "linalg/work_array.h"
@@ -39,17 +40,39 @@ int finDiffHvQuotient(ZV_context *zc, const FdHvGradients &g, double eps, double
   return 0;
 }
 
+namespace {
+
+// The residuals of a least-squares model at the perturbed point, with the
+// model's own residual terms; false (the solve ended) when they could not be
+// evaluated there.
+bool residualsAtPerturbedPoint(ZV_context *zc, const double *point, double *r) {
+  double f = 0.0;
+  const int code = callbackForFC(zc, 1, point, &f, r, zc->runControl);
+  if (code == 0) return true;
+  if (code == -502) zc->returnCode = -502;
+  zc->solveState = SOLVE_STATE_DONE;
+  return false;
+}
+
+}  // namespace
+
 int finDiffHessVecProduct(ZV_context *zc, const double *x, const double *lambda, const double *v,
                           const double *objGrad, const double *jac, double *out) {
   const int32_t n = zc->app_n;
-  const int64_t nnz = zc->app_nnzJ;
+  const bool residuals = evaluatesResiduals(zc);
+  const int64_t nnz = residuals ? zc->rsd_nnzJ : zc->app_nnzJ;
   WorkArray<double> point(zc, n);
   WorkArray<double> objGradP(zc, n);
   WorkArray<double> jacP(zc, nnz);
+  WorkArray<double> rsdP(zc, residuals ? zc->rsd_n : 0);
   double eps = 0.0;
   finDiffHvPoint(zc, n, x, v, point.data(), &eps);
-  if (callbackForGAFinDiff(zc, point.data(), nullptr, objGradP.data(), jacP.data(), nullptr) != 0) return 0;
-  const FdHvGradients g{n,      nnz, zc->app_jacIndexCons, zc->app_jacIndexVars, lambda, objGrad, jac,
+  if (residuals && !residualsAtPerturbedPoint(zc, point.data(), rsdP.data())) return 0;
+  if (callbackForGAFinDiff(zc, point.data(), rsdP.data(), objGradP.data(), jacP.data(), nullptr) != 0) return 0;
+  // A least-squares model has no constraints: its objective gradient J^T r
+  // carries the whole product.
+  const int64_t constraintEntries = residuals ? 0 : nnz;
+  const FdHvGradients g{n, constraintEntries, zc->app_jacIndexCons, zc->app_jacIndexVars, lambda, objGrad, jac,
                         objGradP.data(), jacP.data()};
   return finDiffHvQuotient(zc, g, eps, out) == 0 ? 1 : 0;
 }

@@ -31,11 +31,13 @@ struct FdHvGradients {
 // success.
 int finDiffHvQuotient(ZV_context *zc, const FdHvGradients &g, double eps, double *out);
 
-// The product of the application problem (not a least-squares model, whose
-// Hessian is J^T J) at (x, lambda) with v, the first
+// The product of the application problem at (x, lambda) with v, the first
 // derivatives at x given (objGrad, jac: app_jac order): the first
 // derivatives are evaluated at the perturbed point (host routines, then the
-// finite differences of the callbacks that use them) and differenced.
+// finite differences of the callbacks that use them) and differenced. For a
+// least-squares model objGrad is J^T r at x (jac, the residual Jacobian, is
+// not read); the residuals and the residual Jacobian are evaluated at the
+// perturbed point, so the product is that of the Hessian of 0.5 ||r||^2.
 // 1 on success, 0 on failure (returnCode and solveState set).
 int finDiffHessVecProduct(ZV_context *zc, const double *x, const double *lambda, const double *v,
                           const double *objGrad, const double *jac, double *out);

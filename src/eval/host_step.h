@@ -9,7 +9,8 @@
 #include "context/context.h"
 
 // Host routines are serialised when concurrent_evals is off and parallel
-// work is possible (the root context has several threads or integer variables).
+// work is possible: the caller runs inside a parallel region of more than one
+// thread, or the root context has several threads or integer variables.
 bool serializeHostRoutines(const ZV_context *zc);
 
 template <typename Step>

@@ -230,11 +230,24 @@ class FrontEliminator {
     return taken;
   }
 
+  // The remaining columns of the block in order as 1x1 pivots, a small
+  // diagonal raised to the static pivot. A pivot that is still zero (within
+  // the zero tolerance; the static pivot is 0 when every entry of the matrix
+  // is) is never inverted: the column is moved behind the others and left
+  // unpivoted, so it is delayed and, at the root, ends rank deficient.
   void staticPivots(int64_t be) {
-    while (f_.npiv < be && !st_.stop) {
+    const double zeroTol = std::max(st_.tol, 0.0);
+    int64_t end = be;
+    while (f_.npiv < end && !st_.stop) {
       int64_t p = f_.npiv + 1;
-      if (std::fabs(a(p, p)) < st_.stctol) {
-        a(p, p) = a(p, p) >= 0 ? st_.stctol : -st_.stctol;
+      const bool raised = std::fabs(a(p, p)) < st_.stctol;
+      const double d = raised ? (a(p, p) >= 0 ? st_.stctol : -st_.stctol) : a(p, p);
+      if (std::fabs(d) <= zeroTol) {
+        swap(p, end--);
+        continue;
+      }
+      if (raised) {
+        a(p, p) = d;
         ++st_.info(35);
       }
       take1x1(p, be);

@@ -4,11 +4,8 @@
 #include <cstdint>
 
 #include "context/context.h"
+#include "ldlt/ma57_factor.h"
 #include "ldlt/one_based.h"
-
-// INFO(1) of a factorisation stopped early because more negative pivots than
-// the context's negPivotLimit were met: the factors are incomplete.
-constexpr int64_t MA57_NEGATIVE_PIVOT_STOP = -20;
 
 // Multifrontal factorisation of the values laid out by MA57BD (all arguments
 // by address, positions 1-based); returns 0, the outcome is in INFO.

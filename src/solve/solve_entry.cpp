@@ -84,11 +84,16 @@ void warnInfiniteBounds(ZV_context *zc, const char *noun, int count, const doubl
 }
 
 // True when constraint i holds quadratic terms that are not pending deletion.
+// Once a solve finalised the list, it holds the quadratic terms alone (the
+// callback entries and their tags are gone).
 bool hasQuadraticTerms(const ZV_context *zc, int32_t i) {
   const ModelInstance *m = zc->model;
   const QuadraticStore *q = m->quadratic;
-  for (int64_t k = 0; k < m->nHessNnz; ++k) {
-    if (m->naHessTypes[k] != TERM_QUADRATIC || m->naHessObjConIndex[k] != i) continue;
+  const bool finalized = m->hessState == LIST_FINALIZED;
+  const int64_t count = finalized ? q->nTerms : m->nHessNnz;
+  for (int64_t k = 0; k < count; ++k) {
+    if (!finalized && m->naHessTypes[k] != TERM_QUADRATIC) continue;
+    if (m->naHessObjConIndex[k] != i) continue;
     bool deleted = false;
     for (int64_t d = 0; q != nullptr && d < q->nDeletes && !deleted; ++d) {
       const int32_t lo = std::min(q->deleteVars1[d], q->deleteVars2[d]);

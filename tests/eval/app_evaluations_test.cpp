@@ -256,8 +256,8 @@ TEST_F(TwoCallbackModel, NonFiniteValueIsAnEvaluationError) {
 }
 
 // The evaluation limit: the third evaluation returns -402 at a feasible
-// point, -412 otherwise, though the routines succeeded; a solve that runs
-// sub-solves leaves the limit to them.
+// point, -412 otherwise, though the routines succeeded, with the values of
+// the whole model; a solve that runs sub-solves leaves the limit to them.
 TEST_F(TwoCallbackModel, EvaluationLimit) {
   struct Case {
     const char *what;
@@ -285,6 +285,8 @@ TEST_F(TwoCallbackModel, EvaluationLimit) {
     EXPECT_EQ(callbackForFC(zc.get(), 1, x, &f, c, nullptr), 0) << k.what;
     EXPECT_EQ(callbackForFC(zc.get(), 1, x, &f, c, nullptr), 0) << k.what;
     EXPECT_EQ(callbackForFC(zc.get(), 1, x, &f, c, nullptr), k.third) << k.what;
+    EXPECT_DOUBLE_EQ(f, 6.25 - 2.0 + 0.5) << k.what;
+    EXPECT_DOUBLE_EQ(c[1], 3.5 + 4.5 - 1.0) << k.what;
     EXPECT_EQ(zc->returnCode, k.third) << k.what;
     EXPECT_EQ(zc->solveState, 2) << k.what;
   }

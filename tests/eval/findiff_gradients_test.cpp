@@ -1,10 +1,14 @@
 // Finite-difference gradients and Jacobians of the evaluation callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "context/fatal_error.h"
@@ -197,6 +201,48 @@ TEST(FinDiffGradients, ThreeThreadsGiveTheSerialResultBitForBit) {
     EXPECT_EQ(serial.output, "Zorvan performing finite-difference gradient computation with 1 thread.\n");
     EXPECT_EQ(parallel.output,
               "Zorvan performing finite-difference gradient computation in parallel with 3 threads.\n");
+  }
+}
+
+// A host routine declared unsafe for concurrent use (concurrent_evals no)
+// is entered by one thread at a time, also when only the difference pass
+// runs on several threads; the result is the serial one bit for bit.
+TEST(FinDiffGradients, HostRoutinesUnsafeForConcurrentUseAreEnteredOneAtATime) {
+  const std::vector<double> x{0.5, -1.2, 2.0, 0.3, 1.7, -0.4, 0.9};
+  std::vector<double> serial;
+  for (const int threads : {1, 4}) {
+    SmoothModel m;
+    m.build(7, ZV_GRADOPT_FORWARD);
+    m.finish();
+    ZV_context *zc = m.ctx();
+    zc->options.concurrent_evals = ZV_CONCURRENT_EVALS_NO;
+    zc->options.numthreads = 1;
+    zc->threadsInUse = 1;
+    zc->options.findiff_numthreads = threads;
+    std::atomic<int> inside{0}, most{0};
+    // Each entry waits a moment for a second thread to come in.
+    m.host.codeAt = [&](const double *) {
+      const int now = ++inside;
+      int seen = most.load();
+      while (now > seen && !most.compare_exchange_weak(seen, now)) {
+      }
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+      while (inside.load() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      most.store(std::max(most.load(), inside.load()));
+      --inside;
+      return 0;
+    };
+    const zvtest::OutputCapture out(zc);
+    ASSERT_EQ(runPass(zc, x.data()), 0);
+    EXPECT_EQ(zc->findiffThreadsUsed, threads);
+    EXPECT_EQ(most.load(), 1) << threads;
+    std::vector<double> result(zc->app_objGrad, zc->app_objGrad + zc->app_n);
+    result.insert(result.end(), zc->app_jac, zc->app_jac + zc->app_nnzJ);
+    if (threads == 1) {
+      serial = result;
+    } else {
+      EXPECT_EQ(std::memcmp(serial.data(), result.data(), sizeof(double) * serial.size()), 0);
+    }
   }
 }
 

@@ -5,9 +5,14 @@
 #include <limits>
 #include <vector>
 
+#include "context/model_instance.h"
+#include "eval/app_evaluations.h"
+#include "eval/eval_protocol.h"
 #include "eval/findiff_gradients.h"
 #include "eval/findiff_hv.h"
+#include "eval_fixture.h"
 #include "findiff_fixture.h"
+#include "support/model_builders.h"
 
 namespace {
 
@@ -52,6 +57,60 @@ TEST(FinDiffHv, ProductMatchesTheHessianOfTheLagrangian) {
     double expected = 0.0;
     for (int j = 0; j < 3; ++j) expected += full[i][j] * v[j];
     EXPECT_NEAR(hv[i], expected, 1e-5 * (1.0 + std::fabs(expected))) << i;
+  }
+}
+
+// r0 = x0^2 - 1 and r1 = x0 x1 - 2 from the host, with their Jacobian.
+int curvedResiduals(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double *x = rq->x;
+  if (rq->evalType == EVALR) {
+    rs->rsd[0] = x[0] * x[0] - 1.0;
+    rs->rsd[1] = x[0] * x[1] - 2.0;
+  } else {
+    // Dense pattern, residual by residual.
+    rs->rsdJac[0] = 2.0 * x[0];
+    rs->rsdJac[1] = 0.0;
+    rs->rsdJac[2] = x[1];
+    rs->rsdJac[3] = x[0];
+  }
+  return 0;
+}
+
+// A least-squares model, 0.5 ||r||^2 with the two host residuals above and
+// r2 = x1 + 0.5 from the model's own terms: the product is the Hessian
+// J^T J + r0 R0 + r1 R1 (R0 = [[2, 0], [0, 0]], R1 = [[0, 1], [1, 0]])
+// times v. Where the host residuals vanish it is the Gauss-Newton product.
+TEST(FinDiffHv, LeastSquaresProductMatchesTheHessianOfHalfTheSquaredResiduals) {
+  zvtest::ContextFixture zc;
+  ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
+  evaltest::addResiduals(zc.get(), 3);
+  ASSERT_EQ(ZV_add_rsd_linear_term(zc.get(), 2, 1, 1.0), 0);
+  ASSERT_EQ(ZV_add_rsd_constant(zc.get(), 2, 0.5), 0);
+  const int hostRsds[2] = {0, 1};
+  EvalCallback *cb = nullptr;
+  ASSERT_EQ(ZV_add_lsq_eval_callback(zc.get(), 2, hostRsds, curvedResiduals, &cb), 0);
+  ASSERT_EQ(ZV_set_cb_rsd_jac(zc.get(), cb, -2, nullptr, nullptr, curvedResiduals), 0);
+  zvtest::finalizeAsSolve(zc.get());
+  fdtest::prepareAsSolve(zc.get());
+  cb->gradopt = 1;
+  zc->model->anyExactGradient = 1;
+  zc->resolvedHessopt = ZV_HESSOPT_PRODUCT_FINDIFF;
+  const std::vector<double> v{1.0, -2.0};
+  const std::vector<double> lambda(2, 0.0);
+  for (const std::vector<double> &x : {std::vector<double>{1.0, 2.0}, std::vector<double>{1.5, -0.5}}) {
+    std::vector<double> r(3), g(2), hv(2);
+    double f = 0.0;
+    ASSERT_EQ(callbackForFC(zc.get(), 1, x.data(), &f, r.data(), nullptr), 0);
+    ASSERT_EQ(callbackForGAFinDiff(zc.get(), x.data(), r.data(), g.data(), zc->rsd_jac, nullptr), 0);
+    ASSERT_EQ(finDiffHessVecProduct(zc.get(), x.data(), lambda.data(), v.data(), g.data(), zc->rsd_jac, hv.data()),
+              1);
+    const double j[3][2] = {{2.0 * x[0], 0.0}, {x[1], x[0]}, {0.0, 1.0}};
+    for (int i = 0; i < 2; ++i) {
+      double expected = 0.0;
+      for (int k = 0; k < 3; ++k) expected += j[k][i] * (j[k][0] * v[0] + j[k][1] * v[1]);
+      expected += i == 0 ? r[0] * 2.0 * v[0] + r[1] * v[1] : r[1] * v[0];
+      EXPECT_NEAR(hv[i], expected, 1e-5 * (1.0 + std::fabs(expected))) << x[0] << " " << i;
+    }
   }
 }
 

@@ -196,6 +196,49 @@ TEST(Ma57Strategies, StaticPivotingEndsWithAZeroThreshold) {
   }
 }
 
+// Static pivots on zero rows. A zero matrix has no static pivot (the
+// replacement, a multiple of the largest entry, is zero too): its variables
+// stay unpivoted and the factorisation is rank deficient with finite
+// factors. A zero row of a nonzero matrix takes the replacement pivot.
+TEST(Ma57Strategies, StaticPivotingNeverInvertsAZeroPivot) {
+  Context ctx;
+  SparseSym zero;
+  zero.n = 3;
+  for (int64_t j = 1; j <= 3; ++j)
+    for (int64_t i = j; i <= 3; ++i) zero.add(i, j, 0.0);
+  SparseSym zeroDiagonal{3, {1, 2, 3}, {1, 2, 3}, {0.0, 0.0, 0.0}};
+  SparseSym zeroChain{3, {1, 2, 2, 3, 3}, {1, 1, 2, 2, 3}, {0.0, 0.0, 0.0, 0.0, 0.0}};
+  SparseSym zeroRow{3, {1, 2, 2, 3}, {1, 1, 2, 3}, {4.0, 1.0, 3.0, 0.0}};
+  SparseSym zeroRowLinked = zeroRow;
+  zeroRowLinked.add(3, 1, 0.0);
+  struct Case {
+    const char *name;
+    SparseSym a;
+    int64_t info1, rank, statics;
+    std::vector<double> b, x;
+  } cases[] = {
+      {"zero matrix", zero, 4, 0, 0, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+      {"zero diagonal", zeroDiagonal, 4, 0, 0, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+      {"zero chain", zeroChain, 4, 0, 0, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}},
+      {"zero row", zeroRow, 0, 3, 1, {5.0, 4.0, 0.0}, {1.0, 1.0, 0.0}},
+      {"zero row in a front", zeroRowLinked, 0, 3, 1, {5.0, 4.0, 0.0}, {1.0, 1.0, 0.0}},
+  };
+  for (const Case &c : cases) {
+    SparseSym pattern = c.a;
+    Ma57Controls ctl = noScaling();
+    ctl.cntl[3] = 1e-8;  // static pivoting from the start
+    Analysis an = analyse(pattern, ctl);
+    Factors f = factorise(c.a, an, ctx.zc);
+    EXPECT_EQ(f.info(1), c.info1) << c.name;
+    EXPECT_EQ(f.info(25), c.rank) << c.name;
+    EXPECT_EQ(f.info(35), c.statics) << c.name;
+    for (double v : f.fact) ASSERT_TRUE(std::isfinite(v)) << c.name;
+    std::vector<double> x = c.b;
+    solve(an, f, x, 1, 1, ctx.zc);
+    for (int64_t i = 0; i < 3; ++i) EXPECT_NEAR(x[i], c.x[i], 1e-12) << c.name << " " << i;
+  }
+}
+
 TEST(Ma57Scaling, DiagonalFactorsAndUnchangedSolutions) {
   Context ctx;
   SparseSym d = ldltfix::diagonal({4.0, -0.25, 9.0, 1e-4});

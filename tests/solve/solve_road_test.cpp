@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 #include "solve_fixture.h"
@@ -85,6 +86,51 @@ TEST_F(RoadSolve, EvaluationLimitAtAnInfeasibleStartPoint) {
   setInt("maxfevals", 1);
   EXPECT_EQ(ZV_solve(ctx()), -412) << out();
   EXPECT_TRUE(has(out(), "EXIT: Function evaluation limit reached. Current point is infeasible.\n"));
+}
+
+// The limit reached by the start point's own evaluation: the point is
+// judged on its completed values (the constant, linear, quadratic and
+// L2-norm parts added to what the host returned), which read back.
+TEST_F(RoadSolve, EvaluationLimitJudgesTheCompletedStartPoint) {
+  // c0 = 1 + x0 + x1 x2 in [2.5, 4]; c1 = ||(x3, 1)|| <= 3; f gains 2 x0.
+  ASSERT_EQ(ZV_add_cons(ctx(), 2, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_lobnd(ctx(), 0, 2.5), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(ctx(), 0, 4.0), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(ctx(), 1, 3.0), 0);
+  ASSERT_EQ(ZV_add_con_constant(ctx(), 0, 1.0), 0);
+  ASSERT_EQ(ZV_add_con_linear_term(ctx(), 0, 0, 1.0), 0);
+  ASSERT_EQ(ZV_add_con_quadratic_term(ctx(), 0, 1, 2, 1.0), 0);
+  const int coords[2] = {0, 1}, vars[1] = {3};
+  const double coefs[1] = {1.0}, shifts[2] = {0.0, 1.0};
+  ASSERT_EQ(ZV_add_con_L2norm(ctx(), 1, 2, 1, coords, vars, coefs, shifts), 0);
+  ASSERT_EQ(ZV_add_obj_linear_term(ctx(), 0, 2.0), 0);
+  setInt("maxfevals", 1);
+  struct Case {
+    std::vector<double> x0;
+    int code;
+    const char *exitLine;
+    double obj, c0, feasError;
+  };
+  const Case cases[] = {
+      {{0.5, 1.0, 1.5, 2.0}, -402, "EXIT: Function evaluation limit reached. Current point is feasible.\n", 8.5, 3.0,
+       0.0},
+      {{0.5, 2.0, 1.5, 2.0}, -412, "EXIT: Function evaluation limit reached. Current point is infeasible.\n", 7.5, 4.5,
+       0.5},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(ZV_set_var_primal_init_values_all(ctx(), c.x0.data()), 0);
+    capture->clear();
+    EXPECT_EQ(ZV_solve(ctx()), c.code) << out();
+    EXPECT_TRUE(has(out(), c.exitLine)) << out();
+    double obj = 0, cons[2] = {0, 0}, err = -1;
+    ASSERT_EQ(ZV_get_obj_value(ctx(), &obj), 0);
+    ASSERT_EQ(ZV_get_con_values_all(ctx(), cons), 0);
+    ASSERT_EQ(ZV_get_abs_feas_error(ctx(), &err), 0);
+    EXPECT_DOUBLE_EQ(obj, c.obj);
+    EXPECT_DOUBLE_EQ(cons[0], c.c0);
+    EXPECT_DOUBLE_EQ(cons[1], std::sqrt(5.0));
+    EXPECT_DOUBLE_EQ(err, c.feasError);
+  }
 }
 
 TEST_F(RoadSolve, DerivativeCheckFailure) {
