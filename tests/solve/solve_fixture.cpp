@@ -14,6 +14,7 @@ namespace {
 
 int boxFunction(ZV_context_ptr, EvalCallback *, EvalRequest *request, EvalResult *result, void *user) {
   auto *h = static_cast<BoxHost *>(user);
+  if (h->funcCalls == 0 && h->duringFirstEval) h->duringFirstEval();
   if (h->funcCalls++ < h->failingEvals) return -502;
   double f = 0.0;
   for (int j = 0; j < h->n; ++j) f += (request->x[j] - (j + 1)) * (request->x[j] - (j + 1));
