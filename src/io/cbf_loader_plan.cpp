@@ -21,10 +21,10 @@ bool isQuadratic(CbfConeKind k) { return k == CBF_CONE_QUAD || k == CBF_CONE_ROT
 bool isExponential(CbfConeKind k) { return k == CBF_CONE_EXP || k == CBF_CONE_EXP_DUAL; }
 
 // Sums and products of sizes (never negative) that saturate instead of overflowing.
-void addCapped(int64_t *sum, int64_t v) {
+void addSaturated(int64_t *sum, int64_t v) {
   if (__builtin_add_overflow(*sum, v, sum)) *sum = INT64_MAX;
 }
-int64_t timesCapped(int64_t a, int64_t b) {
+int64_t timesSaturated(int64_t a, int64_t b) {
   int64_t product = 0;
   return __builtin_mul_overflow(a, b, &product) ? INT64_MAX : product;
 }
@@ -39,7 +39,7 @@ struct StoreSize {
   std::vector<Part> parts;
   int64_t total() const {
     int64_t sum = 0;
-    for (const Part &p : parts) addCapped(&sum, p.size);
+    for (const Part &p : parts) addSaturated(&sum, p.size);
     return sum;
   }
   const char *largest() const {
@@ -135,36 +135,37 @@ int Planner::countAndCheck(const char *path) {
   int64_t coneRows[2] = {0, 0}, coneTerms[2] = {0, 0};
   for (int con = 0; con < 2; ++con) {
     for (const CbfBlock &b : con != 0 ? d_.conBlocks : d_.varBlocks) {
-      if (con != 0 && isCone(b.kind)) addCapped(&c.aux, b.size);
+      if (con != 0 && isCone(b.kind)) addSaturated(&c.aux, b.size);
       if (isQuadratic(b.kind)) ++c.quadCones;
       if (con == 0 && b.kind == CBF_CONE_ROTATED) ++c.rotatedVarCones;
       if (isExponential(b.kind)) ++c.expCones;
-      if (isCone(b.kind)) addCapped(&coneRows[con], 1);
-      if (isQuadratic(b.kind)) addCapped(&coneTerms[con], b.kind == CBF_CONE_QUAD ? b.size : b.size - 1);
+      if (isCone(b.kind)) addSaturated(&coneRows[con], 1);
+      if (isQuadratic(b.kind)) addSaturated(&coneTerms[con], b.kind == CBF_CONE_QUAD ? b.size : b.size - 1);
     }
   }
-  c.linearNnz = static_cast<int64_t>(d_.a.size()) + c.aux;
+  c.linearNnz = static_cast<int64_t>(d_.a.size());
+  addSaturated(&c.linearNnz, c.aux);
   c.psdVars = static_cast<int64_t>(d_.psdVarOrders.size());
   c.psdCons = static_cast<int64_t>(d_.psdConOrders.size());
   int64_t conScalars = 0, factorTerms = 0;
-  for (int32_t order : d_.psdVarOrders) addCapped(&c.psdVarScalars, timesCapped(order, order));
+  for (int32_t order : d_.psdVarOrders) addSaturated(&c.psdVarScalars, timesSaturated(order, order));
   for (int32_t order : d_.psdConOrders) {
-    const int64_t rows = timesCapped(order, order + int64_t{1}) / 2;
-    addCapped(&conScalars, timesCapped(order, order));
-    addCapped(&c.psdRows, rows);
-    addCapped(&factorTerms, timesCapped(order, rows));
+    const int64_t rows = timesSaturated(order, order + int64_t{1}) / 2;
+    addSaturated(&conScalars, timesSaturated(order, order));
+    addSaturated(&c.psdRows, rows);
+    addSaturated(&factorTerms, timesSaturated(order, rows));
   }
   c.psdScalars = c.psdVarScalars;
-  addCapped(&c.psdScalars, conScalars);
-  for (int64_t v : {c.n, c.aux, c.psdScalars}) addCapped(&c.varsTotal, v);
-  for (int64_t v : {c.m, c.quadCones, c.expCones, c.psdRows}) addCapped(&c.consTotal, v);
+  addSaturated(&c.psdScalars, conScalars);
+  for (int64_t v : {c.n, c.aux, c.psdScalars}) addSaturated(&c.varsTotal, v);
+  for (int64_t v : {c.m, c.quadCones, c.expCones, c.psdRows}) addSaturated(&c.consTotal, v);
   // Every FCOORD or OBJFCOORD entry becomes one term per row of its factor.
   int64_t objFactorTerms = 0, conFactorTerms = 0;
-  for (const CbfObjFEntry &e : d_.objF) addCapped(&objFactorTerms, d_.psdVarOrders[e.psd]);
-  for (const CbfFEntry &e : d_.f) addCapped(&conFactorTerms, d_.psdVarOrders[e.psd]);
+  for (const CbfObjFEntry &e : d_.objF) addSaturated(&objFactorTerms, d_.psdVarOrders[e.psd]);
+  for (const CbfFEntry &e : d_.f) addSaturated(&conFactorTerms, d_.psdVarOrders[e.psd]);
   const auto count = [](size_t n) { return static_cast<int64_t>(n); };
   int64_t conRows = d_.m;
-  addCapped(&conRows, coneRows[1]);
+  addSaturated(&conRows, coneRows[1]);
   const StoreSize stores[] = {
       {"variables", {{"VAR", c.n}, {"CON", c.aux}, {"PSDVAR", c.psdVarScalars}, {"PSDCON", conScalars}}},
       {"constraints", {{"CON", conRows}, {"VAR", coneRows[0]}, {"PSDCON", c.psdRows}}},
