@@ -64,10 +64,7 @@ TEST_F(BoxSolve, SecondThreadSolvingTheSameContextIsRefused) {
   EXPECT_EQ(out().find(refusal, at + 1), std::string::npos);
   EXPECT_EQ(out().find("EXIT: Locally optimal solution found."),
             out().rfind("EXIT: Locally optimal solution found."));
-  std::vector<double> x(host.n);
-  ASSERT_EQ(ZV_get_var_primal_values_all(ctx(), x.data()), 0);
-  const std::vector<double> expect = boxOptimum(host);
-  for (int j = 0; j < host.n; ++j) EXPECT_NEAR(x[j], expect[j], 1e-8) << j;
+  expectBoxOptimum();
   EXPECT_EQ(ctx()->stickyError, 0);
   EXPECT_TRUE(zvtest::contextMutexIsFree(ctx()));
 }

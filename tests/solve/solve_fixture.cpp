@@ -93,6 +93,13 @@ void projectedGradient(ZV_context *zc, int) {
   zc->solveState = SOLVE_STATE_DONE;
 }
 
+void BoxSolve::expectBoxOptimum() const {
+  std::vector<double> x(host.n);
+  ASSERT_EQ(ZV_get_var_primal_values_all(ctx(), x.data()), 0);
+  const std::vector<double> expect = boxOptimum(host);
+  for (int j = 0; j < host.n; ++j) EXPECT_NEAR(x[j], expect[j], 1e-8) << j;
+}
+
 void BoxSolve::SetUp() {
   buildBoxModel(ctx(), &host);
   capture = std::make_unique<zvtest::OutputCapture>(ctx());

@@ -59,6 +59,8 @@ class BoxSolve : public ::testing::Test {
   void SetUp() override;
   ZV_context *ctx() const { return zc.get(); }
   const std::string &out() const { return capture->text(); }
+  // The solution read back through the getter is the box optimum.
+  void expectBoxOptimum() const;
 
   BoxHost host;
   zvtest::ContextFixture zc;
