@@ -211,9 +211,11 @@ TEST_F(CbfLoad, ContextChecks) {
   // A context of the older interface has no model: refused before any file is read.
   for (const std::string &file : std::vector<std::string>{"/nonexistent/model.cbf", cbftest::writeFile(kSocWithConstant)}) {
     ZV_context *older = ZVL_new();
-    zvtest::OutputCapture olderOut(older);
-    EXPECT_EQ(ZV_read_problem(older, file.c_str(), nullptr), -1) << file;
-    EXPECT_EQ(olderOut.text(), "ERROR: ZV_new*() must be called before calling ZV_read_problem().\n");
+    {
+      zvtest::OutputCapture olderOut(older);
+      EXPECT_EQ(ZV_read_problem(older, file.c_str(), nullptr), -1) << file;
+      EXPECT_EQ(olderOut.text(), "ERROR: ZV_new*() must be called before calling ZV_read_problem().\n");
+    }
     EXPECT_EQ(older->app_n, 0);
     EXPECT_TRUE(zvtest::contextMutexIsFree(older));
     ZVL_free(&older);
