@@ -27,9 +27,16 @@ bool ContextLock::threadWorksFor(const ZV_context *zc) {
   return false;
 }
 
-ContextLock::ContextLock(ZV_context *zc) : zc_(zc), entry_{zc, nullptr} {
+ContextLock::ContextLock(ZV_context *zc, Busy busy) : zc_(zc), entry_{zc, nullptr} {
   if (threadWorksFor(zc)) return;
-  pthread_mutex_lock(&zc->apiMutex);
+  if (busy == Busy::Refuse) {
+    if (pthread_mutex_trylock(&zc->apiMutex) != 0) {
+      heldElsewhere_ = true;
+      return;
+    }
+  } else {
+    pthread_mutex_lock(&zc->apiMutex);
+  }
   pushEntry(&entry_);
   held_ = true;
 }
@@ -49,6 +56,16 @@ ContextServingScope::~ContextServingScope() { popEntry(&entry_); }
 int refuseReentrantCall(ZV_context *zc, const char *fn) {
   logMessage(zc, "ERROR: %s() cannot be called from a callback while a call on the same context\n", fn);
   logMessage(zc, "       is running (for example from an evaluation routine during a solve).\n");
+  return -515;
+}
+
+int refuseLock(const ContextLock &lock, ZV_context *zc, const char *fn) {
+  if (!lock.heldElsewhere()) return refuseReentrantCall(zc, fn);
+  // One message, so that the running call's output cannot come between its lines.
+  logMessage(zc,
+             "ERROR: %s() cannot be called while a call on the same context is running\n"
+             "       in another thread.\n",
+             fn);
   return -515;
 }
 

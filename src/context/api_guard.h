@@ -17,14 +17,21 @@ struct ContextThreadEntry {
 
 class ContextLock {
  public:
+  // Whether a call on a context another thread holds waits for it (the
+  // model builders) or is refused at once (the solves: the context belongs
+  // to the running solve until it returns).
+  enum class Busy { Wait, Refuse };
+
   // Takes the mutex unless this thread already works for zc.
-  explicit ContextLock(ZV_context *zc);
+  explicit ContextLock(ZV_context *zc, Busy busy = Busy::Wait);
   ~ContextLock();
   ContextLock(const ContextLock &) = delete;
   ContextLock &operator=(const ContextLock &) = delete;
 
-  // False when the lock was refused as re-entrant.
+  // False when the lock was refused: as re-entrant, or (Busy::Refuse) as
+  // held by another thread.
   bool held() const { return held_; }
+  bool heldElsewhere() const { return heldElsewhere_; }
 
   // True when the calling thread holds or serves zc.
   static bool threadWorksFor(const ZV_context *zc);
@@ -33,6 +40,7 @@ class ContextLock {
   ZV_context *zc_;
   ContextThreadEntry entry_;
   bool held_ = false;
+  bool heldElsewhere_ = false;
 };
 
 // Marks a worker thread that runs host routines on behalf of a locked call on
@@ -51,6 +59,10 @@ class ContextServingScope {
 // Prints the refusal of a re-entrant locking call and returns -515; the
 // context, which belongs to the running call, is left alone.
 int refuseReentrantCall(ZV_context *zc, const char *fn);
+
+// The refusal of a lock that was not held: re-entrant, or held by another
+// thread; -515, the context left alone.
+int refuseLock(const ContextLock &lock, ZV_context *zc, const char *fn);
 
 // Called inside a catch block: stores the code of the exception in flight
 // (ZvFatalError: its code; std::bad_alloc: the out-of-memory path without a

@@ -9,6 +9,7 @@
 #include "context/api_call.h"
 #include "context/model_instance.h"
 #include "eval/callback_checks.h"
+#include "eval/callback_pattern_entries.h"
 #include "eval/eval_callback.h"
 #include "output/message.h"
 #include "zorvan.h"
@@ -297,18 +298,38 @@ int finishPatternCall(ZV_context *zc, int rc, int32_t *given, ZV_eval_routine *s
 
 }  // namespace
 
-extern "C" {
-
-ZV_API int ZV_set_cb_grad(ZV_context_ptr zc, EvalCallback *cb, const int nV, const int *objGradIndexVars,
-                          const int64_t nnzJ, const int *jacIndexCons, const int *jacIndexVars,
-                          ZV_eval_routine gradCallback) {
-  const ApiCall call{zc, "ZV_set_cb_grad"};
+int setCallbackGradient(ZV_context *zc, EvalCallback *cb, int nV, const int *objGradIndexVars, int64_t nnzJ,
+                        const int *jacIndexCons, const int *jacIndexVars, ZV_eval_routine gradCallback,
+                        Locking locking) {
+  const ApiCall call{zc, "ZV_set_cb_grad", CallKind::Build, locking};
   if (int rc = enterPatternCall(call, cb)) return rc;
   return call.locked([&] {
     int rc = storeObjectivePattern(call, cb, nV, objGradIndexVars);
     if (rc == 0) rc = storeJacobianPattern(call, kConJacobian, cb, nnzJ, jacIndexCons, jacIndexVars, cb->bHaveSetGrad);
     return finishPatternCall(zc, rc, &cb->bHaveSetGrad, &cb->gradCallback, gradCallback, true);
   });
+}
+
+int setCallbackRsdJacobian(ZV_context *zc, EvalCallback *cb, int64_t nnzJ, const int *jacIndexRsds,
+                           const int *jacIndexVars, ZV_eval_routine rsdJacCallback, Locking locking) {
+  const ApiCall call{zc, "ZV_set_cb_rsd_jac", CallKind::Build, locking};
+  if (int rc = call.enter()) return rc;
+  if (int rc = call.needModel(NEED_VARS | NEED_RSDS)) return rc;
+  if (int rc = call.notAfterSolve()) return rc;
+  if (int rc = checkCallbackHandle(call, cb, "ZV_add_lsq_eval_callback")) return rc;
+  return call.locked([&] {
+    const int rc = storeJacobianPattern(call, kRsdJacobian, cb, nnzJ, jacIndexRsds, jacIndexVars, cb->bHaveSetRsdJac);
+    return finishPatternCall(zc, rc, &cb->bHaveSetRsdJac, &cb->rsdJacCallback, rsdJacCallback, false);
+  });
+}
+
+extern "C" {
+
+ZV_API int ZV_set_cb_grad(ZV_context_ptr zc, EvalCallback *cb, const int nV, const int *objGradIndexVars,
+                          const int64_t nnzJ, const int *jacIndexCons, const int *jacIndexVars,
+                          ZV_eval_routine gradCallback) {
+  return setCallbackGradient(zc, cb, nV, objGradIndexVars, nnzJ, jacIndexCons, jacIndexVars, gradCallback,
+                             Locking::Take);
 }
 
 ZV_API int ZV_set_cb_hess(ZV_context_ptr zc, EvalCallback *cb, const int64_t nnzH, const int *hessIndexVars1,
@@ -323,15 +344,7 @@ ZV_API int ZV_set_cb_hess(ZV_context_ptr zc, EvalCallback *cb, const int64_t nnz
 
 ZV_API int ZV_set_cb_rsd_jac(ZV_context_ptr zc, EvalCallback *cb, const int64_t nnzJ, const int *jacIndexRsds,
                              const int *jacIndexVars, ZV_eval_routine rsdJacCallback) {
-  const ApiCall call{zc, "ZV_set_cb_rsd_jac"};
-  if (int rc = call.enter()) return rc;
-  if (int rc = call.needModel(NEED_VARS | NEED_RSDS)) return rc;
-  if (int rc = call.notAfterSolve()) return rc;
-  if (int rc = checkCallbackHandle(call, cb, "ZV_add_lsq_eval_callback")) return rc;
-  return call.locked([&] {
-    const int rc = storeJacobianPattern(call, kRsdJacobian, cb, nnzJ, jacIndexRsds, jacIndexVars, cb->bHaveSetRsdJac);
-    return finishPatternCall(zc, rc, &cb->bHaveSetRsdJac, &cb->rsdJacCallback, rsdJacCallback, false);
-  });
+  return setCallbackRsdJacobian(zc, cb, nnzJ, jacIndexRsds, jacIndexVars, rsdJacCallback, Locking::Take);
 }
 
 }  // extern "C"

@@ -84,6 +84,8 @@ int buildModel(ZV_context *zc, const char *path, const CbfData &data) {
 
 int loadCbfProblem(ZV_context *zc, const char *filename) {
   if (checkContextPointer(zc, 1, "ZV_read_problem") != 0) return -1;
+  // A context of the older interface holds no model to build into.
+  if (checkContextCreated(zc, "ZV_read_problem") != 0) return -1;
   if (zc->app_n > 0 || zc->app_m > 0) {
     logMessage(zc, "ERROR: Problem zc should be empty\n");
     return -1;

@@ -73,5 +73,6 @@ struct CbfModelPlan {
 };
 
 // 0, or -1 after the message: a CON block of kind F, a cone member whose
-// expression is undefined, or a model beyond 32-bit counts.
+// expression is undefined, or a model whose variables, constraints or terms
+// of one kind would number more than 2^26.
 int planCbfModel(ZV_context *zc, const char *path, const CbfData &data, CbfModelPlan *plan);

@@ -8,7 +8,11 @@
 namespace {
 
 constexpr double kInf = DBL_MAX;
-constexpr int64_t kLimit = INT32_MAX;
+// The most entries the loader puts in any one store of the model (variables,
+// constraints, linear terms, quadratic terms): a few kilobytes of file can
+// declare matrices whose factors need terms beyond any memory, so the sizes
+// are worked out and checked before anything is built.
+constexpr int64_t kLimit = int64_t{1} << 26;
 
 bool isCone(CbfConeKind k) {
   return k == CBF_CONE_QUAD || k == CBF_CONE_ROTATED || k == CBF_CONE_EXP || k == CBF_CONE_EXP_DUAL;
@@ -16,8 +20,34 @@ bool isCone(CbfConeKind k) {
 bool isQuadratic(CbfConeKind k) { return k == CBF_CONE_QUAD || k == CBF_CONE_ROTATED; }
 bool isExponential(CbfConeKind k) { return k == CBF_CONE_EXP || k == CBF_CONE_EXP_DUAL; }
 
-// A sum that stops growing once above the 32-bit limit, so it cannot overflow.
-void addCapped(int64_t *sum, int64_t v) { *sum = (*sum > kLimit || v > kLimit) ? kLimit + 1 : *sum + v; }
+// Sums and products of sizes (never negative) that saturate instead of overflowing.
+void addSaturated(int64_t *sum, int64_t v) {
+  if (__builtin_add_overflow(*sum, v, sum)) *sum = INT64_MAX;
+}
+int64_t timesSaturated(int64_t a, int64_t b) {
+  int64_t product = 0;
+  return __builtin_mul_overflow(a, b, &product) ? INT64_MAX : product;
+}
+
+// What the sections of a file add to one store of the model.
+struct StoreSize {
+  const char *what;
+  struct Part {
+    const char *section;
+    int64_t size;
+  };
+  std::vector<Part> parts;
+  int64_t total() const {
+    int64_t sum = 0;
+    for (const Part &p : parts) addSaturated(&sum, p.size);
+    return sum;
+  }
+  const char *largest() const {
+    const Part *best = &parts[0];
+    for (const Part &p : parts) best = p.size > best->size ? &p : best;
+    return best->section;
+  }
+};
 
 // Bounds of member k of a block of that kind.
 void memberBounds(CbfConeKind kind, int64_t k, double *lo, double *up) {
@@ -101,31 +131,55 @@ int Planner::countAndCheck(const char *path) {
   CbfCounts &c = p_.counts;
   c.n = d_.n;
   c.m = d_.m;
-  for (const CbfBlock &b : d_.conBlocks) {
-    if (isCone(b.kind)) addCapped(&c.aux, b.size);
-    if (isQuadratic(b.kind)) ++c.quadCones;
-    if (isExponential(b.kind)) ++c.expCones;
+  // Cone rows and cone terms of the VAR blocks [0] and the CON blocks [1].
+  int64_t coneRows[2] = {0, 0}, coneTerms[2] = {0, 0};
+  for (int con = 0; con < 2; ++con) {
+    for (const CbfBlock &b : con != 0 ? d_.conBlocks : d_.varBlocks) {
+      if (con != 0 && isCone(b.kind)) addSaturated(&c.aux, b.size);
+      if (isQuadratic(b.kind)) ++c.quadCones;
+      if (con == 0 && b.kind == CBF_CONE_ROTATED) ++c.rotatedVarCones;
+      if (isExponential(b.kind)) ++c.expCones;
+      if (isCone(b.kind)) addSaturated(&coneRows[con], 1);
+      if (isQuadratic(b.kind)) addSaturated(&coneTerms[con], b.kind == CBF_CONE_QUAD ? b.size : b.size - 1);
+    }
   }
-  for (const CbfBlock &b : d_.varBlocks) {
-    if (isQuadratic(b.kind)) ++c.quadCones;
-    if (b.kind == CBF_CONE_ROTATED) ++c.rotatedVarCones;
-    if (isExponential(b.kind)) ++c.expCones;
-  }
-  c.linearNnz = static_cast<int64_t>(d_.a.size()) + c.aux;
+  c.linearNnz = static_cast<int64_t>(d_.a.size());
+  addSaturated(&c.linearNnz, c.aux);
   c.psdVars = static_cast<int64_t>(d_.psdVarOrders.size());
   c.psdCons = static_cast<int64_t>(d_.psdConOrders.size());
-  int64_t conScalars = 0;
-  for (int32_t order : d_.psdVarOrders) addCapped(&c.psdVarScalars, int64_t{order} * order);
+  int64_t conScalars = 0, factorTerms = 0;
+  for (int32_t order : d_.psdVarOrders) addSaturated(&c.psdVarScalars, timesSaturated(order, order));
   for (int32_t order : d_.psdConOrders) {
-    addCapped(&conScalars, int64_t{order} * order);
-    addCapped(&c.psdRows, int64_t{order} * (order + 1) / 2);
+    const int64_t rows = timesSaturated(order, order + int64_t{1}) / 2;
+    addSaturated(&conScalars, timesSaturated(order, order));
+    addSaturated(&c.psdRows, rows);
+    addSaturated(&factorTerms, timesSaturated(order, rows));
   }
   c.psdScalars = c.psdVarScalars;
-  addCapped(&c.psdScalars, conScalars);
-  for (int64_t v : {c.n, c.aux, c.psdScalars}) addCapped(&c.varsTotal, v);
-  for (int64_t v : {c.m, c.quadCones, c.expCones, c.psdRows}) addCapped(&c.consTotal, v);
-  if (c.varsTotal > kLimit || c.consTotal > kLimit || static_cast<int64_t>(d_.objA.size()) > kLimit) {
-    logMessage(zc_, "ERROR: CBF file %s needs more than %d variables or constraints.\n", path, INT32_MAX);
+  addSaturated(&c.psdScalars, conScalars);
+  for (int64_t v : {c.n, c.aux, c.psdScalars}) addSaturated(&c.varsTotal, v);
+  for (int64_t v : {c.m, c.quadCones, c.expCones, c.psdRows}) addSaturated(&c.consTotal, v);
+  // Every FCOORD or OBJFCOORD entry becomes one term per row of its factor.
+  int64_t objFactorTerms = 0, conFactorTerms = 0;
+  for (const CbfObjFEntry &e : d_.objF) addSaturated(&objFactorTerms, d_.psdVarOrders[e.psd]);
+  for (const CbfFEntry &e : d_.f) addSaturated(&conFactorTerms, d_.psdVarOrders[e.psd]);
+  const auto count = [](size_t n) { return static_cast<int64_t>(n); };
+  int64_t conRows = d_.m;
+  addSaturated(&conRows, coneRows[1]);
+  const StoreSize stores[] = {
+      {"variables", {{"VAR", c.n}, {"CON", c.aux}, {"PSDVAR", c.psdVarScalars}, {"PSDCON", conScalars}}},
+      {"constraints", {{"CON", conRows}, {"VAR", coneRows[0]}, {"PSDCON", c.psdRows}}},
+      {"linear terms of constraints", {{"ACOORD", count(d_.a.size())}, {"CON", c.aux}, {"HCOORD", count(d_.h.size())}}},
+      {"quadratic terms of constraints",
+       {{"FCOORD", conFactorTerms}, {"VAR", coneTerms[0]}, {"CON", coneTerms[1]}, {"PSDCON", factorTerms}}},
+      {"linear terms of the objective", {{"OBJACOORD", count(d_.objA.size())}}},
+      {"quadratic terms of the objective", {{"OBJFCOORD", objFactorTerms}}},
+  };
+  for (const StoreSize &store : stores) {
+    const int64_t total = store.total();
+    if (total <= kLimit) continue;
+    logMessage(zc_, "ERROR: CBF file %s needs %lld %s, most of them for section %s; the limit is %lld.\n", path,
+               static_cast<long long>(total), store.what, store.largest(), static_cast<long long>(kLimit));
     return -1;
   }
   int64_t next = c.n + c.aux;

@@ -273,7 +273,7 @@ int MpsReader::readBoundNames() {
 
 int MpsReader::countColumns() {
   const int rc = forEachDataLine(MPS_COLUMNS, [&](const char *line) {
-    const int nFields = mpsCountFields(line);
+    const int nFields = mpsLayoutFields(line);
     if (nFields != 3 && nFields != 5) {
       logMessage(zc_, "ERROR: invalid number of columns in MPS file: %s", line);
       return 32;
@@ -309,7 +309,7 @@ int MpsReader::readRows() {
 
 int MpsReader::readRhs() {
   return forEachDataLine(MPS_RHS, [&](const char *line) {
-    const int nFields = mpsCountFields(line);
+    const int nFields = mpsLayoutFields(line);
     if (nFields != 3 && nFields != 5) {
       logMessage(zc_, "ERROR: Incorrect RHS in MPS file: %s\n", line);
       return 32;
@@ -362,7 +362,7 @@ int MpsReader::readColumns() {
   MpsBuffer<double> objCoefs(zc_);
   bool integerMode = false;
   const int rc = forEachDataLine(MPS_COLUMNS, [&](const char *line) {
-    const int nFields = mpsCountFields(line);
+    const int nFields = mpsLayoutFields(line);
     const MpsFields f(line);
     if (isMarker(f)) {
       if (f[2] == "'INTORG'") integerMode = true;
@@ -423,7 +423,7 @@ void MpsReader::applyRange(int32_t i, double range) {
 
 int MpsReader::readRanges() {
   return forEachDataLine(MPS_RANGES, [&](const char *line) {
-    const int nFields = mpsCountFields(line);
+    const int nFields = mpsLayoutFields(line);
     const MpsFields f(line);
     const int32_t first = (nFields == 3 || nFields == 5) && !isObjective(f[1]) ? rows_.lookup(f[1]) : -1;
     if (first < 0) {

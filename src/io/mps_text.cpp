@@ -31,6 +31,39 @@ void forEachField(const char *line, Fn fn) {
   }
 }
 
+// For a field of the number grammar with a non-zero digit: whether its
+// magnitude is below 1, from the place of its first non-zero digit and its
+// exponent (saturated, so no exponent text can overflow).
+bool belowOne(std::string_view s) {
+  constexpr int64_t kExponentCap = int64_t{1} << 40;
+  size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0;
+  int64_t leading = 0;  // decimal exponent of the first non-zero digit of the digits
+  int64_t fractionPlace = 0;
+  bool found = false, inFraction = false;
+  for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+    if (s[i] == '.') {
+      inFraction = true;
+      continue;
+    }
+    if (inFraction) ++fractionPlace;
+    if (!found && s[i] != '0') {
+      found = true;
+      leading = inFraction ? -fractionPlace : 0;
+    } else if (found && !inFraction) {
+      ++leading;
+    }
+  }
+  int64_t exponent = 0;
+  if (i < s.size()) {
+    ++i;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    for (; i < s.size(); ++i) exponent = std::min(kExponentCap, exponent * 10 + (s[i] - '0'));
+    if (negative) exponent = -exponent;
+  }
+  return leading + exponent < 0;
+}
+
 }  // namespace
 
 MpsLineKind mpsLineKind(const char *line) {
@@ -54,6 +87,11 @@ int mpsCountFields(const char *line) {
     }
   }
   return count;
+}
+
+int mpsLayoutFields(const char *line) {
+  const int count = mpsCountFields(line);
+  return MpsFields(line).count >= std::min(count, MpsFields::kMax) ? count : 0;
 }
 
 MpsFields::MpsFields(const char *line) {
@@ -97,14 +135,22 @@ bool mpsParseNumber(std::string_view field, double *value) {
   const char *last = field.data() + field.size();
   double parsed = 0.0;
   const std::from_chars_result r = std::from_chars(first, last, parsed);
-  if (r.ec != std::errc() || r.ptr != last || !std::isfinite(parsed)) return false;
+  if (r.ptr != last) return false;
+  if (r.ec == std::errc::result_out_of_range) {
+    // Out of range either way: only a number too small for a double (it
+    // rounds to a signed zero) is read; one too large is refused.
+    if (!belowOne(field)) return false;
+    parsed = field[0] == '-' ? -0.0 : 0.0;
+  } else if (r.ec != std::errc() || !std::isfinite(parsed)) {
+    return false;
+  }
   *value = parsed;
   return true;
 }
 
 MpsFieldText::MpsFieldText(std::string_view field) {
   const size_t n = std::min<size_t>(field.size(), kMpsMaxField);
-  std::memcpy(text, field.data(), n);
+  if (n > 0) std::memcpy(text, field.data(), n);
   text[n] = '\0';
 }
 

@@ -24,6 +24,11 @@ MpsLineKind mpsLineKind(const char *line);
 // stops at a line feed or carriage return.
 int mpsCountFields(const char *line);
 
+// mpsCountFields for the sections whose layout the count fixes (COLUMNS, RHS,
+// RANGES), or 0 when a field it counts holds white space only (a tab after a
+// blank), so that every counted field has text.
+int mpsLayoutFields(const char *line);
+
 // The first fields of a line, split at white space (blank, tab, carriage
 // return, line feed, vertical tab, form feed).
 struct MpsFields {
@@ -38,7 +43,9 @@ struct MpsFields {
 int64_t mpsLongestField(const char *line);
 
 // A decimal number: optional sign, digits with an optional decimal point,
-// optional exponent, the whole field, finite. False for anything else.
+// optional exponent, the whole field, rounded to the nearest double (a number
+// too small for a double reads as a signed zero). False for anything else,
+// a number too large for a double included.
 bool mpsParseNumber(std::string_view field, double *value);
 
 // A field as a NUL-terminated string, cut at kMpsMaxField characters.

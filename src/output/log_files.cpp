@@ -34,12 +34,14 @@ FILE *openOutdirFile(ZV_context *zc, const char *name, int useOutappend, int app
 }
 
 void closeLogFile(ZV_context *zc) {
+  const std::lock_guard<std::recursive_mutex> lock(outputMutex());
   if (zc->logFile == nullptr) return;
   std::fclose(zc->logFile);
   zc->logFile = nullptr;
 }
 
 void openLogFile(ZV_context *zc) {
+  const std::lock_guard<std::recursive_mutex> lock(outputMutex());
   const SolverOptions &o = zc->options;
   if ((o.outmode != 1 && o.outmode != 2) || o.outlev <= 0 || zc->putsCallback != nullptr) return;
   if (zc->logFile != nullptr) {

@@ -3,15 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <mutex>
+
+std::recursive_mutex &outputMutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
 
 int vlogMessage(ZV_context *zc, const char *format, va_list args) {
   if (zc == nullptr || zc->options.outlev <= 0) return 0;
-  // Lines printed by parallel work (finite-difference threads, sub-solves)
-  // reach the host one at a time and stay whole; recursive in case the
-  // host's output routine prints through the library again.
-  static std::recursive_mutex outputMutex;
-  std::lock_guard<std::recursive_mutex> lock(outputMutex);
+  const std::lock_guard<std::recursive_mutex> lock(outputMutex());
   if (zc->putsCallback != nullptr) {
     char text[ZV_MESSAGE_MAX + 1];
     std::vsnprintf(text, sizeof text, format, args);

@@ -9,6 +9,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 #include "context/context.h"
 
@@ -19,6 +20,13 @@ constexpr int ZV_MESSAGE_MAX = 1024;
 // (a destination not written counts 0), or the output routine's result.
 int logMessage(ZV_context *zc, const char *format, ...) __attribute__((format(printf, 2, 3)));
 int vlogMessage(ZV_context *zc, const char *format, va_list args);
+
+// Held while a message is printed, so that lines printed by parallel work
+// (finite-difference threads, sub-solves, a call refused in another thread)
+// reach the host one at a time and stay whole, and while the log file is
+// opened or closed; recursive in case the host's output routine prints
+// through the library again.
+std::recursive_mutex &outputMutex();
 
 // Opens the log file "outname" (default "zorvan.log") under outdir when the
 // options send output to a file; falls back to outmode 0 when it cannot.

@@ -56,7 +56,8 @@ void lbfgsbSolve(ZV_context *zc);
 int tunerSolve(ZV_context *zc, const SolveCallArgs &args);
 int multiAlgSolve(ZV_context *zc, const SolveCallArgs &args);
 int ZV_ms_solve(ZV_context *zc);
-// The mixed-integer road behind ZVL_mip_solve, called with the mutex not held.
+// The mixed-integer road behind ZVL_mip_solve; ZV_solve calls it with the
+// context mutex held for the whole solve.
 int mipSolve(ZV_context *zc, const SolveCallArgs &args);
 
 // What the dispatch loop reads of the interior-point state for crossover:

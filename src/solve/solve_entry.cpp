@@ -11,6 +11,7 @@
 #include "context/model_instance.h"
 #include "context/older/bound_checks.h"
 #include "context/quadratic_store.h"
+#include "eval/callback_pattern_entries.h"
 #include "eval/eval_callback.h"
 #include "linalg/timers.h"
 #include "options/debug_options.h"
@@ -229,16 +230,16 @@ bool skipsAssembly(const ZV_context *zc) {
 }
 
 // Callbacks that never declared their derivative pattern get a dense one
-// (through the exported calls, which take the mutex themselves).
+// (through the exported calls' work; the entry holds the mutex).
 int declareDenseCallbacks(ZV_context *zc) {
   const ModelInstance *m = zc->model;
   for (int k = 0; k < m->nCallbacks; ++k) {
     EvalCallback *cb = m->callbacks[k];
     int rc = 0;
     if (zc->leastSquares == 1) {
-      if (cb->bHaveSetRsdJac == 0) rc = ZV_set_cb_rsd_jac(zc, cb, -2, nullptr, nullptr, nullptr);
+      if (cb->bHaveSetRsdJac == 0) rc = setCallbackRsdJacobian(zc, cb, -2, nullptr, nullptr, nullptr, Locking::Held);
     } else if (cb->bHaveSetGrad == 0) {
-      rc = ZV_set_cb_grad(zc, cb, -1, nullptr, cb->nC > 0 ? -2 : 0, nullptr, nullptr, nullptr);
+      rc = setCallbackGradient(zc, cb, -1, nullptr, cb->nC > 0 ? -2 : 0, nullptr, nullptr, nullptr, Locking::Held);
     }
     if (rc != 0) return rc;
   }
@@ -362,39 +363,36 @@ void fillLinearDerivatives(ZV_context *zc) {
   }
 }
 
-int solveOrUpdate(ZV_context *zc) {
-  if (checkContextPointer(zc, 0, kName) != 0) return -516;
+// The whole solve or update, with the mutex held from the first check of the
+// model to the last word of the report.
+int solveOrUpdateLocked(ZV_context *zc) {
   if (zc->stickyError == 1 || checkModelBuilt(zc, 1, 0, 0, 0, kName) != 0) return -515;
   if (zc->app_n < 1) {
     logMessage(zc, "ERROR: Specify at least 1 variable before calling ZV_solve.\n");
     return fail(zc, -515, true);
   }
-  const ApiCall call{zc, kName};
+  const ApiCall call{zc, kName, CallKind::Build, Locking::Held};
   const bool assemble = !skipsAssembly(zc);
-  int rc = call.locked([&] {
+  int rc = call.guarded([&] {
     prepareModel(zc);
     if (!assemble) return 0;
     if (int code = checkModel(zc)) return fail(zc, code, true);
+    if (int code = declareDenseCallbacks(zc)) return fail(zc, code, false);
+    return assembleApplicationProblem(zc);
+  });
+  if (rc != 0) return rc;
+  if (zc->options.debug == 1 && zc->timers != nullptr) timerAccumulate(zc->timers, 45);  // set-up only
+  zc->msSeed = std::max(zc->options.ms_seed, 0);
+  rc = call.guarded([&] {
+    if (zc->options.out_jsoninfo == 1) {
+      jsonReportCreate(zc);
+      jsonAddApplicationModel(zc);
+    }
+    loadDebugOptions(zc);
+    commitModelChanges(zc);
     return 0;
   });
   if (rc != 0) return rc;
-  if (assemble) {
-    if ((rc = declareDenseCallbacks(zc)) != 0) return fail(zc, rc, false);
-    if ((rc = call.locked([&] { return assembleApplicationProblem(zc); })) != 0) return rc;
-  }
-  if (zc->options.debug == 1 && zc->timers != nullptr) timerAccumulate(zc->timers, 45);  // set-up only
-  zc->msSeed = std::max(zc->options.ms_seed, 0);
-  if (zc->options.out_jsoninfo == 1) {
-    jsonReportCreate(zc);
-    jsonAddApplicationModel(zc);
-  }
-  loadDebugOptions(zc);
-  if ((rc = call.locked([&] {
-         commitModelChanges(zc);
-         return 0;
-       })) != 0) {
-    return rc;
-  }
   int result = 0;
   if (zc->updateOnly == 0) {
     if (zc->integerModel != 0) {
@@ -428,18 +426,24 @@ int solveOrUpdate(ZV_context *zc) {
   return result;
 }
 
+// A second solve on a context that another thread is solving (or building)
+// is refused at once: the running solve owns the context until it returns.
+int solveOrUpdate(ZV_context *zc, const char *fn, bool updateOnly) {
+  if (checkContextPointer(zc, 0, fn) != 0) return -516;
+  const ContextLock lock(zc, ContextLock::Busy::Refuse);
+  if (!lock.held()) return refuseLock(lock, zc, fn);
+  zc->updateOnly = updateOnly ? 1 : 0;
+  const int rc = solveOrUpdateLocked(zc);
+  zc->updateOnly = 0;
+  return rc;
+}
+
 }  // namespace
 
 extern "C" {
 
-ZV_API int ZV_solve(ZV_context_ptr zc) { return solveOrUpdate(zc); }
+ZV_API int ZV_solve(ZV_context_ptr zc) { return solveOrUpdate(zc, kName, false); }
 
-ZV_API int ZV_update(ZV_context_ptr zc) {
-  if (checkContextPointer(zc, 0, "ZV_update") != 0) return -516;
-  zc->updateOnly = 1;
-  const int rc = solveOrUpdate(zc);
-  zc->updateOnly = 0;
-  return rc;
-}
+ZV_API int ZV_update(ZV_context_ptr zc) { return solveOrUpdate(zc, "ZV_update", true); }
 
 }  // extern "C"

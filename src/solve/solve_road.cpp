@@ -410,8 +410,6 @@ int solveLoadedProblem(ZV_context *zc, const SolveCallArgs &args, bool timersSta
     zc->returnCode = -515;
     return -515;
   }
-  const ContextLock lock(zc);
-  if (!lock.held()) return refuseReentrantCall(zc, kSolveName);
   if (!timersStarted && zc->timers != nullptr) {
     zc->timers->wallTotal[0] = 0.0f;
     zc->timers->cpuTotal[0] = 0.0f;
@@ -433,6 +431,8 @@ extern "C" {
 ZV_API int ZVL_solve(ZV_context_ptr zc, double *x, double *lambda, int evalStatus, double *obj, double *c,
                      double *objGrad, double *jac, double *hess, double *hessVector, void *userParams) {
   if (checkContextPointer(zc, 0, kSolveName) != 0) return -516;
+  const ContextLock lock(zc, ContextLock::Busy::Refuse);
+  if (!lock.held()) return refuseLock(lock, zc, kSolveName);
   const SolveCallArgs args{x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams};
   return solveLoadedProblem(zc, args, false);
 }

@@ -24,9 +24,9 @@ int checkEarlyExit(ZV_context *zc, bool report = true);
 // tolerance absFeasTol and pointIsFeasible (feasErrorScale fixed on first use).
 void measureCurrentPoint(ZV_context *zc, bool evaluated);
 
-// ZVL_solve after its context check. The new interface's entry starts the
-// solve timers itself (timersStarted); the older interface's solve starts
-// them here.
+// ZVL_solve after its context check, with the context mutex held by the
+// caller for the whole solve. The new interface's entry starts the solve
+// timers itself (timersStarted); the older interface's solve starts them here.
 int solveLoadedProblem(ZV_context *zc, const SolveCallArgs &args, bool timersStarted);
 
 // Copies count values into a caller's output array; nothing when it is NULL

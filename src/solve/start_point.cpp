@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "context/call_checks.h"
 #include "linalg/random.h"
 #include "output/message.h"
 #include "solve/feasibility.h"
@@ -154,7 +155,15 @@ int readInitialPointFile(ZV_context *zc) {
   if (readLine(f, &line)) {
     while (stored < zc->app_n && readLine(f, &line)) {
       double value = 0.0;
-      if (parseNameAndValue(line, &value)) zc->app_x[stored++] = value;
+      if (!parseNameAndValue(line, &value)) continue;
+      // As the start-value setters do: an undefined value leaves its
+      // variable to the start-point rules.
+      if (std::isfinite(value)) {
+        zc->app_x[stored] = value;
+      } else {
+        warnUndefinedPrimalStart(zc, stored);
+      }
+      ++stored;
     }
   }
   std::fclose(f);

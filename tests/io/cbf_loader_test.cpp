@@ -160,10 +160,26 @@ TEST_F(CbfLoad, RefusedFilesBuildNothing) {
       {"third Q member after an L block",
        kHead + "VAR\n1 1\nF 1\nCON\n4 2\nL+ 1\nQ 3\nACOORD\n3\n0 0 1\n1 0 1\n2 0 1\n",
        "Error: Undefined expression for 3-th scalar constraint.\n"},
-      {"more than 32-bit variables", kHead + "VAR\n3000000000 1\nF 3000000000\n",
-       "ERROR: CBF file %s needs more than 2147483647 variables or constraints.\n"},
-      {"PSD factor beyond 32 bits", kHead + "PSDVAR\n1\n50000\n",
-       "ERROR: CBF file %s needs more than 2147483647 variables or constraints.\n"},
+      {"variables beyond the limit", kHead + "VAR\n3000000000 1\nF 3000000000\n",
+       "ERROR: CBF file %s needs 3000000000 variables, most of them for section VAR; the limit is 67108864.\n"},
+      {"PSD factor beyond the limit", kHead + "PSDVAR\n1\n50000\n",
+       "ERROR: CBF file %s needs 2500000000 variables, most of them for section PSDVAR; the limit is 67108864.\n"},
+      {"factor terms of a PSD constraint of order 800", kHead + "PSDCON\n1\n800\n",
+       "ERROR: CBF file %s needs 256320000 quadratic terms of constraints, most of them for section PSDCON; the "
+       "limit is 67108864.\n"},
+      {"factor terms of a PSD constraint of order 512", kHead + "PSDCON\n1\n512\n",
+       "ERROR: CBF file %s needs 67239936 quadratic terms of constraints, most of them for section PSDCON; the "
+       "limit is 67108864.\n"},
+      {"one term per factor row for every FCOORD entry", kHead + "PSDVAR\n1\n8000\nCON\n1 1\nL= 1\nFCOORD\n9000\n" + [] {
+         std::string lines;
+         for (int k = 0; k < 9000; ++k) lines += "0 0 0 0 1\n";
+         return lines;
+       }(),
+       "ERROR: CBF file %s needs 72000000 quadratic terms of constraints, most of them for section FCOORD; the "
+       "limit is 67108864.\n"},
+      {"an order whose products need 64 bits", kHead + "PSDCON\n1\n2000000000\n",
+       "ERROR: CBF file %s needs 4000000000000000000 variables, most of them for section PSDCON; the limit is "
+       "67108864.\n"},
       {"syntax error", "VER\n7\n", "Failed to read file: %s\n"},
   };
   for (const Case &c : cases) {
@@ -181,8 +197,29 @@ TEST_F(CbfLoad, RefusedFilesBuildNothing) {
   }
 }
 
+// A PSD constraint of order 100 and its factor: 100 x 100 variables, 5050
+// rows of 100 terms each.
+TEST_F(CbfLoad, PsdConstraintOfAFewHundredLoads) {
+  ASSERT_EQ(load(kHead + "PSDCON\n1\n100\n"), 0);
+  EXPECT_EQ(zc->app_n, 10000);
+  EXPECT_EQ(zc->app_m, 5050);
+  EXPECT_EQ(cbftest::modelTerms(zc.get()).size(), 505000u);
+}
+
 TEST_F(CbfLoad, ContextChecks) {
   EXPECT_EQ(loadCbfProblem(nullptr, "x.cbf"), -1);
+  // A context of the older interface has no model: refused before any file is read.
+  for (const std::string &file : std::vector<std::string>{"/nonexistent/model.cbf", cbftest::writeFile(kSocWithConstant)}) {
+    ZV_context *older = ZVL_new();
+    {
+      zvtest::OutputCapture olderOut(older);
+      EXPECT_EQ(ZV_read_problem(older, file.c_str(), nullptr), -1) << file;
+      EXPECT_EQ(olderOut.text(), "ERROR: ZV_new*() must be called before calling ZV_read_problem().\n");
+    }
+    EXPECT_EQ(older->app_n, 0);
+    EXPECT_TRUE(zvtest::contextMutexIsFree(older));
+    ZVL_free(&older);
+  }
   // A file that cannot be opened: no reader message.
   testing::internal::CaptureStdout();
   EXPECT_EQ(loadCbfProblem(zc.get(), "/nonexistent/model.cbf"), -1);

@@ -42,11 +42,12 @@ const std::string kModel =
 // Reads a file into a fresh context: a code of the reader, never a crash, a
 // held mutex or an open file; a refusal says why (only a sense header on the
 // last line may fail silently).
-int readHostile(const std::string &path, const std::string &what) {
+int readHostile(const std::string &path, const std::string &what, std::string *output = nullptr) {
   const int filesBefore = openFiles();
   zvtest::ContextFixture zc;
   zvtest::OutputCapture out(zc.get());
   const int rc = ZV_load_mps_file(zc.get(), path.c_str());
+  if (output != nullptr) *output = out.text();
   EXPECT_TRUE(rc == 0 || rc == 16 || rc == 32) << what << ": " << rc;
   if (rc == 32 && out.text().empty()) {
     EXPECT_NE(zvtest::readAll(path).find("OBJSENSE"), std::string::npos) << what;
@@ -96,6 +97,30 @@ TEST(MpsHostile, BrokenFieldsAndNumbers) {
       {"OBJSENSE alone", "OBJSENSE"},
   };
   for (const Case &c : cases) readHostile(dir.file("hostile.mps", c.file), c.what);
+  // Cases whose code and whole output are known.
+  struct Exact {
+    const char *what;
+    std::string file;
+    int code;
+    std::string message;
+  };
+  const std::vector<Exact> exact = {
+      {"number above range by its digits", head + "    x  c  1000e306\n", 32,
+       "ERROR: Invalid number 1000e306 in line 5 of MPS file:     x  c  1000e306\n"},
+      {"numbers below range",
+       head + "    x  c  1e-400\n    y  c  -0.0001e-99999999999999999999\nRHS\n    r  c  1e-400\n", 0, ""},
+      {"empty field after a tab in COLUMNS", "COLUMNS\n E \t -", 32,
+       "ERROR: invalid number of columns in MPS file:  E \t -"},
+      {"empty field after a tab in RHS", head + "    x  c  1\nRHS\n    r \t -\n", 32,
+       "ERROR: Incorrect RHS in MPS file:     r \t -\n\n"},
+      {"empty field after a tab in RANGES", head + "    x  c  1\nRANGES\n    r  c \t\n", 32,
+       "ERROR: Uncorrect RANGE in MPS file     r  c \t\n.\n"},
+  };
+  for (const Exact &c : exact) {
+    std::string out;
+    EXPECT_EQ(readHostile(dir.file("hostile.mps", c.file), c.what, &out), c.code) << c.what;
+    EXPECT_EQ(out, c.message) << c.what;
+  }
 }
 
 // Every prefix of a valid file, and the file with bytes changed at random.

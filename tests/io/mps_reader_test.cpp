@@ -185,6 +185,14 @@ TEST(MpsReader, LimitsOfLinesAndFields) {
                      " 1\nlin c x 1\n"}});
 }
 
+TEST(MpsReader, NumbersBelowTheRangeOfDoublesRound) {
+  expectModels({{"underflow to a signed zero, subnormal values kept",
+                 "ROWS\n N  obj\n L  c\nCOLUMNS\n    x  c  1e-400  obj  -123e-326\n    y  c  3e-320\n"
+                 "    z  c  0.00000000001e-314\nRHS\n    rhs  c  1e-99999999999999999999\nENDATA\n",
+                 "min\nvar x C 0 max\nvar y C 0 max\nvar z C 0 max\ncon c -max 0\nlin obj x -0\n"
+                 "lin c y 2.999966601548049e-320\n"}});
+}
+
 struct ErrorCase {
   const char *what;
   std::string file;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "solve_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace solvetest {
 namespace {
@@ -99,10 +100,7 @@ TEST_F(InstalledBoxSolve, SecondSolveStartsFromTheSolution) {
   ASSERT_EQ(ZV_solve(ctx()), 0) << out();
   const int callsAfterFirst = host.funcCalls;
   ASSERT_EQ(ZV_solve(ctx()), 0) << out();
-  std::vector<double> x(4);
-  ASSERT_EQ(ZV_get_var_primal_values_all(ctx(), x.data()), 0);
-  const std::vector<double> expect = boxOptimum(host);
-  for (int j = 0; j < 4; ++j) EXPECT_NEAR(x[j], expect[j], 1e-8) << j;
+  expectBoxOptimum();
   int fc = 0;
   ASSERT_EQ(ZV_get_number_FC_evals(ctx(), &fc), 0);
   EXPECT_EQ(fc, host.funcCalls - callsAfterFirst);  // the counters are per solve
@@ -184,10 +182,19 @@ TEST_F(BoxSolve, WithoutAStartPointTheRoadMakesOneInsideTheBox) {
   ASSERT_EQ(ZV_set_int_param_by_name(ctx(), "outlev", 2), 0);
   ASSERT_EQ(ZV_solve(ctx()), 0) << out();
   EXPECT_TRUE(has(out(), "No start point provided -- Zorvan computing one.\n"));
-  std::vector<double> x(4);
-  ASSERT_EQ(ZV_get_var_primal_values_all(ctx(), x.data()), 0);
-  const std::vector<double> expect = boxOptimum(host);
-  for (int j = 0; j < 4; ++j) EXPECT_NEAR(x[j], expect[j], 1e-8) << j;
+  expectBoxOptimum();
+}
+
+// Undefined values of the initial-point file are skipped; the solve starts
+// from the rest and reaches the optimum.
+TEST_F(BoxSolve, UndefinedInitialPointFileValuesAreSkipped) {
+  const InstalledAlgorithm installed;
+  const zvtest::ScratchDir dir;
+  const std::string file = dir.file("x0.txt", "name value\nx0 nan\nx1 -inf\nx2 1e400\nx3 1\n");
+  ASSERT_EQ(ZV_set_char_param_by_name(ctx(), "initptfile", file.c_str()), 0);
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  EXPECT_TRUE(has(out(), "WARNING: Initial primal value x[2] is undefined.\n"));
+  expectBoxOptimum();
 }
 
 }  // namespace

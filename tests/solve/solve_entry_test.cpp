@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "solve_fixture.h"
@@ -27,6 +29,44 @@ TEST(SolveEntry, NeedsAVariable) {
   EXPECT_EQ(ZV_solve(zc.get()), -515);
   EXPECT_EQ(capture.text(), "ERROR: ZV_add_var*() must be called before ZV_solve().\n");
   EXPECT_EQ(ZV_solve(nullptr), -516);
+}
+
+// Two threads solve one context: the second is refused at once, while the
+// first (held inside its first evaluation until then) runs on untouched.
+TEST_F(BoxSolve, SecondThreadSolvingTheSameContextIsRefused) {
+  const InstalledAlgorithm installed;
+  std::vector<double> x0(host.n, 0.5);
+  ASSERT_EQ(ZV_set_var_primal_init_values_all(ctx(), x0.data()), 0);
+  std::promise<void> firstInside, secondDone;
+  std::shared_future<void> secondReturned = secondDone.get_future();
+  bool signalled = false;
+  host.duringFirstEval = [&] {
+    signalled = true;
+    firstInside.set_value();
+    secondReturned.wait();
+  };
+  int second = 0;
+  std::thread other([&] {
+    firstInside.get_future().wait();
+    second = ZV_solve(ctx());
+    secondDone.set_value();
+  });
+  const int first = ZV_solve(ctx());
+  if (!signalled) firstInside.set_value();  // never evaluated: fail below instead of waiting
+  other.join();
+  EXPECT_EQ(first, 0) << out();
+  EXPECT_EQ(second, -515);
+  const std::string refusal =
+      "ERROR: ZV_solve() cannot be called while a call on the same context is running\n"
+      "       in another thread.\n";
+  const size_t at = out().find(refusal);
+  EXPECT_NE(at, std::string::npos) << out();
+  EXPECT_EQ(out().find(refusal, at + 1), std::string::npos);
+  EXPECT_EQ(out().find("EXIT: Locally optimal solution found."),
+            out().rfind("EXIT: Locally optimal solution found."));
+  expectBoxOptimum();
+  EXPECT_EQ(ctx()->stickyError, 0);
+  EXPECT_TRUE(zvtest::contextMutexIsFree(ctx()));
 }
 
 class EntrySolve : public BoxSolve {

@@ -14,6 +14,7 @@ namespace {
 
 int boxFunction(ZV_context_ptr, EvalCallback *, EvalRequest *request, EvalResult *result, void *user) {
   auto *h = static_cast<BoxHost *>(user);
+  if (h->funcCalls == 0 && h->duringFirstEval) h->duringFirstEval();
   if (h->funcCalls++ < h->failingEvals) return -502;
   double f = 0.0;
   for (int j = 0; j < h->n; ++j) f += (request->x[j] - (j + 1)) * (request->x[j] - (j + 1));
@@ -90,6 +91,13 @@ void projectedGradient(ZV_context *zc, int) {
   zc->optErrorScale = 1.0;
   zc->returnCode = 0;
   zc->solveState = SOLVE_STATE_DONE;
+}
+
+void BoxSolve::expectBoxOptimum() const {
+  std::vector<double> x(host.n);
+  ASSERT_EQ(ZV_get_var_primal_values_all(ctx(), x.data()), 0);
+  const std::vector<double> expect = boxOptimum(host);
+  for (int j = 0; j < host.n; ++j) EXPECT_NEAR(x[j], expect[j], 1e-8) << j;
 }
 
 void BoxSolve::SetUp() {

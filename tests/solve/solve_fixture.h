@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct BoxHost {
   int failingEvals = 0;       // the first k objective evaluations return -502
   double gradientError = 0;   // added to the first gradient entry
   int funcCalls = 0;
+  std::function<void()> duringFirstEval;  // run inside the first objective evaluation
 };
 
 // min sum_j (x_j - (j+1))^2 over the box [lo, up]^n, the objective in an
@@ -57,6 +59,8 @@ class BoxSolve : public ::testing::Test {
   void SetUp() override;
   ZV_context *ctx() const { return zc.get(); }
   const std::string &out() const { return capture->text(); }
+  // The solution read back through the getter is the box optimum.
+  void expectBoxOptimum() const;
 
   BoxHost host;
   zvtest::ContextFixture zc;

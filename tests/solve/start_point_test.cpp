@@ -190,6 +190,15 @@ TEST_F(InitialPointFile, LongLinesAndTokensAreReadWhole) {
   EXPECT_EQ(x(), (std::vector<double>{2.5, 4.0, 3.5}));
 }
 
+TEST_F(InitialPointFile, UndefinedValuesWarnAndLeaveTheirVariable) {
+  zvtest::OutputCapture out(zc.get());
+  read("header\nv0 nan\nv1 4\nv2 1e400\nv3 5\n");
+  EXPECT_EQ(x(), (std::vector<double>{-1.0, 4.0, -1.0}));
+  EXPECT_EQ(out.text(),
+            "WARNING: Initial primal value x[0] is undefined.\n         Skip initializing this variable.\n"
+            "WARNING: Initial primal value x[2] is undefined.\n         Skip initializing this variable.\n");
+}
+
 TEST_F(InitialPointFile, MissingFileLeavesThePoint) {
   zvtest::OutputCapture out(zc.get());
   storeStringOption(zc.get(), &zc->options.initptfile, dir.path("absent.txt").c_str());
