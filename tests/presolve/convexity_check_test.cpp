@@ -224,14 +224,7 @@ struct ModelCase {
 TEST(CheckConvexity, RecordsTheAnswerOfEachQuadraticPart) {
   const double inf = 1e20;
   const std::vector<ModelCase> cases{
-      {"inside the unit circle",
-       [=](ZV_context *zc) {
-         twoVars(zc);
-         linearObjective(zc);
-         addCons(zc, {-inf}, {1.0});
-         circle(zc, 0);
-       },
-       1, 1, -1, {1}},
+      {"inside the unit circle", [](ZV_context *zc) { zvtest::buildCircleQcqp(zc); }, 1, 1, -1, {1}},
       {"outside the unit circle",
        [=](ZV_context *zc) {
          twoVars(zc);
@@ -320,42 +313,16 @@ TEST(CheckConvexity, AQuadraticObjectiveWithoutTermsCountsAsLinear) {
   EXPECT_EQ(asVector(zc->conConvexity, 1), I{1});
 }
 
-// HS035: min 9 - 8 x1 - 6 x2 - 4 x3 + 2 x1^2 + 2 x2^2 + x3^2 + 2 x1 x2 + 2 x1 x3
-// s.t. x1 + x2 + 2 x3 <= 3, x >= 0 (its Hessian is positive definite).
-void hs035(ZV_context *zc) {
-  EXPECT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
-  EXPECT_EQ(ZV_set_var_lobnds_all(zc, V{0, 0, 0}.data()), 0);
-  EXPECT_EQ(ZV_add_obj_constant(zc, 9.0), 0);
-  EXPECT_EQ(ZV_add_obj_linear_struct(zc, 3, I{0, 1, 2}.data(), V{-8, -6, -4}.data()), 0);
-  EXPECT_EQ(ZV_add_obj_quadratic_struct(zc, 5, I{0, 1, 2, 0, 0}.data(), I{0, 1, 2, 1, 2}.data(),
-                                        V{2, 2, 1, 2, 2}.data()),
-            0);
-  EXPECT_EQ(ZV_add_con(zc, nullptr), 0);
-  EXPECT_EQ(ZV_set_con_upbnd(zc, 0, 3.0), 0);
-  EXPECT_EQ(ZV_add_con_linear_struct_one(zc, 3, 0, I{0, 1, 2}.data(), V{1, 1, 2}.data()), 0);
-}
-
-// min x1 x2 s.t. x1 + x2 <= 1, -1 <= x <= 1.
-void bilinearQp(ZV_context *zc) {
-  EXPECT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
-  EXPECT_EQ(ZV_set_var_lobnds_all(zc, V{-1, -1}.data()), 0);
-  EXPECT_EQ(ZV_set_var_upbnds_all(zc, V{1, 1}.data()), 0);
-  EXPECT_EQ(ZV_add_obj_quadratic_struct(zc, 1, I{0}.data(), I{1}.data(), V{1.0}.data()), 0);
-  EXPECT_EQ(ZV_add_con(zc, nullptr), 0);
-  EXPECT_EQ(ZV_set_con_upbnd(zc, 0, 1.0), 0);
-  EXPECT_EQ(ZV_add_con_linear_struct_one(zc, 2, 0, I{0, 1}.data(), V{1, 1}.data()), 0);
-}
-
 TEST(CheckConvexity, QpsWithAnExactHessianTestTheirPresolvedHessian) {
   struct QpCase {
     const char *name;
     std::function<void(ZV_context *)> build;
     int presolve, convex;
   };
-  const std::vector<QpCase> cases{{"HS035", hs035, 0, 1},
-                                  {"HS035 presolved", hs035, 1, 1},
-                                  {"bilinear", bilinearQp, 0, 0},
-                                  {"bilinear presolved", bilinearQp, 1, 0}};
+  const std::vector<QpCase> cases{{"HS035", zvtest::buildHs035, 0, 1},
+                                  {"HS035 presolved", zvtest::buildHs035, 1, 1},
+                                  {"bilinear", zvtest::buildBilinearQp, 0, 0},
+                                  {"bilinear presolved", zvtest::buildBilinearQp, 1, 0}};
   for (const QpCase &c : cases) {
     SCOPED_TRACE(c.name);
     zvtest::ContextFixture zc;
