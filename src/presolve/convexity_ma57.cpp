@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "context/scoped_value.h"
 #include "ldlt/ma57_controls.h"
 #include "ldlt/ma57_expand.h"
 #include "ldlt/ma57_factor.h"
@@ -21,22 +22,6 @@ constexpr int64_t kRealShort = -3;
 constexpr int64_t kIntShort = -4;
 
 int64_t plusQuarter(int64_t v) { return v + v / 4; }
-
-// The context's negative-pivot limit for one factorisation, the previous
-// limit back at scope exit.
-class NegativePivotLimit {
- public:
-  NegativePivotLimit(ZV_context *zc, int32_t limit) : zc_(zc), saved_(zc->negPivotLimit) {
-    zc->negPivotLimit = limit;
-  }
-  ~NegativePivotLimit() { zc_->negPivotLimit = saved_; }
-  NegativePivotLimit(const NegativePivotLimit &) = delete;
-  NegativePivotLimit &operator=(const NegativePivotLimit &) = delete;
-
- private:
-  ZV_context *zc_;
-  int32_t saved_;
-};
 
 Ma57Controls quietControls(const ZV_context *zc) {
   Ma57Controls c;
@@ -112,7 +97,8 @@ int ma57HasNoNegativePivot(ZV_context *zc, int32_t n, int64_t ne, const double *
     s.lfact = plusQuarter(inf.info[8]);
     s.fact.resize(zc, s.lfact);
   }
-  const NegativePivotLimit stopAtFirst(zc, 0);
+  // The factorisation stops at the first negative pivot.
+  const ScopedValue<int32_t> stopAtFirst(zc->negPivotLimit, 0);
   do {
     MA57BD(&nn, &ne, values, s.fact.data(), &s.lfact, s.ifact.data(), &s.lifact, &lkeep, keep.data(), iwork.data(),
            ctl.icntl, ctl.cntl, inf.info, inf.rinfo, zc);
