@@ -318,16 +318,22 @@ TEST(CheckConvexity, QpsWithAnExactHessianTestTheirPresolvedHessian) {
     const char *name;
     std::function<void(ZV_context *)> build;
     int presolve, convex;
+    CloneKind kind;
   };
-  const std::vector<QpCase> cases{{"HS035", zvtest::buildHs035, 0, 1},
-                                  {"HS035 presolved", zvtest::buildHs035, 1, 1},
-                                  {"bilinear", zvtest::buildBilinearQp, 0, 0},
-                                  {"bilinear presolved", zvtest::buildBilinearQp, 1, 0}};
+  // The QP sub-problem of the SQP method computes its Hessian through the
+  // evaluation road of the host's routines.
+  const std::vector<QpCase> cases{{"HS035", zvtest::buildHs035, 0, 1, CLONE_NONE},
+                                  {"HS035 presolved", zvtest::buildHs035, 1, 1, CLONE_NONE},
+                                  {"HS035 as an SQP sub-problem", zvtest::buildHs035, 0, 1, CLONE_SQP_QP},
+                                  {"bilinear", zvtest::buildBilinearQp, 0, 0, CLONE_NONE},
+                                  {"bilinear presolved", zvtest::buildBilinearQp, 1, 0, CLONE_NONE},
+                                  {"bilinear as an SQP sub-problem", zvtest::buildBilinearQp, 0, 0, CLONE_SQP_QP}};
   for (const QpCase &c : cases) {
     SCOPED_TRACE(c.name);
     zvtest::ContextFixture zc;
     zc->options.presolve = c.presolve;
     zc->resolvedHessopt = ZV_HESSOPT_EXACT;
+    zc->cloneKind = c.kind;
     c.build(zc.get());
     prepareModel(zc.get());
     ASSERT_EQ(presolveAnalyze(zc.get()), 1);
