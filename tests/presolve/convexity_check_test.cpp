@@ -189,6 +189,27 @@ TEST(DetectConvexity, LargePartsNeedingMoreThanTheInitialStorage) {
   EXPECT_EQ(detect(zc.get(), 1, gridLaplacian(150, 0.0)), 0);
 }
 
+// Leaves 0 .. k-1 with diagonal 0.01, each coupled by 1 to the hub k with
+// diagonal hub: positive definite exactly when hub > k / 0.01 (its Schur
+// complement). A pivot tolerance of 0.5 rejects every leaf pivot, so all
+// leaves are delayed into the hub's front, far beyond the forecast storage.
+Part star(int k, double hub) {
+  Terms terms;
+  for (int i = 0; i < k; ++i) {
+    terms.push_back({i, i, 0.01});
+    terms.push_back({i, k, 1.0});
+  }
+  terms.push_back({k, k, hub});
+  return asGiven(k + 1, terms);
+}
+
+TEST(DetectConvexity, DelayedPivotsGrowTheFactorStorageUntilTheAnswer) {
+  zvtest::ContextFixture zc;
+  zc->options.linsolver_pivottol = 0.5;
+  EXPECT_EQ(detect(zc.get(), 0, star(500, 500 / 0.01 + 1.0)), 1);
+  EXPECT_EQ(detect(zc.get(), 0, star(500, 500 / 0.01 - 1.0)), 0);
+}
+
 TEST(DetectConvexity, AFailedFactorisationIsNeverConvex) {
   zvtest::ContextFixture zc;
   // A system the analysis refuses (no rows for its entries).
