@@ -501,8 +501,14 @@ struct ZV_context {
   int64_t pre_nnzJEq;
   int64_t pre_nnzJIneq;
   int32_t pre_isOverdetermined;
-  // 1 when the convexity check proved the constraints convex.
+  // 1 when the convexity check found no constraint spoiling convexity.
   int32_t convexConstraintsFlag;
+  // Answers of the convexity check since the last classification: the
+  // quadratic objective's and one per application constraint (allocated on
+  // first use); -1 not examined, 1 convex in its sense, 0 not convex or
+  // undecided.
+  int32_t objConvexity;
+  int32_t *conConvexity;
   // Per variable: 1 when its lower (upper) bound served a presolve
   // deduction and may not be dropped, -1 when it was dropped as redundant.
   int32_t *app_xLoUsed;

@@ -52,7 +52,7 @@ void freePresolvedProblem(ZV_context *zc) {
             &zc->pre_hessIndexVars2, &zc->pre_xBoundKind, &zc->conType, &zc->pre_ccIndexList1,
             &zc->pre_ccIndexList2, &zc->hessEntryPair, &zc->app_xPresolveMap,
             &zc->app_cPresolveType, &zc->app_xPresolveRemoved,
-            &zc->app_cPresolveIndex, &zc->pre_cCompanionRow});
+            &zc->app_cPresolveIndex, &zc->pre_cCompanionRow, &zc->conConvexity});
   freeInt64s(&zc->ccHessPos);
   freePresolvedSetUp(zc);
   // The J^T J work of a least-squares model.

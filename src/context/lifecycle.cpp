@@ -79,6 +79,7 @@ ZV_context *newContext(ZvPutsRoutine puts, void *userParams, int *rc) {
   zc->putsCallback = puts;
   zc->magic = ZV_CONTEXT_MAGIC;
   zc->headerWord = -1;
+  zc->objConvexity = -1;
   zc->userParams = userParams;
   pthread_mutex_init(&zc->apiMutex, nullptr);
   zc->timers = timers;

@@ -25,6 +25,10 @@ class WorkArray {
   WorkArray(const WorkArray &) = delete;
   WorkArray &operator=(const WorkArray &) = delete;
 
+  // Grows or shrinks to n elements (at least one), keeping the contents;
+  // grown elements are not cleared.
+  void resize(ZV_context *zc, int64_t n) { allocArray(zc, &data_, static_cast<uint64_t>(n > 0 ? n : 1)); }
+
   T *data() const { return data_; }
   T &operator[](int64_t i) const { return data_[i]; }
 

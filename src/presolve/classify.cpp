@@ -1,5 +1,6 @@
 #include "presolve/classify.h"
 
+#include "context/alloc.h"
 #include "linalg/timers.h"
 #include "linalg/tolerance.h"
 #include "output/message.h"
@@ -91,6 +92,8 @@ void setClassFlags(ZV_context *zc, bool allQuadraticOrLinear) {
 
 void decideConvexity(ZV_context *zc) {
   zc->convexFlag = zc->convexConstraintsFlag = 0;
+  zc->objConvexity = -1;
+  freeInts(&zc->conConvexity);
   const SolverOptions &o = zc->options;
   const bool mpec = zc->pre_isMpec != 0;
   if ((zc->pre_isQuadratic != 0 || zc->pre_isQcqp != 0) && o.convex == ZV_CONVEX_AUTO && o.nlp_algorithm != -1 &&

@@ -53,8 +53,7 @@ TEST(Classification, FlagsTheProblemClassAndItsConvexity) {
   };
   const std::vector<Case> cases{
       {"LP", [](ZV_context *zc) { zvtest::buildSmallLp(zc); }, ZV_CONVEX_AUTO, {1, 0, 0, 0, 0, 1}},
-      // The convexity check proves nothing yet, so only a declaration makes a QP convex.
-      {"QP", [](ZV_context *zc) { zvtest::buildSmallQp(zc); }, ZV_CONVEX_AUTO, {0, 1, 0, 0, 0, 0}},
+      {"QP", [](ZV_context *zc) { zvtest::buildSmallQp(zc); }, ZV_CONVEX_AUTO, {0, 1, 0, 0, 0, 1}},
       {"declared convex QP", [](ZV_context *zc) { zvtest::buildSmallQp(zc); }, ZV_CONVEX_YES, {0, 1, 0, 0, 0, 1}},
       {"QP not convex", [](ZV_context *zc) { zvtest::buildSmallQp(zc); }, ZV_CONVEX_NO, {0, 1, 0, 0, 0, 0}},
       {"unconstrained", twoFreeVarsLinearObjective, ZV_CONVEX_AUTO, {0, 0, 1, 0, 0, 0}},

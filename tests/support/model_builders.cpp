@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "context/model_finalize.h"
 
 namespace zvtest {
@@ -32,6 +34,46 @@ KnownModel buildSmallQp(ZV_context *zc) {
   EXPECT_EQ(ZV_add_obj_quadratic_struct(zc, 2, vars.data(), vars.data(), std::vector<double>{1.0, 1.0}.data()), 0);
   EXPECT_EQ(ZV_add_con_linear_struct_one(zc, 2, 0, vars.data(), std::vector<double>{1.0, 1.0}.data()), 0);
   return {{0.5, 1.5}, -4.5, {1.0}};
+}
+
+KnownModel buildHs035(ZV_context *zc) {
+  using V = std::vector<double>;
+  using I = std::vector<int>;
+  EXPECT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
+  EXPECT_EQ(ZV_set_var_lobnds_all(zc, V{0.0, 0.0, 0.0}.data()), 0);
+  EXPECT_EQ(ZV_add_obj_constant(zc, 9.0), 0);
+  EXPECT_EQ(ZV_add_obj_linear_struct(zc, 3, I{0, 1, 2}.data(), V{-8.0, -6.0, -4.0}.data()), 0);
+  EXPECT_EQ(ZV_add_obj_quadratic_struct(zc, 5, I{0, 1, 2, 0, 0}.data(), I{0, 1, 2, 1, 2}.data(),
+                                        V{2.0, 2.0, 1.0, 2.0, 2.0}.data()),
+            0);
+  EXPECT_EQ(ZV_add_con(zc, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_upbnd(zc, 0, 3.0), 0);
+  EXPECT_EQ(ZV_add_con_linear_struct_one(zc, 3, 0, I{0, 1, 2}.data(), V{1.0, 1.0, 2.0}.data()), 0);
+  return {{4.0 / 3.0, 7.0 / 9.0, 4.0 / 9.0}, 1.0 / 9.0, {2.0 / 9.0}};
+}
+
+KnownModel buildCircleQcqp(ZV_context *zc) {
+  const std::vector<int> vars{0, 1};
+  EXPECT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
+  EXPECT_EQ(ZV_add_obj_linear_struct(zc, 2, vars.data(), std::vector<double>{1.0, 1.0}.data()), 0);
+  EXPECT_EQ(ZV_add_con(zc, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_upbnd(zc, 0, 1.0), 0);
+  EXPECT_EQ(ZV_add_con_quadratic_struct_one(zc, 2, 0, vars.data(), vars.data(), std::vector<double>{1.0, 1.0}.data()),
+            0);
+  const double h = std::sqrt(0.5);
+  return {{-h, -h}, -std::sqrt(2.0), {h}};
+}
+
+KnownModel buildBilinearQp(ZV_context *zc) {
+  const std::vector<int> vars{0, 1};
+  EXPECT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
+  EXPECT_EQ(ZV_set_var_lobnds_all(zc, std::vector<double>{-1.0, -1.0}.data()), 0);
+  EXPECT_EQ(ZV_set_var_upbnds_all(zc, std::vector<double>{1.0, 1.0}.data()), 0);
+  EXPECT_EQ(ZV_add_obj_quadratic_struct(zc, 1, &vars[0], &vars[1], std::vector<double>{1.0}.data()), 0);
+  EXPECT_EQ(ZV_add_con(zc, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_upbnd(zc, 0, 1.0), 0);
+  EXPECT_EQ(ZV_add_con_linear_struct_one(zc, 2, 0, vars.data(), std::vector<double>{1.0, 1.0}.data()), 0);
+  return {{1.0, -1.0}, -1.0, {0.0}};
 }
 
 }  // namespace zvtest

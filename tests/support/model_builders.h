@@ -25,4 +25,17 @@ KnownModel buildSmallLp(ZV_context *zc);
 // Optimum x = (0.5, 1.5), f = -4.5, lambda = (1).
 KnownModel buildSmallQp(ZV_context *zc);
 
+// HS035: min 9 - 8 x0 - 6 x1 - 4 x2 + 2 x0^2 + 2 x1^2 + x2^2 + 2 x0 x1 + 2 x0 x2
+// s.t. x0 + x1 + 2 x2 <= 3, x >= 0 (a convex QP).
+// Optimum x = (4/3, 7/9, 4/9), f = 1/9, lambda = (2/9).
+KnownModel buildHs035(ZV_context *zc);
+
+// min x0 + x1  s.t.  x0^2 + x1^2 <= 1 (a convex QCQP).
+// Optimum x = (-1/sqrt 2, -1/sqrt 2), f = -sqrt 2, lambda = (1/sqrt 2).
+KnownModel buildCircleQcqp(ZV_context *zc);
+
+// min x0 x1  s.t.  x0 + x1 <= 1,  -1 <= x <= 1 (a non-convex QP).
+// Optimum x = (1, -1) (also (-1, 1)), f = -1, lambda = (0).
+KnownModel buildBilinearQp(ZV_context *zc);
+
 }  // namespace zvtest

@@ -5,6 +5,7 @@
 #include "context/item_arrays.h"
 #include "context/older/bound_checks.h"
 #include "context/older/pattern_checks.h"
+#include "context/scoped_value.h"
 #include "linalg/vector_kernels.h"
 #include "options/param_access.h"
 #include "output/message.h"
@@ -13,20 +14,6 @@
 namespace {
 
 constexpr double kMissingBound = 1e20;
-
-// The copies of a load never go through a BLAS library that is not opened
-// yet: the built-in kernels serve them.
-class BuiltInKernelsScope {
- public:
-  explicit BuiltInKernelsScope(ZV_context *zc) : zc_(zc), saved_(zc->blasSelection) { zc->blasSelection = 0; }
-  ~BuiltInKernelsScope() { zc_->blasSelection = saved_; }
-  BuiltInKernelsScope(const BuiltInKernelsScope &) = delete;
-  BuiltInKernelsScope &operator=(const BuiltInKernelsScope &) = delete;
-
- private:
-  ZV_context *zc_;
-  int32_t saved_;
-};
 
 void copyDoubles(ZV_context *zc, double **dst, const double *src, int64_t n) {
   allocDoubles(zc, dst, static_cast<uint64_t>(n));
@@ -271,7 +258,9 @@ int loadProblem(ZV_context *zc, const OlderProblem &p) {
   validateAllParams(zc);
   if (int rc = checkSizes(call, p)) return rc;
   if (int rc = checkArguments(call, p)) return rc;
-  const BuiltInKernelsScope kernels(zc);
+  // The copies of a load never go through a BLAS library that is not opened
+  // yet: the built-in kernels serve them.
+  const ScopedValue<int32_t> kernels(zc->blasSelection, 0);
   if (int rc = copyProblem(call, p)) return rc;
   if (int rc = checkInfeasibleBounds(zc, p.mipForm)) {
     recordError(zc, rc);
