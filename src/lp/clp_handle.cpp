@@ -42,6 +42,7 @@ ClpHandle *clpcNewModel() {
 // which then prints through memory the source releases. The copy always gets
 // a default handler of its own instead.
 ClpHandle *clpcCopyModel(const ClpHandle *source) {
+  if (source == nullptr) return nullptr;
   return clpGuarded<ClpHandle *>(nullptr, nullptr, [source] {
     auto model = std::make_unique<ClpSimplex>(*source->model);
     if (!model->defaultHandler()) giveDefaultHandler(model.get());

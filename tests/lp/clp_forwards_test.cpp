@@ -18,23 +18,16 @@
 #include "support/netlib_files.h"
 #include "support/scratch_dir.h"
 
+// Clp's saveModel leaves one work array behind on every call.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char *__lsan_default_suppressions() { return "leak:ClpSimplex::saveModel\n"; }
+#endif
+
 namespace {
 
 constexpr double kTol = 1e-9;
 // Barrier without crossover stops at an interior approximation.
 constexpr double kBarrierTol = 1e-6;
-
-struct HandleDeleter {
-  void operator()(ClpHandle *handle) const { clpcDeleteModel(handle); }
-};
-using Handle = std::unique_ptr<ClpHandle, HandleDeleter>;
-
-Handle loaded(const ColumnLp &lp) {
-  Handle handle(clpcNewModel());
-  clpcSetLogLevel(handle.get(), 0);
-  EXPECT_EQ(lp.load(handle.get()), 0);
-  return handle;
-}
 
 TEST(ClpForwards, EverySolveReachesTheOptimum) {
   struct Case {
@@ -68,7 +61,7 @@ TEST(ClpForwards, EverySolveReachesTheOptimum) {
        kTol},
   };
   for (const Case &c : cases) {
-    Handle lp = loaded(twoByTwoLp());
+    Handle lp = loadedHandle(twoByTwoLp());
     EXPECT_EQ(c.solve(lp.get()), 0) << c.name;
     EXPECT_EQ(clpcIsProvenOptimal(lp.get()), 1) << c.name;
     EXPECT_NEAR(clpcGetObjValue(lp.get()), -2.8, c.tol) << c.name;
@@ -94,7 +87,7 @@ TEST(ClpForwards, RaysFollowTheProblemStatus) {
   unbounded.rowUpper = {1.0};
   unbounded.addColumn(0.0, DBL_MAX, -1.0, {{0, -1.0}});
 
-  Handle lp = loaded(infeasible);
+  Handle lp = loadedHandle(infeasible);
   clpcDual(lp.get(), 0);
   EXPECT_EQ(clpcStatus(lp.get()), 1);
   EXPECT_EQ(clpcIsProvenPrimalInfeasible(lp.get()), 1);
@@ -104,7 +97,7 @@ TEST(ClpForwards, RaysFollowTheProblemStatus) {
   EXPECT_NE(ray[0], 0.0);
   clpcFreeRay(ray);
 
-  lp = loaded(unbounded);
+  lp = loadedHandle(unbounded);
   clpcPrimal(lp.get(), 0);
   EXPECT_EQ(clpcStatus(lp.get()), 2);
   EXPECT_EQ(clpcIsProvenDualInfeasible(lp.get()), 1);
@@ -114,7 +107,7 @@ TEST(ClpForwards, RaysFollowTheProblemStatus) {
   EXPECT_GT(ray[0], 0.0);
   clpcFreeRay(ray);
 
-  lp = loaded(twoByTwoLp());
+  lp = loadedHandle(twoByTwoLp());
   clpcDual(lp.get(), 0);
   EXPECT_EQ(clpcInfeasibilityRay(lp.get()), nullptr);
   EXPECT_EQ(clpcUnboundedRay(lp.get()), nullptr);
@@ -124,7 +117,7 @@ TEST(ClpForwards, RaysFollowTheProblemStatus) {
 }
 
 TEST(ClpForwards, NamesAreCopiedAndReadBack) {
-  Handle lp = loaded(twoByTwoLp());
+  Handle lp = loadedHandle(twoByTwoLp());
   const char *rows[] = {"cap", "labour"};
   const char *columns[] = {"x", "y"};
   clpcCopyNames(lp.get(), rows, columns);
@@ -147,7 +140,7 @@ TEST(ClpForwards, NamesAreCopiedAndReadBack) {
 }
 
 TEST(ClpForwards, ParametersRoundTrip) {
-  Handle lp = loaded(twoByTwoLp());
+  Handle lp = loadedHandle(twoByTwoLp());
   clpcSetDualObjectiveLimit(lp.get(), 12.5);
   EXPECT_EQ(clpcDualObjectiveLimit(lp.get()), 12.5);
   clpcSetMaximumCpuSeconds(lp.get(), 5.0);
@@ -190,7 +183,7 @@ TEST(ClpForwards, ParametersRoundTrip) {
 }
 
 TEST(ClpForwards, SecondNamesGiveTheSameArrays) {
-  Handle lp = loaded(twoByTwoLp());
+  Handle lp = loadedHandle(twoByTwoLp());
   ASSERT_EQ(clpcDual(lp.get(), 0), 0);
   ClpHandle *h = lp.get();
   EXPECT_EQ(clpcRowCount(h), clpcNumberRows(h));
@@ -208,7 +201,7 @@ TEST(ClpForwards, SecondNamesGiveTheSameArrays) {
 }
 
 TEST(ClpForwards, StructureStatusesAndIntegerMarks) {
-  Handle lp = loaded(twoByTwoLp());
+  Handle lp = loadedHandle(twoByTwoLp());
   // A third column z with cost -2 in both rows: min -x - y - 2z.
   const double lower[] = {0.0}, upper[] = {1.0}, cost[] = {-2.0}, values[] = {1.0, 1.0};
   const int starts[] = {0, 2}, rows[] = {0, 1};
@@ -226,7 +219,7 @@ TEST(ClpForwards, StructureStatusesAndIntegerMarks) {
   clpcDeleteIntegerInformation(lp.get());
   EXPECT_EQ(clpcIntegerInformation(lp.get()), nullptr);
 
-  Handle other = loaded(twoByTwoLp());
+  Handle other = loadedHandle(twoByTwoLp());
   clpcAddColumns(other.get(), 1, lower, upper, cost, starts, rows, values);
   clpcCopyinStatus(other.get(), statuses.data());
   EXPECT_EQ(clpcDual(other.get(), 0), 0);

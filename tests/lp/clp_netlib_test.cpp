@@ -57,18 +57,6 @@ std::map<std::string, double> knownOptima() {
   return optima;
 }
 
-struct HandleDeleter {
-  void operator()(ClpHandle *handle) const { clpcDeleteModel(handle); }
-};
-using Handle = std::unique_ptr<ClpHandle, HandleDeleter>;
-
-Handle loaded(const ColumnLp &lp) {
-  Handle handle(clpcNewModel());
-  clpcSetLogLevel(handle.get(), 0);
-  EXPECT_EQ(lp.load(handle.get()), 0);
-  return handle;
-}
-
 TEST(ClpNetlib, ProblemsReachTheirOptimaAndWarmStartFromTheirBasis) {
   const std::map<std::string, double> optima = knownOptima();
   const zvtest::ScratchDir dir;
@@ -85,7 +73,7 @@ TEST(ClpNetlib, ProblemsReachTheirOptimaAndWarmStartFromTheirBasis) {
     ASSERT_EQ(optima.count(problem), 1u) << problem;
     const double optimum = optima.at(problem);
 
-    Handle cold = loaded(lp);
+    Handle cold = loadedHandle(lp);
     clpcSetPrimalTolerance(cold.get(), kPrimalTolerance);
     EXPECT_EQ(clpcInitialDualSolve(cold.get()), 0) << problem;
     ASSERT_EQ(clpcStatus(cold.get()), 0) << problem;
@@ -94,7 +82,7 @@ TEST(ClpNetlib, ProblemsReachTheirOptimaAndWarmStartFromTheirBasis) {
         << problem << " " << objective;
     ++solved;
 
-    Handle warm = loaded(lp);
+    Handle warm = loadedHandle(lp);
     clpcSetPrimalTolerance(warm.get(), kPrimalTolerance);
     for (int j = 0; j < lp.n; ++j) clpcSetColumnStatus(warm.get(), j, clpcGetColumnStatus(cold.get(), j));
     for (int i = 0; i < lp.m; ++i) clpcSetRowStatus(warm.get(), i, clpcGetRowStatus(cold.get(), i));

@@ -18,26 +18,13 @@ namespace {
 
 constexpr double kTol = 1e-9;
 
-struct HandleDeleter {
-  void operator()(ClpHandle *handle) const { clpcDeleteModel(handle); }
-};
-using Handle = std::unique_ptr<ClpHandle, HandleDeleter>;
-
-Handle loaded(const ColumnLp &lp) {
-  Handle handle(clpcNewModel());
-  EXPECT_NE(handle, nullptr);
-  clpcSetLogLevel(handle.get(), 0);
-  EXPECT_EQ(lp.load(handle.get()), 0);
-  return handle;
-}
-
 template <class T>
 std::vector<T> copyOf(const T *values, int count) {
   return std::vector<T>(values, values + count);
 }
 
 TEST(ClpSolve, TwoByTwoLpSolvesWithItsDualsAndTableau) {
-  Handle lp = loaded(twoByTwoLp());
+  Handle lp = loadedHandle(twoByTwoLp());
   for (int j = 0; j < 2; ++j) EXPECT_EQ(clpcGetColumnStatus(lp.get(), j), CLP_STATUS_AT_LOWER);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(clpcGetRowStatus(lp.get(), i), CLP_STATUS_BASIC);
 
@@ -69,7 +56,7 @@ TEST(ClpSolve, TwoByTwoLpSolvesWithItsDualsAndTableau) {
 }
 
 TEST(ClpSolve, RefusesTableauQueriesClpCannotAnswer) {
-  Handle lp = loaded(twoByTwoLp());
+  Handle lp = loadedHandle(twoByTwoLp());
   int basics[2];
   double tableau[2], inverse[2];
   EXPECT_EQ(clpcGetBasics(lp.get(), basics), 0);  // never solved
@@ -99,7 +86,7 @@ TEST(ClpSolve, StatusSettersMoveValuesToTheNamedBound) {
       ColumnLp data = twoByTwoLp();
       data.colLower[1] = data.rowLower[1] = 2.5;
       data.colUpper[1] = data.rowUpper[1] = 7.0;
-      Handle lp = loaded(data);
+      Handle lp = loadedHandle(data);
       unsigned char &byte = clpcStatusArray(lp.get())[row ? 2 + 1 : 1];
       byte = static_cast<unsigned char>(0xA8 | CLP_STATUS_AT_UPPER);
       double *value = row ? const_cast<double *>(clpcPrimalRowSolution(lp.get())) + 1
@@ -124,7 +111,7 @@ TEST(ClpSolve, StatusCallsOutsideTheModelDoNothing) {
   EXPECT_EQ(clpcGetRowStatus(empty.get(), 0), -1);
   clpcSetColumnStatus(empty.get(), 0, 3);
   clpcSetRowStatus(empty.get(), 0, 3);
-  Handle lp = loaded(twoByTwoLp());
+  Handle lp = loadedHandle(twoByTwoLp());
   for (int index : {-1, 2, 1 << 30}) {
     clpcSetColumnStatus(lp.get(), index, 2);
     clpcSetRowStatus(lp.get(), index, 2);
@@ -178,12 +165,12 @@ TEST(ClpSolve, EditsResolveAsAFreshLoadOfTheEditedLp) {
        }},
   };
   for (const Edit &edit : edits) {
-    Handle warm = loaded(twoByTwoLp());
+    Handle warm = loadedHandle(twoByTwoLp());
     ASSERT_EQ(clpcDual(warm.get(), 0), 0);
     edit.onModel(warm.get());
     ColumnLp data = twoByTwoLp();
     edit.onData(data);
-    Handle fresh = loaded(data);
+    Handle fresh = loadedHandle(data);
     ASSERT_EQ(clpcNumberRows(warm.get()), data.m) << edit.name;
     EXPECT_EQ(copyOf(clpcRowUpper(warm.get()), data.m), data.rowUpper) << edit.name;
     EXPECT_EQ(clpcDual(warm.get(), 0), 0) << edit.name;
@@ -197,7 +184,7 @@ TEST(ClpSolve, EditsResolveAsAFreshLoadOfTheEditedLp) {
 }
 
 TEST(ClpSolve, AddedRowsAndTheirDeletionRestoreTheRowCount) {
-  Handle lp = loaded(twoByTwoLp());
+  Handle lp = loadedHandle(twoByTwoLp());
   const double lower[] = {1.0, -2.0}, upper[] = {3.0, 2.0}, values[] = {1.0, 1.0, -1.0};
   const int starts[] = {0, 2, 3}, columns[] = {0, 1, 0};
   clpcAddRows(lp.get(), 2, lower, upper, starts, columns, values);
@@ -213,7 +200,7 @@ TEST(ClpSolve, AddedRowsAndTheirDeletionRestoreTheRowCount) {
 }
 
 TEST(ClpSolve, ReplacedMatrixKeepsEverythingElseBitForBit) {
-  Handle lp = loaded(twoByTwoLp());
+  Handle lp = loadedHandle(twoByTwoLp());
   ASSERT_EQ(clpcDual(lp.get(), 0), 0);
   const std::vector<double> colLower = copyOf(clpcColumnLower(lp.get()), 2);
   const std::vector<double> colUpper = copyOf(clpcColumnUpper(lp.get()), 2);
@@ -249,7 +236,7 @@ TEST(ClpSolve, ModelWithoutRowsOrMatrix) {
   ColumnLp noRows;
   noRows.addColumn(1.0, 3.0, 2.0, {});
   noRows.addColumn(-1.0, 3.0, -1.0, {});
-  Handle lp = loaded(noRows);
+  Handle lp = loadedHandle(noRows);
   EXPECT_EQ(clpcNumberRows(lp.get()), 0);
   EXPECT_EQ(clpcNumberColumns(lp.get()), 2);
   EXPECT_EQ(clpcGetNumElements(lp.get()), 0);
@@ -270,7 +257,7 @@ TEST(ClpSolve, ModelWithoutRowsOrMatrix) {
 }
 
 TEST(ClpSolve, PrintModelListsMatrixAndBounds) {
-  Handle lp = loaded(twoByTwoLp());
+  Handle lp = loadedHandle(twoByTwoLp());
   testing::internal::CaptureStdout();
   clpcPrintModel(lp.get(), "P");
   const std::string printed = testing::internal::GetCapturedStdout();
@@ -291,7 +278,7 @@ TEST(ClpSolve, LimitsAndToleranceSettings) {
     box.rowUpper.push_back(1.0 + j);
     box.addColumn(0.0, DBL_MAX, -1.0, {{j, 1.0}, {(j + 1) % 6, 0.5}});
   }
-  Handle lp = loaded(box);
+  Handle lp = loadedHandle(box);
   clpcSetMaximumIterations(lp.get(), 1);
   EXPECT_EQ(clpcMaximumIterations(lp.get()), 1);
   clpcPrimal(lp.get(), 0);

@@ -1,5 +1,7 @@
 #include "column_lp.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 
@@ -36,6 +38,16 @@ void ColumnLp::addColumn(double lower, double upper, double cost, const std::vec
 int ColumnLp::load(ClpHandle *handle) const {
   return clpcLoadProblem(handle, n, m, starts.data(), rows.data(), values.data(), colLower.data(), colUpper.data(),
                          objective.data(), rowLower.data(), rowUpper.data());
+}
+
+void HandleDeleter::operator()(ClpHandle *handle) const { clpcDeleteModel(handle); }
+
+Handle loadedHandle(const ColumnLp &lp) {
+  Handle handle(clpcNewModel());
+  EXPECT_NE(handle, nullptr);
+  clpcSetLogLevel(handle.get(), 0);
+  EXPECT_EQ(lp.load(handle.get()), 0);
+  return handle;
 }
 
 ColumnLp twoByTwoLp() {

@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "context/context.h"
@@ -22,6 +23,15 @@ struct ColumnLp {
   // Loads the LP into the handle's model; the binding's result.
   int load(ClpHandle *handle) const;
 };
+
+// A handle that deletes itself.
+struct HandleDeleter {
+  void operator()(ClpHandle *handle) const;
+};
+using Handle = std::unique_ptr<ClpHandle, HandleDeleter>;
+
+// A new handle, silent, with the LP loaded.
+Handle loadedHandle(const ColumnLp &lp);
 
 // min -x - y  s.t.  x + 2y <= 4,  3x + y <= 6,  x, y >= 0: optimum -2.8 at
 // (1.6, 1.2) with both rows tight, duals -0.4 and -0.2.
