@@ -23,6 +23,7 @@ struct PresolveLinearTerms;
 struct LinearTermList;
 struct TunerOptionSets;
 struct BlasFunctionTable;
+struct ClpHandle;
 
 // Why a context was cloned from another one (cloneKind); most kinds set a
 // flag of their own in the clone (see newCloneContext).
@@ -669,7 +670,9 @@ struct ZV_context {
   int32_t fdStallObj;
   int32_t numConesIdentified;
   void *lbfgsMemory;
-  void *clpHandle;
+  // Clp models of the LP subproblem and of the multiplier LP.
+  ClpHandle *lpClpHandle;
+  ClpHandle *lp2ClpHandle;
   void *cplexSlot;
   void *xpressProblem;
   void *xpressTable;

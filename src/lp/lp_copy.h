@@ -4,9 +4,10 @@
 
 #include "context/context.h"
 
-// The clone gets no CPLEX problem and a Clp model only through the binding's
-// model copy (none while the binding keeps no models). A parent holding an
-// Xpress problem needs the Xpress library in the clone: without an LP engine
-// binding that library cannot be loaded, which is reported and raised as
-// ZvFatalError{-501}.
+// The clone gets a copy of the Clp model of the parent's lpClpHandle (none
+// when the parent has none; a failed copy prints "Not enough memory (LP
+// solver)." and raises ZvFatalError{-503}), no multiplier-LP model and no
+// CPLEX problem. A parent holding an Xpress problem needs the Xpress library
+// in the clone: that library cannot be loaded in this build, which is
+// reported and raised as ZvFatalError{-501}.
 void copyLpEngineProblems(ZV_context *clone, const ZV_context *parent);

@@ -1,7 +1,7 @@
 #include "solve/solve_release.h"
 
 #include "context/alloc.h"
-#include "lp/clp_release.h"
+#include "lp/clp_handle.h"
 #include "options/debug_options.h"
 #include "output/csv_stats.h"
 #include "output/json_report.h"
@@ -13,7 +13,12 @@ void freeLinearSolvers(ZV_context *zc) {
   (void)zc;
 }
 
-void freeActiveSetWork(ZV_context *zc) { freeClpHandle(&zc->clpHandle); }
+void freeActiveSetWork(ZV_context *zc) {
+  clpcDeleteModel(zc->lpClpHandle);
+  zc->lpClpHandle = nullptr;
+  clpcDeleteModel(zc->lp2ClpHandle);
+  zc->lp2ClpHandle = nullptr;
+}
 
 void releaseAlgorithmWork(ZV_context *zc) {
   freeQuasiNewtonMemory(zc);

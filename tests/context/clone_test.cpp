@@ -12,6 +12,8 @@
 #include "context/lifecycle.h"
 #include "context/model_instance.h"
 #include "eval/eval_callback.h"
+#include "lp/clp_handle.h"
+#include "lp/clp_model.h"
 #include "platform/mkl/mkl_service.h"
 #include "support/model_builders.h"
 #include "support/structure_eval.h"
@@ -299,7 +301,15 @@ TEST(Clone, PresolvedCopyStartsSolvedAndOwnsItsArrays) {
   parent->pre_jacIndexVars = block<int32_t>(parent.get(), {0, 1});
   parent->pre_isLinear = 1;
   parent->app_cPresolveIndex = block<int32_t>(parent.get(), {0, -1, 0, 1});
-  parent->clpHandle = block<char>(parent.get(), {'c'});
+  // One row x0 + x1 <= 1 in the LP subproblem's model; the multiplier LP's
+  // model is not copied.
+  const int starts[] = {0, 1, 2};
+  const int rows[] = {0, 0};
+  const double ones[] = {1.0, 1.0};
+  const double up[] = {1.0};
+  parent->lpClpHandle = clpcNewModel();
+  parent->lp2ClpHandle = clpcNewModel();
+  ASSERT_EQ(clpcLoadProblem(parent->lpClpHandle, 2, 1, starts, rows, ones, nullptr, nullptr, ones, nullptr, up), 0);
 
   ZV_context *plain = cloneOf(parent.get(), CLONE_NODE_SUBPROBLEM, 1, 0);
   ZV_context *presolved = cloneOf(parent.get(), CLONE_NODE_SUBPROBLEM, 1, 1);
@@ -314,7 +324,12 @@ TEST(Clone, PresolvedCopyStartsSolvedAndOwnsItsArrays) {
   EXPECT_NE(presolved->pre_x, parent->pre_x);
   EXPECT_EQ(values(presolved->pre_jacIndexVars, 2), (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(values(presolved->app_cPresolveIndex, 4), (std::vector<int32_t>{0, -1, 0, 1}));
-  EXPECT_EQ(presolved->clpHandle, nullptr);
+  EXPECT_EQ(plain->lpClpHandle, nullptr);
+  ASSERT_NE(presolved->lpClpHandle, nullptr);
+  EXPECT_NE(presolved->lpClpHandle, parent->lpClpHandle);
+  EXPECT_EQ(clpcNumberColumns(presolved->lpClpHandle), 2);
+  EXPECT_EQ(clpcRowUpper(presolved->lpClpHandle)[0], 1.0);
+  EXPECT_EQ(presolved->lp2ClpHandle, nullptr);
   EXPECT_EQ(ZV_free(&plain), 0);
   EXPECT_EQ(ZV_free(&presolved), 0);
 }

@@ -7,6 +7,7 @@
 
 #include "context/alloc.h"
 #include "context/lifecycle.h"
+#include "lp/clp_handle.h"
 #include "platform/mkl/mkl_service.h"
 #include "presolve/presolve_linear_terms.h"
 #include "support/test_support.h"
@@ -151,7 +152,8 @@ void fillOwnedMembers(ZV_context *zc) {
   resizeLinearTerms(zc, &newPresolveLinearTerms(zc)->terms, 3);
   zc->evalLinearRecord = block<LinearTermList>(zc, 1);
   resizeLinearTerms(zc, zc->evalLinearRecord, 2);
-  zc->clpHandle = block<char>(zc, 16);
+  zc->lpClpHandle = clpcNewModel();
+  zc->lp2ClpHandle = clpcNewModel();
   zc->jsonReport = cJSON_CreateObject();
   cJSON_AddNumberToObject(static_cast<cJSON *>(zc->jsonReport), "Value", 1.0);
   zc->tunerOptionSets = reinterpret_cast<TunerOptionSets *>(block<char>(zc, 32));

@@ -5,7 +5,6 @@
 #include <coin/CoinMpsIO.hpp>
 #include <coin/CoinPackedMatrix.hpp>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -21,6 +20,7 @@
 #include "context/model_finalize.h"
 #include "context/model_instance.h"
 #include "io/mps_test_support.h"
+#include "support/netlib_files.h"
 #include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -30,30 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kNetlibDir = std::string(ZV_TEST_DATA_DIR) + "/netlib";
-
-bool gunzip(const std::string &from, const std::string &to) {
-  gzFile in = gzopen(from.c_str(), "rb");
-  if (in == nullptr) return false;
-  std::ofstream out(to, std::ios::binary);
-  char buffer[1 << 16];
-  int got = 0;
-  while ((got = gzread(in, buffer, sizeof buffer)) > 0) out.write(buffer, got);
-  gzclose(in);
-  return got == 0 && out.good();
-}
-
-std::vector<std::string> netlibProblems() {
-  std::vector<std::string> names;
-  for (const fs::directory_entry &e : fs::directory_iterator(kNetlibDir)) {
-    const std::string file = e.path().filename().string();
-    const std::string suffix = ".mps.gz";
-    if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0) {
-      names.push_back(file.substr(0, file.size() - suffix.size()));
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The other reader converts decimal text with an error of a few units in
 // the last place; ours rounds correctly.
@@ -175,12 +151,12 @@ const std::map<std::string, std::string> kRefused = {
 };
 
 TEST(MpsNetlib, EveryProblemReadsAsTheCoinReaderReadsIt) {
-  const std::vector<std::string> problems = netlibProblems();
+  const std::vector<std::string> problems = zvtest::netlibProblems(kNetlibDir);
   ASSERT_EQ(problems.size(), 91u);
   const zvtest::ScratchDir dir;
   for (const std::string &problem : problems) {
     const std::string path = dir.path() + "/" + problem + ".mps";
-    ASSERT_TRUE(gunzip(kNetlibDir + "/" + problem + ".mps.gz", path)) << problem;
+    ASSERT_TRUE(zvtest::gunzipFile(kNetlibDir + "/" + problem + ".mps.gz", path)) << problem;
     zvtest::ContextFixture zc;
     zvtest::OutputCapture out(zc.get());
     const int rc = ZV_load_mps_file(zc.get(), path.c_str());
