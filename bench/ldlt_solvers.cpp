@@ -31,7 +31,7 @@
 #include "ldlt/ma57_expand.h"
 #include "ldlt/ma57_factor.h"
 #include "ldlt/ma57_solve.h"
-#include "ldlt_harness.h"
+#include "support/ldlt_harness.h"
 #include "zorvan_api.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ma57_fixtures.h"
+#include "support/ma57_fixtures.h"
 
 namespace ldlt_test {
 

@@ -1,4 +1,4 @@
-#include "ldlt_harness.h"
+#include "support/ldlt_harness.h"
 
 #include <algorithm>
 #include <cmath>
