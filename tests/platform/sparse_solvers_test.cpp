@@ -194,4 +194,135 @@ TEST(SparseSolverStandIns, InertiaResidualAndRankAgainstMa57) {
   }
 }
 
+// The analysis forecast follows the ordering asked for: nested dissection
+// beats the natural (banded) order of a grid by far, and of two orderings the
+// one with the lower forecast also has the smaller factor.
+TEST(SparseSolverStandIns, ForecastFlopsFollowTheOrdering) {
+  const ldlt_test::CooMatrix a = ldltfix::gridKkt(30, 2);
+  const UpperRows u = solvercase::upperRows(a);
+  const std::vector<double> b(a.n, 1.0);
+  std::vector<int> identity(u.n);
+  for (int i = 0; i < u.n; ++i) identity[i] = i + 1;
+  ma97_control_d control;
+  ma97_default_control_d(&control);
+  control.f_arrays = 1;
+  auto analyse = [&](int ordering, int64_t *factorEntries) {
+    control.ordering = ordering;
+    std::vector<int> order = identity;
+    ma97_info_d info{};
+    void *akeep = nullptr, *fkeep = nullptr;
+    ma97_analyse_d(0, u.n, u.start.data(), u.col.data(), nullptr, &akeep, &control, &info,
+                   order.data());
+    EXPECT_EQ(info.flag, 0);
+    const int64_t flops = info.num_flops;
+    ma97_factor_d(MA97_MATRIX_REAL_SYM_INDEF, u.start.data(), u.col.data(), u.val.data(), &akeep,
+                  &fkeep, &control, &info, nullptr);
+    EXPECT_EQ(info.flag, 0);
+    *factorEntries = info.num_factor;
+    ma97_finalise_d(&akeep, &fkeep);
+    return flops;
+  };
+  int64_t natural = 0, amd = 0, metis = 0;
+  const int64_t naturalFlops = analyse(0, &natural);
+  const int64_t amdFlops = analyse(1, &amd), metisFlops = analyse(3, &metis);
+  EXPECT_GT(naturalFlops, 3 * metisFlops);
+  EXPECT_NE(amdFlops, metisFlops);
+  EXPECT_EQ(amdFlops < metisFlops, amd < metis);
+  // PARDISO reports the forecast in Mflops when asked, per ordering.
+  const ldlt_test::CooMatrix big = ldltfix::gridKkt(14, 3);
+  const UpperRows ub = solvercase::upperRows(big);
+  const std::vector<double> bb(big.n, 1.0);
+  const Outcome pAmd = PardisoRun{0}(ub, bb), pMetis = PardisoRun{2}(ub, bb);
+  EXPECT_GT(pAmd.flops, 0);
+  EXPECT_GT(pMetis.flops, 0);
+  EXPECT_NE(pAmd.flops, pMetis.flops);
+}
+
+// Every allocation of each stand-in is made to fail in turn: the call ends
+// with the library's memory code, the handles are released, nothing leaks
+// (checked by the sanitizer build), and once nothing fails the solve is right.
+TEST(SparseSolverStandIns, AllocationFailuresGiveTheMemoryCode) {
+  const ldlt_test::CooMatrix a = ldlt_test::kktMatrix(40, 15, 3, 1e-8, 21);
+  const UpperRows u = solvercase::upperRows(a);
+  const std::vector<double> b = ldlt_test::multiply(a, ldlt_test::randomVector(a.n, 6));
+  struct Row {
+    Adapter adapter;
+    int memoryCode;
+  };
+  const std::vector<Row> rows = {
+      {{"pardiso", PardisoRun{2}, true}, static_cast<int>(PARDISO_ERROR_MEMORY)},
+      {{"ma97", Ma97Run{3}, false}, MA97_ERROR_ALLOCATION},
+      {{"ma86", Ma86Run{MC68_ORDER_METIS}, false}, MA86_ERROR_ALLOCATION},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.adapter.name);
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+      Outcome o;
+      {
+        zvtest::ForcedAllocationFailure failing(allowed);
+        o = row.adapter.run(u, b);
+      }
+      if (o.status == 0) {
+        EXPECT_LE(ldlt_test::scaledResidual(a, o.x, b), kResidualTol);
+        break;
+      }
+      ASSERT_EQ(o.status, row.memoryCode) << "allowed " << allowed;
+      ++failures;
+    }
+    EXPECT_GT(failures, 3);
+  }
+}
+
+// Solves on one factorisation from several threads at once give what one
+// thread gives.
+TEST(SparseSolverStandIns, Ma97SolvesRunConcurrently) {
+  const ldlt_test::CooMatrix a = ldltfix::gridKkt(20, 2);
+  const UpperRows u = solvercase::upperRows(a);
+  ma97_control_d control;
+  ma97_default_control_d(&control);
+  control.f_arrays = 1;
+  ma97_info_d info{};
+  void *akeep = nullptr, *fkeep = nullptr;
+  std::vector<int> order(u.n);
+  ma97_analyse_d(0, u.n, u.start.data(), u.col.data(), nullptr, &akeep, &control, &info,
+                 order.data());
+  ma97_factor_d(MA97_MATRIX_REAL_SYM_INDEF, u.start.data(), u.col.data(), u.val.data(), &akeep,
+                &fkeep, &control, &info, nullptr);
+  ASSERT_EQ(info.flag, 0);
+  constexpr int kSolves = 16;
+  std::vector<std::vector<double>> serial(kSolves), parallel(kSolves);
+  for (int k = 0; k < kSolves; ++k) {
+    serial[k] = ldlt_test::randomVector(a.n, 100 + k);
+    parallel[k] = serial[k];
+    ma97_info_d own{};
+    ma97_solve_d(0, 1, serial[k].data(), u.n, &akeep, &fkeep, &control, &own);
+    ASSERT_EQ(own.flag, 0);
+  }
+  std::vector<int> flags(kSolves, -99);
+#pragma omp parallel for num_threads(4) schedule(static, 1)
+  for (int k = 0; k < kSolves; ++k) {
+    ma97_info_d own{};
+    ma97_solve_d(0, 1, parallel[k].data(), u.n, &akeep, &fkeep, &control, &own);
+    flags[k] = own.flag;
+  }
+  for (int k = 0; k < kSolves; ++k) {
+    EXPECT_EQ(flags[k], 0);
+    EXPECT_EQ(parallel[k], serial[k]);
+  }
+  ma97_finalise_d(&akeep, &fkeep);
+}
+
+// Static pivoting of the MA86 stand-in replaces the zero pivots of a
+// rank-deficient matrix and says so.
+TEST(SparseSolverStandIns, Ma86StaticPivotingIsReported) {
+  const ldlt_test::CooMatrix a = ldlt_test::kktWithDuplicatedRows(120, 50, 3, 4, 13);
+  const UpperRows u = solvercase::upperRows(a);
+  const std::vector<double> b = ldlt_test::multiply(a, ldlt_test::randomVector(a.n, 5));
+  const Outcome o = Ma86Run{MC68_ORDER_AMD, 0, 1e-8}(u, b);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_GT(o.perturbed, 0);
+  EXPECT_EQ(o.rank, a.n);
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 // pardiso_64 over MUMPS: the analysis orders the symmetrised pattern itself
-// and hands MUMPS that order; small pivots are perturbed by MUMPS's static
-// pivoting; the solve refines against the caller's matrix. Outcomes are the
-// error codes of mkl_pardiso.h.
+// and hands MUMPS that order; pivots below the perturbation level are taken
+// as null by MUMPS's null-pivot detection and counted as perturbed; the solve
+// refines against the caller's matrix. Outcomes are the error codes of
+// mkl_pardiso.h.
 #include "platform/mkl/mkl_pardiso.h"
 
 #include <dmumps_c.h>
@@ -35,7 +36,7 @@ constexpr double kRefineStop = 4.0 * 2.220446049250313e-16;
 // The settings of one call, from iparm or the defaults (iparm[0] = 0).
 struct Settings {
   int64_t ordering = 2, userPerm = 0, solutionInB = 0, refineSteps = 0;
-  int64_t perturbExponent = kDefaultPerturbExponent, scaling = 0, matching = 0;
+  int64_t perturbExponent = kDefaultPerturbExponent, scaling = 0;
   int64_t base = 1, outOfCore = 0;
 };
 
@@ -48,7 +49,6 @@ Settings settingsOf(const int64_t *iparm) {
   s.refineSteps = iparm[7];
   s.perturbExponent = iparm[9];
   s.scaling = iparm[10];
-  s.matching = iparm[12];
   s.base = iparm[34] == 1 ? 0 : 1;
   s.outOfCore = iparm[59];
   return s;
@@ -143,7 +143,6 @@ int64_t analyse(void **pt, const Settings &set, int64_t n, const int64_t *ia, co
   s->mumpsOpen = true;
   id.icntl[0] = id.icntl[1] = id.icntl[2] = -1;
   id.icntl[3] = 0;
-  id.icntl[5] = set.matching != 0 ? 5 : 0;  // weighted matching
   id.icntl[6] = 1;                          // the order given in perm_in
   id.icntl[7] = set.scaling != 0 ? 77 : 0;  // automatic scaling or none
   id.icntl[12] = 1;                         // inertia of the whole matrix

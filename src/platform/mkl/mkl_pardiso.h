@@ -16,10 +16,12 @@
 //    with iparm[0] = 1 the settings read are [1] ordering, [4] (must be 0: no
 //    user permutation), [5] solution into b (1) or x (0), [7] refinement
 //    steps (0: two when pivots were perturbed), [9] pivot perturbation: a
-//    pivot below 10^-iparm[9] ||A|| (the scaled A with scaling) is replaced
-//    by that value with its sign, [10] scaling, [12] weighted matching,
-//    [18] < 0 asks for the Mflop count, [34] index base, [59] 2 out of core.
-//    iparm[3] and [23] are accepted; phase 23 always refactorises.
+//    pivot below 10^-iparm[9] ||A|| (A scaled with scaling) is taken as
+//    null and fixed, so that its unknown comes out 0, [10] scaling, [18] < 0
+//    asks for the Mflop count, [34] index base, [59] 2 out of core.
+//    iparm[3], [12] and [23] are accepted and have no effect: phase 23
+//    always refactorises, and rows with zero diagonals are handled by
+//    delayed pivots, not by a matching.
 //  - reported: [6] refinement steps made, [13] perturbed pivots, [18]
 //    forecast Mflops of the factorisation (after phase 11, when asked),
 //    [19] 0, [22] negative pivots, [29] 0 (zero pivots are perturbed).
