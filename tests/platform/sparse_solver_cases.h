@@ -10,17 +10,8 @@
 
 namespace solvercase {
 
-// Upper triangle in compressed rows (equally: the lower triangle in
-// compressed columns), repeated entries summed, counted from 1; 64-bit copies
-// for the PARDISO calls.
-struct UpperRows {
-  int32_t n = 0;
-  std::vector<int32_t> start, col;
-  std::vector<int64_t> start64, col64;
-  std::vector<double> val;
-};
-
-UpperRows upperRows(const ldlt_test::CooMatrix &a);
+using ldlt_test::UpperRows;
+using ldlt_test::upperRows;
 
 struct Case {
   std::string name;
