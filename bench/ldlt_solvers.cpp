@@ -248,12 +248,31 @@ Outcome runMumps(const CooMatrix &a, const std::vector<double> &b) {
 using ldlt_test::UpperRows;
 using ldlt_test::upperRows;
 
+// Times the three phases of a stand-in; solve works on o->x, which holds b.
+template <typename Analyse, typename Factor, typename Solve>
+void timePhases(Outcome *o, const std::vector<double> &b, Analyse analyse, Factor factor,
+                Solve solve) {
+  PeakMemory mem;
+  auto t0 = Clock::now();
+  analyse();
+  auto t1 = Clock::now();
+  factor();
+  auto t2 = Clock::now();
+  o->x = b;
+  solve();
+  auto t3 = Clock::now();
+  o->peakMiB = mem.mib();
+  o->analyse = seconds(t0, t1);
+  o->factor = seconds(t1, t2);
+  o->solve = seconds(t2, t3);
+}
+
 // pardiso_64 with the KKT settings of the program: nested dissection,
-// perturbation 1e-8, weighted matching, two refinement steps.
+// perturbation 1e-8, weighted matching, two refinement steps; extra = the
+// perturbed pivots.
 Outcome runPardiso(const CooMatrix &a, const std::vector<double> &b) {
   Outcome o;
   const UpperRows u = upperRows(a);
-  PeakMemory mem;
   void *pt[PARDISO_HANDLE_WORDS] = {};
   int64_t iparm[PARDISO_IPARM_SIZE] = {};
   iparm[0] = 1;
@@ -265,28 +284,27 @@ Outcome runPardiso(const CooMatrix &a, const std::vector<double> &b) {
   iparm[20] = 3;
   const int64_t one = 1, mtype = PARDISO_MTYPE_REAL_SYM_INDEF, n = a.n, msg = 0;
   int64_t perm = 0, error = 0;
-  o.x = b;
   std::vector<double> work(a.n);
   auto call = [&](int64_t phase) {
     pardiso_64(pt, &one, &one, &mtype, &phase, &n, u.val.data(), u.start64.data(),
                u.col64.data(), &perm, &one, iparm, &msg, o.x.data(), work.data(), &error);
     if (error != 0 && o.status == 0) o.status = error;
   };
-  auto t0 = Clock::now();
-  call(PARDISO_PHASE_ANALYSIS);
-  auto t1 = Clock::now();
-  call(PARDISO_PHASE_FACTOR);
-  auto t2 = Clock::now();
-  call(PARDISO_PHASE_SOLVE);
-  auto t3 = Clock::now();
-  o.peakMiB = mem.mib();
+  timePhases(
+      &o, b, [&] { call(PARDISO_PHASE_ANALYSIS); }, [&] { call(PARDISO_PHASE_FACTOR); },
+      [&] { call(PARDISO_PHASE_SOLVE); });
   o.negatives = iparm[22];
   o.extra = iparm[13];
-  o.analyse = seconds(t0, t1);
-  o.factor = seconds(t1, t2);
-  o.solve = seconds(t2, t3);
   call(PARDISO_PHASE_RELEASE);
   return o;
+}
+
+template <typename Info>
+void hslCounts(const Info &info, Outcome *o) {
+  o->status = info.flag;
+  o->negatives = info.num_neg;
+  o->rank = info.matrix_rank;
+  o->factorReals = static_cast<double>(info.num_factor);
 }
 
 // MA97 with MA57's own ordering (ordering 6) and the settings of the MA57
@@ -295,33 +313,26 @@ Outcome runMa97(const CooMatrix &a, const std::vector<double> &b) {
   Outcome o;
   const UpperRows u = upperRows(a);
   const int n = static_cast<int>(a.n);
-  PeakMemory mem;
   ma97_control_d control;
   ma97_default_control_d(&control);
   control.f_arrays = 1;
   control.ordering = 6;
   control.nemin = 16;
-  ma97_info_d info{};
+  ma97_info_d info{}, solveInfo{};
   void *akeep = nullptr, *fkeep = nullptr;
   std::vector<int> order(n);
-  auto t0 = Clock::now();
-  ma97_analyse_d(0, n, u.start.data(), u.col.data(), nullptr, &akeep, &control, &info,
-                 order.data());
-  auto t1 = Clock::now();
-  ma97_factor_d(MA97_MATRIX_REAL_SYM_INDEF, u.start.data(), u.col.data(), u.val.data(), &akeep,
-                &fkeep, &control, &info, nullptr);
-  auto t2 = Clock::now();
-  o.status = info.flag;
-  o.negatives = info.num_neg;
-  o.rank = info.matrix_rank;
-  o.factorReals = static_cast<double>(info.num_factor);
-  o.x = b;
-  ma97_solve_d(0, 1, o.x.data(), n, &akeep, &fkeep, &control, &info);
-  auto t3 = Clock::now();
-  o.peakMiB = mem.mib();
-  o.analyse = seconds(t0, t1);
-  o.factor = seconds(t1, t2);
-  o.solve = seconds(t2, t3);
+  timePhases(
+      &o, b,
+      [&] {
+        ma97_analyse_d(0, n, u.start.data(), u.col.data(), nullptr, &akeep, &control, &info,
+                       order.data());
+      },
+      [&] {
+        ma97_factor_d(MA97_MATRIX_REAL_SYM_INDEF, u.start.data(), u.col.data(), u.val.data(),
+                      &akeep, &fkeep, &control, &info, nullptr);
+      },
+      [&] { ma97_solve_d(0, 1, o.x.data(), n, &akeep, &fkeep, &control, &solveInfo); });
+  hslCounts(info, &o);
   ma97_finalise_d(&akeep, &fkeep);
   return o;
 }
@@ -331,7 +342,6 @@ Outcome runMa86(const CooMatrix &a, const std::vector<double> &b) {
   Outcome o;
   const UpperRows u = upperRows(a);
   const int n = static_cast<int>(a.n);
-  PeakMemory mem;
   mc68_control_i c68;
   mc68_default_control_i(&c68);
   c68.f_array_in = c68.f_array_out = 1;
@@ -340,27 +350,21 @@ Outcome runMa86(const CooMatrix &a, const std::vector<double> &b) {
   ma86_default_control_d(&control);
   control.f_arrays = 1;
   control.nemin = 16;
-  ma86_info_d info{};
+  ma86_info_d info{}, solveInfo{};
   void *keep = nullptr;
   std::vector<int> order(n);
-  auto t0 = Clock::now();
-  mc68_order_i(MC68_ORDER_AMD, n, u.start.data(), u.col.data(), order.data(), &c68, &i68);
-  ma86_analyse_d(n, u.start.data(), u.col.data(), order.data(), &keep, &control, &info);
-  auto t1 = Clock::now();
-  ma86_factor_d(n, u.start.data(), u.col.data(), u.val.data(), order.data(), &keep, &control,
-                &info, nullptr);
-  auto t2 = Clock::now();
-  o.status = info.flag;
-  o.negatives = info.num_neg;
-  o.rank = info.matrix_rank;
-  o.factorReals = static_cast<double>(info.num_factor);
-  o.x = b;
-  ma86_solve_d(0, 1, n, o.x.data(), order.data(), &keep, &control, &info);
-  auto t3 = Clock::now();
-  o.peakMiB = mem.mib();
-  o.analyse = seconds(t0, t1);
-  o.factor = seconds(t1, t2);
-  o.solve = seconds(t2, t3);
+  timePhases(
+      &o, b,
+      [&] {
+        mc68_order_i(MC68_ORDER_AMD, n, u.start.data(), u.col.data(), order.data(), &c68, &i68);
+        ma86_analyse_d(n, u.start.data(), u.col.data(), order.data(), &keep, &control, &info);
+      },
+      [&] {
+        ma86_factor_d(n, u.start.data(), u.col.data(), u.val.data(), order.data(), &keep,
+                      &control, &info, nullptr);
+      },
+      [&] { ma86_solve_d(0, 1, n, o.x.data(), order.data(), &keep, &control, &solveInfo); });
+  hslCounts(info, &o);
   ma86_finalise_d(&keep, &control);
   return o;
 }
@@ -425,32 +429,19 @@ std::vector<MatrixSpec> matrices() {
 
 int main(int argc, char **argv) {
   static const std::vector<MatrixSpec> specs = matrices();
+  using Runner = Outcome (*)(const CooMatrix &, const std::vector<double> &);
+  static const std::vector<std::pair<std::string, Runner>> codes = {
+      {"MA27", runMa27},       {"MA57", runMa57}, {"MUMPS", runMumps},
+      {"PARDISO", runPardiso}, {"MA97", runMa97}, {"MA86", runMa86}};
   for (const MatrixSpec &s : specs) {
     const MatrixSpec *p = &s;
-    benchmark::RegisterBenchmark(("MA27/" + s.name).c_str(),
-                                 [p](benchmark::State &st) { run(st, *p, runMa27); })
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("MA57/" + s.name).c_str(),
-                                 [p](benchmark::State &st) { run(st, *p, runMa57); })
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("MUMPS/" + s.name).c_str(),
-                                 [p](benchmark::State &st) { run(st, *p, runMumps); })
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("PARDISO/" + s.name).c_str(),
-                                 [p](benchmark::State &st) { run(st, *p, runPardiso); })
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("MA97/" + s.name).c_str(),
-                                 [p](benchmark::State &st) { run(st, *p, runMa97); })
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("MA86/" + s.name).c_str(),
-                                 [p](benchmark::State &st) { run(st, *p, runMa86); })
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+    for (const auto &[name, solver] : codes) {
+      const Runner r = solver;
+      benchmark::RegisterBenchmark((name + "/" + s.name).c_str(),
+                                   [p, r](benchmark::State &st) { run(st, *p, r); })
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -23,14 +25,30 @@ bool sizeArray(std::vector<T> &v, size_t n) {
   return true;
 }
 
-// Grows v to n elements keeping its contents; false as for sizeArray.
+// An array whose new elements are not initialised, for large work storage
+// that its user writes before it reads (factor storage). Growth keeps the
+// contents.
 template <typename T>
-bool growArray(std::vector<T> &v, size_t n) {
-  if (allocationShouldFail()) return false;
-  try {
-    v.resize(n);
-  } catch (const std::bad_alloc &) {
-    return false;
+class RawArray {
+ public:
+  RawArray() = default;
+  RawArray(const RawArray &) = delete;
+  RawArray &operator=(const RawArray &) = delete;
+  ~RawArray() { std::free(data_); }
+  // false when the memory is not there (the array is then unchanged).
+  bool resize(size_t n) {
+    if (allocationShouldFail() || n > SIZE_MAX / sizeof(T)) return false;
+    void *p = std::realloc(data_, (n > 0 ? n : 1) * sizeof(T));
+    if (p == nullptr) return false;
+    data_ = static_cast<T *>(p);
+    size_ = n;
+    return true;
   }
-  return true;
-}
+  T *data() { return data_; }
+  const T *data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  T *data_ = nullptr;
+  size_t size_ = 0;
+};

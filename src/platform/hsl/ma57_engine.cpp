@@ -93,9 +93,9 @@ EngineStatus Ma57Engine::factorise(const double *val, const EngineControls &ctl,
   zc_->ma57ReuseScaling = 0;
   int64_t lfact = std::max<int64_t>(grown(inf_.info[8]), static_cast<int64_t>(fact_.size()));
   int64_t lifact = std::max<int64_t>(grown(inf_.info[9]), static_cast<int64_t>(ifact_.size()));
-  if (static_cast<int64_t>(fact_.size()) < lfact && !sizeArray(fact_, lfact))
+  if (static_cast<int64_t>(fact_.size()) < lfact && !fact_.resize(lfact))
     return EngineStatus::OutOfMemory;
-  if (static_cast<int64_t>(ifact_.size()) < lifact && !sizeArray(ifact_, lifact))
+  if (static_cast<int64_t>(ifact_.size()) < lifact && !ifact_.resize(lifact))
     return EngineStatus::OutOfMemory;
   int64_t lkeep = static_cast<int64_t>(keep_.size());
   for (int growths = 0;; ++growths) {
@@ -107,7 +107,7 @@ EngineStatus Ma57Engine::factorise(const double *val, const EngineControls &ctl,
     int64_t &length = real ? lfact : lifact;
     const int64_t need = restart ? length : std::max(length, inf_.info[real ? 16 : 17]);
     const int64_t newLength = grown(need);
-    const bool ok = real ? growArray(fact_, newLength) : growArray(ifact_, newLength);
+    const bool ok = real ? fact_.resize(newLength) : ifact_.resize(newLength);
     if (!ok) return EngineStatus::OutOfMemory;
     if (restart) {
       const int64_t which = real ? 0 : 1;

@@ -9,6 +9,7 @@
 
 #include "context/context.h"
 #include "ldlt/ma57_controls.h"
+#include "platform/platform_alloc.h"
 
 enum class EngineStatus { Ok = 0, OutOfMemory, BadPattern, AnalysisFailed, FactorFailed,
                           SolveFailed };
@@ -58,8 +59,9 @@ struct Ma57Engine {
 
  private:
   std::vector<int32_t> irn_, jcn_;
-  std::vector<int64_t> keep_, iwork_, ifact_;
-  std::vector<double> fact_;
+  std::vector<int64_t> keep_, iwork_;
+  RawArray<int64_t> ifact_;
+  RawArray<double> fact_;
   Ma57Controls ctl_;
   Ma57Info inf_;
   int64_t outOfRange_ = 0, duplicates_ = 0;

@@ -104,12 +104,7 @@ void ma86_factor_d(int n, const int * /*ptr*/, const int * /*row*/, const double
     info->flag = st == EngineStatus::OutOfMemory ? MA86_ERROR_ALLOCATION : MA86_ERROR_INTERNAL;
     return;
   }
-  info->matrix_rank = static_cast<int>(rep.rank);
-  info->num_neg = static_cast<int>(rep.negative);
-  info->num_delay = static_cast<int>(rep.delays);
-  info->num_two = static_cast<int>(rep.twoByTwo);
-  info->num_perturbed = static_cast<int>(rep.perturbed);
-  info->num_factor = rep.factorEntries;
+  copyFactorReport(rep, info);
   info->flag = rep.rank < n           ? MA86_WARNING_SINGULAR
                : rep.perturbed > 0    ? MA86_WARNING_PERTURBED
                                       : inputFlag(k->engine);

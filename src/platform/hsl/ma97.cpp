@@ -148,13 +148,8 @@ void ma97_factor_d(int matrix_type, const int * /*ptr*/, const int * /*row*/, co
     info->flag = st == EngineStatus::OutOfMemory ? MA97_ERROR_ALLOCATION : MA97_ERROR_INTERNAL;
     return;
   }
-  info->matrix_rank = static_cast<int>(rep.rank);
-  info->num_neg = static_cast<int>(rep.negative);
-  info->num_delay = static_cast<int>(rep.delays);
-  info->num_two = static_cast<int>(rep.twoByTwo);
+  copyFactorReport(rep, info);
   info->maxfront = static_cast<int>(rep.maxFront);
-  info->num_perturbed = static_cast<int>(rep.perturbed);
-  info->num_factor = rep.factorEntries;
   info->flag = rep.rank < a->engine.n ? MA97_WARNING_SINGULAR : inputFlag(a->engine);
 }
 

@@ -29,9 +29,9 @@ constexpr int kDefaultPerturbExponent = 8;
 constexpr int kWorkspaceRetries = 5;
 constexpr int kDefaultWorkspaceRelax = 20;
 constexpr int kAutoRefineSteps = 2;
-// A refinement step stops when the residual is at this level relative to
+// Refinement stops once the residual is at this level relative to
 // ||A|| ||x|| + ||b||.
-constexpr double kRefineStop = 4.0 * 2.220446049250313e-16;
+constexpr double kRefineStop = 1e-14;
 
 // The settings of one call, from iparm or the defaults (iparm[0] = 0).
 struct Settings {
