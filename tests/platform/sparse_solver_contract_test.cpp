@@ -10,6 +10,7 @@
 #include "platform/hsl/ma97.h"
 #include "platform/hsl/mc68.h"
 #include "platform/mkl/mkl_pardiso.h"
+#include "platform/ordering/pivot_pairing.h"
 #include "sparse_solver_cases.h"
 #include "support/test_support.h"
 
@@ -141,6 +142,30 @@ TEST(PardisoStandIn, ReleaseIsIdempotent) {
   EXPECT_EQ(s.pt[0], nullptr);
   EXPECT_EQ(s.call(PARDISO_PHASE_RELEASE, nullptr, nullptr), 0);
   EXPECT_EQ(s.call(PARDISO_PHASE_FACTOR, nullptr, nullptr), PARDISO_ERROR_INPUT);
+}
+
+// On a KKT matrix every constraint row (zero diagonal) is paired with one of
+// its variables, and the pair is eliminated back to back, variable first.
+TEST(PivotPairing, ConstraintRowsFollowTheirVariable) {
+  const ldlt_test::CooMatrix a = ldltfix::gridKkt(8, 2);
+  const UpperRows u = solvercase::upperRows(a);
+  const int32_t cells = 64;
+  PivotPairs pairs;
+  ASSERT_EQ(matchSmallDiagonals(u.n, u.start64.data(), u.col64.data(), u.val.data(), 1, &pairs),
+            FillStatus::Ok);
+  SymmetricGraph graph;
+  ASSERT_EQ(buildSymmetricGraph(u.n, u.start64.data(), u.col64.data(), 1, &graph), FillStatus::Ok);
+  for (FillOrdering kind : {FillOrdering::MinimumDegree, FillOrdering::NestedDissection}) {
+    std::vector<int32_t> position(u.n);
+    ASSERT_EQ(orderPairedGraph(graph, pairs, kind, position.data()), FillStatus::Ok);
+    for (int32_t v = cells; v < u.n; ++v) {
+      const int32_t m = pairs.mate[v];
+      ASSERT_GE(m, 0);
+      ASSERT_LT(m, cells);
+      EXPECT_TRUE(pairs.second[v]);
+      EXPECT_EQ(position[v], position[m] + 1);
+    }
+  }
 }
 
 bool isPermutation(const std::vector<int> &perm, int base) {

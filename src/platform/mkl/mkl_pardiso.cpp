@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/ordering/fill_ordering.h"
+#include "platform/ordering/pivot_pairing.h"
 #include "platform/platform_alloc.h"
 
 namespace {
@@ -36,7 +37,7 @@ constexpr double kRefineStop = 1e-14;
 // The settings of one call, from iparm or the defaults (iparm[0] = 0).
 struct Settings {
   int64_t ordering = 2, userPerm = 0, solutionInB = 0, refineSteps = 0;
-  int64_t perturbExponent = kDefaultPerturbExponent, scaling = 0;
+  int64_t perturbExponent = kDefaultPerturbExponent, scaling = 0, matching = 0;
   int64_t base = 1, outOfCore = 0;
 };
 
@@ -49,6 +50,7 @@ Settings settingsOf(const int64_t *iparm) {
   s.refineSteps = iparm[7];
   s.perturbExponent = iparm[9];
   s.scaling = iparm[10];
+  s.matching = iparm[12];
   s.base = iparm[34] == 1 ? 0 : 1;
   s.outOfCore = iparm[59];
   return s;
@@ -102,8 +104,8 @@ bool validPattern(int64_t n, const int64_t *ia, const int64_t *ja, int64_t base)
   return true;
 }
 
-int64_t analyse(void **pt, const Settings &set, int64_t n, const int64_t *ia, const int64_t *ja,
-                int64_t *iparm) {
+int64_t analyse(void **pt, const Settings &set, int64_t n, const double *a, const int64_t *ia,
+                const int64_t *ja, int64_t *iparm) {
   release(pt);
   if (!validPattern(n, ia, ja, set.base)) return PARDISO_ERROR_INPUT;
   Solver *s = allocationShouldFail() ? nullptr : new (std::nothrow) Solver();
@@ -120,13 +122,19 @@ int64_t analyse(void **pt, const Settings &set, int64_t n, const int64_t *ia, co
       s->jcn[p] = static_cast<int32_t>(ja[p] - set.base + 1);
     }
   {
+    const FillOrdering kind =
+        set.ordering == 0 ? FillOrdering::MinimumDegree : FillOrdering::NestedDissection;
     SymmetricGraph graph;
+    PivotPairs pairs;
     FillStatus st = buildSymmetricGraph(s->n, ia, ja, static_cast<int>(set.base), &graph);
+    // With the matching (and the values to match on) the pairs for 2x2
+    // pivots are ordered as one node each.
+    const bool matching = set.matching != 0 && a != nullptr;
+    if (st == FillStatus::Ok && matching)
+      st = matchSmallDiagonals(s->n, ia, ja, a, static_cast<int>(set.base), &pairs);
     if (st == FillStatus::Ok)
-      st = orderGraph(graph,
-                      set.ordering == 0 ? FillOrdering::MinimumDegree
-                                        : FillOrdering::NestedDissection,
-                      s->position.data());
+      st = matching ? orderPairedGraph(graph, pairs, kind, s->position.data())
+                    : orderGraph(graph, kind, s->position.data());
     if (st == FillStatus::OutOfMemory) return PARDISO_ERROR_MEMORY;
     if (st != FillStatus::Ok) return PARDISO_ERROR_ORDERING;
   }
@@ -289,7 +297,7 @@ int64_t run(void **pt, const int64_t *maxfct, const int64_t *mnum, const int64_t
   const Settings set = settingsOf(iparm);
   if (!validSettings(set)) return PARDISO_ERROR_INPUT;
   if (phase == PARDISO_PHASE_ANALYSIS) {
-    const int64_t err = analyse(pt, set, *n, ia, ja, iparm);
+    const int64_t err = analyse(pt, set, *n, a, ia, ja, iparm);
     if (err != 0) release(pt);
     return err;
   }

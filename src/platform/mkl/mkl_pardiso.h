@@ -17,11 +17,12 @@
 //    user permutation), [5] solution into b (1) or x (0), [7] refinement
 //    steps (0: two when pivots were perturbed), [9] pivot perturbation: a
 //    pivot below 10^-iparm[9] ||A|| (A scaled with scaling) is taken as
-//    null and fixed, so that its unknown comes out 0, [10] scaling, [18] < 0
-//    asks for the Mflop count, [34] index base, [59] 2 out of core.
-//    iparm[3], [12] and [23] are accepted and have no effect: phase 23
-//    always refactorises, and rows with zero diagonals are handled by
-//    delayed pivots, not by a matching.
+//    null and fixed, so that its unknown comes out 0, [10] scaling, [12]
+//    matching: with the values given to phase 11, each row with a zero or
+//    tiny diagonal is paired with its largest neighbour and the pair is
+//    ordered as one node, [18] < 0 asks for the Mflop count, [34] index
+//    base, [59] 2 out of core. iparm[3] and [23] are accepted and have no
+//    effect: phase 23 always refactorises.
 //  - reported: [6] refinement steps made, [13] perturbed pivots, [18]
 //    forecast Mflops of the factorisation (after phase 11, when asked),
 //    [19] 0, [22] negative pivots, [29] 0 (zero pivots are perturbed).
