@@ -55,17 +55,27 @@ struct Problem {
   std::vector<double> b = ldlt_test::multiply(a, ldlt_test::randomVector(a.n, 7));
 };
 
+// Two right-hand sides at once, the second -2 times the first.
 TEST(PardisoStandIn, DefaultSettingsSolveIntoXAndKeepB) {
   Problem p;
   Pardiso s(p.u);
   s.iparm[0] = 0;
   s.iparm[1] = 99;  // ignored with the defaults
-  std::vector<double> b = p.b, x(p.a.n, 0.0);
+  s.nrhs = 2;
+  const int64_t n = p.a.n;
+  std::vector<double> b(2 * n), x(2 * n, 0.0);
+  for (int64_t i = 0; i < n; ++i) {
+    b[i] = p.b[i];
+    b[n + i] = -2.0 * p.b[i];
+  }
+  const std::vector<double> given = b;
   ASSERT_EQ(s.call(PARDISO_PHASE_ANALYSIS, nullptr, nullptr), 0);
   ASSERT_EQ(s.call(PARDISO_PHASE_FACTOR, nullptr, nullptr), 0);
   ASSERT_EQ(s.call(PARDISO_PHASE_SOLVE, b.data(), x.data()), 0);
-  EXPECT_EQ(b, p.b);
-  EXPECT_LE(ldlt_test::scaledResidual(p.a, x, p.b), kResidualTol);
+  EXPECT_EQ(b, given);
+  const std::vector<double> x1(x.begin(), x.begin() + n), x2(x.begin() + n, x.end());
+  EXPECT_LE(ldlt_test::scaledResidual(p.a, x1, p.b), kResidualTol);
+  for (int64_t i = 0; i < n; ++i) EXPECT_NEAR(x2[i], -2.0 * x1[i], 1e-9);
   EXPECT_EQ(s.iparm[22], 25);
 }
 

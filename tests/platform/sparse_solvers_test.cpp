@@ -78,13 +78,21 @@ struct PardisoRun {
   }
 };
 
+// The 32-bit index arrays counted from 0.
+UpperRows zeroBased(UpperRows u) {
+  for (int32_t &v : u.start) --v;
+  for (int32_t &v : u.col) --v;
+  return u;
+}
+
 struct Ma97Run {
-  int ordering = 1, scaling = 0;
-  Outcome operator()(const UpperRows &u, const std::vector<double> &b) const {
+  int ordering = 1, scaling = 0, base = 1;
+  Outcome operator()(const UpperRows &in, const std::vector<double> &b) const {
     Outcome o;
+    const UpperRows u = base == 1 ? in : zeroBased(in);
     ma97_control_d control;
     ma97_default_control_d(&control);
-    control.f_arrays = 1;
+    control.f_arrays = base;
     control.ordering = ordering;
     control.scaling = scaling;
     control.print_level = -1;
@@ -113,11 +121,13 @@ struct Ma97Run {
 struct Ma86Run {
   int ordering = MC68_ORDER_AMD, scaling = 0;
   double staticLevel = 0.0;
-  Outcome operator()(const UpperRows &u, const std::vector<double> &b) const {
+  int base = 1;
+  Outcome operator()(const UpperRows &in, const std::vector<double> &b) const {
     Outcome o;
+    const UpperRows u = base == 1 ? in : zeroBased(in);
     mc68_control_i c68;
     mc68_default_control_i(&c68);
-    c68.f_array_in = c68.f_array_out = 1;
+    c68.f_array_in = c68.f_array_out = base;
     mc68_info_i i68{};
     std::vector<int> order(u.n);
     mc68_order_i(ordering, u.n, u.start.data(), u.col.data(), order.data(), &c68, &i68);
@@ -127,7 +137,7 @@ struct Ma86Run {
     }
     ma86_control_d control;
     ma86_default_control_d(&control);
-    control.f_arrays = 1;
+    control.f_arrays = base;
     control.diagnostics_level = -1;
     control.scaling = scaling;
     control.static_ = staticLevel;
@@ -168,8 +178,10 @@ std::vector<Adapter> adapters() {
       {"ma97_amd", Ma97Run{1}, false},
       {"ma97_metis", Ma97Run{3}, false},
       {"ma97_own_scaled", Ma97Run{6, 1}, false},
+      {"ma97_auto_0based", Ma97Run{5, 0, 0}, false},
       {"ma86_amd", Ma86Run{MC68_ORDER_AMD}, false},
       {"ma86_metis_scaled", Ma86Run{MC68_ORDER_METIS, 1}, false},
+      {"ma86_amd_0based", Ma86Run{MC68_ORDER_AMD, 0, 0.0, 0}, false},
   };
 }
 

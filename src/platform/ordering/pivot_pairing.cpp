@@ -70,7 +70,9 @@ FillStatus orderPairedGraph(const SymmetricGraph &graph, const PivotPairs &pairs
   for (int32_t v = 0; v < n; ++v) ++memberStart[node[v] + 1];
   for (int32_t k = 0; k < nodes; ++k) memberStart[k + 1] += memberStart[k];
   {
-    std::vector<int32_t> fill(memberStart.begin(), memberStart.end() - 1);
+    std::vector<int32_t> fill;
+    if (!sizeArray(fill, nodes)) return FillStatus::OutOfMemory;
+    std::copy(memberStart.begin(), memberStart.begin() + nodes, fill.begin());
     for (int32_t v = 0; v < n; ++v)
       if (!pairs.second[v]) members[fill[node[v]]++] = v;
     for (int32_t v = 0; v < n; ++v)
