@@ -26,4 +26,5 @@ void copyFactorReport(const EngineReport &rep, Info *info) {
   info->num_two = static_cast<int>(rep.twoByTwo);
   info->num_perturbed = static_cast<int>(rep.perturbed);
   info->num_factor = rep.factorEntries;
+  info->num_flops = rep.forecastFlops;
 }

@@ -74,7 +74,8 @@ EngineStatus Ma57Engine::analyse(int32_t order, const int32_t *ptr, const int32_
   if (inf_.info[0] < 0) return EngineStatus::AnalysisFailed;
   outOfRange_ = inf_.info[2];
   duplicates_ = inf_.info[3];
-  out->forecastFlops = static_cast<int64_t>(inf_.rinfo[1]);
+  forecastFlops_ = static_cast<int64_t>(inf_.rinfo[1]);
+  out->forecastFlops = forecastFlops_;
   out->factorEntries = inf_.info[8];
   analysed = true;
   return EngineStatus::Ok;
@@ -126,6 +127,7 @@ EngineStatus Ma57Engine::factorise(const double *val, const EngineControls &ctl,
   out->maxFront = inf_.info[20];
   out->factorEntries = inf_.info[14];
   out->perturbed = inf_.info[34];
+  out->forecastFlops = forecastFlops_;
   factored = true;
   return EngineStatus::Ok;
 }

@@ -64,6 +64,6 @@ struct Ma57Engine {
   RawArray<double> fact_;
   Ma57Controls ctl_;
   Ma57Info inf_;
-  int64_t outOfRange_ = 0, duplicates_ = 0;
+  int64_t outOfRange_ = 0, duplicates_ = 0, forecastFlops_ = 0;
   ZV_context *zc_;
 };

@@ -90,9 +90,7 @@ void ma86_analyse_d(int n, const int *ptr, const int *row, int *order, void **ke
 void ma86_factor_d(int n, const int * /*ptr*/, const int * /*row*/, const double *val,
                    const int * /*order*/, void **keep, const ma86_control_d *control,
                    ma86_info_d *info, const double * /*scale*/) {
-  const int64_t flops = info->num_flops;
   clearInfo(info);
-  info->num_flops = flops;
   auto *k = keep ? static_cast<Keep *>(*keep) : nullptr;
   if (k == nullptr || val == nullptr || n != k->engine.n) {
     info->flag = MA86_ERROR_CALL_ORDER;

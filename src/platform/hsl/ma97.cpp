@@ -116,9 +116,7 @@ void ma97_analyse_d(int /*check*/, int n, const int *ptr, const int *row, const 
 void ma97_factor_d(int matrix_type, const int * /*ptr*/, const int * /*row*/, const double *val,
                    void **akeep, void **fkeep, const ma97_control_d *control, ma97_info_d *info,
                    double * /*scale*/) {
-  const int64_t flops = info->num_flops;
   clearInfo(info);
-  info->num_flops = flops;
   if (matrix_type != MA97_MATRIX_REAL_SYM_INDEF) {
     info->flag = MA97_ERROR_CONTROL;
     return;

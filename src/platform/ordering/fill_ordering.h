@@ -2,7 +2,7 @@
 // solver stand-ins: approximate minimum degree (SuiteSparse AMD) or nested
 // dissection (METIS_NodeND), both computed on the symmetrised graph of the
 // pattern (entries of either triangle, diagonal, repeats and entries out of
-// range ignored). Outcome: an FillStatus code; on any failure the position
+// range ignored). Outcome: a FillStatus code; on any failure the position
 // array holds the identity, so a caller always has a valid order.
 #pragma once
 
