@@ -1,7 +1,9 @@
 // MA27, MA57 and MUMPS side by side on KKT matrices of 2-D and 3-D grid
 // problems and on random sparse symmetric indefinite matrices: analyse,
 // factorise and solve times, factor size, peak resident memory, inertia and
-// the scaled residual of one solve. Not a test.
+// the scaled residual of one solve. The platform solver stand-ins (pardiso_64
+// over MUMPS, MA97 and MA86 over MA57) run beside the codes they wrap. Not a
+// test.
 //
 // Peak memory: before the analysis the resident-set peak of the process is
 // reset (writing 5 to /proc/self/clear_refs) and VmRSS read; after the solve
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <dmumps_c.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -31,7 +34,11 @@
 #include "ldlt/ma57_expand.h"
 #include "ldlt/ma57_factor.h"
 #include "ldlt/ma57_solve.h"
-#include "ldlt_harness.h"
+#include "platform/hsl/ma86.h"
+#include "platform/hsl/ma97.h"
+#include "platform/hsl/mc68.h"
+#include "platform/mkl/mkl_pardiso.h"
+#include "support/ldlt_harness.h"
 #include "zorvan_api.h"
 
 namespace {
@@ -238,12 +245,136 @@ Outcome runMumps(const CooMatrix &a, const std::vector<double> &b) {
   return o;
 }
 
+using ldlt_test::UpperRows;
+using ldlt_test::upperRows;
+
+// Times the three phases of a stand-in; solve works on o->x, which holds b.
+template <typename Analyse, typename Factor, typename Solve>
+void timePhases(Outcome *o, const std::vector<double> &b, Analyse analyse, Factor factor,
+                Solve solve) {
+  PeakMemory mem;
+  auto t0 = Clock::now();
+  analyse();
+  auto t1 = Clock::now();
+  factor();
+  auto t2 = Clock::now();
+  o->x = b;
+  solve();
+  auto t3 = Clock::now();
+  o->peakMiB = mem.mib();
+  o->analyse = seconds(t0, t1);
+  o->factor = seconds(t1, t2);
+  o->solve = seconds(t2, t3);
+}
+
+// pardiso_64 with the KKT settings of the program: nested dissection,
+// perturbation 1e-8, weighted matching, two refinement steps; extra = the
+// perturbed pivots.
+Outcome runPardiso(const CooMatrix &a, const std::vector<double> &b) {
+  Outcome o;
+  const UpperRows u = upperRows(a);
+  void *pt[PARDISO_HANDLE_WORDS] = {};
+  int64_t iparm[PARDISO_IPARM_SIZE] = {};
+  iparm[0] = 1;
+  iparm[1] = 2;
+  iparm[5] = 1;
+  iparm[7] = 2;
+  iparm[9] = 8;
+  iparm[12] = 1;
+  iparm[20] = 3;
+  const int64_t one = 1, mtype = PARDISO_MTYPE_REAL_SYM_INDEF, n = a.n, msg = 0;
+  int64_t perm = 0, error = 0;
+  std::vector<double> work(a.n);
+  auto call = [&](int64_t phase) {
+    pardiso_64(pt, &one, &one, &mtype, &phase, &n, u.val.data(), u.start64.data(),
+               u.col64.data(), &perm, &one, iparm, &msg, o.x.data(), work.data(), &error);
+    if (error != 0 && o.status == 0) o.status = error;
+  };
+  timePhases(
+      &o, b, [&] { call(PARDISO_PHASE_ANALYSIS); }, [&] { call(PARDISO_PHASE_FACTOR); },
+      [&] { call(PARDISO_PHASE_SOLVE); });
+  o.negatives = iparm[22];
+  o.extra = iparm[13];
+  call(PARDISO_PHASE_RELEASE);
+  return o;
+}
+
+template <typename Info>
+void hslCounts(const Info &info, Outcome *o) {
+  o->status = info.flag;
+  o->negatives = info.num_neg;
+  o->rank = info.matrix_rank;
+  o->factorReals = static_cast<double>(info.num_factor);
+}
+
+// MA97 with MA57's own ordering (ordering 6) and the settings of the MA57
+// row (threshold 0.01, amalgamation 16, no scaling): the cost of the wrapper.
+Outcome runMa97(const CooMatrix &a, const std::vector<double> &b) {
+  Outcome o;
+  const UpperRows u = upperRows(a);
+  const int n = static_cast<int>(a.n);
+  ma97_control_d control;
+  ma97_default_control_d(&control);
+  control.f_arrays = 1;
+  control.ordering = 6;
+  control.nemin = 16;
+  ma97_info_d info{}, solveInfo{};
+  void *akeep = nullptr, *fkeep = nullptr;
+  std::vector<int> order(n);
+  timePhases(
+      &o, b,
+      [&] {
+        ma97_analyse_d(0, n, u.start.data(), u.col.data(), nullptr, &akeep, &control, &info,
+                       order.data());
+      },
+      [&] {
+        ma97_factor_d(MA97_MATRIX_REAL_SYM_INDEF, u.start.data(), u.col.data(), u.val.data(),
+                      &akeep, &fkeep, &control, &info, nullptr);
+      },
+      [&] { ma97_solve_d(0, 1, o.x.data(), n, &akeep, &fkeep, &control, &solveInfo); });
+  hslCounts(info, &o);
+  ma97_finalise_d(&akeep, &fkeep);
+  return o;
+}
+
+// MA86 after MC68's approximate minimum degree, MA57 settings as for MA97.
+Outcome runMa86(const CooMatrix &a, const std::vector<double> &b) {
+  Outcome o;
+  const UpperRows u = upperRows(a);
+  const int n = static_cast<int>(a.n);
+  mc68_control_i c68;
+  mc68_default_control_i(&c68);
+  c68.f_array_in = c68.f_array_out = 1;
+  mc68_info_i i68{};
+  ma86_control_d control;
+  ma86_default_control_d(&control);
+  control.f_arrays = 1;
+  control.nemin = 16;
+  ma86_info_d info{}, solveInfo{};
+  void *keep = nullptr;
+  std::vector<int> order(n);
+  timePhases(
+      &o, b,
+      [&] {
+        mc68_order_i(MC68_ORDER_AMD, n, u.start.data(), u.col.data(), order.data(), &c68, &i68);
+        ma86_analyse_d(n, u.start.data(), u.col.data(), order.data(), &keep, &control, &info);
+      },
+      [&] {
+        ma86_factor_d(n, u.start.data(), u.col.data(), u.val.data(), order.data(), &keep,
+                      &control, &info, nullptr);
+      },
+      [&] { ma86_solve_d(0, 1, n, o.x.data(), order.data(), &keep, &control, &solveInfo); });
+  hslCounts(info, &o);
+  ma86_finalise_d(&keep, &control);
+  return o;
+}
+
 struct MatrixSpec {
   std::string name;
   std::function<CooMatrix()> make;
 };
 
-// The matrix of the benchmarks running now; the three codes of one matrix
+// The matrix of the benchmarks running now; the codes of one matrix
 // run one after the other, so only one matrix is held at a time.
 const CooMatrix &current(const MatrixSpec &spec, std::vector<double> *b) {
   static std::string name;
@@ -298,20 +429,19 @@ std::vector<MatrixSpec> matrices() {
 
 int main(int argc, char **argv) {
   static const std::vector<MatrixSpec> specs = matrices();
+  using Runner = Outcome (*)(const CooMatrix &, const std::vector<double> &);
+  static const std::vector<std::pair<std::string, Runner>> codes = {
+      {"MA27", runMa27},       {"MA57", runMa57}, {"MUMPS", runMumps},
+      {"PARDISO", runPardiso}, {"MA97", runMa97}, {"MA86", runMa86}};
   for (const MatrixSpec &s : specs) {
     const MatrixSpec *p = &s;
-    benchmark::RegisterBenchmark(("MA27/" + s.name).c_str(),
-                                 [p](benchmark::State &st) { run(st, *p, runMa27); })
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("MA57/" + s.name).c_str(),
-                                 [p](benchmark::State &st) { run(st, *p, runMa57); })
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("MUMPS/" + s.name).c_str(),
-                                 [p](benchmark::State &st) { run(st, *p, runMumps); })
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+    for (const auto &[name, solver] : codes) {
+      const Runner r = solver;
+      benchmark::RegisterBenchmark((name + "/" + s.name).c_str(),
+                                   [p, r](benchmark::State &st) { run(st, *p, r); })
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "context/context.h"
-#include "ldlt_harness.h"
+#include "support/ldlt_harness.h"
 
 namespace ma27_test {
 

@@ -5,7 +5,7 @@
 
 #include "ldlt/ma57_keep.h"
 #include "ldlt/ma57_ordering.h"
-#include "ma57_support.h"
+#include "support/ma57_support.h"
 
 using ldltfix::SparseSym;
 using ma57test::analyse;

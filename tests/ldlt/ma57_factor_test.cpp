@@ -6,7 +6,7 @@
 #include "ldlt/ma57_factor.h"
 #include "ldlt/ma57_kernel.h"
 #include "ldlt/ma57_solve.h"
-#include "ma57_support.h"
+#include "support/ma57_support.h"
 
 using ldltfix::SparseSym;
 using namespace ma57test;

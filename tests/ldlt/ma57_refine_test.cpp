@@ -7,8 +7,8 @@
 
 #include "ldlt/ma57_refine.h"
 #include "ldlt/ma57_solve.h"
-#include "ldlt_harness.h"
-#include "ma57_support.h"
+#include "support/ldlt_harness.h"
+#include "support/ma57_support.h"
 
 using ldltfix::SparseSym;
 using ldlt_test::randomVector;

@@ -5,7 +5,7 @@
 
 #include "ldlt/ma57_expand.h"
 #include "ldlt/ma57_factor.h"
-#include "ma57_support.h"
+#include "support/ma57_support.h"
 
 using ldltfix::SparseSym;
 using namespace ma57test;

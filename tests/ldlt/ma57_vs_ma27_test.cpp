@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "ldlt_harness.h"
+#include "support/ldlt_harness.h"
 #include "ma27_test_util.h"
-#include "ma57_support.h"
+#include "support/ma57_support.h"
 #include "support/test_support.h"
 
 using ldlt_test::CooMatrix;

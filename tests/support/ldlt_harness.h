@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ma57_fixtures.h"
+#include "support/ma57_fixtures.h"
 
 namespace ldlt_test {
 
@@ -43,6 +43,17 @@ CooMatrix permuted(const CooMatrix &a, const std::vector<int64_t> &perm);
 
 std::vector<double> randomVector(int64_t n, uint64_t seed);
 std::vector<int64_t> randomPermutation(int64_t n, uint64_t seed);
+
+// Upper triangle in compressed rows (equally: the lower triangle in
+// compressed columns), repeated entries summed, counted from 1; 64-bit copies
+// of the index arrays for the calls that take them.
+struct UpperRows {
+  int32_t n = 0;
+  std::vector<int32_t> start, col;
+  std::vector<int64_t> start64, col64;
+  std::vector<double> val;
+};
+UpperRows upperRows(const CooMatrix &a);
 
 // Inertia from the eigenvalues of the dense matrix, computed on one BLAS
 // thread; an eigenvalue counts as zero when |lambda| <= relTol * max |lambda|.

@@ -1,4 +1,4 @@
-#include "ma57_support.h"
+#include "support/ma57_support.h"
 
 #include <algorithm>
 

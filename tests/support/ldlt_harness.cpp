@@ -1,7 +1,8 @@
-#include "ldlt_harness.h"
+#include "support/ldlt_harness.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <random>
 #include <set>
@@ -171,6 +172,25 @@ std::vector<int64_t> randomPermutation(int64_t n, uint64_t seed) {
   std::iota(p.begin(), p.end(), int64_t{1});
   std::shuffle(p.begin(), p.end(), rng);
   return p;
+}
+
+UpperRows upperRows(const CooMatrix &a) {
+  std::map<std::pair<int32_t, int32_t>, double> entries;
+  for (int64_t k = 0; k < a.ne(); ++k)
+    entries[{std::min(a.irn[k], a.jcn[k]), std::max(a.irn[k], a.jcn[k])}] += a.val[k];
+  UpperRows u;
+  u.n = static_cast<int32_t>(a.n);
+  u.start.assign(u.n + 1, 0);
+  for (const auto &[ij, v] : entries) ++u.start[ij.first];
+  u.start[0] = 1;
+  for (int32_t i = 1; i <= u.n; ++i) u.start[i] += u.start[i - 1];
+  for (const auto &[ij, v] : entries) {
+    u.col.push_back(ij.second);
+    u.val.push_back(v);
+  }
+  u.start64.assign(u.start.begin(), u.start.end());
+  u.col64.assign(u.col.begin(), u.col.end());
+  return u;
 }
 
 Inertia denseInertia(const CooMatrix &a, double relTol) {

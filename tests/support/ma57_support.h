@@ -6,7 +6,7 @@
 
 #include "context/context.h"
 #include "ldlt/ma57_controls.h"
-#include "ma57_fixtures.h"
+#include "support/ma57_fixtures.h"
 
 namespace ma57test {
 

@@ -1,4 +1,4 @@
-#include "ma57_fixtures.h"
+#include "support/ma57_fixtures.h"
 
 #include <algorithm>
 #include <cmath>
