@@ -24,6 +24,8 @@ struct LinearTermList;
 struct TunerOptionSets;
 struct BlasFunctionTable;
 struct ClpHandle;
+struct BarrierState;
+struct LinsysData;
 
 // Why a context was cloned from another one (cloneKind); most kinds set a
 // flag of their own in the clone (see newCloneContext).
@@ -612,6 +614,12 @@ struct ZV_context {
   int32_t ma57ReuseScaling;
   int32_t negPivotLimit;
 
+  // Interior-point method: the barrier block and its two linear systems
+  // (AUG, then KKT). Kept across solves, so that a later barrier run resizes
+  // the arrays; freed with the solve work of the context.
+  BarrierState *barrierState;
+  LinsysData *linsysData;
+
   // 14. Solve work area: zero-filled at the start of every continuous solve.
   char solveWorkBegin;
   double absFeasError;
@@ -622,7 +630,6 @@ struct ZV_context {
   int32_t solveState;
   // Which algorithm-space arrays hold scaled or sign-changed values.
   int32_t transformState;
-  void *barrierState;
   // Interior-point state that the complementarity measures read and write:
   // the pair penalty with its update record, the complementarity and
   // optimality errors of the iterate, mu^0.4 and the last restored point's
@@ -650,7 +657,6 @@ struct ZV_context {
   int32_t kktAddedDiagCount;
   int32_t kktExtraBase;
   void *coneData;
-  void *linsysData;
   // Storage mode the barrier chose for its linear systems (0 until it decides).
   int32_t resolvedBarLinsysStorage;
   void *augLagrState;

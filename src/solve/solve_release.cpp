@@ -1,6 +1,8 @@
 #include "solve/solve_release.h"
 
 #include "context/alloc.h"
+#include "interior/barrier_state.h"
+#include "linsys/linsys_alloc.h"
 #include "lp/clp_handle.h"
 #include "options/debug_options.h"
 #include "output/csv_stats.h"
@@ -8,10 +10,7 @@
 #include "output/message.h"
 #include "solve/option_consistency_steps.h"
 
-void freeLinearSolvers(ZV_context *zc) {
-  // The interior-point systems keep no storage of their own yet.
-  (void)zc;
-}
+void freeLinearSolvers(ZV_context *zc) { releaseLinearSystems(zc); }
 
 void freeActiveSetWork(ZV_context *zc) {
   clpcDeleteModel(zc->lpClpHandle);
@@ -29,6 +28,8 @@ void releaseAlgorithmWork(ZV_context *zc) {
 // The files are closed here whatever the solve mode: the context is going.
 void freeSolveWork(ZV_context *zc) {
   releaseAlgorithmWork(zc);
+  destroyLinearSystems(zc);
+  freeBarrierState(zc);
   jsonReportRelease(zc);
   releaseDebugOptions(zc);
   freeDoubles(&zc->app_x0);

@@ -1,0 +1,58 @@
+// Coordinates of the barrier Jacobian, in this order of entries: presolved
+// entries of equality rows, then of the other general rows; one entry per
+// relaxed equality; the fixed rows; the bound rows; the slack of every
+// inequality and cone row; the slack of every bound row. Values are filled
+// by the derivative assembly.
+#include "interior/barrier_jacobian.h"
+
+#include "interior/barrier_state.h"
+#include "presolve/classify.h"
+
+namespace {
+
+struct JacobianWriter {
+  BarrierState *bs;
+  int64_t next = 0;
+  void add(int32_t row, int32_t col) {
+    bs->jacRow[next] = row;
+    bs->jacCol[next] = col;
+    ++next;
+  }
+};
+
+void addPresolvedEntries(const ZV_context *zc, JacobianWriter *w, bool equalities) {
+  const BarrierState *bs = w->bs;
+  for (int64_t k = 0; k < zc->pre_nnzJ; ++k) {
+    const int32_t con = zc->pre_jacIndexCons[k];
+    const int32_t kind = zc->conType[con];
+    if (kind > BOUND_EQUAL || (kind == BOUND_EQUAL) != equalities) continue;
+    w->add(bs->conRow[con], zc->pre_jacIndexVars[k]);
+  }
+}
+
+void countColumns(BarrierState *bs) {
+  for (int32_t j = 0; j < bs->numPrimal; ++j) bs->jacColCount[j] = 0;
+  for (int64_t k = 0; k < bs->jacNnz; ++k) ++bs->jacColCount[bs->jacCol[k]];
+  bs->jacColStart[0] = 0;
+  for (int32_t j = 0; j < bs->numPrimal; ++j) bs->jacColStart[j + 1] = bs->jacColStart[j] + bs->jacColCount[j];
+}
+
+}  // namespace
+
+void buildBarrierJacobian(ZV_context *zc) {
+  BarrierState *bs = zc->barrierState;
+  JacobianWriter w{bs};
+  addPresolvedEntries(zc, &w, true);
+  addPresolvedEntries(zc, &w, false);
+  // Cone, penalty and reformulation entries are placed here by the code of
+  // those constraints; their counts are 0 without it.
+  for (int32_t j = 0; j < bs->numRelaxedEq; ++j) w.add(j, bs->penaltyVarsEnd + j);
+  for (int32_t j = 0; j < bs->numFixed; ++j) w.add(bs->numConRows + j, bs->fixedVar[j]);
+  const int32_t boundRowsBegin = bs->numConRows + bs->numFixed;
+  for (int32_t k = 0; k < bs->numBoundRows; ++k) w.add(boundRowsBegin + k, bs->boundVar[k]);
+  const int32_t slackRows = bs->numIneqRows + bs->cones.coneDim;
+  for (int32_t r = bs->numEqRows; r < bs->numEqRows + slackRows; ++r) w.add(r, bs->numVars + r - bs->numEqRows);
+  const int32_t boundSlacksBegin = bs->numVars + slackRows;
+  for (int32_t k = 0; k < bs->numBoundRows; ++k) w.add(boundRowsBegin + k, boundSlacksBegin + k);
+  countColumns(bs);
+}

@@ -1,0 +1,90 @@
+// The barrier block of the context: its creation and release, and the two
+// slack extremes the barrier-parameter update and the optimality check read.
+#include "interior/barrier_state.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <initializer_list>
+
+#include "context/alloc.h"
+
+namespace {
+
+void freeDoubleArrays(std::initializer_list<double **> arrays) {
+  for (double **p : arrays) freeDoubles(p);
+}
+void freeIntArrays(std::initializer_list<int32_t **> arrays) {
+  for (int32_t **p : arrays) freeInts(p);
+}
+void freeInt64Arrays(std::initializer_list<int64_t **> arrays) {
+  for (int64_t **p : arrays) freeInt64s(p);
+}
+template <size_t N>
+void freeDoubleSet(double *(&arrays)[N]) {
+  for (double *&p : arrays) freeDoubles(&p);
+}
+
+void freeArrays(BarrierState *bs) {
+  freeDoubleArrays({&bs->x, &bs->xTrial, &bs->objGrad, &bs->stepDir, &bs->stepDirSaved, &bs->hessProduct,
+                    &bs->lambda, &bs->lambdaLS, &bs->lambdaKept, &bs->lambdaLSPlus, &bs->dualStep, &bs->conResid,
+                    &bs->conResidTrial, &bs->conValues, &bs->jacRowNorms, &bs->jacValues, &bs->fixedValue,
+                    &bs->boundValue, &bs->xLoBarrier, &bs->xUpBarrier, &bs->cLoBarrier, &bs->cUpBarrier,
+                    &bs->slackDiag, &bs->slackDiagInv, &bs->slackStepFrac, &bs->presolvedWork, &bs->filterObj,
+                    &bs->filterInfeas, &bs->switchResid, &bs->compWork, &bs->compWorkSaved, &bs->compSwitchWork,
+                    &bs->qnStep, &bs->wdX, &bs->wdGrad, &bs->wdHessProduct, &bs->wdStep, &bs->wdLambda,
+                    &bs->wdResid, &bs->refineWork, &bs->qrWork, &bs->qrJacobian, &bs->qrSquare, &bs->pardisoWork,
+                    &bs->elimValues, &bs->ataValues});
+  freeDoubleSet(bs->stepWork);
+  freeDoubleSet(bs->kktVectors);
+  freeDoubleSet(bs->rowWork);
+  freeDoubleSet(bs->slackWork);
+  freeDoubleSet(bs->directPrimal);
+  freeDoubleSet(bs->directRow);
+  freeDoubleSet(bs->lbfgsSquare);
+  freeDoubleSet(bs->lbfgsPairs);
+  freeDoubleSet(bs->fdHessWork);
+  freeDoubleSet(bs->qrReals);
+  freeDoubleSet(bs->qrDirect);
+  freeIntArrays({&bs->jacRow, &bs->jacCol, &bs->jacColCount, &bs->hessColCount, &bs->conRow, &bs->rowUpperSide,
+                 &bs->rowFlag, &bs->fixedVar, &bs->boundVar, &bs->boundSide, &bs->rowEliminated, &bs->rowShift,
+                 &bs->elimCols, &bs->ataRows, &bs->ataCols, &bs->hessMissingDiag, &bs->qrInts[0], &bs->qrInts[1],
+                 &bs->kktForm3SumStart, &bs->kktForm3NoDiag, &bs->kktForm3RowTail});
+  freeInt64Arrays({&bs->kktDiagPos, &bs->jacColStart, &bs->hessColStart, &bs->elimRowStart, &bs->elimEntryPos});
+}
+
+}  // namespace
+
+BarrierState *ensureBarrierState(ZV_context *zc) {
+  if (zc->barrierState == nullptr) {
+    void *block = nullptr;
+    allocBytes(zc, &block, sizeof(BarrierState));
+    zc->barrierState = static_cast<BarrierState *>(block);
+  }
+  return zc->barrierState;
+}
+
+void freeBarrierState(ZV_context *zc) {
+  if (zc->barrierState == nullptr) return;
+  freeArrays(zc->barrierState);
+  void *block = zc->barrierState;
+  freeBytes(&block);
+  zc->barrierState = nullptr;
+}
+
+double maxSlack(const ZV_context *zc, const double *s) {
+  const BarrierState *bs = zc->barrierState;
+  const int32_t count = bs->numSlacks + bs->cones.coneDim;
+  double largest = 0.0;
+  for (int32_t i = 0; i < count; ++i) largest = std::max(largest, s[i]);
+  return largest;
+}
+
+double minSlack(const ZV_context *zc, const double *s) {
+  const BarrierState *bs = zc->barrierState;
+  if (bs->numSlacks + bs->cones.coneDim < 1) return 0.0;
+  double smallest = DBL_MAX;
+  for (int32_t i = 0; i < bs->numIneqRows; ++i) smallest = std::min(smallest, s[i]);
+  const double *bounds = s + bs->numIneqRows + bs->cones.coneDim;
+  for (int32_t k = 0; k < bs->numBoundRows; ++k) smallest = std::min(smallest, bounds[k]);
+  return smallest;
+}

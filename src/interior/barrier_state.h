@@ -1,0 +1,283 @@
+// The interior-point block of the context: dimensions and layouts of the
+// barrier problem, the scalars and flags of a run and its arrays.
+//
+// Barrier iterate x (numPrimal): presolved variables, penalty relaxation
+// variables, equality-relaxation variables, reformulation variables (these
+// four are the numVars barrier variables), inequality slacks, cone part,
+// bound slacks. Row-indexed vectors (numDual): equality rows, inequality
+// rows, cone rows, reformulation rows (the numConRows constraint rows), then
+// fixed-variable rows and bound rows.
+#pragma once
+
+#include <cstdint>
+
+#include "context/context.h"
+
+// Counts of the second-order cones and of the reformulated norm
+// constraints; all 0 until cones are identified or reformulated.
+struct BarrierConeCounts {
+  int32_t numCones;
+  int32_t coneDim;
+  int64_t coneNnz;
+  int32_t numReformulated;
+  int32_t reformRows;
+  int64_t reformNnz;
+  int64_t coneKktNnz;
+  int32_t expandedBlocks;  // 1 when the cone blocks carry two auxiliary KKT rows each
+};
+
+struct BarrierState {
+  // Dimensions of the barrier problem.
+  int32_t numIneqRows;
+  int32_t numBoundRows;
+  int32_t numSlacks;
+  int32_t numVars;
+  int32_t numPrimal;
+  int32_t numConRows;
+  int32_t numDual;
+  int32_t numEqRows;
+  int32_t numFixed;
+  int32_t penaltyVarsEnd;
+  int32_t numSwitchResid;
+  int64_t jacNnz;
+  int64_t jacNnzEq;
+  int64_t jacNnzIneq;
+  int64_t switchSaveLen;
+  // Extra variables of penalised and relaxed constraints.
+  int32_t numPenaltyVars;
+  int32_t numPenaltyIneq;
+  int32_t numPenaltyEq;
+  int32_t numRelaxedEq;
+  BarrierConeCounts cones;
+
+  // Shared state of the two linear systems, and their forms saved by the
+  // switch to the feasibility problem.
+  int32_t savedAugForm;
+  int32_t savedKktForm;
+  int32_t linsysShared;
+  int32_t kktHoldsAug;
+  int32_t augFactored;
+  int32_t augAnalysisDue;
+  int32_t kktNeedAnalysis;
+  int32_t kktIsDiagonal;
+  int64_t *kktDiagPos;  // numPrimal: position of each diagonal in the KKT values
+  // Form-3 KKT pattern: per variable row the start of its entries in H +
+  // A_E^T A_E, whether that sum lacks the diagonal, and its Jacobian entries.
+  int32_t *kktForm3SumStart;
+  int32_t *kktForm3NoDiag;
+  int32_t *kktForm3RowTail;
+
+  // Form-3 elimination: eliminated rows, their Jacobian A_E in compressed
+  // rows (elimEntryPos: position in A_E of each barrier Jacobian entry, -1
+  // for kept rows) and the upper triangle of A_E^T A_E in coordinates.
+  int32_t numElimRows;
+  int64_t elimJacNnz;
+  int32_t *rowEliminated;
+  int32_t *rowShift;
+  int64_t *elimRowStart;
+  int32_t *elimCols;
+  double *elimValues;
+  int64_t *elimEntryPos;
+  int64_t ataNnz;
+  int64_t ataDiagCount;
+  int32_t *ataRows;
+  int32_t *ataCols;
+  double *ataValues;
+
+  // Hessian counts: variables without a diagonal entry in the presolved pattern.
+  int32_t *hessMissingDiag;
+  int32_t hessMissingDiagCount;
+  int32_t filterCapacity;
+
+  // Scalars and flags of a run.
+  double trustRadius;
+  double radiusUsed;
+  double hessShiftMax;
+  double fracToBoundary;
+  double muMin;
+  double slackFloor;
+  double qrRankTol;
+  double compProductCap;
+  double compProductFloor;
+  double stepScale;
+  int32_t stepResult;
+  int32_t prevStepResult;
+  int32_t stepKind;
+  int32_t lastStepType;
+  int32_t altNormalStep;
+  int32_t mpcFlag;
+  int32_t feasModeAllowed;
+  int32_t getFeasible;
+  int32_t penaltyUpdateRequest;
+  int32_t switchMode;
+  double eqRelaxBound;
+  double ineqRelaxBound;
+  double maxAbsHess;
+  double maxAbsJac;
+  int32_t stepCount;
+  int32_t acceptedCount;
+  int32_t globStall;
+  int32_t globStallCount;
+  int32_t filterSize;
+  int32_t filterRejectCount;
+  int32_t cgStepRun;
+  int32_t shortStepRun;
+  int32_t muResetCount;
+  int32_t lastRejected;
+  int32_t normalStepSkipped;
+  int32_t rejectCount;
+  int32_t radiusFlag;
+  int32_t cgStatus;
+  int32_t flexStallCount;
+  int32_t flexInfGrowth;
+  int32_t feasMode;
+  int32_t directStepOk;
+  int32_t dualStepOk;
+  int32_t cgSingleStep;
+  int32_t directRetry;
+  int32_t directRetryRequest;
+  int32_t directRetryPrev;
+  int32_t pcActive;
+  int32_t precondFactored;
+  int32_t regularize_aug;
+  int32_t regularize_kkt;
+  int32_t augSingular;
+  int32_t kktSingular;
+  int32_t kktTinyPivots;
+  double hessShift;
+  double hessShiftLast;
+  int32_t convexInertiaWrong;
+  int32_t lastInertiaOk;
+  double regDeltaAug;
+  double regDeltaEq;
+  int32_t cgProjectionTrouble;
+  int32_t switchBackRequest;
+  int32_t feasPhaseIters;
+  int32_t lsCuts;
+  int32_t socTried;
+  int32_t socWanted;
+  int32_t pointRestored;
+  int32_t lpEstimateRequest;
+  double kktErrBarrier;
+  int32_t stagnationCount;
+  int32_t watchdogTrigger;
+  int32_t watchdogState;
+  int32_t watchdogRestored;
+  int32_t refineCount;
+  int32_t restartCount;
+  int32_t feasModeAnnounced;
+  int32_t watchdogCount;
+  int32_t newptDone;
+  int32_t nearlyOptimal;
+  int32_t pardisoInexact;
+  int32_t logLinePending;
+  int32_t descentOk;
+  double compPenalty;
+  double penaltyWeight;
+  double penaltyScale;
+  double penaltyTarget;
+  double penaltyTargetBnb;
+  double penaltyFloor;
+  double penaltyFloorAlt;
+  double flexPenaltyLow;
+  double flexPenaltyPrev;
+  double flexPenaltyHigh;
+  double mu;
+  double muPrev;
+  double muStep;
+  int32_t switchEnabled;
+  int32_t switchLevel;
+  int32_t proxActive;
+  int32_t initialPointPhase;
+
+  // Arrays per primal entry.
+  double *x;
+  double *xTrial;
+  double *objGrad;
+  double *stepDir;
+  double *stepDirSaved;
+  double *hessProduct;
+  double *stepWork[7];
+  // numPrimal + numDual: right-hand sides and solutions of the KKT solves.
+  double *kktVectors[4];
+  // Arrays per row.
+  double *lambda;
+  double *lambdaLS;
+  double *lambdaKept;
+  double *lambdaLSPlus;
+  double *dualStep;
+  double *conResid;
+  double *conResidTrial;
+  double *conValues;
+  double *jacRowNorms;
+  double *rowWork[5];
+  // Barrier Jacobian in coordinates, with its column counts and starts.
+  double *jacValues;
+  int32_t *jacRow;
+  int32_t *jacCol;
+  int32_t *jacColCount;
+  int64_t *jacColStart;
+  // Barrier Hessian pattern by columns.
+  int32_t *hessColCount;
+  int64_t *hessColStart;
+  int32_t *conRow;        // pre_m: barrier row of each presolved constraint
+  int32_t *rowUpperSide;  // per row: the multiplier belongs to an upper bound
+  int32_t *rowFlag;
+  int32_t *fixedVar;
+  double *fixedValue;
+  int32_t *boundVar;
+  int32_t *boundSide;  // 1 lower, 0 upper
+  double *boundValue;
+  double *xLoBarrier;
+  double *xUpBarrier;
+  double *cLoBarrier;
+  double *cUpBarrier;
+  double *slackDiag;
+  double *slackDiagInv;
+  double *slackStepFrac;
+  double *slackWork[2];
+  double *presolvedWork;
+  // Direct algorithm: two pairs per primal entry, five arrays per row.
+  double *directPrimal[4];
+  double *directRow[5];
+  // Limited-memory KKT update: three of (2 lmsize)^2, two of 2 lmsize x (numPrimal + numDual).
+  double *lbfgsSquare[3];
+  double *lbfgsPairs[2];
+  double *fdHessWork[2];
+  double *filterObj;
+  double *filterInfeas;
+  double *switchResid;
+  double *compWork;
+  double *compWorkSaved;
+  double *compSwitchWork;
+  double *qnStep;
+  // Watchdog point.
+  double *wdX;
+  double *wdGrad;
+  double *wdHessProduct;
+  double *wdStep;
+  double *wdLambda;
+  double *wdResid;
+  double *refineWork;
+  // Dense QR null-space path.
+  int32_t *qrInts[2];
+  double *qrReals[2];
+  double *qrWork;
+  double *qrJacobian;
+  double *qrSquare;
+  double *qrDirect[2];
+  double *pardisoWork;
+};
+
+inline BarrierState *barrierStateOf(const ZV_context *zc) { return zc->barrierState; }
+
+// The block of the context, made zero-filled on first use.
+BarrierState *ensureBarrierState(ZV_context *zc);
+// Frees every array of the block and the block itself.
+void freeBarrierState(ZV_context *zc);
+
+// Largest of the first numSlacks + coneDim entries of s, and 0 when that is larger.
+double maxSlack(const ZV_context *zc, const double *s);
+// Smallest inequality or bound slack of s (the cone part is skipped); 0
+// when there are no slacks or cones.
+double minSlack(const ZV_context *zc, const double *s);

@@ -1,0 +1,71 @@
+#include "support/barrier_slot.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "interior/barrier_layout.h"
+#include "solve/algorithm_registry.h"
+#include "zorvan.h"
+
+namespace zvtest {
+
+namespace {
+
+constexpr int32_t kFirstRun = 1;
+
+std::function<void(ZV_context *)> &slotBody() {
+  static std::function<void(ZV_context *)> body;
+  return body;
+}
+
+void runBody(ZV_context *zc, int) {
+  slotBody()(zc);
+  if (zc->solveState == SOLVE_STATE_DONE) return;
+  zc->returnCode = 0;
+  zc->solveState = SOLVE_STATE_DONE;
+}
+
+AlgorithmRoutine previousRoutine = nullptr;
+
+}  // namespace
+
+BarrierSlotRoutine::BarrierSlotRoutine(std::function<void(ZV_context *)> body) {
+  slotBody() = std::move(body);
+  previousRoutine = installAlgorithm(ALGORITHM_BARRIER, runBody);
+}
+
+BarrierSlotRoutine::~BarrierSlotRoutine() {
+  installAlgorithm(ALGORITHM_BARRIER, previousRoutine);
+  slotBody() = nullptr;
+}
+
+void layOutBarrier(ZV_context *zc) {
+  sizeBarrierProblem(zc, kFirstRun);
+  buildBarrierPatterns(zc);
+}
+
+void buildBarrierExample(ZV_context *zc) {
+  ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
+  ASSERT_EQ(ZV_set_var_lobnd(zc, 0, 0.0), 0);
+  ASSERT_EQ(ZV_set_var_upbnd(zc, 2, 5.0), 0);
+  ASSERT_EQ(ZV_add_cons(zc, 2, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_eqbnd(zc, 0, 1.0), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(zc, 1, 2.0), 0);
+  const std::vector<int> cons{0, 0, 0, 1, 1}, vars{0, 1, 2, 0, 1};
+  ASSERT_EQ(ZV_add_con_linear_struct(zc, 5, cons.data(), vars.data(), std::vector<double>(5, 1.0).data()), 0);
+  ASSERT_EQ(ZV_add_obj_linear_struct(zc, 3, std::vector<int>{0, 1, 2}.data(), std::vector<double>(3, 1.0).data()), 0);
+}
+
+void solveWithLayout(ZV_context *zc, const std::function<void(ZV_context *)> &options) {
+  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_PRESOLVE, 0), 0);
+  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT), 0);
+  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_OUTLEV, 0), 0);
+  if (options) options(zc);
+  BarrierSlotRoutine slot(layOutBarrier);
+  ASSERT_EQ(ZV_solve(zc), 0);
+  ASSERT_NE(zc->barrierState, nullptr);
+}
+
+}  // namespace zvtest

@@ -1,0 +1,33 @@
+// Runs a test routine in the interior-point slot, so that a test reaches the
+// presolved, scaled problem of a real solve.
+#pragma once
+
+#include <functional>
+
+#include "context/context.h"
+
+namespace zvtest {
+
+// While the object lives, every interior-point run calls `body` and then
+// finishes the solve with code 0 unless body finished it.
+class BarrierSlotRoutine {
+ public:
+  explicit BarrierSlotRoutine(std::function<void(ZV_context *)> body);
+  ~BarrierSlotRoutine();
+  BarrierSlotRoutine(const BarrierSlotRoutine &) = delete;
+  BarrierSlotRoutine &operator=(const BarrierSlotRoutine &) = delete;
+};
+
+// min x0 + x1 + x2  s.t.  x0 + x1 + x2 = 1,  x0 + x1 <= 2,  x0 >= 0,  x2 <= 5:
+// one equality row of 3 entries, one inequality row of 2, two finite bounds.
+void buildBarrierExample(ZV_context *zc);
+
+// Solves through the interior-point slot with layOutBarrier, presolve off,
+// the direct algorithm, output off, after `options` set the rest.
+void solveWithLayout(ZV_context *zc, const std::function<void(ZV_context *)> &options = nullptr);
+
+// The layout of a first barrier run: sizes, forms, storage, arrays, patterns
+// and the linear systems.
+void layOutBarrier(ZV_context *zc);
+
+}  // namespace zvtest
