@@ -12,6 +12,7 @@
 #include "eval/app_evaluations.h"
 #include "linalg/work_array.h"
 #include "presolve/convexity_ma57.h"
+#include "presolve/convexity_pardiso.h"
 #include "presolve/presolve_map.h"
 #include "presolve/scaling_bracket.h"
 #include "zorvan.h"
@@ -28,12 +29,6 @@ bool diagonalOfRightSign(int concave, int64_t nnz, const double *coef, const int
     if (concave != 0 ? coef[k] > 0.0 : coef[k] < 0.0) return false;
   }
   return true;
-}
-
-// The PARDISO route for the presolved Hessian of a QP; MA57 answers until the pardiso_64 adapter is wired in.
-int pardisoHasNoNegativeEigenvalue(ZV_context *zc, int32_t n, int64_t nnz, const double *values,
-                                   const int64_t * /*rowStarts*/, const int32_t *rows, const int32_t *cols) {
-  return ma57HasNoNegativePivot(zc, n, nnz, values, rows, cols);
 }
 
 // Renumbers the variables that occur in the terms as 0 .. N-1 (in their
@@ -135,7 +130,7 @@ int detectConvexity(ZV_context *zc, int concave, int32_t n, int64_t nnz, const d
   }
   if (zc->pre_isQuadratic != 0) {
     if (rowStarts != nullptr && zc->resolvedLinsolver > ZV_LINSOLVER_MA57) {
-      return pardisoHasNoNegativeEigenvalue(zc, n, nnz, values.data(), rowStarts, rows, cols);
+      return pardisoHasNoNegativeEigenvalue(zc, n, nnz, values.data(), rows, cols);
     }
     return ma57HasNoNegativePivot(zc, n, nnz, values.data(), rows, cols);
   }

@@ -165,6 +165,37 @@ TEST(DetectConvexity, LeavesTheIndexArraysAsGivenAlsoWhenMemoryRunsOut) {
   }
 }
 
+// A failing analysis of the parallel solver (here: its memory runs out) is
+// no error of the solve: the part counts as not convex, with three warning
+// lines. Earlier allocation failures are the solve's own out-of-memory exit.
+TEST(DetectConvexity, AFailingParallelSolverCountsAsNotConvex) {
+  const Part p = asRows(3, {{0, 0, 2}, {1, 1, 2}, {2, 2, 2}, {0, 1, -1}, {1, 2, -1}});
+  bool warned = false;
+  for (long allowed = 0; !warned && allowed < 100; ++allowed) {
+    SCOPED_TRACE("allocations allowed: " + std::to_string(allowed));
+    zvtest::ContextFixture zc;
+    zvtest::OutputCapture out(zc.get());
+    zc->pre_isQuadratic = 1;
+    zc->resolvedLinsolver = ZV_LINSOLVER_MKLPARDISO;
+    int answer = -1;
+    try {
+      zvtest::ForcedAllocationFailure limit(allowed);
+      answer = detect(zc.get(), 0, p);
+    } catch (const ZvFatalError &e) {
+      EXPECT_EQ(e.code, -503);
+      continue;
+    }
+    if (answer == 1) break;  // the factorisation took no more allocations
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(out.text(),
+              "WARNING: Error in automatic convexity detection.\n"
+              "         The model will be treated as non-convex.\n"
+              "         If your model is convex, set option 'convex=1'.\n");
+    warned = true;
+  }
+  EXPECT_TRUE(warned);
+}
+
 // The 5-point Laplacian of a k x k grid (4 on the diagonal, -1 between
 // neighbours) minus sigma on the diagonal: positive definite for sigma = 0,
 // its smallest eigenvalue 4 - 4 cos(pi / (k + 1)) - sigma.
