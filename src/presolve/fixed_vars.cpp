@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kTimerSlotFixed = 51;
 constexpr double kExactTol = 0x1p-51;
-constexpr double kLooseTolCap = 1e-6;
 constexpr double kPartnerFloor = 1e-6;
 constexpr int32_t kRemovedFixed = 1;
 constexpr int32_t kInitptLinShift = 1, kInitptAnyShift = 2;
@@ -27,23 +26,10 @@ constexpr int32_t kConsNone = -1, kConsLinear = 1;
 bool verbose(const ZV_context *zc) { return zc->options.presolve_dbg >= 2; }
 bool removed(const ZV_context *zc, int32_t j) { return zc->app_xPresolveRemoved[j] != 0; }
 
-bool startValueGiven(const ZV_context *zc, int32_t j) {
-  return zc->app_xInitGiven != nullptr && zc->app_xInitGiven[j] != 0;
-}
-
 // An integer variable of a node sub-problem below the root keeps its bounds.
 bool keptIntegerOfNode(const ZV_context *zc, int32_t j) {
   if (zc->app_xTypeSaved == nullptr || !mixedIntegerSubcontext(zc) || zc->isMipRootSubproblem != 0) return false;
   return zc->app_xTypeSaved[j] == 1 || zc->app_xTypeSaved[j] == 2;
-}
-
-// The start value may move to the fixed value.
-bool startMayMove(const ZV_context *zc, int32_t j, double value) {
-  const int32_t initpt = zc->resolvedPresolveInitpt;
-  const int32_t kind = zc->app_xConsKind != nullptr ? zc->app_xConsKind[j] : kConsNone;
-  if (initpt == kInitptAnyShift) return true;
-  if (initpt == kInitptLinShift && (kind == kConsNone || kind == kConsLinear)) return true;
-  return !startValueGiven(zc, j) || relativeEqual(value, zc->app_x[j], kExactTol) != 0;
 }
 
 void markRemovedPairs(ZV_context *zc) {
@@ -58,18 +44,27 @@ void markRemovedPairs(ZV_context *zc) {
 
 }  // namespace
 
+bool startValueMayMove(const ZV_context *zc, int32_t j, double value) {
+  const int32_t initpt = zc->resolvedPresolveInitpt;
+  const int32_t kind = zc->app_xConsKind != nullptr ? zc->app_xConsKind[j] : kConsNone;
+  if (initpt == kInitptAnyShift) return true;
+  if (initpt == kInitptLinShift && (kind == kConsNone || kind == kConsLinear)) return true;
+  const bool given = zc->app_xInitGiven != nullptr && zc->app_xInitGiven[j] != 0;
+  return !given || relativeEqual(value, zc->app_x[j], kExactTol) != 0;
+}
+
 int presolveFixedVars(ZV_context *zc, PresolveData *pd, int32_t pass, const int32_t *coneVarMarks) {
   const SolverOptions &o = zc->options;
   if (o.presolveop_fixvar == 0) return 0;
   timerStart(zc->timers, kTimerSlotFixed);
   if (verbose(zc)) logMessage(zc, "  ->Entering presolveFixedVars...\n");
-  const double tol = std::min(kLooseTolCap, std::max(kExactTol, o.presolve_tol));
+  const double tol = eliminationTolerance(zc);
   for (int32_t j = 0; j < zc->app_n; ++j) {
     const double lo = zc->app_xLoTight[j], up = zc->app_xUpTight[j];
     if (lo <= -o.bndrange || up >= o.bndrange || removed(zc, j)) continue;
     if ((coneVarMarks != nullptr && coneVarMarks[j] != 0) || keptIntegerOfNode(zc, j)) continue;
     const int equal = pass == -1 ? relativeEqual(lo, up, kExactTol) : nearlyEqual(lo, up, tol);
-    if (equal == 0 || !startMayMove(zc, j, lo)) continue;
+    if (equal == 0 || !startValueMayMove(zc, j, lo)) continue;
     if (verbose(zc)) logMessage(zc, "    Removing fixed variable %s=%g\n", varLabel(zc, j).text, lo);
     if (const int rc = addFixedVarRecord(zc, pd, FixedVarRecord{j, lo, -1})) {
       timerAccumulate(zc->timers, kTimerSlotFixed);

@@ -14,6 +14,10 @@
 // is fixed at 0 in turn. 0 or a negative code (-204, a failed push).
 int addFixedVarRecord(ZV_context *zc, PresolveData *pd, FixedVarRecord rec);
 
+// Whether x_j may leave its start value for `value`: no host start value,
+// one equal to value, or the resolved presolve_initpt allows the shift.
+bool startValueMayMove(const ZV_context *zc, int32_t j, double value);
+
 // residual: the app_n dual residuals; multipliers: app_l.
 void postsolveFixedVar(ZV_context *zc, PresolveData *pd, const FixedVarRecord &rec, double *residual,
                        double *multipliers);

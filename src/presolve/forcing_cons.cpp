@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int kTimerSlotForcing = 53;
-constexpr double kExactTol = 0x1p-51;
-constexpr double kLooseTolCap = 1e-6;
 constexpr int32_t kConLinear = 1;
 constexpr int32_t kRemovedForced = 3;
 constexpr int32_t kBoundEquality = 4;
@@ -129,7 +127,7 @@ int presolveForcingCons(ZV_context *zc, PresolveData *pd, const int32_t *coneVar
   if (zc->app_m == 0 || pd == nullptr) return 0;
   timerStart(zc->timers, kTimerSlotForcing);
   const SolverOptions &o = zc->options;
-  const double tol = std::min(kLooseTolCap, std::max(kExactTol, o.presolve_tol));
+  const double tol = eliminationTolerance(zc);
   int forced = 0, removed = 0;
   auto stop = [&](int rc) {
     timerAccumulate(zc->timers, kTimerSlotForcing);

@@ -19,12 +19,8 @@
 namespace {
 
 constexpr int kTimerSlotSingleton = 52;
-constexpr double kExactTol = 0x1p-51;
-constexpr double kLooseTolCap = 1e-6;
 constexpr int32_t kConLinear = 1;
 constexpr int32_t kRemovedSingleton = 1;
-constexpr int32_t kInitptNoShift = 0, kInitptLinShift = 1;
-constexpr int32_t kConsNone = -1, kConsLinear = 1;
 
 bool verbose(const ZV_context *zc) { return zc->options.presolve_dbg >= 2; }
 
@@ -78,16 +74,6 @@ Implied impliedBounds(const ZV_context *zc, int32_t i, int32_t j, double a) {
     if (b.up < DBL_MAX) b.up = std::floor(b.up + tol);
   }
   return b;
-}
-
-// The variable stays, though fixed, when the host's start value differs and
-// may not move.
-bool keepsFixedVariable(const ZV_context *zc, int32_t j) {
-  const bool given = zc->app_xInitGiven != nullptr && zc->app_xInitGiven[j] != 0;
-  const int32_t initpt = zc->resolvedPresolveInitpt;
-  const int32_t kind = zc->app_xConsKind != nullptr ? zc->app_xConsKind[j] : kConsNone;
-  const bool noShift = initpt == kInitptNoShift || (initpt == kInitptLinShift && kind != kConsNone && kind != kConsLinear);
-  return given && noShift && relativeEqual(zc->app_xLoPresolve[j], zc->app_x[j], kExactTol) == 0;
 }
 
 }  // namespace
@@ -154,8 +140,7 @@ int addSingletonConRecord(ZV_context *zc, PresolveData *pd, int32_t con, int32_t
                                                    "      ->Resizing sing con vector: %d -> %d\n")) =
       SingletonConRecord{con, j, coef, bnd};
   if (const int rc = commitRecord(pd, RECORDS_SINGLETON_CON, PRESOLVE_OP_SINGLETON_CON)) return rc;
-  const double tol = std::min(kLooseTolCap, std::max(kExactTol, zc->options.presolve_tol));
-  if (nearlyEqual(lo, up, tol) == 0 || keepsFixedVariable(zc, j)) return 0;
+  if (nearlyEqual(lo, up, eliminationTolerance(zc)) == 0 || !startValueMayMove(zc, j, lo)) return 0;
   if (verbose(zc)) logMessage(zc, "      Removing fixed variable %s=%g\n", varLabel(zc, j).text, lo);
   return addFixedVarRecord(zc, pd, FixedVarRecord{j, lo, -1});
 }

@@ -36,6 +36,7 @@ struct Model {
   V start;  // host start values, NaN where none is given
   I types;  // empty: all continuous
   bool pair = false;  // x0 and x1 complementary
+  V obj{};            // linear objective, empty for none
 };
 
 // What one technique left: the ops by type, the removed variables with
@@ -47,41 +48,54 @@ struct Outcome {
   V lo, up;
 };
 
-Outcome runTechnique(const Model &model, int32_t initpt, const std::function<int(ZV_context *, PresolveData *)> &run) {
-  zvtest::ContextFixture fixture;
-  ZV_context *zc = fixture.get();
+void buildModel(ZV_context *zc, const Model &model) {
   const int n = static_cast<int>(model.lo.size()), m = static_cast<int>(model.rows.size());
-  EXPECT_EQ(ZV_add_vars(zc, n, nullptr), 0);
-  EXPECT_EQ(ZV_set_var_lobnds_all(zc, model.lo.data()), 0);
-  EXPECT_EQ(ZV_set_var_upbnds_all(zc, model.up.data()), 0);
+  ASSERT_EQ(ZV_add_vars(zc, n, nullptr), 0);
+  ASSERT_EQ(ZV_set_var_lobnds_all(zc, model.lo.data()), 0);
+  ASSERT_EQ(ZV_set_var_upbnds_all(zc, model.up.data()), 0);
   for (int j = 0; j < static_cast<int>(model.start.size()); ++j) {
     if (model.start[j] == model.start[j]) {
-      EXPECT_EQ(ZV_set_var_primal_init_value(zc, j, model.start[j]), 0);
+      ASSERT_EQ(ZV_set_var_primal_init_value(zc, j, model.start[j]), 0);
     }
   }
   if (!model.types.empty()) {
-    EXPECT_EQ(ZV_set_var_types_all(zc, model.types.data()), 0);
+    ASSERT_EQ(ZV_set_var_types_all(zc, model.types.data()), 0);
   }
   if (m > 0) {
-    EXPECT_EQ(ZV_add_cons(zc, m, nullptr), 0);
+    ASSERT_EQ(ZV_add_cons(zc, m, nullptr), 0);
   }
   for (int i = 0; i < m; ++i) {
-    EXPECT_EQ(ZV_set_con_lobnd(zc, i, model.rows[i].lo), 0);
-    EXPECT_EQ(ZV_set_con_upbnd(zc, i, model.rows[i].up), 0);
+    ASSERT_EQ(ZV_set_con_lobnd(zc, i, model.rows[i].lo), 0);
+    ASSERT_EQ(ZV_set_con_upbnd(zc, i, model.rows[i].up), 0);
     for (int j = 0; j < n; ++j) {
       if (model.rows[i].coefs[j] != 0.0) {
-        EXPECT_EQ(ZV_add_con_linear_term(zc, i, j, model.rows[i].coefs[j]), 0);
+        ASSERT_EQ(ZV_add_con_linear_term(zc, i, j, model.rows[i].coefs[j]), 0);
       }
     }
   }
-  if (model.pair) {
-    EXPECT_EQ(ZV_add_compcon(zc, ZV_CCTYPE_VAR, 0, 1, nullptr), 0);
+  for (int j = 0; j < static_cast<int>(model.obj.size()); ++j) {
+    ASSERT_EQ(ZV_add_obj_linear_term(zc, j, model.obj[j]), 0);
   }
+  if (model.pair) {
+    ASSERT_EQ(ZV_add_compcon(zc, ZV_CCTYPE_VAR, 0, 1, nullptr), 0);
+  }
+}
+
+// The model prepared as a solve does and a fresh presolve started on it.
+PresolveData *startPresolve(ZV_context *zc, int32_t initpt) {
   prepareModel(zc);
   initPresolvedProblem(zc, 0, 0);
   initPresolveBounds(zc);
   zc->resolvedPresolveInitpt = initpt;
-  PresolveData *pd = newPresolveData(zc);
+  return newPresolveData(zc);
+}
+
+Outcome runTechnique(const Model &model, int32_t initpt, const std::function<int(ZV_context *, PresolveData *)> &run) {
+  zvtest::ContextFixture fixture;
+  ZV_context *zc = fixture.get();
+  const int n = static_cast<int>(model.lo.size());
+  buildModel(zc, model);
+  PresolveData *pd = startPresolve(zc, initpt);
   Outcome out{run(zc, pd), {}, V(n), asVector(zc->app_xLoPresolve, n), asVector(zc->app_xUpPresolve, n)};
   for (int32_t k = 0; k <= pd->opStack->top; ++k) out.ops.push_back(pd->opStack->entries[k].type);
   for (int j = 0; j < n; ++j) out.fixed[j] = zc->app_xPresolveRemoved[j] != 0 ? zc->app_xLoPresolve[j] : std::nan("");
@@ -157,21 +171,14 @@ TEST(FixingEliminationEdges, Table) {
 TEST(FixingEliminationEdges, RecordsNameTheMovedBoundAndTheRowKind) {
   zvtest::ContextFixture fixture;
   ZV_context *zc = fixture.get();
-  ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
-  ASSERT_EQ(ZV_set_var_lobnds_all(zc, V{0.0, 0.0, 0.0}.data()), 0);
-  ASSERT_EQ(ZV_set_var_upbnds_all(zc, V{10.0, 1.0, 1.0}.data()), 0);
-  ASSERT_EQ(ZV_add_cons(zc, 3, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_lobnds_all(zc, V{-kInf, 1.0, 0.0}.data()), 0);
-  ASSERT_EQ(ZV_set_con_upbnds_all(zc, V{8.0, 6.0, 5.0}.data()), 0);
   // c0: -2 x0 <= 8 moves nothing (x0 >= -4); c1: 1 <= 2 x0 <= 6; c2: 0 <= x1 + x2 <= 5.
-  ASSERT_EQ(ZV_add_con_linear_term(zc, 0, 0, -2.0), 0);
-  ASSERT_EQ(ZV_add_con_linear_term(zc, 1, 0, 2.0), 0);
-  ASSERT_EQ(ZV_add_con_linear_term(zc, 2, 1, 1.0), 0);
-  ASSERT_EQ(ZV_add_con_linear_term(zc, 2, 2, 1.0), 0);
-  prepareModel(zc);
-  initPresolvedProblem(zc, 0, 0);
-  initPresolveBounds(zc);
-  PresolveData *pd = newPresolveData(zc);
+  const Model model{{0.0, 0.0, 0.0},
+                    {10.0, 1.0, 1.0},
+                    {{{-2.0, 0.0, 0.0}, -kInf, 8.0}, {{2.0, 0.0, 0.0}, 1.0, 6.0}, {{0.0, 1.0, 1.0}, 0.0, 5.0}},
+                    {},
+                    {}};
+  ASSERT_NO_FATAL_FAILURE(buildModel(zc, model));
+  PresolveData *pd = startPresolve(zc, 2);
   EXPECT_EQ(presolveSingletonCons(zc, pd, nullptr), 2);
   EXPECT_EQ(pd->singletonConsRemoved, 2);
   ASSERT_EQ(recordCount(pd, RECORDS_SINGLETON_CON), 1);
@@ -194,15 +201,9 @@ TEST(FixingEliminationEdges, RecordsNameTheMovedBoundAndTheRowKind) {
 TEST(FixingEliminationEdges, InfeasibleForcingRowEndsTheSolve) {
   zvtest::ContextFixture fixture;
   ZV_context *zc = fixture.get();
-  ASSERT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
-  ASSERT_EQ(ZV_set_var_upbnds_all(zc, V{1.0, 1.0}.data()), 0);
-  ASSERT_EQ(ZV_set_var_lobnds_all(zc, V{0.0, 0.0}.data()), 0);
-  ASSERT_EQ(ZV_add_con(zc, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_lobnd(zc, 0, 3.0), 0);
-  const int vars[] = {0, 1};
-  const double ones[] = {1.0, 1.0};
-  ASSERT_EQ(ZV_add_con_linear_struct_one(zc, 2, 0, vars, ones), 0);
-  ASSERT_EQ(ZV_add_obj_linear_struct(zc, 2, vars, ones), 0);
+  // min x0 + x1, x0 + x1 >= 3 over [0, 1]^2.
+  const Model model{{0.0, 0.0}, {1.0, 1.0}, {{{1.0, 1.0}, 3.0, kInf}}, {}, {}, false, {1.0, 1.0}};
+  ASSERT_NO_FATAL_FAILURE(buildModel(zc, model));
   ASSERT_EQ(ZV_set_int_param_by_name(zc, "presolveop_tighten", 0), 0);
   zvtest::OutputCapture out(zc);
   EXPECT_EQ(ZV_solve(zc), -204);
@@ -222,16 +223,10 @@ TEST(FixingEliminationEdges, InfeasibleForcingRowEndsTheSolve) {
 TEST(FixingEliminationEdges, StartPointTakesTheFixedValue) {
   zvtest::ContextFixture fixture;
   ZV_context *zc = fixture.get();
-  ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
-  ASSERT_EQ(ZV_set_var_lobnds_all(zc, V{0.0, 0.0, 1.0}.data()), 0);
-  ASSERT_EQ(ZV_set_var_upbnds_all(zc, V{10.0, 10.0, 1.0}.data()), 0);
-  ASSERT_EQ(ZV_add_con(zc, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_lobnd(zc, 0, 4.0), 0);
-  const int vars[] = {0, 1, 2};
-  const double ones[] = {1.0, 1.0, 1.0}, costs[] = {1.0, 2.0, 3.0};
-  ASSERT_EQ(ZV_add_con_linear_struct_one(zc, 3, 0, vars, ones), 0);
-  ASSERT_EQ(ZV_add_obj_linear_struct(zc, 3, vars, costs), 0);
-  ASSERT_EQ(ZV_set_var_primal_init_values_all(zc, V{2.0, 2.0, 0.0}.data()), 0);
+  // min x0 + 2 x1 + 3 x2, x0 + x1 + x2 >= 4, x2 fixed at 1, from x = (2, 2, 0).
+  const Model model{{0.0, 0.0, 1.0}, {10.0, 10.0, 1.0}, {{{1.0, 1.0, 1.0}, 4.0, kInf}}, {2.0, 2.0, 0.0},
+                    {},              false,             {1.0, 2.0, 3.0}};
+  ASSERT_NO_FATAL_FAILURE(buildModel(zc, model));
   ASSERT_EQ(ZV_set_int_param_by_name(zc, "nlp_algorithm", -2), 0);  // stop at the start point
   zvtest::OutputCapture out(zc);
   ASSERT_EQ(ZV_solve(zc), 0) << out.text();

@@ -13,6 +13,7 @@
 
 #include "solve_fixture.h"
 #include "context/model_instance.h"
+#include "support/model_builders.h"
 #include "support/scratch_dir.h"
 
 namespace solvetest {
@@ -104,15 +105,9 @@ TEST(SolveEntryChecks, ResidualsAndConstraintsTogether) {
                             "       The current version of Zorvan does not support this.\n");
 }
 
-// min ((x0 - 1)^2 + (x1 - 2)^2) / 2 as two linear residuals, evaluated at the
-// start point only.
+// The small least-squares model, evaluated at the start point only.
 void buildResiduals(ZV_context *zc) {
-  ASSERT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
-  ASSERT_EQ(ZV_add_rsds(zc, 2, nullptr), 0);
-  const int rsds[] = {0, 1}, vars[] = {0, 1};
-  const double ones[] = {1.0, 1.0}, constants[] = {-1.0, -2.0};
-  ASSERT_EQ(ZV_add_rsd_linear_struct(zc, 2, rsds, vars, ones), 0);
-  ASSERT_EQ(ZV_add_rsd_constants_all(zc, constants), 0);
+  zvtest::buildSmallLeastSquares(zc);
   ASSERT_EQ(ZV_set_int_param_by_name(zc, "nlp_algorithm", -2), 0);
 }
 

@@ -25,4 +25,8 @@ KnownModel buildSmallLp(ZV_context *zc);
 // Optimum x = (0.5, 1.5), f = -4.5, lambda = (1).
 KnownModel buildSmallQp(ZV_context *zc);
 
+// min ((x0 - 1)^2 + (x1 - 2)^2) / 2 as two linear residuals.
+// Optimum x = (1, 2), f = 0.
+KnownModel buildSmallLeastSquares(ZV_context *zc);
+
 }  // namespace zvtest
