@@ -122,12 +122,16 @@ int addSingletonConRecord(ZV_context *zc, PresolveData *pd, int32_t con, int32_t
   ++pd->singletonConsRemoved;
   bool lower = false, upper = false;
   if (impliedLo > zc->app_xLoPresolve[j]) {
-    if (verbose(zc)) logMessage(zc, "      Inf raised: %s: %e -> %e\n", varLabel(zc, j).text, zc->app_xLoPresolve[j], impliedLo);
+    if (verbose(zc)) {
+      logMessage(zc, "      Inf raised: %s: %e -> %e\n", varLabel(zc, j).text, zc->app_xLoPresolve[j], impliedLo);
+    }
     tightenPresolveBound(zc, pd, BOUND_SIDE_LOWER, j, impliedLo);
     lower = true;
   }
   if (zc->app_xUpPresolve[j] > impliedUp) {
-    if (verbose(zc)) logMessage(zc, "      Sup lowered: %s: %e -> %e\n", varLabel(zc, j).text, zc->app_xUpPresolve[j], impliedUp);
+    if (verbose(zc)) {
+      logMessage(zc, "      Sup lowered: %s: %e -> %e\n", varLabel(zc, j).text, zc->app_xUpPresolve[j], impliedUp);
+    }
     tightenPresolveBound(zc, pd, BOUND_SIDE_UPPER, j, impliedUp);
     upper = true;
   }

@@ -40,6 +40,7 @@ struct Probe {
   V cLo, cUp;
   const char *message;
   int preN, preM;
+  V preXLo, preXUp, preCLo, preCUp;  // the presolved bounds and sides
   V preX, preL;  // the presolved optimum, multipliers as the application reads them
   V x;
   double f;
@@ -98,7 +99,7 @@ TEST_P(FixingEliminations, PresolvedOptimumGivesTheApplicationOptimum) {
   ZV_context *zc = fixture.get();
   ASSERT_NO_FATAL_FAILURE(build(zc, p));
   zc->options.scale = ZV_SCALE_NEVER;
-  zc->options.presolve_dbg = 1;
+  zc->options.presolve_dbg = 2;  // every log line of the techniques runs
   prepareModel(zc);
   resolvePresolveOptions(zc, 1);
   zvtest::OutputCapture out(zc);
@@ -106,6 +107,10 @@ TEST_P(FixingEliminations, PresolvedOptimumGivesTheApplicationOptimum) {
   EXPECT_NE(out.text().find(p.message), std::string::npos) << out.text();
   ASSERT_EQ(zc->pre_n, p.preN);
   ASSERT_EQ(zc->pre_m, p.preM);
+  EXPECT_EQ(asVector(zc->pre_xLoBnds, p.preN), p.preXLo);
+  EXPECT_EQ(asVector(zc->pre_xUpBnds, p.preN), p.preXUp);
+  EXPECT_EQ(asVector(zc->pre_cLoBnds, p.preM), p.preCLo);
+  EXPECT_EQ(asVector(zc->pre_cUpBnds, p.preM), p.preCUp);
 
   // The algorithm leaves its multipliers in the minimising sign.
   setValues(zc->pre_x, p.preX);
@@ -145,38 +150,56 @@ TEST_P(FixingEliminations, PresolvedOptimumGivesTheApplicationOptimum) {
       << text;
 }
 
+// Each probe: the model (goal, costs, bounds, row terms, sides), the
+// message, the presolved problem, its optimum, then the application optimum.
 INSTANTIATE_TEST_SUITE_P(
     Probes, FixingEliminations,
     ::testing::Values(
         // min x0 + 2 x1 + 3 x2, x0 + x1 + x2 >= 4, x2 fixed at 1.
-        Probe{"FixedVariable", 0, {1, 2, 3}, {0, 0, 1}, {10, 10, 1}, {{0, 0, 1}, {0, 1, 1}, {0, 2, 1}}, {4}, {kInf},
-              "Zorvan presolve eliminated 1 variable and 0 constraints.\n", 2, 1, {3, 0}, {-1, 0, -1},
+        Probe{"FixedVariable", 0, {1, 2, 3}, {0, 0, 1}, {10, 10, 1},
+              {{0, 0, 1}, {0, 1, 1}, {0, 2, 1}}, {4}, {kInf},
+              "Zorvan presolve eliminated 1 variable and 0 constraints.\n",
+              2, 1, {0, 0}, {10, 10}, {3}, {kInf},
+              {3, 0}, {-1, 0, -1},
               {3, 0, 1}, 6, {-1, 0, -1, -2}},
         // min -2 x0 - x1, 2 x0 <= 6 (a bound), x0 + x1 <= 5.
-        Probe{"SingletonRowAtItsBound", 0, {-2, -1}, {0, 0}, {10, 10}, {{0, 0, 2}, {1, 0, 1}, {1, 1, 1}},
-              {-kInf, -kInf}, {6, 5}, "Zorvan presolve eliminated 0 variables and 1 constraint.\n", 2, 1, {3, 2},
-              {1, 1, 0}, {3, 2}, -8, {0.5, 1, 0, 0}},
+        Probe{"SingletonRowAtItsBound", 0, {-2, -1}, {0, 0}, {10, 10},
+              {{0, 0, 2}, {1, 0, 1}, {1, 1, 1}}, {-kInf, -kInf}, {6, 5},
+              "Zorvan presolve eliminated 0 variables and 1 constraint.\n",
+              2, 1, {0, 0}, {3, 10}, {-kInf}, {5},
+              {3, 2}, {1, 1, 0},
+              {3, 2}, -8, {0.5, 1, 0, 0}},
         // max 3 x0 + 2 x1, x0 + x1 <= 4, x0 <= 3 (a bound).
-        Probe{"SingletonRowWhenMaximising", 1, {3, 2}, {0, 0}, {kInf, kInf}, {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}},
-              {-kInf, -kInf}, {4, 3}, "Zorvan presolve eliminated 0 variables and 1 constraint.\n", 2, 1, {3, 1},
-              {-2, -1, 0}, {3, 1}, 11, {-2, -1, 0, 0}},
+        Probe{"SingletonRowWhenMaximising", 1, {3, 2}, {0, 0}, {kInf, kInf},
+              {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}}, {-kInf, -kInf}, {4, 3},
+              "Zorvan presolve eliminated 0 variables and 1 constraint.\n",
+              2, 1, {0, 0}, {3, kInf}, {-kInf}, {4},
+              {3, 1}, {-2, -1, 0},
+              {3, 1}, 11, {-2, -1, 0, 0}},
         // min x0 + x1 + x2, x0 + x1 >= 2 forces x0 = x1 = 1, then x0 + x2 >=
         // 1.5 is the bound x2 >= 0.5.
         Probe{"ForcingRowThenSingletonRow", 0, {1, 1, 1}, {0, 0, 0}, {1, 1, 10},
               {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 2, 1}}, {2, 1.5}, {kInf, kInf},
-              "Zorvan presolve eliminated 2 variables and 2 constraints.\n", 1, 0, {0.5}, {-1}, {1, 1, 0.5}, 2.5,
-              {}},
+              "Zorvan presolve eliminated 2 variables and 2 constraints.\n",
+              1, 0, {0.5}, {10}, {}, {},
+              {0.5}, {-1},
+              {1, 1, 0.5}, 2.5, {}},
         // x0 + x1 + x2 - x2 >= 2: the repeated terms leave x2 with a
         // coefficient 0 in the forcing row, and x2 stays live.
         Probe{"ForcingRowWithAZeroCoefficient", 0, {1, 1, -1, -0.5}, {0, 0, 0, 0}, {1, 1, 1, 1},
               {{0, 0, 1}, {0, 1, 1}, {0, 2, 1}, {0, 2, -1}, {1, 2, 1}, {1, 3, 1}}, {2, -kInf}, {kInf, 1.5},
-              "Zorvan presolve eliminated 2 variables and 1 constraint.\n", 2, 1, {1, 0.5}, {0.5, 0.5, 0},
+              "Zorvan presolve eliminated 2 variables and 1 constraint.\n",
+              2, 1, {0, 0}, {1, 1}, {-kInf}, {1.5},
+              {1, 0.5}, {0.5, 0.5, 0},
               {1, 1, 1, 0.5}, 0.75, {}},
         // min 2 x0 + x1, x0 + x1 >= 2 over [0, 1]^2: x1 stays as the last
         // presolved variable, fixed at 1.
-        Probe{"ForcingRowKeepsTheLastVariable", 0, {2, 1}, {0, 0}, {1, 1}, {{0, 0, 1}, {0, 1, 1}}, {2}, {kInf},
-              "Zorvan presolve eliminated 1 variable and 1 constraint.\n", 1, 0, {1}, {-1}, {1, 1}, 3,
-              {-2, 0, 1}}),
+        Probe{"ForcingRowKeepsTheLastVariable", 0, {2, 1}, {0, 0}, {1, 1},
+              {{0, 0, 1}, {0, 1, 1}}, {2}, {kInf},
+              "Zorvan presolve eliminated 1 variable and 1 constraint.\n",
+              1, 0, {1}, {1}, {}, {},
+              {1}, {-1},
+              {1, 1}, 3, {-2, 0, 1}}),
     [](const ::testing::TestParamInfo<Probe> &info) { return std::string(info.param.name); });
 
 }  // namespace
