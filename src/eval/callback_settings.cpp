@@ -57,18 +57,7 @@ int setRelStepSizes(ZV_context *zc, EvalCallback *cb, int nV, const int *indexVa
 // The objective type once no callback computes the objective any more:
 // quadratic, linear or none by the model's stored terms.
 void recomputeObjectiveType(ZV_context *zc) {
-  if (zc->objType != 0) return;
-  const ModelInstance *m = zc->model;
-  for (int32_t i = 0; i < m->nCallbacks; ++i) {
-    if (m->callbacks[i]->bEvalObj == 1 && m->callbacks[i]->bDelEvalObj == 0) return;
-  }
-  if (m->quadratic->nObjTerms > 0) {
-    zc->objType = 2;
-  } else if (m->linear->nObjTerms > 0) {
-    zc->objType = 1;
-  } else {
-    zc->objType = -1;
-  }
+  if (zc->objType == 0) zc->objType = storedObjectiveType(zc);
 }
 
 // Drops the entries with tag TERM_CALLBACK from an open list, keeping the

@@ -4,7 +4,9 @@
 
 #include "context/alloc.h"
 #include "context/array_copy.h"
+#include "context/linear_store.h"
 #include "context/model_instance.h"
+#include "context/quadratic_store.h"
 
 EvalCallback *newEvalCallback(ZV_context *zc, ModelInstance *model) {
   // A fresh list block, so that a failed allocation leaves the old list intact.
@@ -122,4 +124,13 @@ void growCallbackVariableArrays(ZV_context *zc, ModelInstance *model, int32_t ol
       for (int32_t j = oldN; j < newN; ++j) cb->xRelStepSizes[j] = 0.0;
     }
   }
+}
+
+int32_t storedObjectiveType(const ZV_context *zc) {
+  const ModelInstance *m = zc->model;
+  for (int32_t i = 0; i < m->nCallbacks; ++i) {
+    if (m->callbacks[i]->bEvalObj == 1 && m->callbacks[i]->bDelEvalObj == 0) return 0;
+  }
+  if (m->quadratic->nObjTerms > 0) return 2;
+  return m->linear->nObjTerms > 0 ? 1 : -1;
 }

@@ -80,3 +80,8 @@ void growCallbackVariableArrays(ZV_context *zc, ModelInstance *model, int32_t ol
 // True when the callback's host routine supplies its first derivatives
 // (gradopt exact, user_forward or user_central).
 bool callbackHasOwnGradient(const EvalCallback *cb);
+
+// The objective type the model's own parts give: general (0) while a
+// callback still computes the objective, else quadratic (2), linear (1) or
+// none (-1) by the stored objective terms.
+int32_t storedObjectiveType(const ZV_context *zc);

@@ -11,6 +11,7 @@
 #include "output/message.h"
 #include "presolve/compressed_matrix.h"
 #include "presolve/presolve_linear_terms.h"
+#include "presolve/presolve_records.h"
 #include "presolve/row_snapshots.h"
 
 namespace {
@@ -21,7 +22,8 @@ constexpr int32_t kSubstitutionSpare = 4;
 
 // Bytes of one record of each vector; the techniques set their record
 // layouts here as they bring them.
-constexpr int64_t kRecordBytes[PRESOLVE_RECORD_KINDS] = {};
+constexpr int64_t kRecordBytes[PRESOLVE_RECORD_KINDS] = {sizeof(FixedVarRecord), sizeof(SingletonConRecord),
+                                                         sizeof(ForcingRecord)};
 
 template <typename T>
 T *newBlock(ZV_context *zc, uint64_t count = 1) {
@@ -233,7 +235,7 @@ void clearPresolveError(PresolveData *pd) {
 PresolveData *newPresolveData(ZV_context *zc) {
   auto *pd = newBlock<PresolveData>(zc);
   zc->presolveData = pd;
-  pd->recordOps = zc->subproblemMode != 0 || zc->isNodeSubproblem != 0 || zc->integerModel != 0 ? 0 : 1;
+  pd->recordOps = mixedIntegerSubcontext(zc) || zc->integerModel != 0 ? 0 : 1;
   pd->opStack = newStack(zc, initialStackRoom(zc));
   pd->snapshots = newRowSnapshotStore(zc);
   for (int32_t k = 0; k < PRESOLVE_RECORD_KINDS; ++k) {
@@ -329,6 +331,28 @@ int pushPresolveOp(PresolveOpStack *stack, int32_t type, int32_t typeIndex) {
   if (stack->top >= stack->capacity - 1) return -1;
   ++stack->top;
   stack->entries[stack->top] = PresolveOp{stack->top, type, typeIndex};
+  return 0;
+}
+
+void *reserveRecord(ZV_context *zc, PresolveData *pd, PresolveRecordKind kind, int32_t limit,
+                    const char *resizeFormat) {
+  PresolveRecordVector &v = pd->records[kind];
+  v.itemBytes = kRecordBytes[kind];
+  if (v.items == nullptr || v.count >= v.capacity) {
+    const int32_t old = v.items == nullptr ? 0 : v.capacity;
+    const int32_t grown = std::max(1, static_cast<int32_t>(std::min<int64_t>(2 * static_cast<int64_t>(old), limit)));
+    const int32_t capacity = std::max(grown, v.count + 1);
+    if (zc->options.presolve_dbg >= 2 && old > 0) logMessage(zc, resizeFormat, old, capacity);
+    allocBytes(zc, &v.items, static_cast<uint64_t>(v.itemBytes) * static_cast<uint64_t>(capacity));
+    v.capacity = capacity;
+  }
+  return static_cast<char *>(v.items) + v.itemBytes * v.count;
+}
+
+int commitRecord(PresolveData *pd, PresolveRecordKind kind, int32_t type) {
+  PresolveRecordVector &v = pd->records[kind];
+  if (const int rc = pushPresolveOp(pd->opStack, type, v.count)) return rc;
+  ++v.count;
   return 0;
 }
 

@@ -134,6 +134,13 @@ struct PresolveData {
   int32_t queueTop;
 };
 
+// A sub-context of the mixed-integer search (a node sub-problem). The solve
+// entry's subproblemMode 1, which every solve of the ZV_ interface sets, is
+// not one.
+inline bool mixedIntegerSubcontext(const ZV_context *zc) {
+  return zc->subproblemMode == 2 || zc->isNodeSubproblem != 0;
+}
+
 inline int32_t recordCount(const PresolveData *pd, PresolveRecordKind kind) { return pd->records[kind].count; }
 
 // Clears the error record: no component, index -1, code 0, violation 0.
@@ -160,6 +167,19 @@ void copyPresolveData(ZV_context *destination, ZV_context *source);
 // 0 on success, -2 without a stack, -1 when it stays full. The stack grows
 // by 1000 entries at a time.
 int pushPresolveOp(PresolveOpStack *stack, int32_t type, int32_t typeIndex);
+
+// Room for one more record of the kind: a full vector grows to max(1,
+// min(2 capacity, limit)) records (at least one more), logging resizeFormat
+// with the old and new capacity at presolve_dbg 2. Returns the free slot.
+void *reserveRecord(ZV_context *zc, PresolveData *pd, PresolveRecordKind kind, int32_t limit,
+                    const char *resizeFormat);
+// Pushes an operation of `type` naming the record written into the free
+// slot; the count grows only when the push succeeds. 0 or the push's code.
+int commitRecord(PresolveData *pd, PresolveRecordKind kind, int32_t type);
+template <typename T>
+T &recordAt(const PresolveData *pd, PresolveRecordKind kind, int32_t index) {
+  return static_cast<T *>(pd->records[kind].items)[index];
+}
 
 // Marks the bounds of the line's variables (other than skipVar) that
 // entered an activity (bndUsed 1 lower, 2 upper) as used. With a slot: a

@@ -1,5 +1,6 @@
 #include "presolve/presolve_deductions.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@ namespace {
 constexpr int32_t kConLinear = 1;
 constexpr int32_t kConEmpty = 5;
 constexpr int64_t kLinearSearchLimit = 128;
+constexpr double kEliminationTolFloor = 0x1p-51, kEliminationTolCap = 1e-6;
 
 enum ActivityChange { RAISED_LOWER, LOWERED_UPPER, BOTH_BOUNDS };
 
@@ -161,6 +163,10 @@ void setError(PresolveData *pd, int32_t component, int32_t index, int32_t code, 
 }
 
 }  // namespace
+
+double eliminationTolerance(const ZV_context *zc) {
+  return std::min(kEliminationTolCap, std::max(kEliminationTolFloor, zc->options.presolve_tol));
+}
 
 PresolveLabel varLabel(const ZV_context *zc, int32_t j) { return label(zc->app_xNames, j, 'x'); }
 PresolveLabel conLabel(const ZV_context *zc, int32_t i) { return label(zc->app_cNames, i, 'c'); }

@@ -26,6 +26,10 @@ struct PresolveLabel {
 PresolveLabel varLabel(const ZV_context *zc, int32_t j);
 PresolveLabel conLabel(const ZV_context *zc, int32_t i);
 
+// Tolerance of the near-equality tests of the eliminations: presolve_tol
+// kept within [2^-51, 1e-6].
+double eliminationTolerance(const ZV_context *zc);
+
 void markVarRemoved(ZV_context *zc, int32_t j, int32_t kind);
 void markConRemoved(ZV_context *zc, int32_t i, int32_t kind);
 void setConLower(ZV_context *zc, int32_t i, double value);

@@ -4,6 +4,8 @@
 
 #include "context/scratch_array.h"
 #include "eval/max_sign.h"
+#include "presolve/fixed_vars.h"
+#include "presolve/forcing_cons.h"
 #include "presolve/presolved_setup.h"
 #include "solve/problem_scaling.h"
 #include "zorvan.h"
@@ -67,11 +69,20 @@ void mapResidualJacobian(ZV_context *zc, const double *src) {
 
 }  // namespace
 
-int presolveExpandPoint(ZV_context *zc, PresolveData *pd, double * /*x*/) {
-  if (zc->options.presolve == 0 || pd == nullptr || pd->opStack == nullptr) return 0;
-  // The eliminations that expand a point (substitutions, fixings, forcing
-  // rows) bring their expansions with their records; none is recorded yet.
-  return 0;
+int presolveExpandPoint(ZV_context *zc, PresolveData *pd, double *x) {
+  if (zc->options.presolve == 0 || pd == nullptr || pd->opStack == nullptr || x == nullptr) return 0;
+  // Newest first: a later elimination may have fixed what an earlier one
+  // refers to. Substitutions bring their expansions with their records.
+  int changed = 0;
+  for (int32_t k = pd->opStack->top; k >= 0; --k) {
+    const PresolveOp &op = pd->opStack->entries[k];
+    if (op.type == PRESOLVE_OP_FIXED_VAR && op.typeIndex < recordCount(pd, RECORDS_FIXED_VAR)) {
+      changed += expandFixedVar(recordAt<FixedVarRecord>(pd, RECORDS_FIXED_VAR, op.typeIndex), x);
+    } else if (op.type == PRESOLVE_OP_FORCING_CON && op.typeIndex < recordCount(pd, RECORDS_FORCING)) {
+      changed += expandForcingCon(zc, pd, recordAt<ForcingRecord>(pd, RECORDS_FORCING, op.typeIndex), x);
+    }
+  }
+  return changed;
 }
 
 int mapFCToPresolved(ZV_context *zc, const EvalArraySet &arrays, int appOnly, int expanded) {

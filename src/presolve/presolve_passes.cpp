@@ -52,7 +52,7 @@ int propagationSweep(ZV_context *zc, PresolveData *pd) {
 int rowTechniques(ZV_context *zc, PresolveData *pd, const PassPlan &plan, const int32_t *cones) {
   if (!fullLevel(plan)) return 0;
   int rc = presolveSingletonCons(zc, pd, cones);
-  if (rc < 0 || zc->subproblemMode != 0) return rc < 0 ? rc : 0;
+  if (rc < 0 || mixedIntegerSubcontext(zc)) return rc < 0 ? rc : 0;
   if ((rc = presolveForcingCons(zc, pd, cones)) < 0) return rc;
   if ((plan.dualfix & kDualFixLinear) != 0 && (rc = dualFixVariables(zc, pd)) < 0) return rc;
   return 0;
@@ -63,7 +63,7 @@ int singletonVariables(ZV_context *zc, PresolveData *pd, const PassPlan &plan, c
   const SolverOptions &o = zc->options;
   const int32_t p = pd->passIndex;
   int rc = 0;
-  if (plan.level >= 2 && o.presolveop_singvar == 1 && zc->integerModel == 0 && zc->subproblemMode == 0) {
+  if (plan.level >= 2 && o.presolveop_singvar == 1 && zc->integerModel == 0 && !mixedIntegerSubcontext(zc)) {
     rc = presolveSingletonVars(zc, pd, p + 1, cones, work);
   } else if (p == 0 && zc->app_ncc > 0 && o.presolveop_singvar == 1 && zc->nLinearCons > 0 &&
              zc->integerModel == 0) {
@@ -75,7 +75,7 @@ int singletonVariables(ZV_context *zc, PresolveData *pd, const PassPlan &plan, c
 int eliminations(ZV_context *zc, PresolveData *pd, const PassPlan &plan, const int32_t *cones) {
   if (!fullLevel(plan)) return 0;
   if (const int rc = presolveFixedVars(zc, pd, pd->passIndex, cones)) return rc;
-  if (zc->subproblemMode != 0) return 0;
+  if (mixedIntegerSubcontext(zc)) return 0;
   if (zc->options.presolveop_coeff_tightening == 1) {
     if (const int rc = presolveStrengthenVarCoeff(zc, pd)) return rc;
   }
@@ -141,7 +141,7 @@ int finalOperations(ZV_context *zc, PresolveData *pd, const PassPlan &plan, cons
     if (const int rc = presolveStrengthenVarBound(zc, pd, drop == 1 || drop == 2, drop == 3); rc < 0) return rc;
   }
   if (!fullLevel(plan)) return 0;
-  if (zc->integerModel == 0 && zc->subproblemMode == 0) presolveImpliedComplementarity(zc, pd);
+  if (zc->integerModel == 0 && !mixedIntegerSubcontext(zc)) presolveImpliedComplementarity(zc, pd);
   return presolveFixedVars(zc, pd, 1, cones);
 }
 

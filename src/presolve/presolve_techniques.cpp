@@ -1,12 +1,9 @@
 // Entries of the techniques still to come: each leaves the problem as it is.
 #include "presolve/presolve_techniques.h"
 
-int presolveFixedVars(ZV_context *, PresolveData *, int32_t, const int32_t *) { return 0; }
 int presolveCountSingletonVars(ZV_context *, PresolveData *) { return 0; }
 void presolveStructuredBigMCoefficients(ZV_context *, PresolveData *) {}
 int propagateRow(ZV_context *, PresolveData *, int32_t, int32_t) { return 0; }
-int presolveSingletonCons(ZV_context *, PresolveData *, const int32_t *) { return 0; }
-int presolveForcingCons(ZV_context *, PresolveData *, const int32_t *) { return 0; }
 int dualFixVariables(ZV_context *, PresolveData *) { return 0; }
 int presolveSingletonVars(ZV_context *, PresolveData *, int32_t, const int32_t *, int32_t *) { return 0; }
 int detectMpecSingletonVars(ZV_context *, PresolveData *, int32_t, const int32_t *, int32_t *) { return 0; }

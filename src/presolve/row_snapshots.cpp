@@ -102,11 +102,14 @@ int32_t closeSnapshotEntry(ZV_context *zc, RowSnapshotStore *store) {
 void saveRowRecord(ZV_context *zc, PresolveData *pd, int32_t i) {
   const CompressedMatrix *m = pd->rowMatrix;
   const int32_t *removed = zc->app_xPresolveRemoved;
+  // Repeated terms may sum to an explicit 0, which the row does not keep:
+  // the readers pair each kept entry with a record of its variable.
+  auto kept = [&](int64_t p) { return removed[m->minor[p]] == 0 && m->values[p] != 0.0; };
   int64_t c = 0;
-  for (int64_t p = m->lines[i].start; p < m->lines[i].end; ++p) c += removed[m->minor[p]] == 0 ? 1 : 0;
+  for (int64_t p = m->lines[i].start; p < m->lines[i].end; ++p) c += kept(p) ? 1 : 0;
   push(zc, pd->snapshots, i, c);
   for (int64_t p = m->lines[i].start; p < m->lines[i].end; ++p) {
-    if (removed[m->minor[p]] == 0) push(zc, pd->snapshots, m->minor[p], doubleWord(m->values[p]));
+    if (kept(p)) push(zc, pd->snapshots, m->minor[p], doubleWord(m->values[p]));
   }
 }
 

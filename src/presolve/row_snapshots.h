@@ -30,7 +30,8 @@ void freeRowSnapshotStore(RowSnapshotStore *store);
 // Closes the entry being written; returns its index.
 int32_t closeSnapshotEntry(ZV_context *zc, RowSnapshotStore *store);
 
-// Row i of the row matrix, only the entries of variables not removed.
+// Row i of the row matrix, only the entries of variables not removed whose
+// coefficient is not 0.
 void saveRowRecord(ZV_context *zc, PresolveData *pd, int32_t i);
 struct SavedRow {
   int32_t count;

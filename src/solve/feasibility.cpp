@@ -70,11 +70,11 @@ int checkFeasibilityOf(ZV_context *zc, const FeasView &p, const double *x, const
   return 1;
 }
 
+}  // namespace
+
 double solveFeasTol(const ZV_context *zc) {
   return std::min(zc->feasErrorScale * effectiveFeastol(zc), effectiveFeastolAbs(zc));
 }
-
-}  // namespace
 
 double feasError(ZV_context *zc, const double *x, const double *c, double *conErr, double *bndErr,
                  double *compErr) {

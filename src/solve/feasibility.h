@@ -16,6 +16,8 @@ double feasErrorPresolved(ZV_context *zc, const double *x, const double *c, doub
 // within its own tolerance (t where an entry is missing or <= 0).
 int checkFeasibility(ZV_context *zc, const double *x, const double *c, double e, double t);
 int checkFeasibilityPresolved(ZV_context *zc, const double *x, const double *c, double e, double t);
+// min(feasErrorScale feastol, feastol_abs) of the solve.
+double solveFeasTol(const ZV_context *zc);
 // An item's own tolerance, else min(feasErrorScale feastol, feastol_abs).
 double conFeasTol(ZV_context *zc, int32_t i);
 double varFeasTol(ZV_context *zc, int32_t j);

@@ -227,6 +227,7 @@ void checkOptionConsistency(ZV_context *zc) {
   setUpQuasiNewtonMemory(zc);
   nonconvexQcqpStart(zc);
   moveStartPointIntoBounds(zc);
+  fixEliminatedStartValues(zc);
   const int alg = zc->resolvedAlgorithm;
   if (alg == ZV_ALG_BAR_DIRECT || alg == ZV_ALG_BAR_CG || alg == ZV_ALG_ACT_CG) zc->cgPmem = zc->options.cg_pmem;
   const bool forwardFd = zc->options.gradopt == ZV_GRADOPT_FORWARD;

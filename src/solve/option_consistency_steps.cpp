@@ -141,6 +141,10 @@ void shiftInsideBounds(ZV_context *zc) {
   shiftedMessage(zc, within ? "further inside " : "to satisfy ", k);
 }
 
+// app_xPresolveType of the variables fixed by presolve: fixed variables and
+// singleton rows (1), forcing rows (3).
+constexpr int32_t kRemovedFixed = 1, kRemovedForced = 3;
+
 }  // namespace
 
 void resolveHonourBounds(ZV_context *zc) {
@@ -199,4 +203,28 @@ void moveStartPointIntoBounds(ZV_context *zc) {
   if (autoInfeasible || h == ZV_HONORBNDS_ALWAYS || h == ZV_HONORBNDS_INITPT || zc->pre_isMpec != 0) {
     shiftInsideBounds(zc);
   }
+}
+
+void fixEliminatedStartValues(ZV_context *zc) {
+  if (zc->options.presolve == 0 || zc->app_xPresolveRemoved == nullptr || zc->app_xPresolveType == nullptr ||
+      zc->app_xLoTight == nullptr) {
+    return;
+  }
+  int32_t fixed = 0;
+  bool changed = false;
+  for (int32_t j = 0; j < zc->app_n; ++j) {
+    const int32_t kind = zc->app_xPresolveType[j];
+    if (zc->app_xPresolveRemoved[j] == 0 || (kind != kRemovedFixed && kind != kRemovedForced)) continue;
+    ++fixed;
+    changed = changed || zc->app_x[j] != zc->app_xLoTight[j];
+    zc->app_x[j] = zc->app_xLoTight[j];
+  }
+  if (fixed > 0 && zc->quietSolve == 0) {
+    if (fixed == 1) {
+      logMessage(zc, "Zorvan fixing 1 variable eliminated from the presolve.\n");
+    } else {
+      logMessage(zc, "Zorvan fixing %d variables eliminated from the presolve.\n", fixed);
+    }
+  }
+  if (changed) zc->pointEvalStage = 0;
 }

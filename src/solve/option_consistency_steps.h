@@ -19,3 +19,8 @@ void freeQuasiNewtonMemory(ZV_context *zc);
 // inside them for the interior-point ones, keeping a shift only when it does
 // not make the point less feasible.
 void moveStartPointIntoBounds(ZV_context *zc);
+
+// With presolve on: the variables removed as fixed or forced take their
+// working lower bound (their fixed value) in app_x, with one line telling
+// how many there are.
+void fixEliminatedStartValues(ZV_context *zc);

@@ -142,7 +142,10 @@ int checkResidualModel(ZV_context *zc) {
     logMessage(zc, "       The current version of Zorvan does not support this.\n");
     return -507;
   }
-  if (zc->objType != -1 && zc->isNodeSubproblem == 0 && zc->isIntvarReformulation == 0) {
+  // A general type may be the one an earlier solve of this least-squares
+  // model wrote; only the model's own objective parts count then.
+  const int32_t hostType = zc->objType == 0 ? storedObjectiveType(zc) : zc->objType;
+  if (hostType != -1 && zc->isNodeSubproblem == 0 && zc->isIntvarReformulation == 0) {
     logMessage(zc, "ERROR: Both residuals and an objective function have been added to the model.\n");
     logMessage(zc, "       The current version of Zorvan does not support this.\n");
     return -529;

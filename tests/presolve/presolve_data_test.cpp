@@ -75,7 +75,8 @@ TEST(PresolveRecords, RecordingAndOptionalVectorsFollowTheContextAndOptions) {
   const std::vector<Case> cases{
       {"continuous model", 0, 0, 0, 1, 1, 1, true, true},
       {"integer model", 1, 0, 0, 4, 0, 0, true, false},
-      {"node sub-context", 0, 1, 0, 0, 2, 0, false, true},
+      {"solved through ZV_solve before", 0, 1, 0, 1, 1, 1, true, true},
+      {"node sub-context", 0, 2, 0, 0, 2, 0, false, true},
       {"node clone", 0, 0, 1, 2, 0, 0, false, false},
   };
   for (const Case &c : cases) {

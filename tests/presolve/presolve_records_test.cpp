@@ -141,10 +141,12 @@ TEST(Postsolve, WalksTheStackFromTheTopUnlessOperationsAreNotRecorded) {
     std::string log;
   };
   const std::vector<Case> cases{
-      {"no presolve data", false, 1, "Enter Presolve Post-Process phase...\n"},
+      {"no presolve data", false, 1, "Enter Presolve Post-Process phase...\n->BEFORE: dualFeas=5.000000e-01\n"},
       {"operations not recorded", true, 0, ""},
       {"two operations", true, 1,
-       "Enter Presolve Post-Process phase...\n  PSV ID=1: type=7; type_index=1\n  PSV ID=0: type=7; type_index=0\n"},
+       "Enter Presolve Post-Process phase...\n->BEFORE: dualFeas=5.000000e-01\n"
+       "  PSV ID=1: type=7; type_index=1\n  PSV ID=0: type=7; type_index=0\n"
+       "->AFTER POST-SOLVE UPDATES: dualFeas=5.000000e-01 compErr=0.000000e+00 dualSignErr=0\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

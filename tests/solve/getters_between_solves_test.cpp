@@ -134,15 +134,7 @@ void expectRecordsFitTheModel(ZV_context *zc, Sizes recorded) {
   EXPECT_TRUE(incumbent.intact());
 }
 
-// min (x0 - 1)^2 + (x1 - 2)^2 as two linear residuals.
-void buildLeastSquares(ZV_context *zc) {
-  ASSERT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
-  ASSERT_EQ(ZV_add_rsds(zc, 2, nullptr), 0);
-  const int rsds[] = {0, 1}, vars[] = {0, 1};
-  const double ones[] = {1.0, 1.0}, constants[] = {-1.0, -2.0};
-  ASSERT_EQ(ZV_add_rsd_linear_struct(zc, 2, rsds, vars, ones), 0);
-  ASSERT_EQ(ZV_add_rsd_constants_all(zc, constants), 0);
-}
+void buildLeastSquares(ZV_context *zc) { zvtest::buildSmallLeastSquares(zc); }
 
 // min (x0 - 0.4)^2 + x1^2 with x0 integer in [0, 3], x0 + x1 >= 1.
 void buildSmallMip(ZV_context *zc) {

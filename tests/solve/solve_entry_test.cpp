@@ -9,10 +9,13 @@
 #include <future>
 #include <sstream>
 #include <thread>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "solve_fixture.h"
 #include "context/model_instance.h"
+#include "support/model_builders.h"
 #include "support/scratch_dir.h"
 
 namespace solvetest {
@@ -140,6 +143,65 @@ TEST(SolveEntryChecks, ResidualsAndConstraintsTogether) {
   EXPECT_EQ(ZV_solve(zc.get()), -507);
   EXPECT_EQ(capture.text(), "ERROR: Both residuals and constraints have been added to the model.\n"
                             "       The current version of Zorvan does not support this.\n");
+}
+
+// The small least-squares model, evaluated at the start point only.
+void buildResiduals(ZV_context *zc) {
+  zvtest::buildSmallLeastSquares(zc);
+  ASSERT_EQ(ZV_set_int_param_by_name(zc, "nlp_algorithm", -2), 0);
+}
+
+const char *const kResidualsAndObjective =
+    "ERROR: Both residuals and an objective function have been added to the model.\n"
+    "       The current version of Zorvan does not support this.\n";
+
+// The general objective type a solve gives a least-squares model is not an
+// objective of the host: the same model solves and updates again.
+TEST(SolveEntryChecks, LeastSquaresModelSolvesAgain) {
+  zvtest::ContextFixture zc;
+  zvtest::OutputCapture capture(zc.get());
+  ASSERT_NO_FATAL_FAILURE(buildResiduals(zc.get()));
+  const double x0[] = {3.0, 0.0};
+  ASSERT_EQ(ZV_set_var_primal_init_values_all(zc.get(), x0), 0);
+  ASSERT_EQ(ZV_solve(zc.get()), 0) << capture.text();
+  int type = -3;
+  ASSERT_EQ(ZV_get_obj_type(zc.get(), &type), 0);
+  EXPECT_EQ(type, 0);
+  ASSERT_EQ(ZV_solve(zc.get()), 0) << capture.text();
+  ASSERT_EQ(ZV_update(zc.get()), 0) << capture.text();
+  ASSERT_EQ(ZV_solve(zc.get()), 0) << capture.text();
+  double f = 0.0;
+  ASSERT_EQ(ZV_get_obj_value(zc.get(), &f), 0);
+  EXPECT_DOUBLE_EQ(f, 4.0);  // (2^2 + 2^2) / 2 at the start point
+  EXPECT_EQ(capture.text().find("ERROR"), std::string::npos) << capture.text();
+}
+
+// An objective the host really adds is refused beside the residuals, before
+// the first solve and after a solve alike.
+TEST(SolveEntryChecks, ResidualsAndAnObjectiveTogether) {
+  using Add = int (*)(ZV_context *);
+  const std::pair<const char *, Add> objectives[] = {
+      {"linear", [](ZV_context *c) { return ZV_add_obj_linear_term(c, 0, 1.0); }},
+      {"quadratic", [](ZV_context *c) { return ZV_add_obj_quadratic_term(c, 0, 1, 1.0); }},
+      {"callback", [](ZV_context *c) {
+         EvalCallback *cb = nullptr;
+         return ZV_add_eval_callback(c, 1, 0, nullptr, valueOnly, &cb);
+       }},
+  };
+  for (const auto &[name, add] : objectives) {
+    for (const bool solvedFirst : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (solvedFirst ? " after a solve" : ""));
+      zvtest::ContextFixture zc;
+      ASSERT_NO_FATAL_FAILURE(buildResiduals(zc.get()));
+      if (solvedFirst) {
+        ASSERT_EQ(ZV_solve(zc.get()), 0);
+      }
+      ASSERT_EQ(add(zc.get()), 0);
+      zvtest::OutputCapture capture(zc.get());
+      EXPECT_EQ(ZV_solve(zc.get()), -529);
+      EXPECT_EQ(capture.text(), kResidualsAndObjective);
+    }
+  }
 }
 
 // ||x|| <= 1 with a quadratic term added after the norm is refused by the

@@ -76,4 +76,13 @@ KnownModel buildBilinearQp(ZV_context *zc) {
   return {{1.0, -1.0}, -1.0, {0.0}};
 }
 
+KnownModel buildSmallLeastSquares(ZV_context *zc) {
+  EXPECT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
+  EXPECT_EQ(ZV_add_rsds(zc, 2, nullptr), 0);
+  const std::vector<int> rsds{0, 1}, vars{0, 1};
+  EXPECT_EQ(ZV_add_rsd_linear_struct(zc, 2, rsds.data(), vars.data(), std::vector<double>{1.0, 1.0}.data()), 0);
+  EXPECT_EQ(ZV_add_rsd_constants_all(zc, std::vector<double>{-1.0, -2.0}.data()), 0);
+  return {{1.0, 2.0}, 0.0, {}};
+}
+
 }  // namespace zvtest

@@ -38,4 +38,8 @@ KnownModel buildCircleQcqp(ZV_context *zc);
 // Optimum x = (1, -1) (also (-1, 1)), f = -1, lambda = (0).
 KnownModel buildBilinearQp(ZV_context *zc);
 
+// min ((x0 - 1)^2 + (x1 - 2)^2) / 2 as two linear residuals.
+// Optimum x = (1, 2), f = 0.
+KnownModel buildSmallLeastSquares(ZV_context *zc);
+
 }  // namespace zvtest
