@@ -148,8 +148,11 @@ struct BarrierState {
   double hessShiftLast;
   int32_t convexInertiaWrong;
   int32_t lastInertiaOk;
+  double regDelta;
   double regDeltaAug;
   double regDeltaEq;
+  double pardisoDiagFloor;
+  int32_t runIterCount;  // iterations of the current barrier run
   int32_t cgProjectionTrouble;
   int32_t switchBackRequest;
   int32_t feasPhaseIters;

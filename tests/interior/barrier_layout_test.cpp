@@ -155,20 +155,6 @@ TEST(BarrierLayout, FixedAndBoundRowsFollowTheBoundKinds) {
   EXPECT_EQ(arrayOf(bs->rowUpperSide, 5), (std::vector<int32_t>{1, 0, 0, 0, 1}));
 }
 
-// min x0 x1 + x2^2 s.t. x0 + x1 + x2 <= 4, x2 >= 0: the off-diagonal entry
-// counts in column 0, x0 and x1 lack their diagonals.
-void buildCoupledQuadratic(ZV_context *zc) {
-  ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
-  ASSERT_EQ(ZV_set_var_lobnd(zc, 2, 0.0), 0);
-  ASSERT_EQ(ZV_add_con(zc, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 4.0), 0);
-  ASSERT_EQ(ZV_add_con_linear_struct_one(zc, 3, 0, std::vector<int>{0, 1, 2}.data(), std::vector<double>(3, 1.0).data()),
-            0);
-  ASSERT_EQ(ZV_add_obj_quadratic_struct(zc, 2, std::vector<int>{0, 2}.data(), std::vector<int>{1, 2}.data(),
-                                        std::vector<double>{1.0, 1.0}.data()),
-            0);
-}
-
 TEST(BarrierLayout, HessianPatternAndKktEntriesByHessianMode) {
   struct Case {
     int hessopt;
@@ -182,7 +168,7 @@ TEST(BarrierLayout, HessianPatternAndKktEntriesByHessianMode) {
                         Case{ZV_HESSOPT_BFGS, 0, {3, 2, 1, 1, 1}, 6 + 0 + 6}}) {
     SCOPED_TRACE(c.hessopt);
     ContextFixture zc;
-    buildCoupledQuadratic(zc.get());
+    zvtest::buildIndefiniteQp(zc.get());
     zvtest::solveWithLayout(zc.get(), [&](ZV_context *z) {
       ZV_set_int_param(z, ZV_PARAM_HESSOPT, c.hessopt);
       ZV_set_int_param(z, ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL);

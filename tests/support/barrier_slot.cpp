@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "interior/barrier_layout.h"
+#include "interior/barrier_state.h"
+#include "linsys/linsys_alloc.h"
 #include "solve/algorithm_registry.h"
 #include "zorvan.h"
 
@@ -44,6 +46,14 @@ BarrierSlotRoutine::~BarrierSlotRoutine() {
 void layOutBarrier(ZV_context *zc) {
   sizeBarrierProblem(zc, kFirstRun);
   buildBarrierPatterns(zc);
+  setUpLinearSystems(zc);
+}
+
+void layOutBarrierStorage(ZV_context *zc) {
+  sizeBarrierProblem(zc, kFirstRun);
+  buildBarrierPatterns(zc);
+  if (zc->barrierState->linsysShared == 0) allocaug(zc);
+  barrierKKTalloc(zc);
 }
 
 void buildBarrierExample(ZV_context *zc) {
@@ -56,6 +66,18 @@ void buildBarrierExample(ZV_context *zc) {
   const std::vector<int> cons{0, 0, 0, 1, 1}, vars{0, 1, 2, 0, 1};
   ASSERT_EQ(ZV_add_con_linear_struct(zc, 5, cons.data(), vars.data(), std::vector<double>(5, 1.0).data()), 0);
   ASSERT_EQ(ZV_add_obj_linear_struct(zc, 3, std::vector<int>{0, 1, 2}.data(), std::vector<double>(3, 1.0).data()), 0);
+}
+
+void buildIndefiniteQp(ZV_context *zc) {
+  ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
+  ASSERT_EQ(ZV_set_var_lobnd(zc, 2, 0.0), 0);
+  ASSERT_EQ(ZV_add_con(zc, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 4.0), 0);
+  ASSERT_EQ(ZV_add_con_linear_struct_one(zc, 3, 0, std::vector<int>{0, 1, 2}.data(), std::vector<double>(3, 1.0).data()),
+            0);
+  ASSERT_EQ(ZV_add_obj_quadratic_struct(zc, 2, std::vector<int>{0, 2}.data(), std::vector<int>{1, 2}.data(),
+                                        std::vector<double>{1.0, 1.0}.data()),
+            0);
 }
 
 void solveWithLayout(ZV_context *zc, const std::function<void(ZV_context *)> &options) {

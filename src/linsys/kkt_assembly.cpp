@@ -1,0 +1,79 @@
+// KKT assembly, forms 1 and 2: [H + δ_H I, J^T; J, -D] with D the slack
+// terms s/λ plus δ (equality rows: the equality value, fixed rows: δ); form
+// 2 folds each bound row into its variable's diagonal as 1/(s/λ + δ). AUG
+// content puts the identity in the variable block and a² for the slack terms.
+#include "linsys/kkt_assembly.h"
+
+#include "interior/barrier_state.h"
+#include "linsys/assembly_helpers.h"
+#include "linsys/kkt_regularisation.h"
+#include "linsys/linsys_data.h"
+#include "linsys/linsys_entry_order.h"
+
+namespace {
+
+struct KktValues {
+  const ZV_context *zc;
+  const BarrierState *bs;
+  bool aug;
+  double eqValue;
+
+  double boundDelta(int32_t k) const { return boundHonoured(zc, k) ? 0.0 : bs->regDelta; }
+  double slackCoefficient(int64_t entry) const {
+    const double a = bs->jacValues[entry];
+    return a * a;
+  }
+  double at(EntrySource source, int64_t index, int32_t row, int32_t col) const {
+    const double delta = bs->regDelta;
+    const int64_t slacks = slackEntriesBegin(bs);
+    switch (source) {
+      case EntrySource::kHessian:
+        if (aug) return row == col ? 1.0 : 0.0;
+        return zc->pre_hess[index] + (row == col ? bs->hessShift : 0.0);
+      case EntrySource::kMissingDiag: return aug ? 1.0 : bs->hessShift;
+      case EntrySource::kUnitDiag: return 1.0;
+      case EntrySource::kProduct: return 0.0;
+      case EntrySource::kJacobian: return bs->jacValues[index];
+      case EntrySource::kSlackRow:
+        return -((aug ? slackCoefficient(slacks + index) : bs->slackDiagInv[index]) + delta);
+      case EntrySource::kBoundRow: {
+        const int32_t k = static_cast<int32_t>(index);
+        const int64_t entry = slacks + bs->numIneqRows + bs->cones.coneDim + k;
+        const double term = aug ? slackCoefficient(entry) : bs->slackDiagInv[bs->numIneqRows + k];
+        return -(term + boundDelta(k));
+      }
+      case EntrySource::kEqualityRow: return -eqValue;
+      case EntrySource::kFixedRow: return -delta;
+    }
+    return 0.0;
+  }
+};
+
+// Form 2: each bound row adds its weight to the diagonal of its variable.
+void foldBoundRows(const KktValues &v, LinsysData *kkt) {
+  const BarrierState *bs = v.bs;
+  const int64_t boundSlacks = slackEntriesBegin(bs) + bs->numIneqRows + bs->cones.coneDim;
+  for (int32_t k = 0; k < bs->numBoundRows; ++k) {
+    const double term = v.aug ? v.slackCoefficient(boundSlacks + k) : bs->slackDiagInv[bs->numIneqRows + k] + v.boundDelta(k);
+    const double w = eliminatedWeight(term);
+    kkt->elimScale[k] = w;
+    kkt->values[bs->kktDiagPos[bs->boundVar[k]]] += w;
+  }
+}
+
+}  // namespace
+
+void barrierKKTform(ZV_context *zc, int32_t newRegularisation) {
+  BarrierState *bs = zc->barrierState;
+  LinsysData *kkt = &zc->linsysData[LINSYS_KKT];
+  const bool aug = bs->kktHoldsAug != 0;
+  const double eqValue = chooseKktRegularisation(zc, aug, newRegularisation != 0);
+  if (bs->linsysShared != 0 && !aug) bs->augFactored = 0;
+  const KktValues values{zc, bs, aug, eqValue};
+  RowWriter writer{kkt};
+  writer.start();
+  forEachSystemEntry(zc, kkt->form, true, [&](int32_t row, int32_t col, EntrySource source, int64_t index) {
+    writer.place(row, values.at(source, index, row, col));
+  });
+  if (kkt->form == 2) foldBoundRows(values, kkt);
+}
