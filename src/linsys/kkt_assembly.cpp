@@ -1,11 +1,13 @@
-// KKT assembly, forms 1 and 2: [H + δ_H I, J^T; J, -D] with D the slack
-// terms s/λ plus δ (equality rows: the equality value, fixed rows: δ); form
-// 2 folds each bound row into its variable's diagonal as 1/(s/λ + δ). AUG
-// content puts the identity in the variable block and a² for the slack terms.
+// KKT assembly: [H + δ_H I, J^T; J, -D] with D the slack terms s/λ plus δ
+// (equality rows: the equality value, fixed rows: δ); form 2 folds each
+// bound row into its variable's diagonal as 1/(s/λ + δ), form 3 the
+// eliminated rows as A_E^T D A_E. AUG content puts the identity in the
+// variable block and a² for the slack terms.
 #include "linsys/kkt_assembly.h"
 
 #include "interior/barrier_state.h"
 #include "linsys/assembly_helpers.h"
+#include "linsys/kkt_form3.h"
 #include "linsys/kkt_regularisation.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_entry_order.h"
@@ -72,6 +74,7 @@ void barrierKKTform(ZV_context *zc, int32_t newRegularisation) {
   const KktValues values{zc, bs, aug, eqValue};
   RowWriter writer{kkt};
   writer.start();
+  if (kkt->form == 3) assembleKktForm3Block(zc, kkt);
   forEachSystemEntry(zc, kkt->form, true, [&](int32_t row, int32_t col, EntrySource source, int64_t index) {
     writer.place(row, values.at(source, index, row, col));
   });

@@ -41,12 +41,15 @@ inline bool rowKept(const BarrierState *bs, int32_t form, int32_t c) {
 
 // put(row, col, source, index) for every entry, 0-based rows and columns.
 // hessianBlock: the variable block of the KKT system (also for AUG content
-// in the KKT storage); otherwise the identity of the AUG system.
+// in the KKT storage; in form 3 left to the form-3 code); otherwise the
+// identity of the AUG system.
 template <typename Put>
 void forEachSystemEntry(const ZV_context *zc, int32_t form, bool hessianBlock, Put put) {
   const BarrierState *bs = zc->barrierState;
   const int32_t nv = bs->numVars;
-  if (!hessianBlock || zc->resolvedHessopt == ZV_HESSOPT_LBFGS) {
+  if (hessianBlock && form == 3) {
+    // H + A_E^T D A_E: placed by the form-3 code.
+  } else if (!hessianBlock || zc->resolvedHessopt == ZV_HESSOPT_LBFGS) {
     for (int32_t j = 0; j < nv; ++j) put(j, j, EntrySource::kUnitDiag, j);
   } else if (zc->resolvedHessopt == ZV_HESSOPT_BFGS || zc->resolvedHessopt == ZV_HESSOPT_SR1) {
     // The dense quasi-Newton matrix: its upper triangle row by row, packed.

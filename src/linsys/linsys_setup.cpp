@@ -11,6 +11,7 @@
 #include "ldlt/ma27_controls.h"
 #include "ldlt/ma57_controls.h"
 #include "linsys/linsys_data.h"
+#include "linsys/kkt_form3.h"
 #include "linsys/linsys_entry_order.h"
 #include "output/message.h"
 #include "zorvan.h"
@@ -77,6 +78,8 @@ void buildPattern(ZV_context *zc, LinsysData *sys, LinsysId id, bool hessianBloc
   BarrierState *bs = zc->barrierState;
   const int32_t n = sys->dim;
   std::fill(sys->rowFill, sys->rowFill + n, 0);
+  const bool form3Block = hessianBlock && sys->form == 3;
+  if (form3Block) countKktForm3Block(zc, sys);
   forEachSystemEntry(zc, sys->form, hessianBlock, [&](int32_t row, int32_t, EntrySource, int64_t) { ++sys->rowFill[row]; });
   sys->rowStart[0] = 0;
   for (int32_t i = 0; i < n; ++i) {
@@ -85,6 +88,7 @@ void buildPattern(ZV_context *zc, LinsysData *sys, LinsysId id, bool hessianBloc
   }
   const bool coordinates = sys->rowIndex != nullptr;
   const bool kkt = id == LINSYS_KKT;
+  if (form3Block) placeKktForm3Block(zc, sys);
   forEachSystemEntry(zc, sys->form, hessianBlock, [&](int32_t row, int32_t col, EntrySource source, int64_t) {
     const int64_t p = sys->rowStart[row] + sys->rowFill[row]++;
     sys->colIndex[p] = col + 1;
@@ -92,6 +96,7 @@ void buildPattern(ZV_context *zc, LinsysData *sys, LinsysId id, bool hessianBloc
     const bool diagonal = row == col && row < bs->numVars;
     if (kkt && diagonal && source != EntrySource::kJacobian) bs->kktDiagPos[row] = p;
   });
+  if (form3Block) finishKktForm3Counts(zc, sys);
   for (int32_t i = 0; i <= n; ++i) ++sys->rowStart[i];
 }
 
@@ -111,9 +116,7 @@ void setUpSystem(ZV_context *zc, LinsysId id) {
   refuseMissingBackEnd(zc, sys->backEnd);
   setControls(zc, sys, id);
   const bool hessianBlock = id == LINSYS_KKT;
-  // The form-3 KKT pattern (H + A_E^T A_E) is built with its assembly.
-  const bool patterned = !(hessianBlock && sys->form == 3);
-  if (sys->dim > 0 && sys->colIndex != nullptr && patterned) buildPattern(zc, sys, id, hessianBlock);
+  if (sys->dim > 0 && sys->colIndex != nullptr) buildPattern(zc, sys, id, hessianBlock);
   if (id == LINSYS_KKT) zc->barrierState->kktIsDiagonal = sys->colIndex != nullptr ? patternIsDiagonal(sys) : 0;
 }
 

@@ -36,6 +36,7 @@ void seedValues(ZV_context *zc) {
     bs->x[bs->numVars + e] = s;
     bs->jacValues[slacks + e] = -s;
     bs->slackDiagInv[e] = 0.2 + 0.15 * e;
+    bs->lambda[bs->jacRow[slacks + e]] = s / bs->slackDiagInv[e];  // so that s/λ is the slack term
   }
   for (int64_t k = 0; k < zc->pre_nnzH; ++k) zc->pre_hess[k] = 1.5 + 0.5 * static_cast<double>(k);
   bs->hessShift = 0.125;
@@ -55,8 +56,8 @@ Dense storedMatrix(const LinsysData &sys) {
 }
 
 // The reference: form 1 of the blocks, then the eliminated rows folded into
-// the variable block and removed (D_r = 1 / their term; in the AUG matrix
-// 1/a², without δ).
+// the variable block and removed (D_r = 1 / their term; without δ in the
+// AUG matrix, 1/a², and in form 3, λ/s).
 Dense referenceMatrix(const ZV_context *zc, int form, bool aug, double eqValue) {
   const BarrierState *bs = zc->barrierState;
   const int32_t nv = bs->numVars, nd = bs->numDual, size = nv + nd;
@@ -77,7 +78,7 @@ Dense referenceMatrix(const ZV_context *zc, int form, bool aug, double eqValue) 
   for (int32_t e = 0; e < bs->numSlacks; ++e) {
     const double a = bs->jacValues[slacks + e];
     term[bs->jacRow[slacks + e]] = (aug ? a * a : bs->slackDiagInv[e]) + bs->regDelta;
-    eliminatedTerm[bs->jacRow[slacks + e]] = aug ? a * a : term[bs->jacRow[slacks + e]];
+    eliminatedTerm[bs->jacRow[slacks + e]] = aug ? a * a : form == 3 ? bs->slackDiagInv[e] : term[bs->jacRow[slacks + e]];
   }
   for (int64_t k = 0; k < slacks; ++k) m[bs->jacCol[k]][nv + bs->jacRow[k]] += bs->jacValues[k];
   for (int32_t c = 0; c < nd; ++c) m[nv + c][nv + c] -= term[c];
@@ -136,7 +137,6 @@ TEST(Assembly, PatternsHoldTheAllocatedEntries) {
                   zvtest::layOutBarrier);
       for (LinsysId id : {LINSYS_AUG, LINSYS_KKT}) {
         const LinsysData &sys = zc->linsysData[id];
-        if (id == LINSYS_KKT && sys.form == 3) continue;
         EXPECT_EQ(sys.rowStart[sys.dim] - 1, sys.nnz);
         EXPECT_EQ(sys.rowStart[0], 1);
       }
@@ -179,7 +179,6 @@ TEST(Assembly, MatricesMatchTheirBlocks) {
                     expectSame(storedMatrix(sys[LINSYS_AUG]),
                                referenceMatrix(z, sys[LINSYS_AUG].form, true, bs->regDeltaAug));
                   }
-                  if (sys[LINSYS_KKT].form == 3) return;
                   bs->kktHoldsAug = c.augContent ? 1 : 0;
                   bs->augFactored = 1;
                   barrierKKTform(z, 1);
