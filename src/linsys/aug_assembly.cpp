@@ -69,7 +69,8 @@ double augValue(const ZV_context *zc, EntrySource source, int64_t index) {
     case EntrySource::kEqualityRow: return -bs->regDeltaAug;
     case EntrySource::kFixedRow: return -bs->regDelta;
     case EntrySource::kHessian:
-    case EntrySource::kMissingDiag: return 0.0;
+    case EntrySource::kMissingDiag:
+    case EntrySource::kCoupling: return 0.0;
   }
   return 0.0;
 }

@@ -5,6 +5,7 @@
 // variable block and a² for the slack terms.
 #include "linsys/kkt_assembly.h"
 
+#include "context/compcons_measures.h"
 #include "interior/barrier_state.h"
 #include "linsys/assembly_helpers.h"
 #include "linsys/kkt_form3.h"
@@ -33,6 +34,7 @@ struct KktValues {
         if (aug) return row == col ? 1.0 : 0.0;
         return zc->pre_hess[index] + (row == col ? bs->hessShift : 0.0);
       case EntrySource::kMissingDiag: return aug ? 1.0 : bs->hessShift;
+      case EntrySource::kCoupling: return 0.0;  // set by the coupling routine
       case EntrySource::kUnitDiag: return 1.0;
       case EntrySource::kProduct: return 0.0;
       case EntrySource::kJacobian: return bs->jacValues[index];
@@ -63,6 +65,17 @@ void foldBoundRows(const KktValues &v, LinsysData *kkt) {
   }
 }
 
+// The complementarity coupling through the context's view of the KKT matrix.
+void addCoupling(ZV_context *zc, const LinsysData *kkt) {
+  BarrierState *bs = zc->barrierState;
+  zc->kktDim = kkt->dim;
+  zc->kktRowStarts = kkt->rowStart;
+  zc->kktValues = kkt->values;
+  zc->kktAddedDiag = bs->hessMissingDiag;
+  zc->kktAddedDiagCount = bs->hessMissingDiag != nullptr ? bs->numVars : 0;
+  addCompConsToKkt(zc);
+}
+
 }  // namespace
 
 void barrierKKTform(ZV_context *zc, int32_t newRegularisation) {
@@ -79,4 +92,5 @@ void barrierKKTform(ZV_context *zc, int32_t newRegularisation) {
     writer.place(row, values.at(source, index, row, col));
   });
   if (kkt->form == 2) foldBoundRows(values, kkt);
+  if (!aug && zc->pre_ncc > 0) addCoupling(zc, kkt);
 }

@@ -4,8 +4,9 @@
 //
 // Variable rows: the variable block (AUG: the identity, in form 3 followed
 // by the off-diagonal entries of A_E^T A_E; KKT: the Hessian entries, each
-// in row min(r, c), then the missing diagonals; lbfgs: one diagonal per
-// variable), then the Jacobian entries of their column. Constraint rows: the
+// in row min(r, c), then the missing diagonals (lbfgs: one diagonal per
+// variable), then the complementarity pairs outside the Hessian pattern),
+// then the Jacobian entries of their column. Constraint rows: the
 // inequality and cone rows through their slack entries, form 1 the bound
 // rows through the bound slacks, then the equality and fixed-variable rows.
 // Eliminated rows (form 2: bound rows; form 3: the marked rows) have no
@@ -21,6 +22,7 @@
 enum class EntrySource : int32_t {
   kHessian,      // index: presolved Hessian entry (packed position for bfgs and sr1)
   kMissingDiag,  // index: variable
+  kCoupling,     // index: complementarity pair outside the Hessian pattern
   kUnitDiag,     // index: variable (AUG identity, lbfgs diagonal)
   kProduct,      // index: off-diagonal entry of A_E^T A_E (form 3)
   kJacobian,     // index: barrier Jacobian entry
@@ -29,6 +31,13 @@ enum class EntrySource : int32_t {
   kEqualityRow,  // index: row
   kFixedRow,     // index: fixed row
 };
+
+// Complementarity pairs outside the Hessian pattern get KKT entries of their own.
+inline bool couplingOutsidePattern(const ZV_context *zc) {
+  const int h = zc->resolvedHessopt;
+  const bool coupled = h == ZV_HESSOPT_EXACT || h == ZV_HESSOPT_LBFGS || h == 7;  // 7: Gauss-Newton
+  return zc->pre_ncc > 0 && zc->ccHessPos != nullptr && coupled;
+}
 
 // Row of constraint row c in the given form.
 inline int32_t systemRowOf(const BarrierState *bs, int32_t form, int32_t c) {
@@ -67,6 +76,13 @@ void forEachSystemEntry(const ZV_context *zc, int32_t form, bool hessianBlock, P
       for (int32_t j = 0; j < nv; ++j) {
         if (bs->hessMissingDiag[j] != 0) put(j, j, EntrySource::kMissingDiag, j);
       }
+    }
+  }
+  if (hessianBlock && form != 3 && couplingOutsidePattern(zc)) {
+    for (int32_t i = 0; i < zc->pre_ncc; ++i) {
+      if (zc->ccHessPos[i] < zc->pre_nnzH) continue;
+      const int32_t a = zc->pre_ccIndexList1[i], b = zc->pre_ccIndexList2[i];
+      put(std::min(a, b), std::max(a, b), EntrySource::kCoupling, i);
     }
   }
   if (form == 3 && !hessianBlock) {

@@ -394,3 +394,41 @@ TEST(Assembly, BackEndsMissingFromThisBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+// min (x0 - 1)^2 + (x1 - 2)^2 + x2^2 s.t. x0 + x1 + x2 <= 4, x >= 0, x0 ⟂ x1:
+// the pair has no Hessian entry, so it gets a KKT entry of its own.
+TEST(Assembly, ComplementarityCoupling) {
+  ContextFixture zc;
+  ASSERT_EQ(ZV_add_vars(zc.get(), 3, nullptr), 0);
+  for (int j = 0; j < 3; ++j) ASSERT_EQ(ZV_set_var_lobnd(zc.get(), j, 0.0), 0);
+  ASSERT_EQ(ZV_add_con(zc.get(), nullptr), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(zc.get(), 0, 4.0), 0);
+  ASSERT_EQ(ZV_add_con_linear_struct_one(zc.get(), 3, 0, std::vector<int>{0, 1, 2}.data(),
+                                         std::vector<double>(3, 1.0).data()),
+            0);
+  ASSERT_EQ(ZV_add_obj_quadratic_struct(zc.get(), 3, std::vector<int>{0, 1, 2}.data(), std::vector<int>{0, 1, 2}.data(),
+                                        std::vector<double>(3, 1.0).data()),
+            0);
+  ASSERT_EQ(ZV_add_obj_linear_struct(zc.get(), 2, std::vector<int>{0, 1}.data(), std::vector<double>{-2.0, -4.0}.data()),
+            0);
+  ASSERT_EQ(ZV_add_compcon(zc.get(), ZV_CCTYPE_VAR, 0, 1, nullptr), 0);
+  solveInSlot(zc.get(),
+              {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57}, {ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT},
+               {ZV_PARAM_BAR_LINSYS, ZV_BAR_LINSYS_COMPACT1}},
+              [](ZV_context *z) {
+                zvtest::layOutBarrier(z);
+                const LinsysData &kkt = z->linsysData[LINSYS_KKT];
+                ASSERT_EQ(z->pre_ncc, 1);
+                EXPECT_EQ(kkt.rowStart[kkt.dim] - 1, kkt.nnz);
+                seedValues(z);
+                z->mpecPenalty = 7.0;
+                barrierKKTform(z, 1);
+                Dense want = referenceMatrix(z, 1, false, z->barrierState->regDeltaEq);
+                want[0][1] += 7.0;
+                expectSame(storedMatrix(kkt), want);
+              });
+}
+
+}  // namespace
