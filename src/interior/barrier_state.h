@@ -153,6 +153,9 @@ struct BarrierState {
   double regDeltaEq;
   double pardisoDiagFloor;
   int32_t runIterCount;  // iterations of the current barrier run
+  // Assemblies of the two systems counted with debug 1 (timer slots 50 and 49).
+  int32_t kktFormCount;
+  int32_t augFormCount;
   int32_t cgProjectionTrouble;
   int32_t switchBackRequest;
   int32_t feasPhaseIters;

@@ -10,6 +10,7 @@
 #include "context/alloc.h"
 #include "interior/barrier_state.h"
 #include "linalg/sparse_ata.h"
+#include "linalg/timers.h"
 #include "linalg/work_array.h"
 #include "linsys/assembly_helpers.h"
 #include "linsys/kkt_regularisation.h"
@@ -17,6 +18,8 @@
 #include "linsys/linsys_entry_order.h"
 
 namespace {
+
+constexpr int kTimerSlotAugForm = 49;
 
 double squared(double a) { return a * a; }
 
@@ -82,6 +85,7 @@ double &diagonalOf(LinsysData *aug, int32_t j) { return aug->values[aug->rowStar
 
 void formaug(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
+  KernelTiming timing(zc, kTimerSlotAugForm, &bs->augFormCount);
   LinsysData *aug = &zc->linsysData[LINSYS_AUG];
   chooseAugRegularisation(zc);
   if (aug->form == 3) formEliminatedProduct(zc, aug);

@@ -8,12 +8,15 @@
 #include "context/compcons_measures.h"
 #include "interior/barrier_state.h"
 #include "linsys/assembly_helpers.h"
+#include "linalg/timers.h"
 #include "linsys/kkt_form3.h"
 #include "linsys/kkt_regularisation.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_entry_order.h"
 
 namespace {
+
+constexpr int kTimerSlotKktForm = 50;
 
 struct KktValues {
   const ZV_context *zc;
@@ -80,6 +83,7 @@ void addCoupling(ZV_context *zc, const LinsysData *kkt) {
 
 void barrierKKTform(ZV_context *zc, int32_t newRegularisation) {
   BarrierState *bs = zc->barrierState;
+  KernelTiming timing(zc, kTimerSlotKktForm, &bs->kktFormCount);
   LinsysData *kkt = &zc->linsysData[LINSYS_KKT];
   const bool aug = bs->kktHoldsAug != 0;
   const double eqValue = chooseKktRegularisation(zc, aug, newRegularisation != 0);

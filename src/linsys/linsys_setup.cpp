@@ -12,7 +12,10 @@
 #include "ldlt/ma57_controls.h"
 #include "linsys/linsys_data.h"
 #include "linsys/kkt_form3.h"
+#include "linsys/linsolver_callback_entry.h"
 #include "linsys/linsys_entry_order.h"
+#include "linsys/linsys_failure.h"
+#include "linsys/linsys_forms.h"
 #include "output/message.h"
 #include "zorvan.h"
 
@@ -110,6 +113,13 @@ int32_t patternIsDiagonal(const LinsysData *sys) {
   return 1;
 }
 
+void initialiseCallback(ZV_context *zc, LinsysId id) {
+  const int32_t linsysID = id == LINSYS_AUG ? LINSYS_AUG : kktLinsysId(zc);
+  const int rc = invokeLinsolverCallback(zc, linsysID, LINSOLVER_TASK_INIT, 0, 0, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr);
+  if (rc < 0) linsolverCallbackFatal(zc, linsysID, rc);
+}
+
 void setUpSystem(ZV_context *zc, LinsysId id) {
   LinsysData *sys = &zc->linsysData[id];
   if (sys->backEnd == ZV_LINSOLVER_DENSEQR) return;
@@ -117,6 +127,7 @@ void setUpSystem(ZV_context *zc, LinsysId id) {
   setControls(zc, sys, id);
   const bool hessianBlock = id == LINSYS_KKT;
   if (sys->dim > 0 && sys->colIndex != nullptr) buildPattern(zc, sys, id, hessianBlock);
+  if (sys->backEnd == kLinsysCallback) initialiseCallback(zc, id);
   if (id == LINSYS_KKT) zc->barrierState->kktIsDiagonal = sys->colIndex != nullptr ? patternIsDiagonal(sys) : 0;
 }
 

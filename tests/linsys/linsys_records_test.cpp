@@ -130,7 +130,10 @@ TEST(LinsysRecords, SharedStorageChoices) {
     if (c.callback) {
       ASSERT_EQ(ZV_set_linsolver_callback(zc.get(), dummyLinsolver, nullptr), 0);
     }
-    zvtest::solveWithLayout(zc.get(), [&](ZV_context *z) { apply(z, c.settings); });
+    apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0}, {ZV_PARAM_OUTLEV, 0}, {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT}});
+    apply(zc.get(), c.settings);
+    BarrierSlotRoutine slot(zvtest::layOutBarrierStorage);
+    ASSERT_EQ(ZV_solve(zc.get()), 0);
     EXPECT_EQ(zc->barrierState->linsysShared, c.shared);
     EXPECT_EQ(zc->resolvedBarLinsysStorage, c.shared);
     if (c.shared == 1) {
@@ -353,7 +356,7 @@ TEST(LinsysRecords, CallbackFailureEndsTheSolve) {
     ASSERT_EQ(ZV_set_linsolver_callback(zc.get(), dummyLinsolver, nullptr), 0);
     zvtest::OutputCapture out(zc.get());
     BarrierSlotRoutine slot([](ZV_context *z) {
-      zvtest::layOutBarrier(z);
+      zvtest::layOutBarrierStorage(z);
       linsolverCallbackFatal(z, kktLinsysId(z), -1);
     });
     apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0}, {ZV_PARAM_OUTLEV, 1}, {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
