@@ -37,8 +37,8 @@ void formEliminatedProduct(ZV_context *zc, LinsysData *aug) {
   const int32_t boundRows = bs->numConRows + bs->numFixed;
   for (int32_t c = bs->numEqRows; c < bs->numDual; ++c) {
     if (bs->rowEliminated[c] == 0) continue;
-    const int32_t slot = c < boundRows ? c - bs->numEqRows
-                                       : bs->numDual - bs->numEqRows - bs->numBoundRows + (c - boundRows);
+    const int32_t slot =
+        c < boundRows ? c - bs->numEqRows : bs->numDual - bs->numEqRows - bs->numBoundRows + (c - boundRows);
     aug->elimScale[slot] = eliminatedWeight(squared(slackOfRow(bs, c)));
   }
   for (int64_t k = 0; k < bs->jacNnz; ++k) {
@@ -60,20 +60,27 @@ double augValue(const ZV_context *zc, EntrySource source, int64_t index) {
   const BarrierState *bs = zc->barrierState;
   const int64_t slacks = slackEntriesBegin(bs);
   switch (source) {
-    case EntrySource::kUnitDiag: return 1.0;
-    case EntrySource::kProduct: return bs->ataValues[index];
-    case EntrySource::kJacobian: return bs->jacValues[index];
-    case EntrySource::kSlackRow: return -(squared(bs->jacValues[slacks + index]) + bs->regDelta);
+    case EntrySource::kUnitDiag:
+      return 1.0;
+    case EntrySource::kProduct:
+      return bs->ataValues[index];
+    case EntrySource::kJacobian:
+      return bs->jacValues[index];
+    case EntrySource::kSlackRow:
+      return -(squared(bs->jacValues[slacks + index]) + bs->regDelta);
     case EntrySource::kBoundRow: {
       const int32_t k = static_cast<int32_t>(index);
       const double a = bs->jacValues[slacks + bs->numIneqRows + bs->cones.coneDim + k];
       return -(squared(a) + (boundHonoured(zc, k) ? 0.0 : bs->regDelta));
     }
-    case EntrySource::kEqualityRow: return -bs->regDeltaAug;
-    case EntrySource::kFixedRow: return -bs->regDelta;
+    case EntrySource::kEqualityRow:
+      return -bs->regDeltaAug;
+    case EntrySource::kFixedRow:
+      return -bs->regDelta;
     case EntrySource::kHessian:
     case EntrySource::kMissingDiag:
-    case EntrySource::kCoupling: return 0.0;
+    case EntrySource::kCoupling:
+      return 0.0;
   }
   return 0.0;
 }

@@ -7,8 +7,8 @@
 
 #include "context/compcons_measures.h"
 #include "interior/barrier_state.h"
-#include "linsys/assembly_helpers.h"
 #include "linalg/timers.h"
+#include "linsys/assembly_helpers.h"
 #include "linsys/kkt_form3.h"
 #include "linsys/kkt_regularisation.h"
 #include "linsys/linsys_data.h"
@@ -36,11 +36,16 @@ struct KktValues {
       case EntrySource::kHessian:
         if (aug) return row == col ? 1.0 : 0.0;
         return zc->pre_hess[index] + (row == col ? bs->hessShift : 0.0);
-      case EntrySource::kMissingDiag: return aug ? 1.0 : bs->hessShift;
-      case EntrySource::kCoupling: return 0.0;  // set by the coupling routine
-      case EntrySource::kUnitDiag: return 1.0;
-      case EntrySource::kProduct: return 0.0;
-      case EntrySource::kJacobian: return bs->jacValues[index];
+      case EntrySource::kMissingDiag:
+        return aug ? 1.0 : bs->hessShift;
+      case EntrySource::kCoupling:
+        return 0.0;  // set by the coupling routine
+      case EntrySource::kUnitDiag:
+        return 1.0;
+      case EntrySource::kProduct:
+        return 0.0;
+      case EntrySource::kJacobian:
+        return bs->jacValues[index];
       case EntrySource::kSlackRow:
         return -((aug ? slackCoefficient(slacks + index) : bs->slackDiagInv[index]) + delta);
       case EntrySource::kBoundRow: {
@@ -49,8 +54,10 @@ struct KktValues {
         const double term = aug ? slackCoefficient(entry) : bs->slackDiagInv[bs->numIneqRows + k];
         return -(term + boundDelta(k));
       }
-      case EntrySource::kEqualityRow: return -eqValue;
-      case EntrySource::kFixedRow: return -delta;
+      case EntrySource::kEqualityRow:
+        return -eqValue;
+      case EntrySource::kFixedRow:
+        return -delta;
     }
     return 0.0;
   }
@@ -61,7 +68,8 @@ void foldBoundRows(const KktValues &v, LinsysData *kkt) {
   const BarrierState *bs = v.bs;
   const int64_t boundSlacks = slackEntriesBegin(bs) + bs->numIneqRows + bs->cones.coneDim;
   for (int32_t k = 0; k < bs->numBoundRows; ++k) {
-    const double term = v.aug ? v.slackCoefficient(boundSlacks + k) : bs->slackDiagInv[bs->numIneqRows + k] + v.boundDelta(k);
+    const double term =
+        v.aug ? v.slackCoefficient(boundSlacks + k) : bs->slackDiagInv[bs->numIneqRows + k] + v.boundDelta(k);
     const double w = eliminatedWeight(term);
     kkt->elimScale[k] = w;
     kkt->values[bs->kktDiagPos[bs->boundVar[k]]] += w;

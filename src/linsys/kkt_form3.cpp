@@ -38,11 +38,10 @@ struct GroupedHessian {
 struct SumPattern {
   WorkArray<int32_t> rows, cols;
   int64_t count;
-  SumPattern(ZV_context *zc, const GroupedHessian &h, int64_t n)
-      : rows(zc, n), cols(zc, n), count(n) {
+  SumPattern(ZV_context *zc, const GroupedHessian &h, int64_t n) : rows(zc, n), cols(zc, n), count(n) {
     const BarrierState *bs = zc->barrierState;
-    sparseAdd(zc, 0, bs->numVars, h.count, h.rows.data(), h.cols.data(), nullptr, bs->ataNnz, bs->ataRows,
-              bs->ataCols, nullptr, n, rows.data(), cols.data(), nullptr);
+    sparseAdd(zc, 0, bs->numVars, h.count, h.rows.data(), h.cols.data(), nullptr, bs->ataNnz, bs->ataRows, bs->ataCols,
+              nullptr, n, rows.data(), cols.data(), nullptr);
   }
 };
 

@@ -23,7 +23,8 @@ constexpr int32_t kRegularisedAfter = 3;
 constexpr int kMa57Pivoting = 6;
 
 bool withoutPivoting(const ZV_context *zc, const LinsysData &sys) {
-  const bool ma57Static = sys.backEnd == ZV_LINSOLVER_MA57 && (sys.icntl[kMa57Pivoting] == 2 || sys.icntl[kMa57Pivoting] == 3);
+  const bool ma57Static =
+      sys.backEnd == ZV_LINSOLVER_MA57 && (sys.icntl[kMa57Pivoting] == 2 || sys.icntl[kMa57Pivoting] == 3);
   return ma57Static || zc->options.linsolver_pivottol <= 0.0;
 }
 
@@ -51,7 +52,8 @@ double chooseKktRegularisation(ZV_context *zc, bool augContent, bool newRegulari
   if (augContent) {
     delta = augDelta(zc, bs);
   } else {
-    const bool regular = bs->regularize_kkt < kRegularisedAfter && bs->kktTinyPivots < kRegularisedAfter && bs->kktSingular == 0;
+    const bool regular =
+        bs->regularize_kkt < kRegularisedAfter && bs->kktTinyPivots < kRegularisedAfter && bs->kktSingular == 0;
     delta = regular ? 0.0 : floor;
     const bool unconstrained = bs->numConRows == 0 && zc->pre_ncc == 0;
     if (bs->kktTinyPivots > 2 || (bs->kktSingular != 0 && (bs->regDeltaEq > 0.0 || unconstrained))) {

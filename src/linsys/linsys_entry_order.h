@@ -44,9 +44,7 @@ inline int32_t systemRowOf(const BarrierState *bs, int32_t form, int32_t c) {
   return bs->numVars + c - (form == 3 ? bs->rowShift[c] : 0);
 }
 
-inline bool rowKept(const BarrierState *bs, int32_t form, int32_t c) {
-  return form != 3 || bs->rowEliminated[c] == 0;
-}
+inline bool rowKept(const BarrierState *bs, int32_t form, int32_t c) { return form != 3 || bs->rowEliminated[c] == 0; }
 
 // put(row, col, source, index) for every entry, 0-based rows and columns.
 // hessianBlock: the variable block of the KKT system (also for AUG content

@@ -10,9 +10,9 @@
 #include "interior/barrier_state.h"
 #include "ldlt/ma27_controls.h"
 #include "ldlt/ma57_controls.h"
-#include "linsys/linsys_data.h"
 #include "linsys/kkt_form3.h"
 #include "linsys/linsolver_callback_entry.h"
+#include "linsys/linsys_data.h"
 #include "linsys/linsys_entry_order.h"
 #include "linsys/linsys_failure.h"
 #include "linsys/linsys_forms.h"
@@ -83,7 +83,8 @@ void buildPattern(ZV_context *zc, LinsysData *sys, LinsysId id, bool hessianBloc
   std::fill(sys->rowFill, sys->rowFill + n, 0);
   const bool form3Block = hessianBlock && sys->form == 3;
   if (form3Block) countKktForm3Block(zc, sys);
-  forEachSystemEntry(zc, sys->form, hessianBlock, [&](int32_t row, int32_t, EntrySource, int64_t) { ++sys->rowFill[row]; });
+  forEachSystemEntry(zc, sys->form, hessianBlock,
+                     [&](int32_t row, int32_t, EntrySource, int64_t) { ++sys->rowFill[row]; });
   sys->rowStart[0] = 0;
   for (int32_t i = 0; i < n; ++i) {
     sys->rowStart[i + 1] = sys->rowStart[i] + sys->rowFill[i];

@@ -81,7 +81,8 @@ TEST(BarrierLayout, ExampleProblemSystemSizesByForm) {
 TEST(BarrierLayout, Form3EliminatesTheInequalityAndBoundRows) {
   ContextFixture zc;
   zvtest::buildBarrierExample(zc.get());
-  zvtest::solveWithLayout(zc.get(), [](ZV_context *z) { ZV_set_int_param(z, ZV_PARAM_BAR_LINSYS, ZV_BAR_LINSYS_ELIMINATE_INEQS); });
+  zvtest::solveWithLayout(
+      zc.get(), [](ZV_context *z) { ZV_set_int_param(z, ZV_PARAM_BAR_LINSYS, ZV_BAR_LINSYS_ELIMINATE_INEQS); });
   const BarrierState *bs = zc->barrierState;
   EXPECT_EQ(bs->numElimRows, 3);
   EXPECT_EQ(bs->elimJacNnz, 4);
@@ -164,8 +165,8 @@ TEST(BarrierLayout, HessianPatternAndKktEntriesByHessianMode) {
   };
   // jacNnz = 3 + 1 bound-row entry + 2 slacks = 6; the KKT of form 1 adds the
   // Hessian entries and the missing diagonals.
-  for (const Case &c : {Case{ZV_HESSOPT_EXACT, 2, {2, 1, 1, 1, 1}, 2 + 2 + 6},
-                        Case{ZV_HESSOPT_BFGS, 0, {3, 2, 1, 1, 1}, 6 + 0 + 6}}) {
+  for (const Case &c :
+       {Case{ZV_HESSOPT_EXACT, 2, {2, 1, 1, 1, 1}, 2 + 2 + 6}, Case{ZV_HESSOPT_BFGS, 0, {3, 2, 1, 1, 1}, 6 + 0 + 6}}) {
     SCOPED_TRACE(c.hessopt);
     ContextFixture zc;
     zvtest::buildIndefiniteQp(zc.get());
@@ -189,8 +190,7 @@ TEST(BarrierLayout, SlackExtremes) {
     double largest, smallest;
   };
   for (const Case &c : {Case{2, 1, 1, {3.0, -1.0, 7.0, 2.0}, 7.0, -1.0},  // the cone entry counts only for the largest
-                        Case{2, 0, 0, {-2.0, -3.0}, 0.0, -3.0},
-                        Case{0, 0, 0, {}, 0.0, 0.0}}) {
+                        Case{2, 0, 0, {-2.0, -3.0}, 0.0, -3.0}, Case{0, 0, 0, {}, 0.0, 0.0}}) {
     ContextFixture zc;
     BarrierState *bs = ensureBarrierState(zc.get());
     bs->numIneqRows = c.ineq;

@@ -78,7 +78,9 @@ Dense referenceMatrix(const ZV_context *zc, int form, bool aug, double eqValue) 
   for (int32_t e = 0; e < bs->numSlacks; ++e) {
     const double a = bs->jacValues[slacks + e];
     term[bs->jacRow[slacks + e]] = (aug ? a * a : bs->slackDiagInv[e]) + bs->regDelta;
-    eliminatedTerm[bs->jacRow[slacks + e]] = aug ? a * a : form == 3 ? bs->slackDiagInv[e] : term[bs->jacRow[slacks + e]];
+    eliminatedTerm[bs->jacRow[slacks + e]] = aug         ? a * a
+                                             : form == 3 ? bs->slackDiagInv[e]
+                                                         : term[bs->jacRow[slacks + e]];
   }
   for (int64_t k = 0; k < slacks; ++k) m[bs->jacCol[k]][nv + bs->jacRow[k]] += bs->jacValues[k];
   for (int32_t c = 0; c < nd; ++c) m[nv + c][nv + c] -= term[c];
@@ -132,8 +134,10 @@ TEST(Assembly, PatternsHoldTheAllocatedEntries) {
       ContextFixture zc;
       qp ? zvtest::buildIndefiniteQp(zc.get()) : zvtest::buildBarrierExample(zc.get());
       solveInSlot(zc.get(),
-                  {{ZV_PARAM_BAR_LINSYS, barLinsys}, {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57},
-                   {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}, {ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT}},
+                  {{ZV_PARAM_BAR_LINSYS, barLinsys},
+                   {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57},
+                   {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL},
+                   {ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT}},
                   zvtest::layOutBarrier);
       for (LinsysId id : {LINSYS_AUG, LINSYS_KKT}) {
         const LinsysData &sys = zc->linsysData[id];
@@ -155,13 +159,15 @@ TEST(Assembly, MatricesMatchTheirBlocks) {
   for (const Case &c : {Case{false, 1, normal, false}, Case{false, 2, normal, false}, Case{false, 3, normal, false},
                         Case{true, 1, normal, false}, Case{true, 2, normal, false}, Case{true, 3, normal, false},
                         Case{true, 1, lowmem, true}, Case{true, 2, lowmem, true}, Case{true, 1, lowmem, false}}) {
-    SCOPED_TRACE(std::to_string(c.qp) + " form " + std::to_string(c.barLinsys) + " storage " + std::to_string(c.storage) +
-                 (c.augContent ? " aug content" : ""));
+    SCOPED_TRACE(std::to_string(c.qp) + " form " + std::to_string(c.barLinsys) + " storage " +
+                 std::to_string(c.storage) + (c.augContent ? " aug content" : ""));
     ContextFixture zc;
     c.qp ? zvtest::buildIndefiniteQp(zc.get()) : zvtest::buildBarrierExample(zc.get());
     solveInSlot(zc.get(),
-                {{ZV_PARAM_BAR_LINSYS, c.barLinsys}, {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57},
-                 {ZV_PARAM_BAR_LINSYS_STORAGE, c.storage}, {ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT}},
+                {{ZV_PARAM_BAR_LINSYS, c.barLinsys},
+                 {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57},
+                 {ZV_PARAM_BAR_LINSYS_STORAGE, c.storage},
+                 {ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT}},
                 [&](ZV_context *z) {
                   zvtest::layOutBarrier(z);
                   seedValues(z);
@@ -221,7 +227,8 @@ TEST(Assembly, RegularisationRules) {
   };
   const int ma27 = ZV_LINSOLVER_MA27;
   const std::vector<Case> cases{
-      {"first KKT assembly", true, ma27, false, [](ZV_context *z) { z->barrierState->regDeltaAug = 3e-10; }, 0.0, 3e-10},
+      {"first KKT assembly", true, ma27, false, [](ZV_context *z) { z->barrierState->regDeltaAug = 3e-10; }, 0.0,
+       3e-10},
       {"three KKT regularisations, slacks", true, ma27, false,
        [&](ZV_context *z) {
          z->barrierState->regularize_kkt = 3;
@@ -262,7 +269,8 @@ TEST(Assembly, RegularisationRules) {
     ContextFixture zc;
     c.slacks ? zvtest::buildBarrierExample(zc.get()) : buildEqualityOnly(zc.get());
     double eqValue = -1.0;
-    solveInSlot(zc.get(), {{ZV_PARAM_LINSOLVER, c.linsolver}, {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
+    solveInSlot(zc.get(),
+                {{ZV_PARAM_LINSOLVER, c.linsolver}, {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
                 [&](ZV_context *z) {
                   zvtest::layOutBarrier(z);
                   c.state(z);
@@ -278,7 +286,8 @@ TEST(Assembly, ZeroBoundTermInForm2) {
   ContextFixture zc;
   zvtest::buildBarrierExample(zc.get());
   solveInSlot(zc.get(),
-              {{ZV_PARAM_BAR_LINSYS, ZV_BAR_LINSYS_COMPACT2}, {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA27},
+              {{ZV_PARAM_BAR_LINSYS, ZV_BAR_LINSYS_COMPACT2},
+               {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA27},
                {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
               [](ZV_context *z) {
                 zvtest::layOutBarrier(z);
@@ -315,8 +324,10 @@ TEST(Assembly, SetUpControls) {
     zvtest::buildBarrierExample(zc.get());
     ASSERT_EQ(ZV_set_double_param(zc.get(), ZV_PARAM_LINSOLVER_PIVOTTOL, c.pivottol), 0);
     solveInSlot(zc.get(),
-                {{ZV_PARAM_LINSOLVER, c.linsolver}, {ZV_PARAM_LINSOLVER_NODEAMALG, c.nodeamalg},
-                 {ZV_PARAM_LINSOLVER_SCALING, c.scaling}, {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
+                {{ZV_PARAM_LINSOLVER, c.linsolver},
+                 {ZV_PARAM_LINSOLVER_NODEAMALG, c.nodeamalg},
+                 {ZV_PARAM_LINSOLVER_SCALING, c.scaling},
+                 {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
                 [&](ZV_context *z) {
                   if (!c.classified) z->pre_isLinear = z->pre_isQuadratic = 0;
                   zvtest::layOutBarrier(z);
@@ -369,13 +380,16 @@ TEST(Assembly, BackEndsMissingFromThisBuild) {
     const char *message;
     bool callback;
   };
-  for (const Case &c :
-       {Case{ZV_LINSOLVER_MKLPARDISO, 0, -600, "ERROR: The MKL PARDISO linear solver is not available in this build of Zorvan.\n", false},
-        Case{ZV_LINSOLVER_MA97, 0, -600, "ERROR: The MA97 linear solver is not available in this build of Zorvan.\n", false},
-        Case{ZV_LINSOLVER_MA86, 0, -600, "ERROR: The MA86 linear solver is not available in this build of Zorvan.\n", false},
-        Case{ZV_LINSOLVER_MA57, ZV_LINSOLVER_APPLE, -522, "APPLE SparseSolve not yet available as a linear solver in Zorvan.\n", false},
-        Case{ZV_LINSOLVER_MA57, 0, -600, "ERROR: The linear-solver callback is not available in this build of Zorvan.\n",
-             true}}) {
+  for (const Case &c : {Case{ZV_LINSOLVER_MKLPARDISO, 0, -600,
+                             "ERROR: The MKL PARDISO linear solver is not available in this build of Zorvan.\n", false},
+                        Case{ZV_LINSOLVER_MA97, 0, -600,
+                             "ERROR: The MA97 linear solver is not available in this build of Zorvan.\n", false},
+                        Case{ZV_LINSOLVER_MA86, 0, -600,
+                             "ERROR: The MA86 linear solver is not available in this build of Zorvan.\n", false},
+                        Case{ZV_LINSOLVER_MA57, ZV_LINSOLVER_APPLE, -522,
+                             "APPLE SparseSolve not yet available as a linear solver in Zorvan.\n", false},
+                        Case{ZV_LINSOLVER_MA57, 0, -600,
+                             "ERROR: The linear-solver callback is not available in this build of Zorvan.\n", true}}) {
     SCOPED_TRACE(c.message);
     ContextFixture zc;
     zvtest::buildBarrierExample(zc.get());
@@ -383,11 +397,12 @@ TEST(Assembly, BackEndsMissingFromThisBuild) {
     if (c.callback) {
       ASSERT_EQ(ZV_set_linsolver_callback(zc.get(), hostLinsolver, nullptr), 0);
     }
-    for (const auto &s : std::vector<std::pair<int, int>>{{ZV_PARAM_LINSOLVER, c.linsolver},
-                                                          {ZV_PARAM_PRESOLVE, 0},
-                                                          {ZV_PARAM_OUTLEV, 1},
-                                                          {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
-                                                          {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}}) {
+    for (const auto &s :
+         std::vector<std::pair<int, int>>{{ZV_PARAM_LINSOLVER, c.linsolver},
+                                          {ZV_PARAM_PRESOLVE, 0},
+                                          {ZV_PARAM_OUTLEV, 1},
+                                          {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
+                                          {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}}) {
       ASSERT_EQ(ZV_set_int_param(zc.get(), s.first, s.second), 0);
     }
     const int32_t forced = c.forcedBackEnd;
@@ -419,11 +434,12 @@ TEST(Assembly, ComplementarityCoupling) {
   ASSERT_EQ(ZV_add_obj_quadratic_struct(zc.get(), 3, std::vector<int>{0, 1, 2}.data(), std::vector<int>{0, 1, 2}.data(),
                                         std::vector<double>(3, 1.0).data()),
             0);
-  ASSERT_EQ(ZV_add_obj_linear_struct(zc.get(), 2, std::vector<int>{0, 1}.data(), std::vector<double>{-2.0, -4.0}.data()),
-            0);
+  ASSERT_EQ(
+      ZV_add_obj_linear_struct(zc.get(), 2, std::vector<int>{0, 1}.data(), std::vector<double>{-2.0, -4.0}.data()), 0);
   ASSERT_EQ(ZV_add_compcon(zc.get(), ZV_CCTYPE_VAR, 0, 1, nullptr), 0);
   solveInSlot(zc.get(),
-              {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57}, {ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT},
+              {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57},
+               {ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT},
                {ZV_PARAM_BAR_LINSYS, ZV_BAR_LINSYS_COMPACT1}},
               [](ZV_context *z) {
                 zvtest::layOutBarrier(z);

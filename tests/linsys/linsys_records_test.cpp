@@ -61,7 +61,6 @@ void buildBoundRows(ZV_context *zc, int nBounds, bool withFixed) {
   ASSERT_EQ(ZV_add_obj_linear_term(zc, free, 1.0), 0);
 }
 
-
 struct Setting {
   int id;
   int value;
@@ -153,11 +152,12 @@ TEST(LinsysRecords, BackEndsAndTheirIndexArrays) {
     bool callback;
     int32_t augBackEnd, kktBackEnd;
   };
-  for (const Case &c : {Case{"hybrid, n + m = 9999", ZV_LINSOLVER_HYBRID, 9998, false, ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57},
-                        Case{"hybrid, n + m = 10000", ZV_LINSOLVER_HYBRID, 9999, false, ZV_LINSOLVER_MA57, ZV_LINSOLVER_MA57},
-                        Case{"mklpardiso", ZV_LINSOLVER_MKLPARDISO, 3, false, ZV_LINSOLVER_MKLPARDISO, ZV_LINSOLVER_MKLPARDISO},
-                        Case{"callback over mklpardiso", ZV_LINSOLVER_MKLPARDISO, 3, true, kLinsysCallback, kLinsysCallback},
-                        Case{"ma97", ZV_LINSOLVER_MA97, 3, false, ZV_LINSOLVER_MA97, ZV_LINSOLVER_MA97}}) {
+  for (const Case &c :
+       {Case{"hybrid, n + m = 9999", ZV_LINSOLVER_HYBRID, 9998, false, ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57},
+        Case{"hybrid, n + m = 10000", ZV_LINSOLVER_HYBRID, 9999, false, ZV_LINSOLVER_MA57, ZV_LINSOLVER_MA57},
+        Case{"mklpardiso", ZV_LINSOLVER_MKLPARDISO, 3, false, ZV_LINSOLVER_MKLPARDISO, ZV_LINSOLVER_MKLPARDISO},
+        Case{"callback over mklpardiso", ZV_LINSOLVER_MKLPARDISO, 3, true, kLinsysCallback, kLinsysCallback},
+        Case{"ma97", ZV_LINSOLVER_MA97, 3, false, ZV_LINSOLVER_MA97, ZV_LINSOLVER_MA97}}) {
     SCOPED_TRACE(c.what);
     ContextFixture zc;
     buildBoundRows(zc.get(), c.vars - 1, false);
@@ -165,8 +165,11 @@ TEST(LinsysRecords, BackEndsAndTheirIndexArrays) {
       ASSERT_EQ(ZV_set_linsolver_callback(zc.get(), dummyLinsolver, nullptr), 0);
     }
     BarrierSlotRoutine slot(zvtest::layOutBarrierStorage);
-    apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0}, {ZV_PARAM_OUTLEV, 0}, {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
-                     {ZV_PARAM_LINSOLVER, c.linsolver}, {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}});
+    apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0},
+                     {ZV_PARAM_OUTLEV, 0},
+                     {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
+                     {ZV_PARAM_LINSOLVER, c.linsolver},
+                     {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}});
     ASSERT_EQ(ZV_solve(zc.get()), 0);
     for (LinsysId id : {LINSYS_AUG, LINSYS_KKT}) {
       const LinsysData &sys = zc->linsysData[id];
@@ -197,7 +200,9 @@ TEST(LinsysRecords, DenseQrKeepsNoSystems) {
     freeaug(z);
     barrierKKTfree(z);
   });
-  apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0}, {ZV_PARAM_OUTLEV, 0}, {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
+  apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0},
+                   {ZV_PARAM_OUTLEV, 0},
+                   {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
                    {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR}});
   ASSERT_EQ(ZV_solve(zc.get()), 0);
   for (LinsysId id : {LINSYS_AUG, LINSYS_KKT}) {
@@ -251,8 +256,11 @@ TEST(LinsysRecords, ResetsSwitchFormsAndFreeEverything) {
       }
       EXPECT_EQ(bs->kktDiagPos, nullptr);
     });
-    apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0}, {ZV_PARAM_OUTLEV, 0}, {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
-                     {ZV_PARAM_LINSOLVER, linsolver}, {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}});
+    apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0},
+                     {ZV_PARAM_OUTLEV, 0},
+                     {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
+                     {ZV_PARAM_LINSOLVER, linsolver},
+                     {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}});
     ASSERT_EQ(ZV_solve(zc.get()), 0);
   }
 }
@@ -288,7 +296,9 @@ TEST(LinsysRecords, PardisoHandlesAreReleased) {
       EXPECT_EQ(sys[id].colIndex64, nullptr);
     }
   });
-  apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0}, {ZV_PARAM_OUTLEV, 0}, {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
+  apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0},
+                   {ZV_PARAM_OUTLEV, 0},
+                   {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
                    {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MKLPARDISO},
                    {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}});
   ASSERT_EQ(ZV_solve(zc.get()), 0);
@@ -307,7 +317,9 @@ TEST(LinsysRecords, AllocationFailureEndsTheSolve) {
       resetaug(z, 2);
       barrierKKTreset(z, 2);
     });
-    apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0}, {ZV_PARAM_OUTLEV, 0}, {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
+    apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0},
+                     {ZV_PARAM_OUTLEV, 0},
+                     {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
                      {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA27},
                      {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}});
     EXPECT_EQ(ZV_solve(zc.get()), -503);
@@ -359,7 +371,9 @@ TEST(LinsysRecords, CallbackFailureEndsTheSolve) {
       zvtest::layOutBarrierStorage(z);
       linsolverCallbackFatal(z, kktLinsysId(z), -1);
     });
-    apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0}, {ZV_PARAM_OUTLEV, 1}, {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
+    apply(zc.get(), {{ZV_PARAM_PRESOLVE, 0},
+                     {ZV_PARAM_OUTLEV, 1},
+                     {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
                      {ZV_PARAM_BAR_LINSYS_STORAGE, storage}});
     EXPECT_EQ(ZV_solve(zc.get()), -522);
     const int id = storage == ZV_BAR_LINSYS_STORAGE_LOWMEM ? 0 : 1;

@@ -73,8 +73,8 @@ void buildIndefiniteQp(ZV_context *zc) {
   ASSERT_EQ(ZV_set_var_lobnd(zc, 2, 0.0), 0);
   ASSERT_EQ(ZV_add_con(zc, nullptr), 0);
   ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 4.0), 0);
-  ASSERT_EQ(ZV_add_con_linear_struct_one(zc, 3, 0, std::vector<int>{0, 1, 2}.data(), std::vector<double>(3, 1.0).data()),
-            0);
+  ASSERT_EQ(
+      ZV_add_con_linear_struct_one(zc, 3, 0, std::vector<int>{0, 1, 2}.data(), std::vector<double>(3, 1.0).data()), 0);
   ASSERT_EQ(ZV_add_obj_quadratic_struct(zc, 2, std::vector<int>{0, 2}.data(), std::vector<int>{1, 2}.data(),
                                         std::vector<double>{1.0, 1.0}.data()),
             0);
