@@ -29,7 +29,7 @@ void freeArrays(BarrierState *bs) {
                     &bs->filterInfeas, &bs->switchResid, &bs->compWork, &bs->compWorkSaved, &bs->compSwitchWork,
                     &bs->qnStep, &bs->wdX, &bs->wdGrad, &bs->wdHessProduct, &bs->wdStep, &bs->wdLambda,
                     &bs->wdResid, &bs->refineWork, &bs->qrWork, &bs->qrJacobian, &bs->qrSquare, &bs->pardisoWork,
-                    &bs->elimValues, &bs->ataValues});
+                    &bs->elimValues, &bs->ataValues, &bs->proxDiag});
   freeSet(bs->stepWork);
   freeSet(bs->kktVectors);
   freeSet(bs->rowWork);

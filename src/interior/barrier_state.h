@@ -50,10 +50,16 @@ struct BarrierState {
   int32_t numRelaxedEq;
   BarrierConeCounts cones;
 
-  // Shared state of the two linear systems, and their forms saved by the
-  // switch to the feasibility problem.
+  // Switch to the feasibility problem: the forms of the two linear systems
+  // at the switch, and the proximal term of the switched objective (weight,
+  // scalar and per-variable weights, pre_n).
   int32_t savedAugForm;
   int32_t savedKktForm;
+  double proxWeight;
+  double proxScalar;
+  double *proxDiag;
+
+  // Shared state of the two linear systems.
   int32_t linsysShared;
   int32_t kktHoldsAug;
   int32_t augFactored;

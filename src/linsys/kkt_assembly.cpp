@@ -13,10 +13,14 @@
 #include "linsys/kkt_regularisation.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_entry_order.h"
+#include "zorvan.h"
 
 namespace {
 
 constexpr int kTimerSlotKktForm = 50;
+constexpr int kHessoptGaussNewton = 7;
+// Restart kind of a run on the switched feasibility problem.
+constexpr int32_t kRestartSwitched = 3;
 
 struct KktValues {
   const ZV_context *zc;
@@ -76,6 +80,13 @@ void foldBoundRows(const KktValues &v, LinsysData *kkt) {
   }
 }
 
+// The feasibility problem after a switch, with a proximal objective.
+bool proximalTermActive(const ZV_context *zc) {
+  const int obj = zc->options.bar_switchobj;
+  const bool proximal = obj == ZV_BAR_SWITCHOBJ_SCALARPROX || obj == ZV_BAR_SWITCHOBJ_DIAGPROX;
+  return proximal && zc->barrierState->switchMode != 0 && zc->restartKind == kRestartSwitched;
+}
+
 // The complementarity coupling through the context's view of the KKT matrix.
 void addCoupling(ZV_context *zc, const LinsysData *kkt) {
   BarrierState *bs = zc->barrierState;
@@ -105,4 +116,17 @@ void barrierKKTform(ZV_context *zc, int32_t newRegularisation) {
   });
   if (kkt->form == 2) foldBoundRows(values, kkt);
   if (!aug && zc->pre_ncc > 0) addCoupling(zc, kkt);
+  if (!aug && proximalTermActive(zc)) addProximalHessianTerm(zc);
+}
+
+void addProximalHessianTerm(ZV_context *zc) {
+  const BarrierState *bs = zc->barrierState;
+  const int hessopt = zc->resolvedHessopt;
+  if (hessopt != ZV_HESSOPT_EXACT && hessopt != kHessoptGaussNewton) return;
+  LinsysData *kkt = &zc->linsysData[LINSYS_KKT];
+  const bool scalar = zc->options.bar_switchobj == ZV_BAR_SWITCHOBJ_SCALARPROX;
+  for (int32_t j = 0; j < zc->pre_n; ++j) {
+    const double term = scalar ? bs->proxScalar * bs->proxScalar : bs->proxDiag[j];
+    kkt->values[bs->kktDiagPos[j]] += bs->proxWeight * term;
+  }
 }

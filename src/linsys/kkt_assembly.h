@@ -8,3 +8,8 @@
 
 // newRegularisation 1 chooses new δ values, 0 keeps them.
 void barrierKKTform(ZV_context *zc, int32_t newRegularisation);
+
+// The proximal term of the switched objective on the diagonals of the
+// presolved variables (exact and Gauss-Newton Hessians): ρσ² (scalarprox)
+// or ρ d_j (diagprox).
+void addProximalHessianTerm(ZV_context *zc);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "context/alloc.h"
 #include "interior/barrier_state.h"
 #include "linsys/aug_assembly.h"
 #include "linsys/kkt_assembly.h"
@@ -453,6 +454,40 @@ TEST(Assembly, ComplementarityCoupling) {
                 want[0][1] += 7.0;
                 expectSame(storedMatrix(kkt), want);
               });
+}
+
+}  // namespace
+
+namespace {
+
+// On the switched feasibility problem the proximal term sits on the
+// diagonals of the presolved variables.
+TEST(Assembly, ProximalTermOfTheSwitchedProblem) {
+  for (int switchobj : {ZV_BAR_SWITCHOBJ_SCALARPROX, ZV_BAR_SWITCHOBJ_DIAGPROX}) {
+    SCOPED_TRACE(switchobj);
+    ContextFixture zc;
+    zvtest::buildIndefiniteQp(zc.get());
+    solveInSlot(zc.get(),
+                {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57}, {ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT},
+                 {ZV_PARAM_BAR_SWITCHOBJ, switchobj}, {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
+                [switchobj](ZV_context *z) {
+                  zvtest::layOutBarrier(z);
+                  seedValues(z);
+                  BarrierState *bs = z->barrierState;
+                  bs->switchMode = 1;
+                  z->restartKind = 3;
+                  bs->proxWeight = 2.0;
+                  bs->proxScalar = 0.5;
+                  allocDoubles(z, &bs->proxDiag, 3);
+                  for (int j = 0; j < 3; ++j) bs->proxDiag[j] = 0.25 * (j + 1);
+                  barrierKKTform(z, 1);
+                  Dense want = referenceMatrix(z, 1, false, bs->regDeltaEq);
+                  for (int j = 0; j < 3; ++j) {
+                    want[j][j] += 2.0 * (switchobj == ZV_BAR_SWITCHOBJ_SCALARPROX ? 0.25 : 0.25 * (j + 1));
+                  }
+                  expectSame(storedMatrix(z->linsysData[LINSYS_KKT]), want);
+                });
+  }
 }
 
 }  // namespace
