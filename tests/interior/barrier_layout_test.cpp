@@ -13,7 +13,6 @@
 
 namespace {
 
-using zvtest::BarrierSlotRoutine;
 using zvtest::ContextFixture;
 
 template <typename T>
@@ -131,15 +130,13 @@ TEST(BarrierLayout, FixedAndBoundRowsFollowTheBoundKinds) {
                                          std::vector<double>(4, 1.0).data()),
             0);
   ASSERT_EQ(ZV_add_obj_linear_struct(zc.get(), 1, std::vector<int>{3}.data(), std::vector<double>{1.0}.data()), 0);
-  ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_PRESOLVE, 0), 0);
-  ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_OUTLEV, 0), 0);
-  BarrierSlotRoutine slot([](ZV_context *z) {
+  const auto widenAndLayOut = [](ZV_context *z) {
     z->options.bndrange = 10.0;
     z->pre_xLoBnds[1] = z->pre_xUpBnds[1] = 50.0;
     classifyVarBounds(z);
     zvtest::layOutBarrier(z);
-  });
-  ASSERT_EQ(ZV_solve(zc.get()), 0);
+  };
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), {}, widenAndLayOut), 0);
   const BarrierState *bs = zc->barrierState;
   ASSERT_EQ(bs->numFixed, 1);
   EXPECT_EQ(bs->fixedVar[0], 0);

@@ -19,7 +19,6 @@
 
 namespace {
 
-using zvtest::BarrierSlotRoutine;
 using zvtest::ContextFixture;
 using Dense = std::vector<std::vector<double>>;
 
@@ -118,14 +117,8 @@ void expectSame(const Dense &got, const Dense &want) {
   }
 }
 
-void solveInSlot(ZV_context *zc, const std::vector<std::pair<int, int>> &settings,
-                 const std::function<void(ZV_context *)> &body) {
-  for (const auto &s : settings) ASSERT_EQ(ZV_set_int_param(zc, s.first, s.second), 0);
-  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_PRESOLVE, 0), 0);
-  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_OUTLEV, 0), 0);
-  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT), 0);
-  BarrierSlotRoutine slot(body);
-  ASSERT_EQ(ZV_solve(zc), 0);
+void solveInSlot(ZV_context *zc, const zvtest::IntSettings &settings, const std::function<void(ZV_context *)> &body) {
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc, settings, body), 0);
 }
 
 TEST(Assembly, PatternsHoldTheAllocatedEntries) {
@@ -398,21 +391,16 @@ TEST(Assembly, BackEndsMissingFromThisBuild) {
     if (c.callback) {
       ASSERT_EQ(ZV_set_linsolver_callback(zc.get(), hostLinsolver, nullptr), 0);
     }
-    for (const auto &s :
-         std::vector<std::pair<int, int>>{{ZV_PARAM_LINSOLVER, c.linsolver},
-                                          {ZV_PARAM_PRESOLVE, 0},
-                                          {ZV_PARAM_OUTLEV, 1},
-                                          {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT},
-                                          {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}}) {
-      ASSERT_EQ(ZV_set_int_param(zc.get(), s.first, s.second), 0);
-    }
     const int32_t forced = c.forcedBackEnd;
-    BarrierSlotRoutine slot([forced](ZV_context *z) {
+    const auto setUp = [forced](ZV_context *z) {
       zvtest::layOutBarrierStorage(z);
       if (forced != 0) z->linsysData[LINSYS_AUG].backEnd = forced;
       augLinsolverSetup(z);
-    });
-    EXPECT_EQ(ZV_solve(zc.get()), c.code);
+    };
+    const zvtest::IntSettings settings{{ZV_PARAM_LINSOLVER, c.linsolver},
+                                       {ZV_PARAM_OUTLEV, 1},
+                                       {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}};
+    EXPECT_EQ(zvtest::solveInBarrierSlot(zc.get(), settings, setUp), c.code);
     EXPECT_NE(out.text().find(c.message), std::string::npos) << out.text();
   }
 }
@@ -468,8 +456,10 @@ TEST(Assembly, ProximalTermOfTheSwitchedProblem) {
     ContextFixture zc;
     zvtest::buildIndefiniteQp(zc.get());
     solveInSlot(zc.get(),
-                {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57}, {ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT},
-                 {ZV_PARAM_BAR_SWITCHOBJ, switchobj}, {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
+                {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57},
+                 {ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT},
+                 {ZV_PARAM_BAR_SWITCHOBJ, switchobj},
+                 {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
                 [switchobj](ZV_context *z) {
                   zvtest::layOutBarrier(z);
                   seedValues(z);

@@ -80,13 +80,17 @@ void buildIndefiniteQp(ZV_context *zc) {
             0);
 }
 
+int solveInBarrierSlot(ZV_context *zc, const IntSettings &settings, const std::function<void(ZV_context *)> &body) {
+  IntSettings all{{ZV_PARAM_PRESOLVE, 0}, {ZV_PARAM_OUTLEV, 0}, {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT}};
+  all.insert(all.end(), settings.begin(), settings.end());
+  for (const auto &s : all) EXPECT_EQ(ZV_set_int_param(zc, s.first, s.second), 0);
+  BarrierSlotRoutine slot(body);
+  return ZV_solve(zc);
+}
+
 void solveWithLayout(ZV_context *zc, const std::function<void(ZV_context *)> &options) {
-  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_PRESOLVE, 0), 0);
-  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT), 0);
-  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_OUTLEV, 0), 0);
   if (options) options(zc);
-  BarrierSlotRoutine slot(layOutBarrier);
-  ASSERT_EQ(ZV_solve(zc), 0);
+  ASSERT_EQ(solveInBarrierSlot(zc, {}, layOutBarrier), 0);
   ASSERT_NE(zc->barrierState, nullptr);
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "context/context.h"
 
@@ -29,6 +31,13 @@ void buildIndefiniteQp(ZV_context *zc);
 // Solves through the interior-point slot with layOutBarrier, presolve off,
 // the direct algorithm, output off, after `options` set the rest.
 void solveWithLayout(ZV_context *zc, const std::function<void(ZV_context *)> &options = nullptr);
+
+using IntSettings = std::vector<std::pair<int, int>>;
+
+// Solves with `body` in the interior-point slot, presolve and output off and
+// the direct algorithm, then the integer options of `settings`; returns the
+// solve's code.
+int solveInBarrierSlot(ZV_context *zc, const IntSettings &settings, const std::function<void(ZV_context *)> &body);
 
 // The layout of a first barrier run: sizes, forms, storage, arrays, patterns
 // and the linear systems with their set-up.
