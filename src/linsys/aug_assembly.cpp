@@ -94,6 +94,7 @@ void formaug(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
   KernelTiming timing(zc, kTimerSlotAugForm, &bs->augFormCount);
   LinsysData *aug = &zc->linsysData[LINSYS_AUG];
+  if (aug->values == nullptr || aug->dim == 0) return;  // shared storage or qr: no AUG storage
   chooseAugRegularisation(zc);
   if (aug->form == 3) formEliminatedProduct(zc, aug);
   RowWriter writer{aug};

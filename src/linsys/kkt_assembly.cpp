@@ -104,6 +104,7 @@ void barrierKKTform(ZV_context *zc, int32_t newRegularisation) {
   BarrierState *bs = zc->barrierState;
   KernelTiming timing(zc, kTimerSlotKktForm, &bs->kktFormCount);
   LinsysData *kkt = &zc->linsysData[LINSYS_KKT];
+  if (kkt->values == nullptr || kkt->dim == 0) return;  // qr or another algorithm: no KKT storage
   const bool aug = bs->kktHoldsAug != 0;
   const double eqValue = chooseKktRegularisation(zc, aug, newRegularisation != 0);
   if (bs->linsysShared != 0 && !aug) bs->augFactored = 0;
