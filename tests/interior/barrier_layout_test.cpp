@@ -200,3 +200,24 @@ TEST(BarrierLayout, SlackExtremes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The block outlives a solve: a second solve on the context lays the problem
+// out again in the same block, resizing its arrays.
+TEST(BarrierLayout, LaterSolvesReuseTheBlock) {
+  ContextFixture zc;
+  zvtest::buildBarrierExample(zc.get());
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), {}, zvtest::layOutBarrier), 0);
+  const BarrierState *first = zc->barrierState;
+  ASSERT_EQ(ZV_add_var(zc.get(), nullptr), 0);
+  ASSERT_EQ(ZV_set_var_lobnd(zc.get(), 3, 1.0), 0);
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), {{ZV_PARAM_BAR_LINSYS, ZV_BAR_LINSYS_COMPACT2}}, zvtest::layOutBarrier),
+            0);
+  EXPECT_EQ(zc->barrierState, first);
+  EXPECT_EQ(zc->barrierState->numPrimal, 8);
+  EXPECT_EQ(zc->barrierState->numDual, 5);
+  EXPECT_EQ(zc->linsysData[LINSYS_KKT].form, 2);
+}
+
+}  // namespace
