@@ -35,8 +35,9 @@ void allocCoreArrays(ZV_context *zc, BarrierState *bs) {
   doubles(zc, {&bs->x, &bs->xTrial, &bs->objGrad, &bs->stepDir, &bs->stepDirSaved, &bs->hessProduct}, primal);
   doubleSet(zc, bs->stepWork, primal);
   doubleSet(zc, bs->kktVectors, primal + rows);
-  doubles(zc, {&bs->lambda, &bs->lambdaLS, &bs->lambdaKept, &bs->lambdaLSPlus, &bs->dualStep, &bs->conResid,
-               &bs->conResidTrial, &bs->conValues, &bs->jacRowNorms},
+  doubles(zc,
+          {&bs->lambda, &bs->lambdaLS, &bs->lambdaKept, &bs->lambdaLSPlus, &bs->dualStep, &bs->conResid,
+           &bs->conResidTrial, &bs->conValues, &bs->jacRowNorms},
           rows);
   doubleSet(zc, bs->rowWork, rows);
   allocDoubles(zc, &bs->jacValues, static_cast<uint64_t>(bs->jacNnz));

@@ -63,9 +63,9 @@ void setBarrierDimensions(ZV_context *zc) {
   bs->switchSaveLen = 7 * int64_t{bs->numEqRows} + bounds + n + cc.numReformulated + cc.reformRows +
                       3 * (int64_t{zc->pre_nIneq} + zc->pre_nRanged);
   countJacobianByRowKind(zc, bs);
-  bs->jacNnz = bs->jacNnzEq + bs->jacNnzIneq + bs->numFixed + bs->numBoundRows + bs->numSlacks +
-               bs->numPenaltyIneq + 2 * int64_t{bs->numPenaltyEq} + bs->numRelaxedEq + cc.coneDim + cc.coneNnz +
-               cc.reformNnz + 2 * int64_t{cc.reformRows};
+  bs->jacNnz = bs->jacNnzEq + bs->jacNnzIneq + bs->numFixed + bs->numBoundRows + bs->numSlacks + bs->numPenaltyIneq +
+               2 * int64_t{bs->numPenaltyEq} + bs->numRelaxedEq + cc.coneDim + cc.coneNnz + cc.reformNnz +
+               2 * int64_t{cc.reformRows};
 }
 
 void countBarrierHessian(ZV_context *zc) {
@@ -89,5 +89,6 @@ void countBarrierHessian(ZV_context *zc) {
 
 int32_t filterCapacityFor(const ZV_context *zc) {
   if (zc->resolvedBarMurule == ZV_BAR_MURULE_MONOTONE) return 1;
-  return static_cast<int32_t>(std::min<int64_t>(int64_t{zc->resolvedMaxit} + kFilterCapacityMargin, kFilterCapacityMax));
+  return static_cast<int32_t>(
+      std::min<int64_t>(int64_t{zc->resolvedMaxit} + kFilterCapacityMargin, kFilterCapacityMax));
 }

@@ -47,7 +47,6 @@ void sizeBarrierProblem(ZV_context *zc, int32_t restartKind) {
 }
 
 int buildBarrierPatterns(ZV_context *zc) {
-  const BarrierState *bs = zc->barrierState;
   const LinsysData *sys = zc->linsysData;
   setupBarrierBounds(zc);
   buildBarrierJacobian(zc);
@@ -56,8 +55,12 @@ int buildBarrierPatterns(ZV_context *zc) {
     if (rc != 0) return rc;
   }
   if (direct(zc)) buildBarrierHessianPattern(zc);
-  if (zc->resolvedLinsolver == ZV_LINSOLVER_DENSEQR) return 0;
-  if (bs->linsysShared == 0) {
+  return 0;
+}
+
+void setUpLinearSystems(ZV_context *zc) {
+  if (zc->resolvedLinsolver == ZV_LINSOLVER_DENSEQR) return;
+  if (zc->barrierState->linsysShared == 0) {
     allocaug(zc);
     augLinsolverSetup(zc);
   }
@@ -65,5 +68,4 @@ int buildBarrierPatterns(ZV_context *zc) {
     barrierKKTalloc(zc);
     barrierKKTlinsolverSetup(zc);
   }
-  return 0;
 }

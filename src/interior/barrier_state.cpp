@@ -7,25 +7,21 @@
 #include <initializer_list>
 
 #include "context/alloc.h"
+#include "linalg/work_array.h"
 
 namespace {
 
-void freeDoubleArrays(std::initializer_list<double **> arrays) {
-  for (double **p : arrays) freeDoubles(p);
+template <typename T>
+void freeAll(std::initializer_list<T **> arrays) {
+  for (T **p : arrays) freeArray(p);
 }
-void freeIntArrays(std::initializer_list<int32_t **> arrays) {
-  for (int32_t **p : arrays) freeInts(p);
-}
-void freeInt64Arrays(std::initializer_list<int64_t **> arrays) {
-  for (int64_t **p : arrays) freeInt64s(p);
-}
-template <size_t N>
-void freeDoubleSet(double *(&arrays)[N]) {
-  for (double *&p : arrays) freeDoubles(&p);
+template <typename T, size_t N>
+void freeSet(T *(&arrays)[N]) {
+  for (T *&p : arrays) freeArray(&p);
 }
 
 void freeArrays(BarrierState *bs) {
-  freeDoubleArrays({&bs->x, &bs->xTrial, &bs->objGrad, &bs->stepDir, &bs->stepDirSaved, &bs->hessProduct,
+  freeAll<double>({&bs->x, &bs->xTrial, &bs->objGrad, &bs->stepDir, &bs->stepDirSaved, &bs->hessProduct,
                     &bs->lambda, &bs->lambdaLS, &bs->lambdaKept, &bs->lambdaLSPlus, &bs->dualStep, &bs->conResid,
                     &bs->conResidTrial, &bs->conValues, &bs->jacRowNorms, &bs->jacValues, &bs->fixedValue,
                     &bs->boundValue, &bs->xLoBarrier, &bs->xUpBarrier, &bs->cLoBarrier, &bs->cUpBarrier,
@@ -33,23 +29,24 @@ void freeArrays(BarrierState *bs) {
                     &bs->filterInfeas, &bs->switchResid, &bs->compWork, &bs->compWorkSaved, &bs->compSwitchWork,
                     &bs->qnStep, &bs->wdX, &bs->wdGrad, &bs->wdHessProduct, &bs->wdStep, &bs->wdLambda,
                     &bs->wdResid, &bs->refineWork, &bs->qrWork, &bs->qrJacobian, &bs->qrSquare, &bs->pardisoWork,
-                    &bs->elimValues, &bs->ataValues});
-  freeDoubleSet(bs->stepWork);
-  freeDoubleSet(bs->kktVectors);
-  freeDoubleSet(bs->rowWork);
-  freeDoubleSet(bs->slackWork);
-  freeDoubleSet(bs->directPrimal);
-  freeDoubleSet(bs->directRow);
-  freeDoubleSet(bs->lbfgsSquare);
-  freeDoubleSet(bs->lbfgsPairs);
-  freeDoubleSet(bs->fdHessWork);
-  freeDoubleSet(bs->qrReals);
-  freeDoubleSet(bs->qrDirect);
-  freeIntArrays({&bs->jacRow, &bs->jacCol, &bs->jacColCount, &bs->hessColCount, &bs->conRow, &bs->rowUpperSide,
+                    &bs->elimValues, &bs->ataValues, &bs->proxDiag});
+  freeSet(bs->stepWork);
+  freeSet(bs->kktVectors);
+  freeSet(bs->rowWork);
+  freeSet(bs->slackWork);
+  freeSet(bs->directPrimal);
+  freeSet(bs->directRow);
+  freeSet(bs->lbfgsSquare);
+  freeSet(bs->lbfgsPairs);
+  freeSet(bs->fdHessWork);
+  freeSet(bs->qrReals);
+  freeSet(bs->qrDirect);
+  freeSet(bs->qrInts);
+  freeAll<int32_t>({&bs->jacRow, &bs->jacCol, &bs->jacColCount, &bs->hessColCount, &bs->conRow, &bs->rowUpperSide,
                  &bs->rowFlag, &bs->fixedVar, &bs->boundVar, &bs->boundSide, &bs->rowEliminated, &bs->rowShift,
-                 &bs->elimCols, &bs->ataRows, &bs->ataCols, &bs->hessMissingDiag, &bs->qrInts[0], &bs->qrInts[1],
+                 &bs->elimCols, &bs->ataRows, &bs->ataCols, &bs->hessMissingDiag,
                  &bs->kktForm3SumStart, &bs->kktForm3NoDiag, &bs->kktForm3RowTail});
-  freeInt64Arrays({&bs->kktDiagPos, &bs->jacColStart, &bs->hessColStart, &bs->elimRowStart, &bs->elimEntryPos});
+  freeAll<int64_t>({&bs->kktDiagPos, &bs->jacColStart, &bs->hessColStart, &bs->elimRowStart, &bs->elimEntryPos});
 }
 
 }  // namespace

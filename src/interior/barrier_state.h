@@ -50,10 +50,16 @@ struct BarrierState {
   int32_t numRelaxedEq;
   BarrierConeCounts cones;
 
-  // Shared state of the two linear systems, and their forms saved by the
-  // switch to the feasibility problem.
+  // Switch to the feasibility problem: the forms of the two linear systems
+  // at the switch, and the proximal term of the switched objective (weight,
+  // scalar and per-variable weights, pre_n).
   int32_t savedAugForm;
   int32_t savedKktForm;
+  double proxWeight;
+  double proxScalar;
+  double *proxDiag;
+
+  // Shared state of the two linear systems.
   int32_t linsysShared;
   int32_t kktHoldsAug;
   int32_t augFactored;
@@ -148,8 +154,14 @@ struct BarrierState {
   double hessShiftLast;
   int32_t convexInertiaWrong;
   int32_t lastInertiaOk;
+  double regDelta;
   double regDeltaAug;
   double regDeltaEq;
+  double pardisoDiagFloor;
+  int32_t runIterCount;  // iterations of the current barrier run
+  // Assemblies of the two systems counted with debug 1 (timer slots 50 and 49).
+  int32_t kktFormCount;
+  int32_t augFormCount;
   int32_t cgProjectionTrouble;
   int32_t switchBackRequest;
   int32_t feasPhaseIters;

@@ -18,9 +18,7 @@ constexpr double kMinRowLimit = 100.1;
 constexpr double kVarsFraction = 0.1;
 constexpr double kAverageFactor = 1.2;
 
-bool isIneqRow(const BarrierState *bs, int32_t r) {
-  return r >= bs->numEqRows && r < bs->numEqRows + bs->numIneqRows;
-}
+bool isIneqRow(const BarrierState *bs, int32_t r) { return r >= bs->numEqRows && r < bs->numEqRows + bs->numIneqRows; }
 
 void markRows(ZV_context *zc, BarrierState *bs) {
   const int32_t rows = bs->numDual;
@@ -71,8 +69,8 @@ void buildEliminatedJacobian(ZV_context *zc, BarrierState *bs) {
   allocInt64s(zc, &bs->elimEntryPos, static_cast<uint64_t>(bs->jacNnz));
   std::fill(bs->elimEntryPos, bs->elimEntryPos + bs->jacNnz, int64_t{-1});
   int64_t stored = 0;
-  cooToCsr(zc, 1, 0, bs->numElimRows, bs->numVars, e, rows.data(), cols.data(), &stored, bs->elimRowStart,
-           bs->elimCols, perm.data());
+  cooToCsr(zc, 1, 0, bs->numElimRows, bs->numVars, e, rows.data(), cols.data(), &stored, bs->elimRowStart, bs->elimCols,
+           perm.data());
   for (int64_t p = 0; p < e; ++p) bs->elimEntryPos[source[perm[p]]] = p;
 }
 

@@ -23,9 +23,7 @@ constexpr int32_t kRestartAfterFeasibilityProblem = 5;
 bool usesCallback(const ZV_context *zc) { return zc->linsolverCallback != nullptr; }
 bool direct(const ZV_context *zc) { return zc->resolvedAlgorithm == ZV_ALG_BAR_DIRECT; }
 
-int32_t boundsForm(const BarrierState *bs) {
-  return bs->cones.numReformulated == 0 && bs->numBoundRows >= 1 ? 2 : 1;
-}
+int32_t boundsForm(const BarrierState *bs) { return bs->cones.numReformulated == 0 && bs->numBoundRows >= 1 ? 2 : 1; }
 
 bool form3Allowed(const ZV_context *zc, const BarrierState *bs) {
   const LinsysData *sys = zc->linsysData;
@@ -105,8 +103,9 @@ void chooseLinsysStorage(ZV_context *zc) {
   bs->kktHoldsAug = 0;
   const bool knownConvex = zc->convexFlag == 1 || o.convex == ZV_CONVEX_YES;
   const bool soc = bs->cones.numCones > 0 && o.bar_conic_enable == ZV_BAR_CONIC_ENABLE_SOC;
-  const bool candidate = o.bar_linsys_storage == ZV_BAR_LINSYS_STORAGE_LOWMEM ||
-                         (o.bar_linsys_storage == ZV_BAR_LINSYS_STORAGE_AUTO && (knownConvex || soc || usesCallback(zc)));
+  const bool candidate =
+      o.bar_linsys_storage == ZV_BAR_LINSYS_STORAGE_LOWMEM ||
+      (o.bar_linsys_storage == ZV_BAR_LINSYS_STORAGE_AUTO && (knownConvex || soc || usesCallback(zc)));
   const bool form3 = zc->linsysData[LINSYS_AUG].form == 3 || zc->linsysData[LINSYS_KKT].form == 3;
   bs->linsysShared = candidate && direct(zc) && zc->pre_ncc == 0 && zc->resolvedHessopt != ZV_HESSOPT_LBFGS &&
                              zc->resolvedLinsolver != ZV_LINSOLVER_DENSEQR && !form3

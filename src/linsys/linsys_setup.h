@@ -1,5 +1,11 @@
-// Back-end set-up of the two barrier systems: controls of the sparse solver
-// and the sparsity pattern in the index layout of the back end.
+// Back-end set-up of the two barrier systems: the controls of the sparse
+// solver and the sparsity pattern in the index layout of the back end.
+//
+// MA27 and MA57 get coordinate indices (colIndex, rowIndex) and rowStart,
+// the KKT system also kktDiagPos and kktIsDiagonal. A back end that is not
+// part of this build ends the solve: MKL PARDISO, MA97 and MA86 with -600,
+// the code 9 with -522. A host callback is initialised (task 0) after its
+// pattern; a failure ends the solve with -522.
 #pragma once
 
 #include "context/context.h"

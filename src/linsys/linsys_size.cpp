@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include "eval/eval_protocol.h"
 #include "interior/barrier_state.h"
 #include "linalg/work_array.h"
-#include "eval/eval_protocol.h"
 #include "zorvan.h"
 
 namespace {
@@ -59,7 +59,8 @@ void unionWithAtA(ZV_context *zc, int64_t *entries, int64_t *diagonals) {
       keys[count++] = static_cast<int64_t>(entryKey(zc->pre_hessIndexVars1[k], zc->pre_hessIndexVars2[k]));
     }
   }
-  for (int64_t k = 0; k < bs->ataNnz; ++k) keys[count++] = static_cast<int64_t>(entryKey(bs->ataRows[k], bs->ataCols[k]));
+  for (int64_t k = 0; k < bs->ataNnz; ++k)
+    keys[count++] = static_cast<int64_t>(entryKey(bs->ataRows[k], bs->ataCols[k]));
   std::sort(keys.data(), keys.data() + count);
   const int64_t unique = std::unique(keys.data(), keys.data() + count) - keys.data();
   *entries = unique;
@@ -70,9 +71,7 @@ void unionWithAtA(ZV_context *zc, int64_t *entries, int64_t *diagonals) {
   }
 }
 
-int32_t expandedConeRows(const BarrierState *bs) {
-  return bs->cones.expandedBlocks != 0 ? 2 * bs->cones.numCones : 0;
-}
+int32_t expandedConeRows(const BarrierState *bs) { return bs->cones.expandedBlocks != 0 ? 2 * bs->cones.numCones : 0; }
 
 }  // namespace
 
@@ -98,8 +97,8 @@ void linsysSize(ZV_context *zc, LinsysId id, int32_t form, int32_t *dim, int64_t
   }
   int64_t entries = bs->jacNnz + keptDiagonals;
   if (kkt) {
-    entries += hessianEntries(zc) + missingDiagonals(zc) + bs->cones.coneKktNnz - bs->cones.coneDim +
-               couplingEntries(zc);
+    entries +=
+        hessianEntries(zc) + missingDiagonals(zc) + bs->cones.coneKktNnz - bs->cones.coneDim + couplingEntries(zc);
   } else {
     entries += bs->numVars;
   }

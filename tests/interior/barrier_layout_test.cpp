@@ -13,7 +13,6 @@
 
 namespace {
 
-using zvtest::BarrierSlotRoutine;
 using zvtest::ContextFixture;
 
 template <typename T>
@@ -81,7 +80,8 @@ TEST(BarrierLayout, ExampleProblemSystemSizesByForm) {
 TEST(BarrierLayout, Form3EliminatesTheInequalityAndBoundRows) {
   ContextFixture zc;
   zvtest::buildBarrierExample(zc.get());
-  zvtest::solveWithLayout(zc.get(), [](ZV_context *z) { ZV_set_int_param(z, ZV_PARAM_BAR_LINSYS, ZV_BAR_LINSYS_ELIMINATE_INEQS); });
+  zvtest::solveWithLayout(
+      zc.get(), [](ZV_context *z) { ZV_set_int_param(z, ZV_PARAM_BAR_LINSYS, ZV_BAR_LINSYS_ELIMINATE_INEQS); });
   const BarrierState *bs = zc->barrierState;
   EXPECT_EQ(bs->numElimRows, 3);
   EXPECT_EQ(bs->elimJacNnz, 4);
@@ -130,15 +130,13 @@ TEST(BarrierLayout, FixedAndBoundRowsFollowTheBoundKinds) {
                                          std::vector<double>(4, 1.0).data()),
             0);
   ASSERT_EQ(ZV_add_obj_linear_struct(zc.get(), 1, std::vector<int>{3}.data(), std::vector<double>{1.0}.data()), 0);
-  ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_PRESOLVE, 0), 0);
-  ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_OUTLEV, 0), 0);
-  BarrierSlotRoutine slot([](ZV_context *z) {
+  const auto widenAndLayOut = [](ZV_context *z) {
     z->options.bndrange = 10.0;
     z->pre_xLoBnds[1] = z->pre_xUpBnds[1] = 50.0;
     classifyVarBounds(z);
     zvtest::layOutBarrier(z);
-  });
-  ASSERT_EQ(ZV_solve(zc.get()), 0);
+  };
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), {}, widenAndLayOut), 0);
   const BarrierState *bs = zc->barrierState;
   ASSERT_EQ(bs->numFixed, 1);
   EXPECT_EQ(bs->fixedVar[0], 0);
@@ -155,20 +153,6 @@ TEST(BarrierLayout, FixedAndBoundRowsFollowTheBoundKinds) {
   EXPECT_EQ(arrayOf(bs->rowUpperSide, 5), (std::vector<int32_t>{1, 0, 0, 0, 1}));
 }
 
-// min x0 x1 + x2^2 s.t. x0 + x1 + x2 <= 4, x2 >= 0: the off-diagonal entry
-// counts in column 0, x0 and x1 lack their diagonals.
-void buildCoupledQuadratic(ZV_context *zc) {
-  ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
-  ASSERT_EQ(ZV_set_var_lobnd(zc, 2, 0.0), 0);
-  ASSERT_EQ(ZV_add_con(zc, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 4.0), 0);
-  ASSERT_EQ(ZV_add_con_linear_struct_one(zc, 3, 0, std::vector<int>{0, 1, 2}.data(), std::vector<double>(3, 1.0).data()),
-            0);
-  ASSERT_EQ(ZV_add_obj_quadratic_struct(zc, 2, std::vector<int>{0, 2}.data(), std::vector<int>{1, 2}.data(),
-                                        std::vector<double>{1.0, 1.0}.data()),
-            0);
-}
-
 TEST(BarrierLayout, HessianPatternAndKktEntriesByHessianMode) {
   struct Case {
     int hessopt;
@@ -178,11 +162,11 @@ TEST(BarrierLayout, HessianPatternAndKktEntriesByHessianMode) {
   };
   // jacNnz = 3 + 1 bound-row entry + 2 slacks = 6; the KKT of form 1 adds the
   // Hessian entries and the missing diagonals.
-  for (const Case &c : {Case{ZV_HESSOPT_EXACT, 2, {2, 1, 1, 1, 1}, 2 + 2 + 6},
-                        Case{ZV_HESSOPT_BFGS, 0, {3, 2, 1, 1, 1}, 6 + 0 + 6}}) {
+  for (const Case &c :
+       {Case{ZV_HESSOPT_EXACT, 2, {2, 1, 1, 1, 1}, 2 + 2 + 6}, Case{ZV_HESSOPT_BFGS, 0, {3, 2, 1, 1, 1}, 6 + 0 + 6}}) {
     SCOPED_TRACE(c.hessopt);
     ContextFixture zc;
-    buildCoupledQuadratic(zc.get());
+    zvtest::buildIndefiniteQp(zc.get());
     zvtest::solveWithLayout(zc.get(), [&](ZV_context *z) {
       ZV_set_int_param(z, ZV_PARAM_HESSOPT, c.hessopt);
       ZV_set_int_param(z, ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL);
@@ -203,8 +187,7 @@ TEST(BarrierLayout, SlackExtremes) {
     double largest, smallest;
   };
   for (const Case &c : {Case{2, 1, 1, {3.0, -1.0, 7.0, 2.0}, 7.0, -1.0},  // the cone entry counts only for the largest
-                        Case{2, 0, 0, {-2.0, -3.0}, 0.0, -3.0},
-                        Case{0, 0, 0, {}, 0.0, 0.0}}) {
+                        Case{2, 0, 0, {-2.0, -3.0}, 0.0, -3.0}, Case{0, 0, 0, {}, 0.0, 0.0}}) {
     ContextFixture zc;
     BarrierState *bs = ensureBarrierState(zc.get());
     bs->numIneqRows = c.ineq;
@@ -214,6 +197,27 @@ TEST(BarrierLayout, SlackExtremes) {
     EXPECT_EQ(maxSlack(zc.get(), c.s.data()), c.largest);
     EXPECT_EQ(minSlack(zc.get(), c.s.data()), c.smallest);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The block outlives a solve: a second solve on the context lays the problem
+// out again in the same block, resizing its arrays.
+TEST(BarrierLayout, LaterSolvesReuseTheBlock) {
+  ContextFixture zc;
+  zvtest::buildBarrierExample(zc.get());
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), {}, zvtest::layOutBarrier), 0);
+  const BarrierState *first = zc->barrierState;
+  ASSERT_EQ(ZV_add_var(zc.get(), nullptr), 0);
+  ASSERT_EQ(ZV_set_var_lobnd(zc.get(), 3, 1.0), 0);
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), {{ZV_PARAM_BAR_LINSYS, ZV_BAR_LINSYS_COMPACT2}}, zvtest::layOutBarrier),
+            0);
+  EXPECT_EQ(zc->barrierState, first);
+  EXPECT_EQ(zc->barrierState->numPrimal, 8);
+  EXPECT_EQ(zc->barrierState->numDual, 5);
+  EXPECT_EQ(zc->linsysData[LINSYS_KKT].form, 2);
 }
 
 }  // namespace

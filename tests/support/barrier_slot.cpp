@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "interior/barrier_layout.h"
+#include "interior/barrier_state.h"
+#include "linsys/linsys_alloc.h"
 #include "solve/algorithm_registry.h"
 #include "zorvan.h"
 
@@ -44,6 +46,14 @@ BarrierSlotRoutine::~BarrierSlotRoutine() {
 void layOutBarrier(ZV_context *zc) {
   sizeBarrierProblem(zc, kFirstRun);
   buildBarrierPatterns(zc);
+  setUpLinearSystems(zc);
+}
+
+void layOutBarrierStorage(ZV_context *zc) {
+  sizeBarrierProblem(zc, kFirstRun);
+  buildBarrierPatterns(zc);
+  if (zc->barrierState->linsysShared == 0) allocaug(zc);
+  barrierKKTalloc(zc);
 }
 
 void buildBarrierExample(ZV_context *zc) {
@@ -58,13 +68,29 @@ void buildBarrierExample(ZV_context *zc) {
   ASSERT_EQ(ZV_add_obj_linear_struct(zc, 3, std::vector<int>{0, 1, 2}.data(), std::vector<double>(3, 1.0).data()), 0);
 }
 
+void buildIndefiniteQp(ZV_context *zc) {
+  ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
+  ASSERT_EQ(ZV_set_var_lobnd(zc, 2, 0.0), 0);
+  ASSERT_EQ(ZV_add_con(zc, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 4.0), 0);
+  ASSERT_EQ(
+      ZV_add_con_linear_struct_one(zc, 3, 0, std::vector<int>{0, 1, 2}.data(), std::vector<double>(3, 1.0).data()), 0);
+  ASSERT_EQ(ZV_add_obj_quadratic_struct(zc, 2, std::vector<int>{0, 2}.data(), std::vector<int>{1, 2}.data(),
+                                        std::vector<double>{1.0, 1.0}.data()),
+            0);
+}
+
+int solveInBarrierSlot(ZV_context *zc, const IntSettings &settings, const std::function<void(ZV_context *)> &body) {
+  IntSettings all{{ZV_PARAM_PRESOLVE, 0}, {ZV_PARAM_OUTLEV, 0}, {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT}};
+  all.insert(all.end(), settings.begin(), settings.end());
+  for (const auto &s : all) EXPECT_EQ(ZV_set_int_param(zc, s.first, s.second), 0);
+  BarrierSlotRoutine slot(body);
+  return ZV_solve(zc);
+}
+
 void solveWithLayout(ZV_context *zc, const std::function<void(ZV_context *)> &options) {
-  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_PRESOLVE, 0), 0);
-  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT), 0);
-  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_OUTLEV, 0), 0);
   if (options) options(zc);
-  BarrierSlotRoutine slot(layOutBarrier);
-  ASSERT_EQ(ZV_solve(zc), 0);
+  ASSERT_EQ(solveInBarrierSlot(zc, {}, layOutBarrier), 0);
   ASSERT_NE(zc->barrierState, nullptr);
 }
 

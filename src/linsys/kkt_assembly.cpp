@@ -1,0 +1,133 @@
+// KKT assembly: [H + δ_H I, J^T; J, -D] with D the slack terms s/λ plus δ
+// (equality rows: the equality value, fixed rows: δ); form 2 folds each
+// bound row into its variable's diagonal as 1/(s/λ + δ), form 3 the
+// eliminated rows as A_E^T D A_E. AUG content puts the identity in the
+// variable block and a² for the slack terms.
+#include "linsys/kkt_assembly.h"
+
+#include "context/compcons_measures.h"
+#include "interior/barrier_state.h"
+#include "linalg/timers.h"
+#include "linsys/assembly_helpers.h"
+#include "linsys/kkt_form3.h"
+#include "linsys/kkt_regularisation.h"
+#include "linsys/linsys_data.h"
+#include "linsys/linsys_entry_order.h"
+#include "zorvan.h"
+
+namespace {
+
+constexpr int kTimerSlotKktForm = 50;
+constexpr int kHessoptGaussNewton = 7;
+// Restart kind of a run on the switched feasibility problem.
+constexpr int32_t kRestartSwitched = 3;
+
+struct KktValues {
+  const ZV_context *zc;
+  const BarrierState *bs;
+  bool aug;
+  double eqValue;
+
+  double boundDelta(int32_t k) const { return boundHonoured(zc, k) ? 0.0 : bs->regDelta; }
+  double slackCoefficient(int64_t entry) const {
+    const double a = bs->jacValues[entry];
+    return a * a;
+  }
+  double at(EntrySource source, int64_t index, int32_t row, int32_t col) const {
+    const double delta = bs->regDelta;
+    const int64_t slacks = slackEntriesBegin(bs);
+    switch (source) {
+      case EntrySource::kHessian:
+        if (aug) return row == col ? 1.0 : 0.0;
+        return zc->pre_hess[index] + (row == col ? bs->hessShift : 0.0);
+      case EntrySource::kMissingDiag:
+        return aug ? 1.0 : bs->hessShift;
+      case EntrySource::kCoupling:
+        return 0.0;  // set by the coupling routine
+      case EntrySource::kUnitDiag:
+        return 1.0;
+      case EntrySource::kProduct:
+        return 0.0;
+      case EntrySource::kJacobian:
+        return bs->jacValues[index];
+      case EntrySource::kSlackRow:
+        return -((aug ? slackCoefficient(slacks + index) : bs->slackDiagInv[index]) + delta);
+      case EntrySource::kBoundRow: {
+        const int32_t k = static_cast<int32_t>(index);
+        const int64_t entry = slacks + bs->numIneqRows + bs->cones.coneDim + k;
+        const double term = aug ? slackCoefficient(entry) : bs->slackDiagInv[bs->numIneqRows + k];
+        return -(term + boundDelta(k));
+      }
+      case EntrySource::kEqualityRow:
+        return -eqValue;
+      case EntrySource::kFixedRow:
+        return -delta;
+    }
+    return 0.0;
+  }
+};
+
+// Form 2: each bound row adds its weight to the diagonal of its variable.
+void foldBoundRows(const KktValues &v, LinsysData *kkt) {
+  const BarrierState *bs = v.bs;
+  const int64_t boundSlacks = slackEntriesBegin(bs) + bs->numIneqRows + bs->cones.coneDim;
+  for (int32_t k = 0; k < bs->numBoundRows; ++k) {
+    const double term =
+        v.aug ? v.slackCoefficient(boundSlacks + k) : bs->slackDiagInv[bs->numIneqRows + k] + v.boundDelta(k);
+    const double w = eliminatedWeight(term);
+    kkt->elimScale[k] = w;
+    kkt->values[bs->kktDiagPos[bs->boundVar[k]]] += w;
+  }
+}
+
+// The feasibility problem after a switch, with a proximal objective.
+bool proximalTermActive(const ZV_context *zc) {
+  const int obj = zc->options.bar_switchobj;
+  const bool proximal = obj == ZV_BAR_SWITCHOBJ_SCALARPROX || obj == ZV_BAR_SWITCHOBJ_DIAGPROX;
+  return proximal && zc->barrierState->switchMode != 0 && zc->restartKind == kRestartSwitched;
+}
+
+// The complementarity coupling through the context's view of the KKT matrix.
+void addCoupling(ZV_context *zc, const LinsysData *kkt) {
+  BarrierState *bs = zc->barrierState;
+  zc->kktDim = kkt->dim;
+  zc->kktRowStarts = kkt->rowStart;
+  zc->kktValues = kkt->values;
+  zc->kktAddedDiag = bs->hessMissingDiag;
+  zc->kktAddedDiagCount = bs->hessMissingDiag != nullptr ? bs->numVars : 0;
+  addCompConsToKkt(zc);
+}
+
+}  // namespace
+
+void barrierKKTform(ZV_context *zc, int32_t newRegularisation) {
+  BarrierState *bs = zc->barrierState;
+  KernelTiming timing(zc, kTimerSlotKktForm, &bs->kktFormCount);
+  LinsysData *kkt = &zc->linsysData[LINSYS_KKT];
+  if (kkt->values == nullptr || kkt->dim == 0) return;  // qr or another algorithm: no KKT storage
+  const bool aug = bs->kktHoldsAug != 0;
+  const double eqValue = chooseKktRegularisation(zc, aug, newRegularisation != 0);
+  if (bs->linsysShared != 0 && !aug) bs->augFactored = 0;
+  const KktValues values{zc, bs, aug, eqValue};
+  RowWriter writer{kkt};
+  writer.start();
+  if (kkt->form == 3) assembleKktForm3Block(zc, kkt);
+  forEachSystemEntry(zc, kkt->form, true, [&](int32_t row, int32_t col, EntrySource source, int64_t index) {
+    writer.place(row, values.at(source, index, row, col));
+  });
+  if (kkt->form == 2) foldBoundRows(values, kkt);
+  if (!aug && zc->pre_ncc > 0) addCoupling(zc, kkt);
+  if (!aug && proximalTermActive(zc)) addProximalHessianTerm(zc);
+}
+
+void addProximalHessianTerm(ZV_context *zc) {
+  const BarrierState *bs = zc->barrierState;
+  const int hessopt = zc->resolvedHessopt;
+  if (hessopt != ZV_HESSOPT_EXACT && hessopt != kHessoptGaussNewton) return;
+  LinsysData *kkt = &zc->linsysData[LINSYS_KKT];
+  const bool scalar = zc->options.bar_switchobj == ZV_BAR_SWITCHOBJ_SCALARPROX;
+  for (int32_t j = 0; j < zc->pre_n; ++j) {
+    const double term = scalar ? bs->proxScalar * bs->proxScalar : bs->proxDiag[j];
+    kkt->values[bs->kktDiagPos[j]] += bs->proxWeight * term;
+  }
+}
