@@ -4,17 +4,15 @@
 
 #include "context/fatal_error.h"
 #include "output/message.h"
+#include "platform/mkl/mkl_pardiso.h"
 
 namespace {
 
 constexpr int32_t kOutOfMemory = -503;
 constexpr int32_t kFatalLinsolver = -522;
-// MKL PARDISO error values.
-constexpr int32_t kPardisoNoMemory = -2;
-constexpr int32_t kPardisoZeroPivot = -4;
+// MKL PARDISO error values beyond those of the solver's header.
 constexpr int32_t kPardisoSingularDiagonal = -7;
 constexpr int32_t kPardisoOutOfCoreMemory = -9;
-constexpr int32_t kPardisoGenericFailure = -11;
 
 [[noreturn]] void endSolve(ZV_context *zc, int32_t code) {
   zc->returnCode = code;
@@ -25,12 +23,12 @@ constexpr int32_t kPardisoGenericFailure = -11;
 }  // namespace
 
 void pardisoErrorCheck(ZV_context *zc, int32_t error) {
-  if (error >= 0 || error == kPardisoZeroPivot || error == kPardisoSingularDiagonal) return;
-  if (error == kPardisoNoMemory || error == kPardisoOutOfCoreMemory) {
+  if (error >= 0 || error == PARDISO_ERROR_ZERO_PIVOT || error == kPardisoSingularDiagonal) return;
+  if (error == PARDISO_ERROR_MEMORY || error == kPardisoOutOfCoreMemory) {
     logMessage(zc, "ERROR: MKL PARDISO linear solver ran out of memory.\n");
     endSolve(zc, kOutOfMemory);
   }
-  if (error == kPardisoGenericFailure) {
+  if (error == PARDISO_ERROR_OTHER) {
     logMessage(zc, "ERROR: Fatal failure from MKL PARDISO routine.\n");
   } else {
     logMessage(zc, "ERROR: Fatal failure from MKL PARDISO routine. (%d)\n", error);
