@@ -1,21 +1,19 @@
-// Release of the MKL PARDISO handle of a barrier system. MKL PARDISO is not
-// part of this build: no factorisation data can be held behind the handle,
-// so the release clears it and reports success.
+// Release of the MKL PARDISO handle of a barrier system: phase -1 frees
+// everything the solver holds behind the handle.
 #include "linsys/pardiso_release.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "linsys/linsys_failure.h"
+#include "platform/mkl/mkl_pardiso.h"
 
 namespace {
 
-constexpr int64_t kPhaseRelease = -1;
-
 int32_t runReleasePhase(LinsysData *sys) {
-  sys->pardisoPhase = kPhaseRelease;
-  std::fill(std::begin(sys->pardisoPt), std::end(sys->pardisoPt), nullptr);
-  return 0;
+  const int64_t maxfct = 1, mnum = 1, mtype = PARDISO_MTYPE_REAL_SYM_INDEF, n = 0, nrhs = 1, msglvl = 0;
+  int64_t error = 0;
+  sys->pardisoPhase = PARDISO_PHASE_RELEASE;
+  pardiso_64(sys->pardisoPt, &maxfct, &mnum, &mtype, &sys->pardisoPhase, &n, nullptr, nullptr, nullptr, nullptr,
+             &nrhs, sys->pardisoIparm, &msglvl, nullptr, nullptr, &error);
+  return static_cast<int32_t>(error);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "linsys/linsys_failure.h"
 #include "linsys/linsys_forms.h"
 #include "linsys/linsys_size.h"
+#include "platform/mkl/mkl_pardiso.h"
 #include "support/barrier_slot.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -247,18 +248,31 @@ TEST(LinsysRecords, ResetsSwitchFormsAndFreeEverything) {
 
 // Re-forming the AUG system releases an initialised PARDISO handle before
 // the set-up starts a new one; the teardown releases both systems' handles.
+// Analyses the 1 x 1 matrix [2] into the system's PARDISO handle, so that
+// the solver holds data behind it that only a release frees.
+void holdPardisoAnalysis(LinsysData &sys) {
+  const int64_t one = 1, mtype = PARDISO_MTYPE_REAL_SYM_INDEF, phase = PARDISO_PHASE_ANALYSIS, msglvl = 0;
+  const int64_t ia[2] = {1, 2}, ja[1] = {1};
+  const double a[1] = {2.0};
+  int64_t iparm[PARDISO_IPARM_SIZE] = {};
+  int64_t error = 0;
+  pardiso_64(sys.pardisoPt, &one, &one, &mtype, &phase, &one, a, ia, ja, nullptr, &one, iparm, &msglvl, nullptr,
+             nullptr, &error);
+  ASSERT_EQ(error, 0);
+  ASSERT_NE(sys.pardisoPt[0], nullptr);
+  sys.pardisoInitialised = 1;
+}
+
 TEST(LinsysRecords, PardisoHandlesAreReleased) {
   ContextFixture zc;
   zvtest::buildBarrierExample(zc.get());
-  static int marker = 0;
   ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(),
                                        {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MKLPARDISO},
                                         {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
                                        [](ZV_context *z) {
                                          zvtest::layOutBarrierStorage(z);
                                          LinsysData *sys = z->linsysData;
-                                         sys[LINSYS_AUG].pardisoInitialised = 1;
-                                         sys[LINSYS_AUG].pardisoPt[0] = &marker;
+                                         holdPardisoAnalysis(sys[LINSYS_AUG]);
                                          // The release comes before the set-up, which this build refuses for PARDISO.
                                          try {
                                            resetaug(z, 2);
@@ -270,8 +284,7 @@ TEST(LinsysRecords, PardisoHandlesAreReleased) {
                                          EXPECT_EQ(sys[LINSYS_AUG].pardisoInitialised, 0);
                                          EXPECT_EQ(sys[LINSYS_AUG].pardisoPt[0], nullptr);
                                          for (LinsysId id : {LINSYS_AUG, LINSYS_KKT}) {
-                                           sys[id].pardisoInitialised = 1;
-                                           sys[id].pardisoPt[0] = &marker;
+                                           holdPardisoAnalysis(sys[id]);
                                          }
                                          releaseLinearSystems(z);
                                          for (LinsysId id : {LINSYS_AUG, LINSYS_KKT}) {
