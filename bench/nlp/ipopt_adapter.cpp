@@ -113,6 +113,7 @@ SolveResult solveWithIpopt(const Problem &p, const SolveSettings &settings) {
   setStatusText(r, statusName(status));
   r.optimal = status == Solve_Succeeded;
   r.objective = p.objective(x.data());
+  r.reportedObjective = obj;
   r.violation = maxViolation(p, x.data());
   r.hasPoint = true;
   r.iterations = data.iterations;

@@ -5,9 +5,15 @@
 //   bench_nlp [--check] [--set small|scalable|all] [--only SUBSTRING]
 //             [--max-n N] [--time-limit SECONDS] [--solver zorvan|ipopt|both]
 //
+// The time limit (default 600 s) holds per solve, at most 60 s on the small set;
+// a solve still running 10 s after it is killed.
+//
 // --check verifies every problem definition (sizes, patterns, derivatives
-// against central differences) instead of solving, and exits 1 on a defect.
+// against central differences, Zorvan reading the model and evaluating its
+// start point) instead of solving, and exits 1 on a defect.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,8 +32,11 @@ struct Options {
   bool check = false;
   std::string set = "all", only, solver = "both";
   long maxN = 0;
-  double timeLimit = 120.0;
+  double timeLimit = kTenMinutes;
 };
+
+// A small problem that runs this long has hung; its solves stop earlier.
+constexpr double kSmallProblemLimit = 60.0;
 
 int usage() {
   std::fprintf(stderr,
@@ -63,16 +72,29 @@ std::vector<ProblemPtr> selected(const Options &o) {
   return out;
 }
 
-int runCheck(const std::vector<ProblemPtr> &problems) {
+// Zorvan takes the model through the adapter and evaluates its start point:
+// the value it reports must be the problem's objective at the point it returns.
+bool zorvanReadsModel(const Problem &p, double timeLimit) {
+  SolveSettings settings;
+  settings.timeLimit = timeLimit;
+  settings.startPointOnly = true;
+  const SolveResult r = runIsolated([&] { return solveWithZorvan(p, settings); }, timeLimit);
+  return r.status == 0 && r.hasPoint &&
+         std::fabs(r.reportedObjective - r.objective) <= kOptimumMatch * std::max(1.0, std::fabs(r.objective));
+}
+
+int runCheck(const std::vector<ProblemPtr> &problems, double timeLimit) {
   int bad = 0;
-  std::printf("| problem | n | m | gradient | Jacobian | Hessian | verdict |\n|---|---:|---:|---:|---:|---:|---|\n");
+  std::printf("| problem | n | m | gradient | Jacobian | Hessian | Zorvan reads the model | verdict |\n"
+              "|---|---:|---:|---:|---:|---:|---|---|\n");
   for (const auto &p : problems) {
     const DerivativeError e = checkDerivatives(*p);
+    const bool read = zorvanReadsModel(*p, timeLimit);
     const bool ok = e.defect.empty() && e.gradient <= kDerivativeTolerance && e.jacobian <= kDerivativeTolerance &&
-                    e.hessian <= kDerivativeTolerance;
+                    e.hessian <= kDerivativeTolerance && read;
     bad += !ok;
-    std::printf("| %s | %d | %d | %.1e | %.1e | %.1e | %s |\n", p->name.c_str(), p->n, p->m, e.gradient, e.jacobian,
-                e.hessian, ok ? "ok" : e.defect.empty() ? "DERIVATIVE MISMATCH" : e.defect.c_str());
+    std::printf("| %s | %d | %d | %.1e | %.1e | %.1e | %s | %s |\n", p->name.c_str(), p->n, p->m, e.gradient,
+                e.jacobian, e.hessian, read ? "yes" : "NO", ok ? "ok" : e.defect.empty() ? "MISMATCH" : e.defect.c_str());
   }
   std::printf("\n%zu problems checked, %d with a defect (tolerance %g).\n", problems.size(), bad,
               kDerivativeTolerance);
@@ -85,10 +107,8 @@ int main(int argc, char **argv) {
   Options o;
   if (!parse(argc, argv, o)) return usage();
   std::vector<ProblemPtr> problems = selected(o);
-  if (o.check) return runCheck(problems);
+  if (o.check) return runCheck(problems, o.timeLimit);
 
-  SolveSettings settings;
-  settings.timeLimit = o.timeLimit;
   const auto start = std::chrono::steady_clock::now();
   std::vector<ProblemRow> rows;
   printHeader(stdout);
@@ -102,12 +122,14 @@ int main(int argc, char **argv) {
     row.knownOptimum = p->knownOptimum;
     row.hasKnownOptimum = p->hasKnownOptimum;
     const Problem &problem = *p;
+    SolveSettings settings;
+    settings.timeLimit = p->set == "small" ? std::min(o.timeLimit, kSmallProblemLimit) : o.timeLimit;
     if (o.solver != "ipopt") {
-      row.zorvan = runIsolated([&] { return solveWithZorvan(problem, settings); }, o.timeLimit);
+      row.zorvan = runIsolated([&] { return solveWithZorvan(problem, settings); }, settings.timeLimit);
       row.ranZorvan = true;
     }
     if (o.solver != "zorvan") {
-      row.ipopt = runIsolated([&] { return solveWithIpopt(problem, settings); }, o.timeLimit);
+      row.ipopt = runIsolated([&] { return solveWithIpopt(problem, settings); }, settings.timeLimit);
       row.ranIpopt = true;
     }
     printRow(stdout, row);
@@ -115,8 +137,8 @@ int main(int argc, char **argv) {
   }
   printSummary(stdout, rows, "small");
   printSummary(stdout, rows, "scalable");
-  std::printf("\nTotal wall time %.1f s, time limit %.0f s per solve, tolerance %g.\n",
+  std::printf("\nTotal wall time %.1f s; time limit per solve %.0f s (small set %.0f s); tolerance %g.\n",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), o.timeLimit,
-              settings.tolerance);
+              std::min(o.timeLimit, kSmallProblemLimit), SolveSettings().tolerance);
   return 0;
 }

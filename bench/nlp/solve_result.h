@@ -11,6 +11,7 @@ namespace nlpbench {
 struct SolveSettings {
   double timeLimit = 120.0;  // wall seconds per solve
   double tolerance = 1e-6;   // relative optimality and feasibility
+  bool startPointOnly = false;  // Zorvan: evaluate the start point only (nlp_algorithm -2)
 };
 
 struct SolveResult {
@@ -20,7 +21,8 @@ struct SolveResult {
   bool timedOut = false;     // killed at the wall-time limit
   bool crashed = false;      // the solving process died
   bool hasPoint = false;     // objective and violation describe a returned point
-  double objective = 0.0;
+  double objective = 0.0;          // our evaluation at the returned point
+  double reportedObjective = 0.0;  // the solver's own value
   double violation = 0.0;    // max bound/constraint violation at the returned point (scaled)
   long iterations = 0;
   long evaluations = 0;      // objective evaluations

@@ -63,6 +63,8 @@ const char *statusName(int rc) {
 
 bool ok(int rc) { return rc == 0; }
 
+constexpr int kStartPointOnly = -2;  // nlp_algorithm value: evaluate the start point, no iterations
+
 }  // namespace
 
 SolveResult solveWithZorvan(const Problem &p, const SolveSettings &settings) {
@@ -91,7 +93,8 @@ SolveResult solveWithZorvan(const Problem &p, const SolveSettings &settings) {
   built = built && ok(ZV_set_int_param_by_name(zc, "outlev", 0)) &&
           ok(ZV_set_double_param_by_name(zc, "feastol", settings.tolerance)) &&
           ok(ZV_set_double_param_by_name(zc, "opttol", settings.tolerance)) &&
-          ok(ZV_set_double_param_by_name(zc, "maxtime", settings.timeLimit));
+          ok(ZV_set_double_param_by_name(zc, "maxtime", settings.timeLimit)) &&
+          (!settings.startPointOnly || ok(ZV_set_int_param_by_name(zc, "nlp_algorithm", kStartPointOnly)));
   if (!built) {
     r.status = -1;
     setStatusText(r, "model rejected");
@@ -109,6 +112,7 @@ SolveResult solveWithZorvan(const Problem &p, const SolveSettings &settings) {
   double obj = 0.0;
   if (ZV_get_solution(zc, &status, &obj, x.data(), lambda.data()) == 0 && rc > -500) {
     r.objective = p.objective(x.data());
+    r.reportedObjective = obj;
     r.violation = maxViolation(p, x.data());
     r.hasPoint = true;
   }
