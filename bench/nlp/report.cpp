@@ -15,8 +15,8 @@ std::string cell(const ProblemRow &row, const SolveResult &r, bool ran) {
   char obj[32] = "-";
   if (r.hasPoint) std::snprintf(obj, sizeof obj, "%.9g", r.objective);
   const char *match = !row.hasKnownOptimum || !r.hasPoint ? "-" : matchesOptimum(row, r) ? "yes" : "no";
-  std::snprintf(buf, sizeof buf, "| %s%s | %s | %s | %ld | %ld | %.3f ", r.statusText,
-                falseSuccess(r) ? " (INFEASIBLE)" : "", obj, match, r.iterations, r.evaluations, r.seconds);
+  std::snprintf(buf, sizeof buf, "| %s (%d)%s | %s | %s | %ld | %ld | %.3f ", r.statusText, r.status,
+                falseSuccess(r) ? " INFEASIBLE" : "", obj, match, r.iterations, r.evaluations, r.seconds);
   return buf;
 }
 
