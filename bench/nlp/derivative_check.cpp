@@ -18,16 +18,21 @@ std::vector<double> checkPoint(const Problem &p, double shift) {
   for (int j = 0; j < p.n; ++j) {
     double v = p.x0[j] + shift * (0.5 + 0.37 * ((j * 7) % 5)) * std::max(1.0, std::fabs(p.x0[j]));
     const double lo = p.xl[j], up = p.xu[j];
-    if (lo > -kInf && up < kInf && lo == up) v = lo;
-    else if (lo > -kInf && up < kInf) v = std::clamp(v, lo + kInteriorPush * (up - lo), up - kInteriorPush * (up - lo));
-    else if (lo > -kInf) v = std::max(v, lo + kInteriorPush * std::max(1.0, std::fabs(lo)));
-    else if (up < kInf) v = std::min(v, up - kInteriorPush * std::max(1.0, std::fabs(up)));
+    if (lo > -kInf && up < kInf && lo == up)
+      v = lo;
+    else if (lo > -kInf && up < kInf)
+      v = std::clamp(v, lo + kInteriorPush * (up - lo), up - kInteriorPush * (up - lo));
+    else if (lo > -kInf)
+      v = std::max(v, lo + kInteriorPush * std::max(1.0, std::fabs(lo)));
+    else if (up < kInf)
+      v = std::min(v, up - kInteriorPush * std::max(1.0, std::fabs(up)));
     x[j] = v;
   }
   return x;
 }
 
-std::vector<double> lagrangianGradient(const Problem &p, const double *x, double sigma, const std::vector<double> &lambda) {
+std::vector<double> lagrangianGradient(const Problem &p, const double *x, double sigma,
+                                       const std::vector<double> &lambda) {
   std::vector<double> g(p.n), jac(p.jacRows.size());
   p.gradient(x, g.data());
   for (double &v : g) v *= sigma;
@@ -85,10 +90,12 @@ void checkAt(const Problem &p, const std::vector<double> &x0, DerivativeError &e
     err.gradient = std::max(err.gradient, scaledError(g[j], (fp - fm) / (2.0 * step)));
     std::fill(dense.begin(), dense.begin() + m, 0.0);
     for (size_t k = 0; k < jacCol[j].size(); ++k) dense[jacColRow[j][k]] += jacCol[j][k];
-    for (int i = 0; i < m; ++i) err.jacobian = std::max(err.jacobian, scaledError(dense[i], (c1[i] - c0[i]) / (2.0 * step)));
+    for (int i = 0; i < m; ++i)
+      err.jacobian = std::max(err.jacobian, scaledError(dense[i], (c1[i] - c0[i]) / (2.0 * step)));
     std::fill(dense.begin(), dense.begin() + n, 0.0);
     for (const auto &entry : hessCol[j]) dense[entry.first] += entry.second;
-    for (int i = 0; i < n; ++i) err.hessian = std::max(err.hessian, scaledError(dense[i], (gp[i] - gm[i]) / (2.0 * step)));
+    for (int i = 0; i < n; ++i)
+      err.hessian = std::max(err.hessian, scaledError(dense[i], (gp[i] - gm[i]) / (2.0 * step)));
   }
 }
 

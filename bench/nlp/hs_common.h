@@ -24,19 +24,19 @@ constexpr double F = kInf;  // no bound
 
 #define X(i) x[(i)-1]
 #define C(i) c[(i)-1]
-#define HS_DEF(NAME, N, M)                                  \
-  struct NAME {                                             \
-    static constexpr int kN = N, kM = M;                    \
-    template <class T>                                      \
-    static void eval(const T *x, T &f, T *c);               \
-  };                                                        \
-  template <class T>                                        \
+#define HS_DEF(NAME, N, M)                    \
+  struct NAME {                               \
+    static constexpr int kN = N, kM = M;      \
+    template <class T>                        \
+    static void eval(const T *x, T &f, T *c); \
+  };                                          \
+  template <class T>                          \
   void NAME::eval([[maybe_unused]] const T *x, T &f, [[maybe_unused]] T *c)
 
 // One problem: me equalities first, then inequalities; empty bound lists mean free.
 template <class Def>
-void add(std::vector<ProblemPtr> &out, const std::string &name, int me, const std::vector<double> &x0,
-         double optimum, const std::vector<double> &lo = {}, const std::vector<double> &up = {}) {
+void add(std::vector<ProblemPtr> &out, const std::string &name, int me, const std::vector<double> &x0, double optimum,
+         const std::vector<double> &lo = {}, const std::vector<double> &up = {}) {
   auto p = std::make_unique<AdProblem<Def>>();
   const size_t n = static_cast<size_t>(p->n);
   if (x0.size() != n || (!lo.empty() && lo.size() != n) || (!up.empty() && up.size() != n))

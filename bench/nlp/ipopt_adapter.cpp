@@ -62,18 +62,30 @@ Bool intermediate(Index, Index iter, Number, Number, Number, Number, Number, Num
 
 const char *statusName(int status) {
   switch (status) {
-    case Solve_Succeeded: return "optimal";
-    case Solved_To_Acceptable_Level: return "acceptable";
-    case Infeasible_Problem_Detected: return "infeasible";
-    case Search_Direction_Becomes_Too_Small: return "step too small";
-    case Diverging_Iterates: return "diverging";
-    case Maximum_Iterations_Exceeded: return "iteration limit";
-    case Restoration_Failed: return "restoration failed";
-    case Error_In_Step_Computation: return "step error";
-    case Maximum_CpuTime_Exceeded: return "time limit";
-    case Not_Enough_Degrees_Of_Freedom: return "too few degrees of freedom";
-    case Invalid_Number_Detected: return "invalid number";
-    default: return "error";
+    case Solve_Succeeded:
+      return "optimal";
+    case Solved_To_Acceptable_Level:
+      return "acceptable";
+    case Infeasible_Problem_Detected:
+      return "infeasible";
+    case Search_Direction_Becomes_Too_Small:
+      return "step too small";
+    case Diverging_Iterates:
+      return "diverging";
+    case Maximum_Iterations_Exceeded:
+      return "iteration limit";
+    case Restoration_Failed:
+      return "restoration failed";
+    case Error_In_Step_Computation:
+      return "step error";
+    case Maximum_CpuTime_Exceeded:
+      return "time limit";
+    case Not_Enough_Degrees_Of_Freedom:
+      return "too few degrees of freedom";
+    case Invalid_Number_Detected:
+      return "invalid number";
+    default:
+      return "error";
   }
 }
 
@@ -88,9 +100,9 @@ void strOption(IpoptProblem ip, const char *key, const char *v) {
 SolveResult solveWithIpopt(const Problem &p, const SolveSettings &settings) {
   SolveResult r;
   std::vector<double> xl = p.xl, xu = p.xu, gl = p.gl, gu = p.gu, x = p.x0;
-  IpoptProblem ip = CreateIpoptProblem(p.n, xl.data(), xu.data(), p.m, gl.data(), gu.data(),
-                                       static_cast<Index>(p.jacRows.size()), static_cast<Index>(p.hessRows.size()), 0,
-                                       evalF, evalG, evalGrad, evalJac, evalH);
+  IpoptProblem ip =
+      CreateIpoptProblem(p.n, xl.data(), xu.data(), p.m, gl.data(), gu.data(), static_cast<Index>(p.jacRows.size()),
+                         static_cast<Index>(p.hessRows.size()), 0, evalF, evalG, evalGrad, evalJac, evalH);
   if (ip == nullptr) {
     r.status = -11;
     setStatusText(r, "rejected the problem");

@@ -22,7 +22,8 @@ constexpr double kGraceSeconds = 10.0;
 bool readAll(int fd, char *buf, size_t size, std::chrono::steady_clock::time_point deadline) {
   size_t got = 0;
   while (got < size) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd pfd{fd, POLLIN, 0};
     const int ready = poll(&pfd, 1, static_cast<int>(left.count()));
@@ -37,9 +38,7 @@ bool readAll(int fd, char *buf, size_t size, std::chrono::steady_clock::time_poi
 
 }  // namespace
 
-void setStatusText(SolveResult &r, const char *text) {
-  std::snprintf(r.statusText, sizeof r.statusText, "%s", text);
-}
+void setStatusText(SolveResult &r, const char *text) { std::snprintf(r.statusText, sizeof r.statusText, "%s", text); }
 
 SolveResult runIsolated(const std::function<SolveResult()> &solve, double limit) {
   int fds[2];
@@ -73,8 +72,8 @@ SolveResult runIsolated(const std::function<SolveResult()> &solve, double limit)
     return failed;
   }
   const auto start = std::chrono::steady_clock::now();
-  const auto deadline =
-      start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(limit + kGraceSeconds));
+  const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(limit + kGraceSeconds));
   SolveResult r;
   const bool complete = readAll(fds[0], reinterpret_cast<char *>(&r), sizeof r, deadline);
   close(fds[0]);

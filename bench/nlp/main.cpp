@@ -49,13 +49,20 @@ bool parse(int argc, char **argv, Options &o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (a == "--check") o.check = true;
-    else if (a == "--set" && hasValue) o.set = argv[++i];
-    else if (a == "--only" && hasValue) o.only = argv[++i];
-    else if (a == "--solver" && hasValue) o.solver = argv[++i];
-    else if (a == "--max-n" && hasValue) o.maxN = std::atol(argv[++i]);
-    else if (a == "--time-limit" && hasValue) o.timeLimit = std::atof(argv[++i]);
-    else return false;
+    if (a == "--check")
+      o.check = true;
+    else if (a == "--set" && hasValue)
+      o.set = argv[++i];
+    else if (a == "--only" && hasValue)
+      o.only = argv[++i];
+    else if (a == "--solver" && hasValue)
+      o.solver = argv[++i];
+    else if (a == "--max-n" && hasValue)
+      o.maxN = std::atol(argv[++i]);
+    else if (a == "--time-limit" && hasValue)
+      o.timeLimit = std::atof(argv[++i]);
+    else
+      return false;
   }
   return (o.set == "all" || o.set == "small" || o.set == "scalable") &&
          (o.solver == "both" || o.solver == "zorvan" || o.solver == "ipopt") && o.timeLimit > 0.0;
@@ -85,8 +92,9 @@ bool zorvanReadsModel(const Problem &p, double timeLimit) {
 
 int runCheck(const std::vector<ProblemPtr> &problems, double timeLimit) {
   int bad = 0;
-  std::printf("| problem | n | m | gradient | Jacobian | Hessian | Zorvan reads the model | verdict |\n"
-              "|---|---:|---:|---:|---:|---:|---|---|\n");
+  std::printf(
+      "| problem | n | m | gradient | Jacobian | Hessian | Zorvan reads the model | verdict |\n"
+      "|---|---:|---:|---:|---:|---:|---|---|\n");
   for (const auto &p : problems) {
     const DerivativeError e = checkDerivatives(*p);
     const bool read = zorvanReadsModel(*p, timeLimit);
@@ -94,10 +102,12 @@ int runCheck(const std::vector<ProblemPtr> &problems, double timeLimit) {
                     e.hessian <= kDerivativeTolerance && read;
     bad += !ok;
     std::printf("| %s | %d | %d | %.1e | %.1e | %.1e | %s | %s |\n", p->name.c_str(), p->n, p->m, e.gradient,
-                e.jacobian, e.hessian, read ? "yes" : "NO", ok ? "ok" : e.defect.empty() ? "MISMATCH" : e.defect.c_str());
+                e.jacobian, e.hessian, read ? "yes" : "NO",
+                ok                 ? "ok"
+                : e.defect.empty() ? "MISMATCH"
+                                   : e.defect.c_str());
   }
-  std::printf("\n%zu problems checked, %d with a defect (tolerance %g).\n", problems.size(), bad,
-              kDerivativeTolerance);
+  std::printf("\n%zu problems checked, %d with a defect (tolerance %g).\n", problems.size(), bad, kDerivativeTolerance);
   return bad == 0 ? 0 : 1;
 }
 

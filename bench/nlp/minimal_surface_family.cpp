@@ -109,13 +109,8 @@ class MinimalSurface : public Problem {
 }  // namespace
 
 ProblemPtr makeMinimalSurface(int k) {
-  auto p = std::make_unique<MinimalSurface>(k);
-  p->name = "minsurf_" + std::to_string(k) + "x" + std::to_string(k);
-  p->family = "minsurf";
-  p->set = "scalable";
-  p->hasKnownOptimum = true;
-  p->optimumSource = "manufactured (KKT point by construction)";
-  return p;
+  return scalableProblem(std::make_unique<MinimalSurface>(k), "minsurf_" + std::to_string(k) + "x" + std::to_string(k),
+                         "minsurf", "manufactured (KKT point by construction)");
 }
 
 }  // namespace nlpbench

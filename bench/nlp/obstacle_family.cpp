@@ -88,13 +88,8 @@ class Obstacle : public Problem {
 }  // namespace
 
 ProblemPtr makeObstacle(int k) {
-  auto p = std::make_unique<Obstacle>(k);
-  p->name = "obstacle_" + std::to_string(k) + "x" + std::to_string(k);
-  p->family = "obstacle";
-  p->set = "scalable";
-  p->hasKnownOptimum = true;
-  p->optimumSource = "manufactured (KKT point by construction)";
-  return p;
+  return scalableProblem(std::make_unique<Obstacle>(k), "obstacle_" + std::to_string(k) + "x" + std::to_string(k),
+                         "obstacle", "manufactured (KKT point by construction)");
 }
 
 }  // namespace nlpbench

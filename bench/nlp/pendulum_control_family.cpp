@@ -39,8 +39,7 @@ class PendulumControl : public Problem {
       gl[2 * k + 1] = gu[2 * k + 1] = 0.0;
       const int r = 2 * k;
       jacRows.insert(jacRows.end(), {r, r, r, r + 1, r + 1, r + 1, r + 1});
-      jacCols.insert(jacCols.end(),
-                     {theta(k + 1), theta(k), omega(k), omega(k + 1), omega(k), theta(k), control(k)});
+      jacCols.insert(jacCols.end(), {theta(k + 1), theta(k), omega(k), omega(k + 1), omega(k), theta(k), control(k)});
     }
     for (int j = 0; j < n; ++j) {
       hessRows.push_back(j);
@@ -92,13 +91,8 @@ class PendulumControl : public Problem {
 }  // namespace
 
 ProblemPtr makePendulumControl(int stages) {
-  auto p = std::make_unique<PendulumControl>(stages);
-  p->name = "pendulum_" + std::to_string(stages);
-  p->family = "pendulum";
-  p->set = "scalable";
-  p->hasKnownOptimum = true;
-  p->optimumSource = "zero-residual tracking of a reachable trajectory";
-  return p;
+  return scalableProblem(std::make_unique<PendulumControl>(stages), "pendulum_" + std::to_string(stages), "pendulum",
+                         "zero-residual tracking of a reachable trajectory");
 }
 
 }  // namespace nlpbench

@@ -74,8 +74,9 @@ void printGrowth(FILE *out, const std::vector<const ProblemRow *> &rows) {
     auto slope = [&](const SolveResult &ra, const SolveResult &rb) -> std::string {
       if (!solved(ra) || !solved(rb)) return "-";
       char buf[32];
-      std::snprintf(buf, sizeof buf, "%.2f", std::log(std::max(kTimeFloor, rb.seconds) / std::max(kTimeFloor, ra.seconds)) /
-                                                 std::log(static_cast<double>(b.n) / a.n));
+      std::snprintf(buf, sizeof buf, "%.2f",
+                    std::log(std::max(kTimeFloor, rb.seconds) / std::max(kTimeFloor, ra.seconds)) /
+                        std::log(static_cast<double>(b.n) / a.n));
       return buf;
     };
     std::fprintf(out, " %s %s / %s;", f.first.c_str(), slope(a.zorvan, b.zorvan).c_str(),

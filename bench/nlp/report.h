@@ -20,8 +20,8 @@ struct ProblemRow {
   bool ranZorvan = false, ranIpopt = false;
 };
 
-constexpr double kOptimumMatch = 1e-6;    // relative agreement with the known optimum
-constexpr double kFeasibility = 1e-6;     // scaled violation above which an optimal exit is false
+constexpr double kOptimumMatch = 1e-6;  // relative agreement with the known optimum
+constexpr double kFeasibility = 1e-6;   // scaled violation above which an optimal exit is false
 constexpr double kTenMinutes = 600.0;
 
 bool solved(const SolveResult &r);        // optimal exit at a feasible point

@@ -45,14 +45,8 @@ class Rosenbrock : public Problem {
 }  // namespace
 
 ProblemPtr makeRosenbrock(int n) {
-  auto p = std::make_unique<Rosenbrock>(n);
-  p->name = "rosenbrock_" + std::to_string(n);
-  p->family = "rosenbrock";
-  p->set = "scalable";
-  p->knownOptimum = 0.0;
-  p->hasKnownOptimum = true;
-  p->optimumSource = "closed form (all ones)";
-  return p;
+  return scalableProblem(std::make_unique<Rosenbrock>(n), "rosenbrock_" + std::to_string(n), "rosenbrock",
+                         "closed form (all ones)");
 }
 
 }  // namespace nlpbench

@@ -3,6 +3,16 @@
 
 namespace nlpbench {
 
+ProblemPtr scalableProblem(ProblemPtr p, const std::string &name, const std::string &family,
+                           const std::string &optimumSource) {
+  p->name = name;
+  p->family = family;
+  p->set = "scalable";
+  p->hasKnownOptimum = true;
+  p->optimumSource = optimumSource;
+  return p;
+}
+
 std::vector<ProblemPtr> scalableProblems() {
   std::vector<ProblemPtr> out;
   for (int n : {1000, 10000, 100000}) out.push_back(makeRosenbrock(n));

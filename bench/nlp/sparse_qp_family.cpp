@@ -94,13 +94,8 @@ class SparseQp : public Problem {
 }  // namespace
 
 ProblemPtr makeSparseQp(int n) {
-  auto p = std::make_unique<SparseQp>(n);
-  p->name = "sparseqp_" + std::to_string(n);
-  p->family = "sparseqp";
-  p->set = "scalable";
-  p->hasKnownOptimum = true;
-  p->optimumSource = "manufactured (KKT point by construction)";
-  return p;
+  return scalableProblem(std::make_unique<SparseQp>(n), "sparseqp_" + std::to_string(n), "sparseqp",
+                         "manufactured (KKT point by construction)");
 }
 
 }  // namespace nlpbench

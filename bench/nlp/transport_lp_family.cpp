@@ -27,8 +27,10 @@ class TransportLp : public Problem {
       star[arc(s, t)] = q;
       leftS[s] -= q;
       leftD[t] -= q;
-      if (leftS[s] <= leftD[t] && s + 1 < sources) ++s;
-      else ++t;
+      if (leftS[s] <= leftD[t] && s + 1 < sources)
+        ++s;
+      else
+        ++t;
     }
     cost_.resize(n);
     knownOptimum = 0.0;
@@ -72,13 +74,9 @@ class TransportLp : public Problem {
 }  // namespace
 
 ProblemPtr makeTransportLp(int sources, int sinks) {
-  auto p = std::make_unique<TransportLp>(sources, sinks);
-  p->name = "transport_" + std::to_string(sources) + "x" + std::to_string(sinks);
-  p->family = "transport";
-  p->set = "scalable";
-  p->hasKnownOptimum = true;
-  p->optimumSource = "manufactured (optimal basis by construction)";
-  return p;
+  return scalableProblem(std::make_unique<TransportLp>(sources, sinks),
+                         "transport_" + std::to_string(sources) + "x" + std::to_string(sinks), "transport",
+                         "manufactured (optimal basis by construction)");
 }
 
 }  // namespace nlpbench

@@ -78,8 +78,7 @@ SolveResult solveWithZorvan(const Problem &p, const SolveSettings &settings) {
   std::iota(cons.begin(), cons.end(), 0);
   EvalCallback *cb = nullptr;
   bool built = ok(ZV_add_vars(zc, p.n, nullptr)) && ok(ZV_set_var_lobnds_all(zc, p.xl.data())) &&
-               ok(ZV_set_var_upbnds_all(zc, p.xu.data())) &&
-               ok(ZV_set_var_primal_init_values_all(zc, p.x0.data()));
+               ok(ZV_set_var_upbnds_all(zc, p.xu.data())) && ok(ZV_set_var_primal_init_values_all(zc, p.x0.data()));
   if (built && p.m > 0)
     built = ok(ZV_add_cons(zc, p.m, nullptr)) && ok(ZV_set_con_lobnds_all(zc, p.gl.data())) &&
             ok(ZV_set_con_upbnds_all(zc, p.gu.data()));
@@ -88,8 +87,8 @@ SolveResult solveWithZorvan(const Problem &p, const SolveSettings &settings) {
           ok(ZV_set_cb_grad(zc, cb, -1, nullptr, static_cast<int64_t>(p.jacRows.size()), p.jacRows.data(),
                             p.jacCols.data(), evalGa));
   if (built && !p.hessRows.empty())
-    built = ok(ZV_set_cb_hess(zc, cb, static_cast<int64_t>(p.hessRows.size()), p.hessRows.data(),
-                              p.hessCols.data(), evalH));
+    built = ok(
+        ZV_set_cb_hess(zc, cb, static_cast<int64_t>(p.hessRows.size()), p.hessRows.data(), p.hessCols.data(), evalH));
   built = built && ok(ZV_set_int_param_by_name(zc, "outlev", 0)) &&
           ok(ZV_set_double_param_by_name(zc, "feastol", settings.tolerance)) &&
           ok(ZV_set_double_param_by_name(zc, "opttol", settings.tolerance)) &&
