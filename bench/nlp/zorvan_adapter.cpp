@@ -86,7 +86,8 @@ SolveResult solveWithZorvan(const Problem &p, const SolveSettings &settings) {
           ok(ZV_set_cb_user_params(zc, cb, const_cast<Problem *>(&p))) &&
           ok(ZV_set_cb_grad(zc, cb, -1, nullptr, static_cast<int64_t>(p.jacRows.size()), p.jacRows.data(),
                             p.jacCols.data(), evalGa));
-  if (built && !p.hessRows.empty())
+  // Declared even when empty (a linear problem): the Hessian is exact and zero.
+  if (built)
     built = ok(
         ZV_set_cb_hess(zc, cb, static_cast<int64_t>(p.hessRows.size()), p.hessRows.data(), p.hessCols.data(), evalH));
   built = built && ok(ZV_set_int_param_by_name(zc, "outlev", 0)) &&
