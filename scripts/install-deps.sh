@@ -9,6 +9,7 @@ packages=(
   libopenblas-dev liblapack-dev
   libmetis-dev libsuitesparse-dev libmumps-seq-dev
   coinor-libclp-dev coinor-libcoinutils-dev coinor-libcgl-dev coinor-libosi-dev
+  coinor-libipopt-dev
   libcjson-dev zlib1g-dev
 )
 
