@@ -1,0 +1,196 @@
+// Projected CG on small quadratic models with known minimisers: the exits of
+// the run, the projection back ends and the preconditioned barrier mode.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "aug_solvers.h"
+#include "linalg/timers.h"
+#include "linsys/projected_cg.h"
+#include "linsys_fixtures.h"
+#include "support/test_support.h"
+#include "zorvan_params.h"
+
+namespace {
+
+using linsys_test::DenseConstraints;
+
+// A dense symmetric Hessian behind the product callback; fails on request.
+struct DenseHessian {
+  int n;
+  std::vector<double> h;
+  int failAt = 0;  // the product number that fails (0 never)
+  int calls = 0;
+  static int apply(void *self, const double *d, double *hd) {
+    auto *me = static_cast<DenseHessian *>(self);
+    if (++me->calls == me->failAt) return 1;
+    for (int i = 0; i < me->n; ++i) {
+      hd[i] = 0.0;
+      for (int j = 0; j < me->n; ++j) hd[i] += me->h[i * me->n + j] * d[j];
+    }
+    return 0;
+  }
+};
+
+// Work vectors and outputs of one run.
+struct CgRun {
+  std::vector<double> x, x1, y, r, g, d, hd, t, u, dg, tmp, ag, zero, dy;
+  int32_t status = 0, iterations = 0, ill = 0;
+  double stopTol = 0.0;
+  CgRunState state{};
+  int result = 0;
+  CgRun(int n, int m)
+      : x(n), x1(n), y(m), r(n), g(n), d(n), hd(n), t(n), u(n), dg(n), tmp(n), ag(m), zero(m),
+        dy(m) {}
+  CgWork work() {
+    return CgWork{r.data(), g.data(), d.data(), hd.data(), t.data(), u.data(),
+                  dg.data(), tmp.data(), ag.data(), zero.data(), dy.data()};
+  }
+};
+
+double norm(const std::vector<double> &v) {
+  double s = 0.0;
+  for (double e : v) s += e * e;
+  return std::sqrt(s);
+}
+
+std::vector<double> diagonal(std::vector<double> d) {
+  const size_t n = d.size();
+  std::vector<double> h(n * n, 0.0);
+  for (size_t i = 0; i < n; ++i) h[i * n + i] = d[i];
+  return h;
+}
+
+class ProjectedCgTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zc->resolvedAlgorithm = ZV_ALG_BAR_CG;
+    zc->options.cg_maxit = 0;
+    timerStart(zc->timers, 0);  // the solve's wall clock
+  }
+  CgProblem problem(DenseHessian &h, const DenseConstraints *a) {
+    CgProblem p{};
+    p.barrierClass = 1;
+    p.n = h.n;
+    p.m = a ? a->m : 0;
+    if (a) {
+      p.nnz = static_cast<int64_t>(a->values.size());
+      p.values = a->values.data();
+      p.rows = a->rows.data();
+      p.cols = a->cols.data();
+      p.rowNorm = a->rowNorm.data();
+    }
+    p.hessian = CgHessianProduct{&DenseHessian::apply, &h};
+    p.pivotTol = 0.01;
+    return p;
+  }
+  CgRun solve(const CgProblem &p, double deltaSq, const std::vector<double> &c,
+            CgBarrierFlags flags = {}) {
+    CgRun run(p.n, p.m);
+    std::vector<double> y0(p.m, 0.0);
+    run.result = projectedCg(zc.get(), p, flags, deltaSq, c.data(), y0.data(), run.x.data(),
+                             run.x1.data(), &run.status, &run.stopTol, &run.iterations,
+                             run.y.data(), &run.ill, &run.state, run.work());
+    return run;
+  }
+  zvtest::ContextFixture zc;
+};
+
+}  // namespace
+
+// The exits without constraints.
+TEST_F(ProjectedCgTest, ExitsWithoutConstraints) {
+  const std::vector<double> spd = diagonal({1.0, 2.0, 4.0, 8.0});
+  const std::vector<double> c = {1.0, -1.0, 2.0, 0.5};
+  struct Case {
+    const char *name;
+    std::vector<double> h, c;
+    double deltaSq;
+    int32_t maxit;
+    int32_t status;
+    double xNorm;  // < 0: not checked
+  } cases[] = {
+      {"zero model gradient", spd, {0, 0, 0, 0}, 100.0, 0, CG_STATUS_ZERO, 0.0},
+      {"zero curvature", diagonal({0, 0, 0, 0}), c, 4.0, 0, CG_STATUS_NEG_CURV, 2.0},
+      {"negative curvature", diagonal({-1, 2, 3, 4}), {1, 0, 0, 0}, 9.0, 0, CG_STATUS_NEG_CURV, 3.0},
+      {"zero radius", spd, c, 0.0, 0, CG_STATUS_TRUST_REGION, 0.0},
+      {"small radius", spd, c, 0.25, 0, CG_STATUS_TRUST_REGION, 0.5},
+      {"one iteration allowed", spd, c, 100.0, 1, CG_STATUS_MAX_ITER, -1},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    zc->options.cg_maxit = k.maxit;
+    DenseHessian h{4, k.h};
+    const CgRun run = solve(problem(h, nullptr), k.deltaSq, k.c);
+    EXPECT_EQ(0, run.result);
+    EXPECT_EQ(k.status, run.status);
+    if (k.xNorm >= 0) {
+      EXPECT_NEAR(k.xNorm, norm(run.x), 1e-14);
+    }
+    if (k.status == CG_STATUS_ZERO) {
+      EXPECT_EQ(0.0, norm(run.x1));
+    }
+    if (k.maxit == 1) {
+      EXPECT_EQ(1, run.iterations);
+      EXPECT_EQ(run.x, run.x1);
+    }
+  }
+}
+
+// Inside the radius the run converges to the minimiser -H^-1 c.
+TEST_F(ProjectedCgTest, ConvergesToTheUnconstrainedMinimiser) {
+  zc->options.cg_stoptol = 1e-12;
+  DenseHessian h{4, diagonal({1.0, 2.0, 4.0, 8.0})};
+  const std::vector<double> c = {1.0, -1.0, 2.0, 0.5};
+  const CgRun run = solve(problem(h, nullptr), 100.0, c);
+  EXPECT_EQ(CG_STATUS_EXACT, run.status);
+  const double want[] = {-1.0, 0.5, -0.5, -0.0625};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(want[i], run.x[i], 1e-12);
+}
+
+// Single-step barrier runs, failing products and the time limit.
+TEST_F(ProjectedCgTest, SingleStepFailureAndTimeLimit) {
+  const std::vector<double> c = {1.0, -1.0, 2.0, 0.5};
+  DenseHessian h{4, diagonal({1.0, 2.0, 4.0, 8.0})};
+  zc->resolvedAlgorithm = ZV_ALG_BAR_DIRECT;
+  CgRun single = solve(problem(h, nullptr), 100.0, c, CgBarrierFlags{1, 0, 0});
+  EXPECT_EQ(0, single.result);
+  EXPECT_EQ(CG_STATUS_EARLY, single.status);
+  EXPECT_EQ(1, single.iterations);
+  EXPECT_EQ(single.x, single.x1);
+  EXPECT_GT(norm(single.x), 0.0);
+
+  zc->resolvedAlgorithm = ZV_ALG_BAR_CG;
+  h.calls = 0;
+  h.failAt = 2;
+  const CgRun failed = solve(problem(h, nullptr), 100.0, c);
+  EXPECT_EQ(1, failed.result);
+  EXPECT_EQ(2, failed.iterations);
+  EXPECT_EQ(failed.x, failed.x1);  // the iterate of the first iteration
+
+  h.failAt = 0;
+  zc->options.maxtime = 0.0;
+  const CgRun timed = solve(problem(h, nullptr), 100.0, c);
+  EXPECT_EQ(-1, timed.result);
+  EXPECT_EQ(CG_STATUS_MAX_TIME, timed.status);
+}
+
+// In the initial-point mode non-positive curvature ends the run at the
+// current iterate, without a step to the boundary.
+TEST_F(ProjectedCgTest, InitialPointModeStopsOnNonPositiveCurvature) {
+  zc->resolvedBarInitpt = ZV_BAR_INITPT_CONVEX;
+  DenseHessian h{2, {1.0, 0.0, 0.0, -1.0}};
+  const std::vector<double> c = {2.0, 0.1};
+  const CgRun run = solve(problem(h, nullptr), 1e6, c, CgBarrierFlags{0, 0, 1});
+  EXPECT_EQ(CG_STATUS_NEG_CURV, run.status);
+  EXPECT_EQ(2, run.iterations);
+  EXPECT_EQ(run.x, run.x1);
+  EXPECT_LT(norm(run.x), 10.0);
+  EXPECT_TRUE(std::isfinite(run.x[0]) && std::isfinite(run.x[1]));
+  // Outside the mode the same run steps to the boundary.
+  const CgRun outside = solve(problem(h, nullptr), 1e6, c);
+  EXPECT_EQ(CG_STATUS_NEG_CURV, outside.status);
+  EXPECT_NEAR(1e3, norm(outside.x), 1e-9);
+}
