@@ -1,6 +1,7 @@
 #include "aug_solvers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "context/alloc.h"
@@ -81,6 +82,7 @@ AugLdlt::AugLdlt(ZV_context *zc, LdltKind kind, const DenseConstraints &a)
     lfact_ = 2 * info57_[10];
     lifact_ = 2 * info57_[11];
     fact_.assign(lfact_, 0.0);
+    zc_->negPivotLimit = INT32_MAX;  // the matrix is indefinite
     ifact_.assign(lifact_, 0);
     MA57BD(&n_, &ne_, val_.data(), fact_.data(), &lfact_, ifact_.data(), &lifact_, &lkeep,
            keep_.data(), iwork_.data(), icntl57_.data(), cntl57_.data(), info57_.data(),

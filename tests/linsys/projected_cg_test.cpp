@@ -194,3 +194,139 @@ TEST_F(ProjectedCgTest, InitialPointModeStopsOnNonPositiveCurvature) {
   EXPECT_EQ(CG_STATUS_NEG_CURV, outside.status);
   EXPECT_NEAR(1e3, norm(outside.x), 1e-9);
 }
+
+namespace {
+
+// min c.x + x.Hx/2 subject to A x = 0, from the dense KKT system.
+std::vector<double> nullSpaceMinimiser(const std::vector<double> &h, const std::vector<double> &a,
+                                       const std::vector<double> &c, int n, int m) {
+  const int order = n + m;
+  std::vector<double> k(static_cast<size_t>(order) * order, 0.0), rhs(order, 0.0);
+  for (int i = 0; i < n; ++i) {
+    rhs[i] = -c[i];
+    for (int j = 0; j < n; ++j) k[i * order + j] = h[i * n + j];
+  }
+  for (int r = 0; r < m; ++r)
+    for (int j = 0; j < n; ++j) k[(n + r) * order + j] = k[j * order + n + r] = a[r * n + j];
+  std::vector<double> sol = linsys_test::denseSolve(k, rhs);
+  sol.resize(n);
+  return sol;
+}
+
+// Largest |(A v)_i| / rowNorm_i / ||v||.
+double rowError(const DenseConstraints &a, const std::vector<double> &v) {
+  double worst = 0.0;
+  for (int i = 0; i < a.m; ++i) {
+    double av = 0.0;
+    for (int j = 0; j < a.n; ++j) av += a.dense[i * a.n + j] * v[j];
+    worst = std::max(worst, std::fabs(av) / a.rowNorm[i]);
+  }
+  return worst / norm(v);
+}
+
+}  // namespace
+
+// With constraints: every projection back end gives the null-space
+// minimiser, and a refined projection is accurate to 2.22e-14 per row.
+TEST_F(ProjectedCgTest, ProjectionBackEnds) {
+  const int n = 5, m = 2;
+  const DenseConstraints a(n, m, {1, 2, 0, -1, 1, 0, 1, 3, 1, -2});
+  DenseHessian h{n, diagonal({3, 2, 5, 4, 6})};
+  h.h[1] = h.h[5] = 0.5;
+  h.h[3 * n + 4] = h.h[4 * n + 3] = -1.0;
+  const std::vector<double> c = {1.0, -2.0, 0.5, 1.5, -1.0};
+  const std::vector<double> want = nullSpaceMinimiser(h.h, a.dense, c, n, m);
+  zc->options.cg_stoptol = 1e-12;
+
+  // The same matrix with 1-based indices for the active-set class.
+  DenseConstraints oneBased = a;
+  for (int32_t &r : oneBased.rows) ++r;
+  for (int32_t &col : oneBased.cols) ++col;
+
+  enum Backend { kQr, kMa27, kMa57 };
+  struct Case {
+    const char *name;
+    Backend backend;
+    bool activeSet;
+  } cases[] = {{"dense QR", kQr, false},
+               {"MA27", kMa27, false},
+               {"MA57", kMa57, false},
+               {"MA27, active-set class", kMa27, true}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    zc->resolvedAlgorithm = k.activeSet ? ZV_ALG_ACT_CG : ZV_ALG_BAR_CG;
+    CgProblem p = problem(h, k.activeSet ? &oneBased : &a);
+    p.barrierClass = k.activeSet ? 0 : 1;
+    std::unique_ptr<linsys_test::QrFactorsOfAT> qr;
+    std::unique_ptr<linsys_test::AugLdlt> ldlt;
+    if (k.backend == kQr) {
+      qr = std::make_unique<linsys_test::QrFactorsOfAT>(zc.get(), a);
+      ASSERT_EQ(0, qr->status);
+      p.projection = CG_PROJECT_QR;
+      p.qr = qr->get();
+    } else {
+      ldlt = std::make_unique<linsys_test::AugLdlt>(
+          zc.get(), k.backend == kMa27 ? linsys_test::LdltKind::Ma27 : linsys_test::LdltKind::Ma57,
+          a);
+      p.projection = CG_PROJECT_AUG;
+      p.aug = ldlt->callback();
+    }
+    CgRun run = solve(p, 1e6, c);
+    EXPECT_EQ(0, run.result);
+    EXPECT_EQ(CG_STATUS_EXACT, run.status);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(want[i], run.x[i], 1e-10) << i;
+    EXPECT_EQ(0, run.ill);
+    EXPECT_EQ(0, run.state.projectionTrouble);
+
+    // One projection: g = v - A^T y in the null space.
+    std::vector<double> v = {0.3, -1.0, 2.0, 0.7, 1.1}, g(n), y(m);
+    CgRun work(n, m);
+    int32_t ill = 0;
+    ASSERT_EQ(0, cgProjectResidual(zc.get(), p, CgBarrierFlags{}, v.data(), g.data(), y.data(),
+                                   &ill, &work.state, work.work()));
+    EXPECT_LE(rowError(a, g), 2.220446049250313e-14);
+    for (int j = 0; j < n; ++j) {
+      double aty = 0.0;
+      for (int i = 0; i < m; ++i) aty += a.dense[i * n + j] * y[i];
+      EXPECT_NEAR(v[j], g[j] + aty, 1e-12) << j;
+    }
+  }
+}
+
+// Preconditioned barrier run: the projections come from the preconditioner
+// and the run still ends at the null-space minimiser of the barrier Jacobian.
+TEST_F(ProjectedCgTest, PreconditionedBarrierRun) {
+  const linsys_test::BarrierProblem bp =
+      linsys_test::buildBarrierProblem(linsys_test::smallBarrierSpec());
+  CgPrecond pre{};
+  ASSERT_EQ(0, cgPreconditionerSetup(zc.get(), &pre, bp.input, 10));
+  ASSERT_EQ(0, cgPreconditionerFactor(zc.get(), &pre, bp.input));
+
+  const int n = bp.numPrimal, m = bp.numDual;
+  const DenseConstraints a(n, m, bp.denseJacobian());
+  DenseHessian h{n, diagonal(std::vector<double>(n, 1.5))};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) h.h[i * n + j] += linsys_test::smallBarrierSpec().hess[i * 3 + j];
+  std::vector<double> c(n);
+  for (int i = 0; i < n; ++i) c[i] = std::sin(1.0 + 2.0 * i);
+
+  // r is not reset in this mode, so sqrt(r.g) resolves to about 1e-8 of
+  // its start.
+  zc->options.cg_precond = ZV_CG_PRECOND_CHOL;
+  zc->options.cg_stoptol = 1e-6;
+  CgProblem p = problem(h, &a);
+  p.precond = &pre;
+  const CgRun run = solve(p, 1e6, c);
+  EXPECT_EQ(0, run.result);
+  EXPECT_EQ(CG_STATUS_EXACT, run.status);
+  const std::vector<double> want = nullSpaceMinimiser(h.h, a.dense, c, n, m);
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(want[i], run.x[i], 1e-10) << i;
+
+  // Under the feasibility switch the same problem takes the plain projection.
+  linsys_test::AugLdlt ldlt(zc.get(), linsys_test::LdltKind::Ma57, a);
+  p.aug = ldlt.callback();
+  const CgRun plain = solve(p, 1e6, c, CgBarrierFlags{0, 1, 0});
+  EXPECT_EQ(CG_STATUS_EXACT, plain.status);
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(want[i], plain.x[i], 1e-10) << i;
+  cgPrecondFree(&pre);
+}
