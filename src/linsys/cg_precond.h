@@ -44,6 +44,8 @@ struct CgPrecondInput {
   const double *lambda;
 };
 
+// The record starts zero-filled (CgPrecond{}); the set-up releases what an
+// earlier set-up allocated.
 struct CgPrecond {
   int32_t n;         // variables (order of G)
   int32_t numPrimal; // length of the CG vector
@@ -107,6 +109,12 @@ struct CgPrecond {
 
 // Rank tolerance of the dense QR of M.
 constexpr double kCgPrecondRankTol = 1e-14;
+
+// The code that ends the barrier run after a failing sparse kernel status:
+// -503 for a positive status (allocation), -600 for a negative one.
+inline int cgPrecondFailureCode(int status) {
+  return status == 0 ? 0 : status > 0 ? -503 : -600;
+}
 
 // Symbolic set-up for the pattern in `in` with fill = cg_pmem. Returns 0, or
 // the non-zero status of the first failing sparse kernel (negative also for a

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kOutOfMemoryCode = -503;
 constexpr int kPrecondFailureCode = -600;
 
 // Slack values, a_ij / s_i and the rows sqrt(lambda_i / s_i) a_ij.
@@ -64,7 +63,7 @@ int cgPreconditionerFactor(ZV_context *zc, CgPrecond *p, const CgPrecondInput &i
     const int status =
         sparseAtA(zc, 1, p->numSlackRows, n, p->slackRowNnz, p->csrValues, p->csrRowStart,
                   nullptr, p->csrCols64, nullptr, nullptr, nullptr, nullptr, p->atAValues);
-    if (status != 0) return status > 0 ? kOutOfMemoryCode : kPrecondFailureCode;
+    if (status != 0) return cgPrecondFailureCode(status);
   }
   for (int64_t q = 0; q < in.hessNnz; ++q) p->hessValues[q] = in.hessValues[p->hessPerm[q]];
   sparseAdd(zc, 1, n, in.hessNnz, p->hessRow, p->hessCol, p->hessValues, p->atANnz, p->atARow,

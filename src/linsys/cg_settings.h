@@ -26,12 +26,12 @@ inline bool cgInitialPointMode(const ZV_context *zc, const CgProblem &prob,
 // Largest iteration number that may finish without the limit status.
 inline int64_t cgIterationLimit(const ZV_context *zc, const CgProblem &prob) {
   constexpr int64_t kConvexLimit = 10, kGeneralLimit = 100;
-  const int64_t free = int64_t{prob.n} - prob.m;
+  const int64_t nullDim = int64_t{prob.n} - prob.m;
   const bool direct = zc->resolvedAlgorithm == ZV_ALG_BAR_DIRECT;
   const int32_t maxit = zc->options.cg_maxit;
   if (maxit <= 0) {
-    if (!direct) return 2 * free;
-    return std::min(free, zc->convexFlag == 1 ? kConvexLimit : kGeneralLimit);
+    if (!direct) return 2 * nullDim;
+    return std::min(nullDim, zc->convexFlag == 1 ? kConvexLimit : kGeneralLimit);
   }
-  return std::min(direct ? free : 2 * free, int64_t{maxit} - 1);
+  return std::min(direct ? nullDim : 2 * nullDim, int64_t{maxit} - 1);
 }
