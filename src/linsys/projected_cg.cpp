@@ -105,7 +105,10 @@ int projectedCg(ZV_context *zc, const CgProblem &prob, const CgBarrierFlags &fla
   const bool singleStep = prob.barrierClass && flags.singleStep &&
                           zc->resolvedAlgorithm == ZV_ALG_BAR_DIRECT;
 
-  if (*status == CG_STATUS_RESUME) {
+  // A resumed run was interrupted after the step of its last iteration and
+  // carries on with that iteration's residual update.
+  bool resumed = *status == CG_STATUS_RESUME;
+  if (resumed) {
     *status = CG_STATUS_EARLY;
   } else {
     int result = 0;
@@ -116,25 +119,31 @@ int projectedCg(ZV_context *zc, const CgProblem &prob, const CgBarrierFlags &fla
 
   int result = 0;
   for (;;) {
-    ++*iterations;
-    if (prob.hessian.apply(prob.hessian.user, w.d, w.hd) != 0) return 1;
-    const double kappa = blasDdot(zc, n, w.d, 1, w.hd, 1);
-    if (kappa <= 0.0) {
-      // In the initial-point mode the run stops at the current x.
-      if (!initialPoint) stepToBoundary(zc, n, deltaSq, w.d, x);
-      *status = CG_STATUS_NEG_CURV;
-      break;
+    double alpha = 0.0;
+    if (resumed) {
+      resumed = false;
+      alpha = state->rho / blasDdot(zc, n, w.d, 1, w.hd, 1);
+    } else {
+      ++*iterations;
+      if (prob.hessian.apply(prob.hessian.user, w.d, w.hd) != 0) return 1;
+      const double kappa = blasDdot(zc, n, w.d, 1, w.hd, 1);
+      if (kappa <= 0.0) {
+        // In the initial-point mode the run stops at the current x.
+        if (!initialPoint) stepToBoundary(zc, n, deltaSq, w.d, x);
+        *status = CG_STATUS_NEG_CURV;
+        break;
+      }
+      alpha = state->rho / kappa;
+      for (int32_t j = 0; j < n; ++j) w.t[j] = x[j] + alpha * w.d[j];
+      if (blasDdot(zc, n, w.t, 1, w.t, 1) >= deltaSq) {
+        stepToBoundary(zc, n, deltaSq, w.d, x);
+        *status = CG_STATUS_TRUST_REGION;
+        break;
+      }
+      std::copy(w.t, w.t + n, x);
+      if (*iterations == 1) std::copy(x, x + n, x1);
+      if (singleStep) return 0;
     }
-    const double alpha = state->rho / kappa;
-    for (int32_t j = 0; j < n; ++j) w.t[j] = x[j] + alpha * w.d[j];
-    if (blasDdot(zc, n, w.t, 1, w.t, 1) >= deltaSq) {
-      stepToBoundary(zc, n, deltaSq, w.d, x);
-      *status = CG_STATUS_TRUST_REGION;
-      break;
-    }
-    std::copy(w.t, w.t + n, x);
-    if (*iterations == 1) std::copy(x, x + n, x1);
-    if (singleStep) return 0;
     blasDaxpy(zc, n, w.hd, 1, w.r, 1, -alpha);
 
     result = cgProjectResidual(zc, prob, flags, w.r, w.g, y, illConditioned, state, w);

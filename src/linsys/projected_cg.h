@@ -84,8 +84,9 @@ struct CgWork {
   double *ag, *zero, *dy;
 };
 
-// The run. status: 7 on entry resumes the interrupted run, anything else
-// starts a new one. Returns 0; 1 when a Hessian-vector product failed; -1 when
+// The run. status: 7 on entry resumes a run that returned after a single
+// step (x, x1, the work vectors, stopTol, iterations and state as it left
+// them); anything else starts a new one. Returns 0; 1 when a Hessian-vector product failed; -1 when
 // the time limit ended the run (status 8); -600 when the preconditioner's
 // dense solve failed.
 int projectedCg(ZV_context *zc, const CgProblem &prob, const CgBarrierFlags &flags,

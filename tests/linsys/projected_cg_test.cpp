@@ -162,6 +162,20 @@ TEST_F(ProjectedCgTest, SingleStepFailureAndTimeLimit) {
   EXPECT_EQ(single.x, single.x1);
   EXPECT_GT(norm(single.x), 0.0);
 
+  // Resumed without the single-step flag, the run goes on to the minimiser
+  // (reached exactly by the fourth iteration on four distinct eigenvalues).
+  std::vector<double> y0(4, 0.0);
+  single.status = CG_STATUS_RESUME;
+  single.result = projectedCg(zc.get(), problem(h, nullptr), CgBarrierFlags{}, 100.0, c.data(),
+                              y0.data(), single.x.data(), single.x1.data(), &single.status,
+                              &single.stopTol, &single.iterations, single.y.data(), &single.ill,
+                              &single.state, single.work());
+  EXPECT_EQ(0, single.result);
+  EXPECT_EQ(CG_STATUS_EXACT, single.status);
+  const double minimiser[] = {-1.0, 0.5, -0.5, -0.0625};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(minimiser[i], single.x[i], 1e-12);
+  EXPECT_LE(single.iterations, 4);
+
   zc->resolvedAlgorithm = ZV_ALG_BAR_CG;
   h.calls = 0;
   h.failAt = 2;
