@@ -132,8 +132,8 @@ QrFactorsOfAT::QrFactorsOfAT(ZV_context *zc, const DenseConstraints &a) {
   work_.assign(66 * d + 64, 0.0);
   a_.assign(static_cast<size_t>(n) * m, 0.0);
   q_.assign(static_cast<size_t>(n) * n, 0.0);
-  for (int32_t i = 0; i < m; ++i)
-    for (int32_t j = 0; j < n; ++j) a_[static_cast<size_t>(i) * n + j] = a.dense[static_cast<size_t>(i) * n + j];
+  // Column i of A^T (leading dimension n) is row i of A.
+  std::copy(a.dense.begin(), a.dense.end(), a_.begin());
   f_.lwork = static_cast<int32_t>(work_.size());
   f_.d = d;
   f_.rankTol = 1e-14;

@@ -198,7 +198,10 @@ TEST(IncompleteCholesky, SelectLargest) {
   int32_t rng = 3;
   for (int32_t k : {2, 5, 21, 64, 200}) {
     std::vector<double> x(k);
-    for (double &v : x) v = (randomUniform(&rng) < 0.5 ? -1 : 1) * static_cast<int>(randomUniform(&rng) * 4);
+    for (double &v : x) {
+      const double sign = randomUniform(&rng) < 0.5 ? -1.0 : 1.0;
+      v = sign * static_cast<int>(randomUniform(&rng) * 4);  // many ties
+    }
     for (int32_t kth = 1; kth <= k; kth += std::max(1, k / 7)) {
       std::vector<int32_t> keys(k);
       for (int32_t i = 0; i < k; ++i) keys[i] = i + 1;

@@ -141,7 +141,8 @@ std::vector<double> BarrierProblem::expectedProjection(const std::vector<double>
     }
   }
   for (int r = 0; r < k; ++r)
-    for (int j = 0; j < n; ++j) kkt[(n + r) * order + j] = kkt[j * order + n + r] = entry(exactRows[r], j);
+    for (int j = 0; j < n; ++j)
+      kkt[(n + r) * order + j] = kkt[j * order + n + r] = entry(exactRows[r], j);
   const std::vector<double> sol = denseSolve(kkt, rhs);
   std::vector<double> g(numPrimal, 0.0);
   for (int j = 0; j < n; ++j) g[j] = sol[j];

@@ -87,9 +87,9 @@ class ProjectedCgTest : public ::testing::Test {
     return p;
   }
   CgRun solve(const CgProblem &p, double deltaSq, const std::vector<double> &c,
-            CgBarrierFlags flags = {}) {
+            CgBarrierFlags flags = {}, std::vector<double> y0 = {}) {
     CgRun run(p.n, p.m);
-    std::vector<double> y0(p.m, 0.0);
+    y0.resize(p.m, 0.0);
     run.result = projectedCg(zc.get(), p, flags, deltaSq, c.data(), y0.data(), run.x.data(),
                              run.x1.data(), &run.status, &run.stopTol, &run.iterations,
                              run.y.data(), &run.ill, &run.state, run.work());
@@ -114,7 +114,8 @@ TEST_F(ProjectedCgTest, ExitsWithoutConstraints) {
   } cases[] = {
       {"zero model gradient", spd, {0, 0, 0, 0}, 100.0, 0, CG_STATUS_ZERO, 0.0},
       {"zero curvature", diagonal({0, 0, 0, 0}), c, 4.0, 0, CG_STATUS_NEG_CURV, 2.0},
-      {"negative curvature", diagonal({-1, 2, 3, 4}), {1, 0, 0, 0}, 9.0, 0, CG_STATUS_NEG_CURV, 3.0},
+      {"negative curvature", diagonal({-1, 2, 3, 4}), {1, 0, 0, 0}, 9.0, 0, CG_STATUS_NEG_CURV,
+       3.0},
       {"zero radius", spd, c, 0.0, 0, CG_STATUS_TRUST_REGION, 0.0},
       {"small radius", spd, c, 0.25, 0, CG_STATUS_TRUST_REGION, 0.5},
       {"one iteration allowed", spd, c, 100.0, 1, CG_STATUS_MAX_ITER, -1},
@@ -285,7 +286,9 @@ TEST_F(ProjectedCgTest, ProjectionBackEnds) {
       p.projection = CG_PROJECT_AUG;
       p.aug = ldlt->callback();
     }
-    CgRun run = solve(p, 1e6, c);
+    // The barrier's multiplier shift A^T y0 lies outside the null space and
+    // leaves the minimiser unchanged.
+    CgRun run = solve(p, 1e6, c, CgBarrierFlags{}, {0.5, -1.0});
     EXPECT_EQ(0, run.result);
     EXPECT_EQ(CG_STATUS_EXACT, run.status);
     for (int i = 0; i < n; ++i) EXPECT_NEAR(want[i], run.x[i], 1e-10) << i;
