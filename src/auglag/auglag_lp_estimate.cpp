@@ -1,5 +1,22 @@
-// The LP multiplier estimate: no cloned LP context is built yet, so every
-// call answers -1 (no clone) and leaves lambda unchanged.
+// The LP multiplier estimate. No cloned LP context is built yet: the
+// built-in answer is -1 (no clone) with lambda unchanged.
 #include "auglag/auglag_lp_estimate.h"
 
-int lpMultiplierEstimate(ZV_context *, const double *, double *, int, int) { return -1; }
+#include <atomic>
+
+namespace {
+
+constexpr int kNoClone = -1;
+
+std::atomic<LpMultiplierEstimateRoutine> installed{nullptr};
+
+}  // namespace
+
+int lpMultiplierEstimate(ZV_context *zc, const double *x, double *lambda, int lpAlgorithm, int maxit) {
+  if (LpMultiplierEstimateRoutine routine = installed.load()) return routine(zc, x, lambda, lpAlgorithm, maxit);
+  return kNoClone;
+}
+
+LpMultiplierEstimateRoutine installLpMultiplierEstimate(LpMultiplierEstimateRoutine routine) {
+  return installed.exchange(routine);
+}

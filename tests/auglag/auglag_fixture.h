@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,29 @@ struct SeparableModel {
 };
 
 void buildSeparableModel(ZV_context *zc, const SeparableModel &model);
+
+// min (x0 - target0)^2 + (x1 - target1)^2 in an evaluation callback, with
+// the linear row lo <= x0 + x1 <= up as a model term.
+struct CallbackHost {
+  SeparableModel model;
+  bool nanGradient = false;    // objGrad[1] is NaN
+  double failAbove = 1e30;     // the objective routine fails (-502) when x0 exceeds it
+  int failures = 0;
+};
+void buildCallbackModel(ZV_context *zc, CallbackHost *host);
+
+// Runs a test routine in the augmented Lagrangian slot, inside a solve on
+// the presolved problem; the routine leaves the solve finished.
+class InsideSolve {
+ public:
+  explicit InsideSolve(std::function<void(ZV_context *)> probe);
+  ~InsideSolve();
+  InsideSolve(const InsideSolve &) = delete;
+  InsideSolve &operator=(const InsideSolve &) = delete;
+
+ private:
+  AlgorithmRoutine previous_;
+};
 
 // Installs, for the lifetime of the object, a routine in the augmented
 // Lagrangian slot that runs the method in mode 5.
