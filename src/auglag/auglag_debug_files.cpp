@@ -33,7 +33,7 @@ double shownObjective(const ZV_context *zc) {
 
 void writeRelease(FILE *file, const char *suffix) {
   char release[kReleaseLength] = {0};
-  ZVL_get_release(kReleaseLength, release);
+  ZVL_get_release(kReleaseLength - 1, release);  // it also terminates at release[length]
   std::fprintf(file, "%s (Augmented Lagrangian Algorithm)%s", release, suffix);
 }
 
