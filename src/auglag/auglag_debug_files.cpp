@@ -8,6 +8,7 @@
 #include <new>
 
 #include "context/alloc.h"
+#include "eval/eval_protocol.h"
 #include "linalg/cpu_info.h"
 #include "linalg/timers.h"
 #include "output/final_report.h"
@@ -21,6 +22,8 @@ constexpr int kHeaderEvery = 20;
 constexpr int kReleaseLength = 256;
 const char *const kSummaryName = "zdbg_summAL.log";
 const char *const kProfileName = "zdbg_profileAL.log";
+constexpr int kTimerSlotKktSolve = 19;
+constexpr int kTimerSlotKktForm = 50;
 const char *const kRule = "---------------------------------------\n";
 
 bool pdlp(const AugLagrState *al) { return al->mode == AUGLAG_MODE_PDLP; }
@@ -45,15 +48,15 @@ void writeCpuInfo(ZV_context *zc, FILE *file) {
                info.numProcessors);
   std::fprintf(file, "Hyper threaded: %d\nSSE:    %d\nSSE2:   %d\nSSE3:   %d\n", info.hyperThreaded, info.sse,
                info.sse2, info.sse3);
-  std::fprintf(file, "SSE41:  %d\nSSE42:  %d\nAVX:    %d\nAVX2:   %d\n%s", info.sse41, info.sse42, info.avx,
-               info.avx2, kRule);
+  std::fprintf(file, "SSE41:  %d\nSSE42:  %d\nAVX:    %d\nAVX2:   %d\n%s", info.sse41, info.sse42, info.avx, info.avx2,
+               kRule);
 }
 
 void writeTimingSummary(ZV_context *zc, FILE *file) {
   const TimerBlock *tb = zc->timers;
   std::fprintf(file, "Total program time (secs)           =  %12.5f (%10.3f CPU time)\n", timerElapsed(tb, 0),
                cpuTimerElapsed(tb, 0));
-  std::fprintf(file, "Time spent in evaluations (secs)    =  %12.5f\n", tb->wallTotal[5]);
+  std::fprintf(file, "Time spent in evaluations (secs)    =  %12.5f\n", tb->wallTotal[TIMER_SLOT_ALL_CALLBACKS]);
   std::fprintf(file, "# of function evaluations           = %10d\n", zc->nFCEvals);
   std::fprintf(file, "# of gradient evaluations           = %10d\n", zc->nGAEvals);
   std::fprintf(file, "# of Hessian evaluations            = %10d\n", zc->nHEvals);
@@ -71,18 +74,18 @@ void writeProfileBlock(ZV_context *zc, const AugLagrState *al, FILE *file) {
   writeCpuInfo(zc, file);
   std::fprintf(file, "Timing information\n%s", kRule);
   writeTimingSummary(zc, file);
-  const double fcExtra = std::max(0.0, static_cast<double>(tb->wallTotal[TIMER_SLOT_AL_FC_CALLBACKS]) -
-                                           tb->wallTotal[2]);
-  const double gaExtra = std::max(0.0, static_cast<double>(tb->wallTotal[TIMER_SLOT_AL_GA_CALLBACKS]) -
-                                           tb->wallTotal[3]);
+  const double fcExtra = std::max(
+      0.0, static_cast<double>(tb->wallTotal[TIMER_SLOT_AL_FC_CALLBACKS]) - tb->wallTotal[TIMER_SLOT_FUNC_CALLBACKS]);
+  const double gaExtra = std::max(
+      0.0, static_cast<double>(tb->wallTotal[TIMER_SLOT_AL_GA_CALLBACKS]) - tb->wallTotal[TIMER_SLOT_GRAD_CALLBACKS]);
   writeTimeLine(file, "AL subproblem solve time ..............", tb->wallTotal[TIMER_SLOT_AL_SUBPROBLEM], total);
   writeTimeLine(file, "AL FC extra eval time .................", fcExtra, total);
   writeTimeLine(file, "AL GA extra eval time .................", gaExtra, total);
   if (pdlp(al)) {
     writeTimeLine(file, "Jv mult time ..........................", tb->wallTotal[TIMER_SLOT_AL_JV_PRODUCTS], total);
   }
-  writeTimeLine(file, "KKT form time .........................", tb->wallTotal[50], total);
-  writeTimeLine(file, "KKT solve time ........................", tb->wallTotal[19], total);
+  writeTimeLine(file, "KKT form time .........................", tb->wallTotal[kTimerSlotKktForm], total);
+  writeTimeLine(file, "KKT solve time ........................", tb->wallTotal[kTimerSlotKktSolve], total);
   std::fputs(kRule, file);
   std::fflush(file);
 }
@@ -158,13 +161,13 @@ void augLagrWriteSummaryLine(ZV_context *zc, AugLagrDebugFiles *files) {
     std::fprintf(f, "%8d  --- %13.5e %9.2e %9.2e %9.2e \t\t\t\t\t\t %9.2e %9.2e %9.2e\n", 0, obj, feas,
                  al->stationarityErr, al->complementarityErr, al->pTol, al->dTol, al->sigma);
   } else if (pdlp(al)) {
-    std::fprintf(f, "%8d  --- %13.5e %9.2e %9.2e %9.2e %9d %9.2e %6d %9.2e %9.2e %9d %9.2e %9.2e\n", it, obj,
-                 feas, al->stationarityErr, al->complementarityErr, al->isAvrg, al->optGap, al->subIterTotal,
-                 al->stepNorm, al->multStepNorm, al->numMv, al->nu, al->pweight);
+    std::fprintf(f, "%8d  --- %13.5e %9.2e %9.2e %9.2e %9d %9.2e %6d %9.2e %9.2e %9d %9.2e %9.2e\n", it, obj, feas,
+                 al->stationarityErr, al->complementarityErr, al->isAvrg, al->optGap, al->subIterTotal, al->stepNorm,
+                 al->multStepNorm, al->numMv, al->nu, al->pweight);
   } else {
-    std::fprintf(f, "%8d  --- %13.5e %9.2e %9.2e %9.2e %9.2e %9.2e %6d %9.2e %9.2e %9.2e %9.2e %9.2e\n", it, obj,
-                 feas, al->stationarityErr, al->complementarityErr, al->subObj, al->subKkt, al->subIterLast,
-                 al->stepNorm, al->multStepNorm, al->pTol, al->dTol, al->sigma);
+    std::fprintf(f, "%8d  --- %13.5e %9.2e %9.2e %9.2e %9.2e %9.2e %6d %9.2e %9.2e %9.2e %9.2e %9.2e\n", it, obj, feas,
+                 al->stationarityErr, al->complementarityErr, al->subObj, al->subKkt, al->subIterLast, al->stepNorm,
+                 al->multStepNorm, al->pTol, al->dTol, al->sigma);
   }
   std::fflush(f);
 }

@@ -16,12 +16,6 @@ namespace {
 
 constexpr int kSolveStateEvalFC = 1;
 constexpr int kSolveStateEvalGA = 2;
-constexpr int kConFree = 0;
-constexpr int kConLower = 1;
-constexpr int kConUpper = 2;
-constexpr int kConRanged = 3;
-
-bool elastic(const AugLagrState *al) { return al->mode == AUGLAG_MODE_ELASTIC_CLONE; }
 
 void warnLeastSquares(ZV_context *zc) {
   if (evaluatesResiduals(zc)) {
@@ -61,11 +55,15 @@ std::vector<double> swapInMultipliers(ZV_context *zc, const double *subLambda) {
 
 double augLagrResidual(const ZV_context *zc, int32_t i, double c, double s) {
   switch (zc->conType[i]) {
-    case kConFree: return 0.0;
-    case kConUpper: return c - zc->pre_cUpBnds[i] + s;
-    case kConLower:
-    case kConRanged: return c - zc->pre_cLoBnds[i] - s;
-    default: return c - zc->pre_cLoBnds[i];
+    case AUGLAG_ROW_FREE:
+      return 0.0;
+    case AUGLAG_ROW_UPPER:
+      return c - zc->pre_cUpBnds[i] + s;
+    case AUGLAG_ROW_LOWER:
+    case AUGLAG_ROW_RANGED:
+      return c - zc->pre_cLoBnds[i] - s;
+    default:
+      return c - zc->pre_cLoBnds[i];
   }
 }
 
@@ -81,7 +79,7 @@ int augLagrEvalFC(ZV_context *zc, const double *point, double *phi, double *cOut
   double value = zc->pre_f;
   double half = 0.0;
   for (int32_t i = 0; i < zc->pre_m; ++i) {
-    if (elastic(al)) {
+    if (augLagrElastic(al)) {
       const double s = point[n + i];
       value += 0.5 * al->sigma * s * s - al->mult[i] * s;
       half += 0.5 * s * s;
@@ -128,7 +126,7 @@ int augLagrEvalGA(ZV_context *zc, const double *point, double *grad, double *jac
   const int32_t m = zc->pre_m;
   for (int32_t j = 0; j < n; ++j) grad[j] = zc->pre_objGrad[j];
   for (int32_t k = n; k < al->pointLen; ++k) grad[k] = 0.0;
-  if (elastic(al)) {
+  if (augLagrElastic(al)) {
     for (int32_t i = 0; i < m; ++i) grad[n + i] = sigma * point[n + i] - lambda[i];
     if (jacOut != nullptr) {
       for (int64_t k = 0; k < zc->pre_nnzJ; ++k) jacOut[k] = zc->pre_jac[k];
@@ -146,7 +144,7 @@ int augLagrEvalGA(ZV_context *zc, const double *point, double *grad, double *jac
   for (int32_t i = 0; i < m; ++i) {
     const int32_t slot = al->rowSlot != nullptr ? al->rowSlot[i] : -1;
     if (slot < 0) continue;
-    grad[slot] = zc->conType[i] == kConUpper ? shifted[i] : -shifted[i];
+    grad[slot] = zc->conType[i] == AUGLAG_ROW_UPPER ? shifted[i] : -shifted[i];
   }
   return 0;
 }

@@ -16,8 +16,7 @@ double augLagrResidual(const ZV_context *zc, int32_t i, double c, double s);
 int augLagrEvalFC(ZV_context *zc, const double *point, double *phi, double *cOut, int *code = nullptr);
 int augLagrEvalGA(ZV_context *zc, const double *point, double *grad, double *jacOut, const double *lambda,
                   double sigma);
-int augLagrEvalH(ZV_context *zc, int kind, const double *point, const double *subLambda, double *hessOut,
-                 double sigma);
+int augLagrEvalH(ZV_context *zc, int kind, const double *point, const double *subLambda, double *hessOut, double sigma);
 int augLagrEvalHV(ZV_context *zc, int kind, const double *point, const double *subLambda, const double *vec,
                   double *out, double sigma);
 

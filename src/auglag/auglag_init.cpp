@@ -17,10 +17,6 @@
 namespace {
 
 constexpr double kElasticSlackCap = 1e3;
-constexpr int kConLower = 1;
-constexpr int kConUpper = 2;
-constexpr int kConRanged = 3;
-constexpr int kConEquality = 4;
 
 // Slots of the non-elastic layout: one-sided rows first, then ranged rows,
 // each in row order; equalities and free rows have none.
@@ -31,13 +27,13 @@ void assignSlots(ZV_context *zc, AugLagrState *al) {
     al->rowSlot[i] = -1;
     if (al->mode == AUGLAG_MODE_ELASTIC_CLONE) {
       al->rowSlot[i] = zc->pre_n + i;
-    } else if (t == kConLower || t == kConUpper) {
+    } else if (t == AUGLAG_ROW_LOWER || t == AUGLAG_ROW_UPPER) {
       al->rowSlot[i] = next++;
     }
   }
   if (al->mode == AUGLAG_MODE_ELASTIC_CLONE) return;
   for (int32_t i = 0; i < zc->pre_m; ++i) {
-    if (zc->conType[i] == kConRanged) al->rowSlot[i] = next++;
+    if (zc->conType[i] == AUGLAG_ROW_RANGED) al->rowSlot[i] = next++;
   }
 }
 
@@ -47,19 +43,19 @@ double startSlack(const ZV_context *zc, const AugLagrState *al, int32_t i) {
   const double u = zc->pre_cUpBnds[i];
   const int t = zc->conType[i];
   if (al->mode == AUGLAG_MODE_ELASTIC_CLONE) {
-    if (t == kConUpper) return std::max(-kElasticSlackCap, std::min(0.0, u - c));
-    if (t == kConLower) return std::min(kElasticSlackCap, std::max(0.0, l - c));
+    if (t == AUGLAG_ROW_UPPER) return std::max(-kElasticSlackCap, std::min(0.0, u - c));
+    if (t == AUGLAG_ROW_LOWER) return std::min(kElasticSlackCap, std::max(0.0, l - c));
     return std::clamp(u - c, -kElasticSlackCap, kElasticSlackCap);
   }
-  if (t == kConUpper) return std::max(0.0, u - c);
-  if (t == kConLower) return std::max(0.0, c - l);
-  if (t == kConRanged) return std::clamp(c - l, 0.0, u - l);
+  if (t == AUGLAG_ROW_UPPER) return std::max(0.0, u - c);
+  if (t == AUGLAG_ROW_LOWER) return std::max(0.0, c - l);
+  if (t == AUGLAG_ROW_RANGED) return std::clamp(c - l, 0.0, u - l);
   return 0.0;
 }
 
 int countNonEqualities(const ZV_context *zc) {
   int count = 0;
-  for (int32_t i = 0; i < zc->pre_m; ++i) count += zc->conType[i] != kConEquality ? 1 : 0;
+  for (int32_t i = 0; i < zc->pre_m; ++i) count += zc->conType[i] != AUGLAG_ROW_EQUALITY ? 1 : 0;
   return count;
 }
 

@@ -20,11 +20,9 @@ constexpr double kDTolCeiling = 0.1;
 constexpr double kElasticRaise = 10.0;
 constexpr double kRaise = 5.0;
 
-bool elastic(const AugLagrState *al) { return al->mode == AUGLAG_MODE_ELASTIC_CLONE; }
-
 double infeasibility(ZV_context *zc, const AugLagrState *al) {
   double v = feasErrorPresolved(zc, al->point, zc->pre_c, nullptr, nullptr, nullptr);
-  if (elastic(al)) v = std::max(v, augLagrLargestSlack(zc, al));
+  if (augLagrElastic(al)) v = std::max(v, augLagrLargestSlack(zc, al));
   return v;
 }
 
@@ -56,26 +54,26 @@ void augLagrTolerancesFromPenalty(AugLagrState *al) {
 }
 
 void augLagrUpdatePenalty(ZV_context *zc, AugLagrState *al) {
-  const double feasTarget = std::min(zc->feasErrorScale * zc->resolvedFeastol, zc->resolvedFeastolAbs);
+  const double feasTarget = augLagrFeasTarget(zc);
   const double optTarget =
       std::min(zc->optErrorScale * std::min(zc->resolvedOpttol, kOptTolCeiling), zc->resolvedOpttolAbs);
   const double w = feasErrorPresolved(zc, al->point, zc->pre_c, nullptr, nullptr, nullptr);
-  const double v = elastic(al) ? std::max(w, augLagrLargestSlack(zc, al)) : w;
+  const double v = augLagrElastic(al) ? std::max(w, augLagrLargestSlack(zc, al)) : w;
   const double optErr = zc->absOptError;
   const bool feasible = zc->pointIsFeasible != 0;
   double eta = 0.0, omega = 0.0, s = al->sigma;
   if (zc->nIters == 0) {
     eta = std::min(0.9 * w, al->pTol);
     omega = std::min({eta, kFirstOmegaCeiling, 0.9 * optErr, al->dTol});
-  } else if (v < std::min(kFeasibleLimit, al->pTol) || (!elastic(al) && feasible)) {
+  } else if (v < std::min(kFeasibleLimit, al->pTol) || (!augLagrElastic(al) && feasible)) {
     eta = std::min(al->pTol / std::pow(al->sigma, 0.9), 0.9 * v);
     omega = std::min(al->dTol / al->sigma, 0.9 * optErr);
-    if (optErr > optTarget && !elastic(al)) s = std::max(1.0, 0.5 * al->sigma);
+    if (optErr > optTarget && !augLagrElastic(al)) s = std::max(1.0, 0.5 * al->sigma);
     if (feasible && v < kFeasibleLimit && al->lastSubStatus == 0 && eta <= feasTarget && omega <= optTarget) {
       ++al->convergedCount;
     }
   } else {
-    s = (elastic(al) ? kElasticRaise : kRaise) * al->sigma;
+    s = (augLagrElastic(al) ? kElasticRaise : kRaise) * al->sigma;
     eta = std::min(std::pow(s, -0.1), 0.9 * al->pTol);
     omega = std::min(0.9 * al->dTol, 1.0 / s);
   }

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int kConRanged = 3;
-
 double norm2(const double *v, int32_t n) {
   double s = 0.0;
   for (int32_t k = 0; k < n; ++k) s += v[k] * v[k];
@@ -48,7 +46,7 @@ void augLagrPointBounds(ZV_context *zc, double *upper, double *lower) {
   }
   if (al->mode == AUGLAG_MODE_ELASTIC_CLONE || al->rowSlot == nullptr) return;
   for (int32_t i = 0; i < zc->pre_m; ++i) {
-    if (zc->conType[i] == kConRanged && al->rowSlot[i] >= 0) {
+    if (zc->conType[i] == AUGLAG_ROW_RANGED && al->rowSlot[i] >= 0) {
       upper[al->rowSlot[i]] = zc->pre_cUpBnds[i] - zc->pre_cLoBnds[i];
     }
   }

@@ -85,8 +85,7 @@ void finish(ZV_context *zc, AugLagrState *al, bool started) {
       augLagrPdlpLog(zc, al, true);
     } else {
       const IterLogCounters counters{static_cast<uint32_t>(zc->nIters), static_cast<uint32_t>(zc->nFCEvals)};
-      printIterLogLine(zc, outlev, counters, 0, ITER_LOG_ACCEPTED, zc->pre_f, zc->absFeasError, zc->absOptError,
-                       0.0);
+      printIterLogLine(zc, outlev, counters, 0, ITER_LOG_ACCEPTED, zc->pre_f, zc->absFeasError, zc->absOptError, 0.0);
       if (zc->options.debug == kDebugProblem) augLagrWriteSummaryLine(zc, al->debugFiles);
     }
   }

@@ -24,6 +24,15 @@ enum AugLagrSubproblemKind : int32_t {
   AUGLAG_SUB_ELASTIC_CLONE = 41,
 };
 
+// conType values the method tells apart.
+enum AugLagrRowKind : int32_t {
+  AUGLAG_ROW_FREE = 0,
+  AUGLAG_ROW_LOWER = 1,
+  AUGLAG_ROW_UPPER = 2,
+  AUGLAG_ROW_RANGED = 3,
+  AUGLAG_ROW_EQUALITY = 4,
+};
+
 struct AugLagrCallbackData {
   ZV_context *parent;
 };
@@ -69,9 +78,9 @@ struct AugLagrState {
   // Per constraint: the point position of its slack (-1 for none).
   int32_t *rowSlot;
   // Termination-test bookkeeping of the solve.
-  double preInfeas;        // infeasibility of the presolved problem at `point`
-  double prevAppObj;       // application objective at the previous test
-  int32_t prevFeasible;    // feasible flag at the previous test
+  double preInfeas;      // infeasibility of the presolved problem at `point`
+  double prevAppObj;     // application objective at the previous test
+  int32_t prevFeasible;  // feasible flag at the previous test
   int32_t foundFeasible;
   int32_t consecFeasible;  // tests in a row at a feasible point
   int32_t smallStepCount;
@@ -91,6 +100,14 @@ AugLagrState *augLagrStateOf(ZV_context *zc);
 void augLagrFreeState(ZV_context *zc);
 // Frees the vectors of a run; the scalars stay for a restart.
 void augLagrFreeRunVectors(ZV_context *zc, AugLagrState *al);
+
+inline bool augLagrElastic(const AugLagrState *al) { return al->mode == AUGLAG_MODE_ELASTIC_CLONE; }
+
+// The final feasibility target min(scale feastol, feastol_abs).
+inline double augLagrFeasTarget(const ZV_context *zc) {
+  const double scaled = zc->feasErrorScale * zc->resolvedFeastol;
+  return scaled < zc->resolvedFeastolAbs ? scaled : zc->resolvedFeastolAbs;
+}
 
 // Keeps the context's report copies (penalty, subproblem iterations) in step.
 inline void augLagrSyncReport(ZV_context *zc, const AugLagrState *al) {

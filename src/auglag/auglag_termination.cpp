@@ -115,8 +115,7 @@ void measureAndTest(ZV_context *zc, AugLagrState *al, bool secondPass, bool coun
   } else {
     al->consecFeasible = 0;
   }
-  saveIterate(zc, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad, zc->app_jac, zc->absFeasError, optErr,
-              appObj);
+  saveIterate(zc, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad, zc->app_jac, zc->absFeasError, optErr, appObj);
   if (feasible && (zc->bestFeasFound == 0 || (maximise ? appObj > zc->bestFeasObj : appObj < zc->bestFeasObj))) {
     recordBestIterate(zc, 1, zc->app_x, zc->app_l, zc->app_c, zc->absFeasError, optErr, appObj);
   }
@@ -181,12 +180,11 @@ int augLagrCheckTermination(ZV_context *zc) {
   if (zc->nIters == 0) al->gradNormStart = g;
   zc->optErrorScale = zc->pre_isUnconstrained != 0 ? std::max(1.0, std::min(std::fabs(zc->pre_f), al->gradNormStart))
                                                    : std::max(1.0, g);
-  const double feasTarget = std::min(zc->feasErrorScale * zc->resolvedFeastol, zc->resolvedFeastolAbs);
+  const double feasTarget = augLagrFeasTarget(zc);
   const double optTarget = std::min(zc->optErrorScale * zc->resolvedOpttol, zc->resolvedOpttolAbs);
   zc->absFeasError = feasError(zc, zc->app_x, zc->app_c, nullptr, nullptr, nullptr);
-  al->preInfeas = zc->presolveData != nullptr
-                      ? feasErrorPresolved(zc, al->point, zc->pre_c, nullptr, nullptr, nullptr)
-                      : zc->absFeasError;
+  al->preInfeas = zc->presolveData != nullptr ? feasErrorPresolved(zc, al->point, zc->pre_c, nullptr, nullptr, nullptr)
+                                              : zc->absFeasError;
   al->prevFeasErr = zc->absFeasError;
   measureAndTest(zc, al, false, true, feasTarget, optTarget);
   const int rc = zc->returnCode;

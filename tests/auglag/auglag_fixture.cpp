@@ -79,7 +79,8 @@ void buildCallbackModel(ZV_context *zc, CallbackHost *host) {
   }
 }
 
-InsideSolve::InsideSolve(std::function<void(ZV_context *)> probe) : previous_(installAlgorithm(ALGORITHM_AUGLAG, runProbe)) {
+InsideSolve::InsideSolve(std::function<void(ZV_context *)> probe)
+    : previous_(installAlgorithm(ALGORITHM_AUGLAG, runProbe)) {
   currentProbe = std::move(probe);
 }
 InsideSolve::~InsideSolve() {

@@ -28,8 +28,8 @@ void buildSeparableModel(ZV_context *zc, const SeparableModel &model);
 // the linear row lo <= x0 + x1 <= up as a model term.
 struct CallbackHost {
   SeparableModel model;
-  bool nanGradient = false;    // objGrad[1] is NaN
-  double failAbove = 1e30;     // the objective routine fails (-502) when x0 exceeds it
+  bool nanGradient = false;  // objGrad[1] is NaN
+  double failAbove = 1e30;   // the objective routine fails (-502) when x0 exceeds it
   int failures = 0;
 };
 void buildCallbackModel(ZV_context *zc, CallbackHost *host);

@@ -30,7 +30,8 @@ TEST_F(AugLagrSolve, RefusedRunsEndWithMinus600) {
     const char *logLine;     // through the message routine
   };
   const char *const maxLine = "AugLagr: I cannot yet solve maximization.\n";
-  const char *const notAvailable = "ERROR: The augmented Lagrangian algorithm is not available in this build of Zorvan.";
+  const char *const notAvailable =
+      "ERROR: The augmented Lagrangian algorithm is not available in this build of Zorvan.";
   const Case cases[] = {
       {1, 0, maxLine, nullptr},
       {1, 2, maxLine, nullptr},

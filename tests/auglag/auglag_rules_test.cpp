@@ -25,7 +25,8 @@ size_t occurrences(const std::string &text, const std::string &what) {
 
 // Starts a mode-5 run at the given point inside a solve and hands the state
 // to the check; the state is released afterwards.
-void runInside(ZV_context *zc, const std::vector<double> &x0, const std::function<void(ZV_context *, AugLagrState *)> &check) {
+void runInside(ZV_context *zc, const std::vector<double> &x0,
+               const std::function<void(ZV_context *, AugLagrState *)> &check) {
   ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
   ASSERT_EQ(ZV_set_var_primal_init_values_all(zc, x0.data()), 0);
   bool ran = false;
@@ -65,7 +66,8 @@ TEST_F(AugLagrSolve, FirstPenaltyAndTolerances) {
       EXPECT_DOUBLE_EQ(al->pTol, std::min(0.9, std::pow(c.sigma, -0.1)));
       EXPECT_DOUBLE_EQ(al->dTol, std::min(0.1, 1.0 / c.sigma));
     });
-    const std::string warning = "WARNING: Option al_initpenalty=1.000000e+09 is larger than al_maxpenalty=1.000000e+06.";
+    const std::string warning =
+        "WARNING: Option al_initpenalty=1.000000e+09 is larger than al_maxpenalty=1.000000e+06.";
     EXPECT_EQ(occurrences(captured.text(), warning), c.warned ? 1u : 0u) << captured.text();
     EXPECT_EQ(occurrences(captured.text(), "         Resetting al_initpenalty=1.000000e+06."), c.warned ? 1u : 0u);
   }
@@ -169,13 +171,28 @@ TEST_F(AugLagrSolve, StopRulesInOrder) {
       ASSERT_EQ(augLagrEvalGA(z, al->point, g.data(), nullptr, al->mult, al->sigma), 0);
       al->mult[0] = z->pre_l[0] = c.lambda;
       switch (c.setting) {
-        case SIGMA_HUGE: al->sigma = 1e16; break;
-        case NO_TIME: al->sigma = 1e16; z->options.maxtime = 0.0; break;
-        case AT_CAP_SUB_LIMIT: al->sigma = al->penaltyCap; al->lastSubStatus = -400; break;
-        case AT_CAP: al->sigma = al->penaltyCap; break;
-        case CONVERGED_TWICE: al->convergedCount = 2; break;
-        case FSTOPVAL: z->options.fstopval = 1.0; break;
-        case NONE: break;
+        case SIGMA_HUGE:
+          al->sigma = 1e16;
+          break;
+        case NO_TIME:
+          al->sigma = 1e16;
+          z->options.maxtime = 0.0;
+          break;
+        case AT_CAP_SUB_LIMIT:
+          al->sigma = al->penaltyCap;
+          al->lastSubStatus = -400;
+          break;
+        case AT_CAP:
+          al->sigma = al->penaltyCap;
+          break;
+        case CONVERGED_TWICE:
+          al->convergedCount = 2;
+          break;
+        case FSTOPVAL:
+          z->options.fstopval = 1.0;
+          break;
+        case NONE:
+          break;
       }
       EXPECT_EQ(augLagrCheckTermination(z), c.code) << c.name;
       EXPECT_EQ(z->returnCode, c.code) << c.name;
