@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "auglag/auglag_solve.h"
 #include "auglag_fixture.h"
 #include "support/scratch_dir.h"
 #include "zorvan.h"
@@ -155,6 +156,31 @@ TEST_F(AugLagrSolve, TrialsThatCannotBeEvaluatedCountAsNoDecrease) {
   const std::vector<double> x = solution();
   EXPECT_NEAR(x[0], 1.5, 1e-5);
   EXPECT_NEAR(x[1], 0.5, 1e-5);
+}
+
+// Memory running out at any allocation of a run ends the solve with -503;
+// the sanitizer run checks that nothing leaks.
+int allowedAllocations = 0;
+void projectedGradientShortOfMemory(ZV_context *zc, int) {
+  zvtest::ForcedAllocationFailure failing(allowedAllocations);
+  augLagrSolveMode(zc, AUGLAG_MODE_PROJECTED_GRAD);
+}
+
+TEST_F(AugLagrSolve, OutOfMemoryInsideARun) {
+  const AlgorithmRoutine previous = installAlgorithm(ALGORITHM_AUGLAG, projectedGradientShortOfMemory);
+  int outOfMemory = 0;
+  for (allowedAllocations = 0; allowedAllocations < 12; ++allowedAllocations) {
+    zvtest::ContextFixture local;
+    zvtest::OutputCapture captured(local.get());
+    ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
+    ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_PRESOLVE, ZV_PRESOLVE_NO), 0);
+    buildSeparableModel(local.get(), kEquality);
+    const int rc = ZV_solve(local.get());
+    EXPECT_TRUE(rc == -503 || rc == 0) << allowedAllocations << ": " << rc;
+    outOfMemory += rc == -503 ? 1 : 0;
+  }
+  installAlgorithm(ALGORITHM_AUGLAG, previous);
+  EXPECT_GT(outOfMemory, 0);
 }
 
 }  // namespace
