@@ -115,6 +115,32 @@ TEST_F(AugLagrSolve, UndefinedGradientEntryStopsWithOneMessage) {
   EXPECT_EQ(occurrences(out(), "ERROR: Jacobian element"), 0u);
 }
 
+TEST_F(AugLagrSolve, BoundMultipliersFromTheGradient) {
+  buildSeparableModel(ctx(), kEquality);
+  const double lo[2] = {0.5, -1e30}, up[2] = {1e30, 0.5};
+  ASSERT_EQ(ZV_set_var_lobnds_all(ctx(), lo), 0);
+  ASSERT_EQ(ZV_set_var_upbnds_all(ctx(), up), 0);
+  runInside(ctx(), {0.5, 0.5}, [&](ZV_context *z, AugLagrState *) {
+    struct Case {
+      double x0, g0, g1;
+      double lower, upper;  // expected multipliers of x0 (lower bound) and x1 (upper bound)
+    };
+    const Case cases[] = {
+        {0.5, 2.0, -2.0, -2.0, 2.0},  // pushed against both bounds
+        {0.5, -2.0, 2.0, 0.0, 0.0},   // pulled away from both
+        {0.7, 2.0, 0.0, 0.0, 0.0},    // x0 off its bound
+    };
+    for (const Case &c : cases) {
+      std::vector<double> lambda(3, 9.0);
+      const double x[2] = {c.x0, 0.5}, g[2] = {c.g0, c.g1};
+      boundMultiplierEstimate(z, lambda.data(), g, x);
+      EXPECT_DOUBLE_EQ(lambda[0], 9.0);  // constraint part untouched
+      EXPECT_DOUBLE_EQ(lambda[1], c.lower) << c.x0 << " " << c.g0;
+      EXPECT_DOUBLE_EQ(lambda[2], c.upper) << c.g1;
+    }
+  });
+}
+
 // A scripted multiplier estimate: counts its calls and writes one value.
 int estimateCalls = 0;
 double estimateValue = 0.0;
