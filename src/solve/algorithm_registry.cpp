@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "auglag/auglag_solve.h"
 #include "context/call_checks.h"
 #include "output/message.h"
 #include "zorvan.h"
@@ -11,6 +12,8 @@ namespace {
 constexpr int kNotBuiltCode = -600;
 
 std::atomic<AlgorithmRoutine> algorithms[ALGORITHM_SLOT_COUNT];
+// The routines built into the library, used while a slot has none installed.
+const AlgorithmRoutine builtinAlgorithms[ALGORITHM_SLOT_COUNT] = {nullptr, nullptr, augLagrSolveMode, nullptr};
 std::atomic<RunnerRoutine> runners[RUNNER_SLOT_COUNT];
 
 const char *const algorithmNames[ALGORITHM_SLOT_COUNT] = {
@@ -29,6 +32,8 @@ int notBuilt(ZV_context *zc, const char *what) {
 void runAlgorithm(ZV_context *zc, AlgorithmSlot slot, int mode) {
   if (AlgorithmRoutine routine = algorithms[slot].load()) {
     routine(zc, mode);
+  } else if (builtinAlgorithms[slot] != nullptr) {
+    builtinAlgorithms[slot](zc, mode);
   } else {
     notBuilt(zc, algorithmNames[slot]);
   }
@@ -40,6 +45,8 @@ int runRunner(ZV_context *zc, RunnerSlot slot, const SolveCallArgs &args) {
 }
 
 }  // namespace
+
+int reportAlgorithmNotAvailable(ZV_context *zc, AlgorithmSlot slot) { return notBuilt(zc, algorithmNames[slot]); }
 
 AlgorithmRoutine installAlgorithm(AlgorithmSlot slot, AlgorithmRoutine routine) {
   return algorithms[slot].exchange(routine);

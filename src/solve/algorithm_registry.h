@@ -26,7 +26,7 @@ struct SolveCallArgs {
 enum AlgorithmSlot : int {
   ALGORITHM_BARRIER = 0,     // interior-point direct or CG
   ALGORITHM_ACTIVE_SET = 1,  // active set or SQP, also as crossover
-  ALGORITHM_AUGLAG = 2,      // augmented Lagrangian; mode 1, 2 or 4
+  ALGORITHM_AUGLAG = 2,      // augmented Lagrangian; mode 1, 2, 4 or 5
   ALGORITHM_LBFGSB = 3,      // bound-constrained limited-memory quasi-Newton
   ALGORITHM_SLOT_COUNT = 4,
 };
@@ -45,9 +45,13 @@ using AlgorithmRoutine = void (*)(ZV_context *zc, int mode);
 // A runner returns the solve's code with its result in the context.
 using RunnerRoutine = int (*)(ZV_context *zc, const SolveCallArgs &args);
 
-// Installs a routine (NULL restores the built-in answer); returns the one it replaces.
+// Installs a routine (NULL restores the built-in routine, or the
+// not-available answer where none is built in); returns the one it replaces.
 AlgorithmRoutine installAlgorithm(AlgorithmSlot slot, AlgorithmRoutine routine);
 RunnerRoutine installRunner(RunnerSlot slot, RunnerRoutine routine);
+
+// The not-available answer of a slot: the "ERROR: " line, -600, solveState 5.
+int reportAlgorithmNotAvailable(ZV_context *zc, AlgorithmSlot slot);
 
 void barrierSolve(ZV_context *zc);
 void activeSetSolve(ZV_context *zc);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "auglag/auglag_state.h"
 #include "context/call_checks.h"
 #include "context/lifecycle.h"
 #include "context/model_instance.h"
@@ -173,6 +174,8 @@ bool firstPass(ZV_context *zc, const SolveCallArgs &a, int *result) {
   const int keptFeasible = zc->pointIsFeasible;
   const double keptError = zc->absFeasError;
   const double keptScale = zc->feasErrorScale;
+  // A run that ended by an out-of-memory jump may have left its state behind.
+  augLagrFreeState(zc);
   if (zc->subproblemMode == 0) clearSolveWork(zc);
   zc->pointIsFeasible = keptFeasible;
   zc->absFeasError = keptError;

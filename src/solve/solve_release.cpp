@@ -1,5 +1,6 @@
 #include "solve/solve_release.h"
 
+#include "auglag/auglag_state.h"
 #include "context/alloc.h"
 #include "interior/barrier_state.h"
 #include "linsys/linsys_alloc.h"
@@ -23,6 +24,7 @@ void releaseAlgorithmWork(ZV_context *zc) {
   freeQuasiNewtonMemory(zc);
   freeLinearSolvers(zc);
   freeActiveSetWork(zc);
+  augLagrFreeState(zc);
 }
 
 // The files are closed here whatever the solve mode: the context is going.

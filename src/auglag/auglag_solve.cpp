@@ -1,0 +1,150 @@
+// Outer loop of the augmented Lagrangian method: test termination, maybe
+// hand back for a restart, update the penalty and tolerances, take one
+// subproblem step and evaluate at the new point. Ends with the last return
+// code (-600 when the set-up refused the run) and solveState 5.
+#include "auglag/auglag_solve.h"
+
+#include <algorithm>
+
+#include "auglag/auglag_debug_files.h"
+#include "auglag/auglag_pdlp_frame.h"
+#include "auglag/auglag_penalty.h"
+#include "auglag/auglag_point_updates.h"
+#include "auglag/auglag_termination.h"
+#include "eval/dispatchers.h"
+#include "linalg/timers.h"
+#include "output/iter_log.h"
+#include "output/message.h"
+#include "presolve/scaling_bracket.h"
+#include "zorvan.h"
+
+namespace {
+
+constexpr int kRefusedCode = -600;
+constexpr int kRestartKindPerturb = 7;
+constexpr double kRestartFeasLimit = 1e-4;
+constexpr int kDebugProblem = 1;
+
+bool restartWanted(ZV_context *zc) {
+  const SolverOptions &o = zc->options;
+  if (zc->restartCount >= zc->resolvedRestarts) return false;
+  const int rc = zc->returnCode;
+  const bool infeasibleEnd = (rc == -200 || rc == -201 || rc == -202) && zc->absFeasError > kRestartFeasLimit &&
+                             zc->pre_nNonlinEq + zc->pre_nNonlinIneq > 0 && zc->numConesIdentified == 0;
+  return infeasibleEnd || (o.restarts_maxit > 0 && zc->itersSinceRestart >= o.restarts_maxit);
+}
+
+// The dispatch loop perturbs the point and counts the restart, then calls
+// the method again; the next set-up keeps the counters.
+void takeRestart(ZV_context *zc, AugLagrState *al) {
+  al->restartRequested = 1;
+  zc->restartRequested = 1;
+  zc->returnCode = 0;
+  zc->terminationFlag = 0;
+  zc->itersSinceRestart = 0;
+  if (zc->options.outlev > 1 && zc->options.debug == kDebugProblem) {
+    logMessage(zc, "Performing restart %d of %d...\n", zc->restartCount + 1, zc->resolvedRestarts);
+  }
+  al->sigma = 1.0;
+  al->primalStep = 1.0;
+  zc->restartKind = kRestartKindPerturb;
+}
+
+void evaluateAtPoint(ZV_context *zc) {
+  unscaleSolution(zc, zc->presolveData);
+  const EvalArraySet set = getEvalArrays(zc);
+  if (evalCode(ZvEvaluateFC(zc, set, zc->runControl, 0, 1, 1)) == 0) {
+    ZvEvaluateGA(zc, set, zc->runControl, nullptr, nullptr, nullptr, 0, 1, 1);
+  }
+}
+
+void subproblemStep(ZV_context *zc, AugLagrState *al) {
+  const bool timed = augLagrDebugOn(zc);
+  if (timed) timerStart(zc->timers, TIMER_SLOT_AL_SUBPROBLEM);
+  if (al->subproblemKind == AUGLAG_SUB_PROJECTED_GRAD) {
+    augLagrBoundSubproblem(zc);
+  } else if (al->subproblemKind == AUGLAG_SUB_PDLP) {
+    augLagrPdlpPeriod(zc, al);
+  }
+  if (timed) timerAccumulate(zc->timers, TIMER_SLOT_AL_SUBPROBLEM);
+}
+
+void logIteration(ZV_context *zc, AugLagrState *al) {
+  if (al->mode == AUGLAG_MODE_PDLP) {
+    augLagrPdlpLog(zc, al, false);
+  } else if (zc->options.debug == kDebugProblem) {
+    augLagrWriteSummaryLine(zc, al->debugFiles);
+  }
+}
+
+void finish(ZV_context *zc, AugLagrState *al, bool started) {
+  zc->solveState = SOLVE_STATE_DONE;
+  const int outlev = zc->options.outlev;
+  if (started && outlev >= 2 && al->restartRequested == 0) {
+    if (al->mode == AUGLAG_MODE_PDLP) {
+      augLagrPdlpLog(zc, al, true);
+    } else {
+      const IterLogCounters counters{static_cast<uint32_t>(zc->nIters), static_cast<uint32_t>(zc->nFCEvals)};
+      printIterLogLine(zc, outlev, counters, 0, ITER_LOG_ACCEPTED, zc->pre_f, zc->absFeasError, zc->absOptError, 0.0);
+      if (zc->options.debug == kDebugProblem) augLagrWriteSummaryLine(zc, al->debugFiles);
+    }
+  }
+  if (al->mode == AUGLAG_MODE_PDLP) augLagrPdlpRelease(zc, al);
+  augLagrFreeRunVectors(zc, al);
+  if (al->subContext != nullptr) ZV_free(&al->subContext);
+  augLagrCloseDebugFiles(zc);
+  augLagrSyncReport(zc, al);
+  if (al->restartRequested == 0) augLagrFreeState(zc);
+}
+
+}  // namespace
+
+void augLagrSolveMode(ZV_context *zc, int mode) {
+  AugLagrState *al = augLagrStateOf(zc);
+  al->mode = mode;
+  const bool restarting = al->restartRequested != 0;
+  if (augLagrInit(zc) != 0) {
+    zc->returnCode = kRefusedCode;
+    al->restartRequested = 0;
+    finish(zc, al, false);
+    return;
+  }
+  // The loop measures the point before its first step; a fresh run
+  // evaluates the start point's values and first derivatives here.
+  if (!restarting) evaluateAtPoint(zc);
+  bool skipTest = restarting;
+  while (zc->returnCode >= 0) {
+    if (!skipTest) {
+      const int t = augLagrCheckTermination(zc);
+      bool restarted = false;
+      if (restartWanted(zc)) {
+        takeRestart(zc, al);
+        restarted = true;
+      } else {
+        al->restartRequested = 0;
+      }
+      if (t != 0 || restarted || zc->terminationFlag != 0) break;
+    }
+    skipTest = false;
+    al->restartRequested = 0;
+    zc->solveState = SOLVE_STATE_NEWPOINT;
+    if (zc->nIters == 0) {
+      if (zc->feasScaleSet == 0) {
+        zc->feasScaleSet = 1;
+        zc->feasErrorScale = std::max(1.0, zc->absFeasError);
+      }
+      zc->optErrorScale = std::max(1.0, zc->absOptError);
+    }
+    logIteration(zc, al);
+    if (al->mode != AUGLAG_MODE_PDLP) augLagrUpdatePenalty(zc, al);
+    // Modes 2 and 5 count outer iterations (in modes 1 and 4 the
+    // subproblem's new-point callback counts its own).
+    ++zc->nIters;
+    ++zc->itersSinceRestart;
+    subproblemStep(zc, al);
+    evaluateAtPoint(zc);
+    if (zc->returnCode < 0) break;
+    if (al->mode == AUGLAG_MODE_PDLP) augLagrPdlpUpdateWeight(zc, al);
+  }
+  finish(zc, al, true);
+}
