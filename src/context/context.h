@@ -23,6 +23,7 @@ struct PresolveLinearTerms;
 struct LinearTermList;
 struct TunerOptionSets;
 struct BlasFunctionTable;
+struct LbfgsMemory;
 
 // Why a context was cloned from another one (cloneKind); most kinds set a
 // flag of their own in the clone (see newCloneContext).
@@ -192,11 +193,11 @@ struct ZV_context {
   int32_t restartRequested;
   int32_t restartKind;
   int32_t cgPmem;
-  // Quasi-Newton memory: the four arrays of lengths pre_n, pre_nnzJ, pre_n,
-  // pre_n, and for L-BFGS the (2 lmsize)^2 matrix and the two lmsize x pre_n
-  // pair arrays, with the L-BFGS dimensions.
+  // Quasi-Newton memory (previous derivatives, the L-BFGS pair store and its
+  // KKT correction; activeset/quasi_newton_memory.h), kept across solves,
+  // with the L-BFGS dimensions.
   int32_t quasiNewtonAllocated;
-  double *qnArrays[7];
+  LbfgsMemory *lbfgsMemory;
   int32_t lbfgsRows;
   int32_t lbfgsCols;
 
@@ -662,7 +663,6 @@ struct ZV_context {
   int32_t fdStallSteps;
   int32_t fdStallObj;
   int32_t numConesIdentified;
-  void *lbfgsMemory;
   void *clpHandle;
   void *cplexSlot;
   void *xpressProblem;
