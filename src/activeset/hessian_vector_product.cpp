@@ -126,7 +126,12 @@ int hessianVectorProduct(ZV_context *zc, ActiveSetDerivState &as, int evalType, 
     case ZV_HESSOPT_PRODUCT:
       return hostProduct(zc, evalType, n, x, v, out);
     case ZV_HESSOPT_LBFGS:
-      lbfgsHessVecProduct(zc, *zc->lbfgsMemory, n, v, out);
+      // Without a store the approximation is the identity.
+      if (zc->lbfgsMemory == nullptr) {
+        std::copy(v, v + n, out);
+      } else {
+        lbfgsHessVecProduct(zc, *zc->lbfgsMemory, n, v, out);
+      }
       return 0;
     case HESSOPT_GAUSS_NEWTON:
       if (!gaussNewtonProduct(zc, n, v, out)) sparseHessianTimesVector(zc, as.rows, n, h, rowMult, v, out);

@@ -66,6 +66,7 @@ void quasiNewtonUpdate(ZV_context *zc, const QuasiNewtonRequest &rq) {
     return;
   }
   LbfgsMemory &mem = quasiNewtonMemory(zc);
+  if (method == kQuasiNewtonLbfgs && mem.lmsize == 0) return;  // no pair store was sized
   if (resetDue(rq)) {
     resetStore(zc, rq, mem);
     return;
