@@ -40,16 +40,7 @@ void checkAppJacobian(ZV_context *zc) {
     if (zc->options.outlev <= 0) return;
     const int32_t row = zc->app_jacIndexCons[k], col = zc->app_jacIndexVars[k];
     logMessage(zc, "\nERROR: Jacobian element jac[%lld] corresponding to\n", static_cast<long long>(k));
-    if (hasName(zc->app_cNames, row)) {
-      logMessage(zc, "       Row Index    %15s,", zc->app_cNames[row]);
-    } else {
-      logMessage(zc, "       Row Index    %8d,", row);
-    }
-    if (hasName(zc->app_xNames, col)) {
-      logMessage(zc, " Column Index  %15s,\n", zc->app_xNames[col]);
-    } else {
-      logMessage(zc, " Column Index  %8d,\n", col);
-    }
+    logRowColumnLines(zc, zc->app_cNames, row, zc->app_xNames, col);
     logMessage(zc, "       is undefined at the current point.\n");
     logMessage(zc, "%s", kNoProgress);
     return;

@@ -20,8 +20,6 @@ namespace {
 constexpr double kLowerOnlyMultiplier = -1.0, kUpperOnlyMultiplier = 1.0;  // SQP start multipliers
 constexpr int kHessianWarningOutlev = 3;
 
-bool hasName(char **names, int32_t i) { return names != nullptr && names[i] != nullptr; }
-
 bool hessianCurrent(const ZV_context *zc, const ActiveSetDerivState &as) {
   if (zc->pre_isLinear != 0) return true;
   if (as.stepAccepted == 0 && as.rows.nRows == 0) return true;
@@ -37,16 +35,7 @@ bool constantHessianEvaluated(const ZV_context *zc) {
 void warnUndefinedHessianEntry(ZV_context *zc, int64_t k) {
   const int32_t row = zc->app_hessIndexVars1[k], col = zc->app_hessIndexVars2[k];
   logMessage(zc, "\nWARNING: Hessian element hess[%lld] corresponding to\n", static_cast<long long>(k));
-  if (hasName(zc->app_xNames, row)) {
-    logMessage(zc, "       Row Index    %15s,", zc->app_xNames[row]);
-  } else {
-    logMessage(zc, "       Row Index    %8d,", row);
-  }
-  if (hasName(zc->app_xNames, col)) {
-    logMessage(zc, " Column Index  %15s,\n", zc->app_xNames[col]);
-  } else {
-    logMessage(zc, " Column Index  %8d,\n", col);
-  }
+  logRowColumnLines(zc, zc->app_xNames, row, zc->app_xNames, col);
   logMessage(zc, "       is undefined at the current point.\n");
   logMessage(zc, "       Setting this Hessian component to 0.\n");
 }

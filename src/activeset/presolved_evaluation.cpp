@@ -1,5 +1,7 @@
 #include "activeset/presolved_evaluation.h"
 
+#include <cstdint>
+
 #include "eval/dispatchers.h"
 #include "eval/eval_protocol.h"
 #include "output/message.h"
@@ -44,4 +46,17 @@ void undefinedDerivative(ZV_context *zc, const char *format, long long index) {
   if (zc->options.outlev <= 0) return;
   logMessage(zc, format, index);
   logMessage(zc, "       No further progress can be made.\n");
+}
+
+void logRowColumnLines(ZV_context *zc, char **rowNames, int32_t row, char **colNames, int32_t col) {
+  if (rowNames != nullptr && rowNames[row] != nullptr) {
+    logMessage(zc, "       Row Index    %15s,", rowNames[row]);
+  } else {
+    logMessage(zc, "       Row Index    %8d,", row);
+  }
+  if (colNames != nullptr && colNames[col] != nullptr) {
+    logMessage(zc, " Column Index  %15s,\n", colNames[col]);
+  } else {
+    logMessage(zc, " Column Index  %8d,\n", col);
+  }
 }

@@ -14,3 +14,6 @@ int evaluateHessianAtPresolvedPoint(ZV_context *zc, int type);
 // Reports an undefined first derivative ("ERROR: ..." and the closing line
 // when outlev > 0) and ends the solve with -502.
 void undefinedDerivative(ZV_context *zc, const char *format, long long index);
+// The "Row Index" and "Column Index" lines of an undefined-entry message:
+// names when the arrays hold them, else indices.
+void logRowColumnLines(ZV_context *zc, char **rowNames, int32_t row, char **colNames, int32_t col);

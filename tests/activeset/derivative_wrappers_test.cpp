@@ -183,6 +183,20 @@ TEST_F(Wrappers, GradientsFillTheOneSidedColumnCopy) {
   EXPECT_EQ(fill, (std::vector<int32_t>{3, 3}));
 }
 
+TEST_F(Wrappers, UndefinedJacobianEntryAtThePointIsReported) {
+  ASSERT_EQ(gradients(), 0);
+  host.nanJacPerturbed = true;  // from this (second) evaluation on
+  zvtest::OutputCapture out(zc.get());
+  EXPECT_EQ(gradients(), 1);
+  EXPECT_EQ(zc->returnCode, -502);
+  EXPECT_NE(out.text().find("\nERROR: Jacobian element jac[1] corresponding to\n"
+                            "       Row Index           0, Column Index         1,\n"
+                            "       is undefined at the current point.\n"
+                            "       No further progress can be made.\n"),
+            std::string::npos)
+      << out.text();
+}
+
 TEST_F(Wrappers, FiniteDifferenceProductMatchesExactWithRangedRows) {
   ASSERT_EQ(gradients(), 0);
   const V v{1.0, -0.5};
