@@ -5,7 +5,6 @@
 // was not finite (-502, solve state 5).
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "activeset/active_set_derivatives.h"
 #include "activeset/lbfgs.h"
@@ -13,6 +12,7 @@
 #include "eval/eval_protocol.h"
 #include "eval/findiff_hv.h"
 #include "linalg/sparse_products.h"
+#include "linalg/work_array.h"
 #include "zorvan_eval.h"
 #include "zorvan_params.h"
 
@@ -36,7 +36,7 @@ int finiteDifferenceProduct(ZV_context *zc, ActiveSetDerivState &as, int32_t n, 
     out[i] = g - as.gradient[i];
   }
   const OneSidedRowForm &rows = as.rows;
-  std::vector<int32_t> fill(static_cast<size_t>(n), 0);
+  const WorkArray<int32_t> fill(zc, n);
   int64_t bad = -1;
   forEachOneSidedEntry(zc, rows, fill.data(), [&](int64_t k, int32_t j, int64_t pos, int32_t row, double sign) {
     const double value = zc->pre_jac[k];
@@ -77,7 +77,7 @@ int hostProduct(ZV_context *zc, int evalType, int32_t n, const double *x, const 
 bool gaussNewtonProduct(ZV_context *zc, int32_t n, const double *v, double *out) {
   if (zc->pre_rsdJacRowStart == nullptr || zc->pre_rsdJac == nullptr) return false;
   const int32_t nr = zc->pre_rsd_n;
-  std::vector<double> t(static_cast<size_t>(std::max(nr, 1)));
+  const WorkArray<double> t(zc, nr);
   csrMatVec(zc, 0, 1, n, nr, zc->pre_rsd_nnzJ, nullptr, zc->pre_rsdJac, zc->pre_rsdJacRowStart,
             zc->pre_rsdJacIndexVars, v, t.data());
   csrMatTransVec(zc, 0, 1, n, nr, zc->pre_rsd_nnzJ, nullptr, zc->pre_rsdJac, zc->pre_rsdJacRowStart,

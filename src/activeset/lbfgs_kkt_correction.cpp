@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <exception>
-#include <vector>
 
 #include "activeset/lbfgs.h"
 #include "context/alloc.h"
 #include "linalg/blas.h"
 #include "linalg/dense_linpack.h"
+#include "linalg/work_array.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void pairColumn(const LbfgsMemory &mem, int32_t n, int32_t j, double *out) {
   for (int32_t i = 0; i < n; ++i) out[i] = scale * src[i * ls + slot];
 }
 
-void solveColumns(LbfgsMemory &mem, int32_t n, const LmKktSystem &sys) {
+void solveColumns(ZV_context *zc, LbfgsMemory &mem, int32_t n, const LmKktSystem &sys) {
   LmKktCorrection &kkt = mem.kkt;
   const int32_t nK = kkt.lmKktNK, cols = 2 * mem.lbfgsPairCount;
   const auto column = [&](int32_t j, double *rhs, int thread) {
@@ -43,7 +43,7 @@ void solveColumns(LbfgsMemory &mem, int32_t n, const LmKktSystem &sys) {
     for (int32_t j = 0; j < cols; ++j) column(j, kkt.lmKktWork, 0);
     return;
   }
-  std::vector<double> rhs(static_cast<size_t>(nK) * static_cast<size_t>(sys.threads));
+  const WorkArray<double> rhs(zc, static_cast<int64_t>(nK) * sys.threads);
   std::exception_ptr failure;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(sys.threads)
   for (int32_t j = 0; j < cols; ++j) {
@@ -81,11 +81,11 @@ void lmKKTupdate(ZV_context *zc, LbfgsMemory &mem, int32_t n, const LmKktSystem 
       blasDscal(zc, n, u, 1, 1.0 / mem.lbfgsTheta);
     }
   } else {
-    solveColumns(mem, n, sys);
+    solveColumns(zc, mem, n, sys);
   }
   for (int32_t j = 0; j < cols; ++j) pairColumn(mem, n, j, kkt.lmKktV + static_cast<int64_t>(j) * nK);
   // N = V^T U over the variable rows, then M = I - K^-1 N stored by rows.
-  std::vector<double> prod(static_cast<size_t>(cols) * static_cast<size_t>(cols));
+  const WorkArray<double> prod(zc, static_cast<int64_t>(cols) * cols);
   const double one = 1.0, zero = 0.0;
   blasDgemm(zc, BLAS_TRANS, BLAS_NO_TRANS, &cols, &cols, &n, &one, kkt.lmKktV, &nK, kkt.lmKktU, &nK, &zero,
             prod.data(), &cols);

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "activeset/lbfgs.h"
 #include "linalg/blas.h"
 #include "linalg/dense_cholesky.h"
+#include "linalg/work_array.h"
 #include "output/message.h"
 
 namespace {
@@ -24,34 +24,35 @@ double &at(double *m, int32_t i, int32_t j) { return m[i * kStride + j]; }
 
 // What a failed factorisation must put back.
 struct SavedStore {
-  std::vector<double> R, D, SS, L, slotS, slotY;
+  SavedStore(ZV_context *zc, const LbfgsMemory &mem, int32_t n)
+      : R(zc, static_cast<int64_t>(mem.lbfgsLdR) * mem.lbfgsLdR),
+        D(zc, mem.lmsize),
+        SS(zc, static_cast<int64_t>(mem.lmsize) * kStride),
+        L(zc, static_cast<int64_t>(mem.lmsize) * kStride),
+        slotS(zc, n),
+        slotY(zc, n),
+        theta(mem.lbfgsTheta),
+        updates(mem.lbfgsUpdateCount),
+        pairs(mem.lbfgsPairCount),
+        oldest(mem.lbfgsOldest),
+        newest(mem.lbfgsNewest) {
+    const LbfgsWork &w = *mem.lbfgsWork;
+    std::copy(mem.lbfgsR, mem.lbfgsR + static_cast<int64_t>(mem.lbfgsLdR) * mem.lbfgsLdR, R.data());
+    std::copy(w.D, w.D + mem.lmsize, D.data());
+    std::copy(w.SS, w.SS + mem.lmsize * kStride, SS.data());
+    std::copy(w.L, w.L + mem.lmsize * kStride, L.data());
+  }
+  WorkArray<double> R, D, SS, L, slotS, slotY;
   double theta;
   int32_t updates, pairs, oldest, newest;
 };
 
-SavedStore saveStore(const LbfgsMemory &mem, int32_t n) {
-  const LbfgsWork &w = *mem.lbfgsWork;
-  const int32_t ld = mem.lbfgsLdR, rows = mem.lmsize * kStride;
-  SavedStore s{std::vector<double>(mem.lbfgsR, mem.lbfgsR + ld * ld),
-               std::vector<double>(w.D, w.D + mem.lmsize),
-               std::vector<double>(w.SS, w.SS + rows),
-               std::vector<double>(w.L, w.L + rows),
-               std::vector<double>(static_cast<size_t>(n)),
-               std::vector<double>(static_cast<size_t>(n)),
-               mem.lbfgsTheta,
-               mem.lbfgsUpdateCount,
-               mem.lbfgsPairCount,
-               mem.lbfgsOldest,
-               mem.lbfgsNewest};
-  return s;
-}
-
 void restoreStore(LbfgsMemory &mem, int32_t n, int32_t slot, const SavedStore &s) {
   LbfgsWork &w = *mem.lbfgsWork;
-  std::copy(s.R.begin(), s.R.end(), mem.lbfgsR);
-  std::copy(s.D.begin(), s.D.end(), w.D);
-  std::copy(s.SS.begin(), s.SS.end(), w.SS);
-  std::copy(s.L.begin(), s.L.end(), w.L);
+  std::copy(s.R.data(), s.R.data() + static_cast<int64_t>(mem.lbfgsLdR) * mem.lbfgsLdR, mem.lbfgsR);
+  std::copy(s.D.data(), s.D.data() + mem.lmsize, w.D);
+  std::copy(s.SS.data(), s.SS.data() + mem.lmsize * kStride, w.SS);
+  std::copy(s.L.data(), s.L.data() + mem.lmsize * kStride, w.L);
   for (int32_t i = 0; i < n; ++i) {
     mem.lbfgsS[i * mem.lmsize + slot] = s.slotS[i];
     mem.lbfgsY[i * mem.lmsize + slot] = s.slotY[i];
@@ -148,7 +149,7 @@ void assembleFactor(LbfgsMemory &mem) {
 
 int lbfgsMiddleFactor(ZV_context *zc, LbfgsMemory &mem, int32_t n, const LbfgsPair &pr, int32_t iterationCount) {
   const int32_t ls = mem.lmsize;
-  SavedStore saved = saveStore(mem, n);
+  SavedStore saved(zc, mem, n);
   ++mem.lbfgsUpdateCount;
   const bool full = mem.lbfgsUpdateCount > ls;
   if (full) {
