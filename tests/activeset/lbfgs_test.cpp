@@ -13,6 +13,8 @@
 #include "context/alloc.h"
 #include "dense_algebra.h"
 #include "linalg/random.h"
+#include "solve/option_consistency_steps.h"
+#include "zorvan_params.h"
 #include "support/test_support.h"
 
 namespace {
@@ -196,6 +198,39 @@ TEST_F(LbfgsStore, DynamicThetaStaysInItsBracket) {
       EXPECT_DOUBLE_EQ(mem.lbfgsTheta, std::min(a, b)) << k;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The set-up of a solve sizes the store for the resolved hessopt and keeps
+// the work block across set-ups.
+TEST(QuasiNewtonSetUp, SizesTheStoreForTheResolvedHessopt) {
+  zvtest::ContextFixture zc;
+  zc->pre_n = 4;
+  zc->pre_nnzJ = 3;
+  zc->options.lmsize = 5;
+  zc->resolvedHessopt = ZV_HESSOPT_LBFGS;
+  setUpQuasiNewtonMemory(zc.get());
+  ASSERT_NE(zc->lbfgsMemory, nullptr);
+  LbfgsMemory &mem = *zc->lbfgsMemory;
+  EXPECT_EQ(mem.lmsize, 5);
+  EXPECT_EQ(mem.lbfgsLdR, 10);
+  EXPECT_EQ(mem.lbfgsPairCount, 0);
+  EXPECT_EQ(mem.lbfgsTheta, 1.0);
+  EXPECT_NE(mem.lbfgsS, nullptr);
+  EXPECT_NE(mem.prevJac, nullptr);
+  EXPECT_EQ(zc->lbfgsRows, 4);
+  EXPECT_EQ(zc->lbfgsCols, 10);
+  lmWorkAlloc(zc.get());
+  const LbfgsWork *work = mem.lbfgsWork;
+  zc->resolvedHessopt = ZV_HESSOPT_BFGS;
+  setUpQuasiNewtonMemory(zc.get());
+  EXPECT_EQ(mem.lbfgsS, nullptr);
+  EXPECT_NE(mem.lagGradNew, nullptr);
+  EXPECT_EQ(mem.lbfgsWork, work);
+  EXPECT_EQ(zc->lbfgsCols, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the Lagrangian gradients, the SR1 skip, linear variables and the resets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -104,6 +105,25 @@ TEST_F(DenseUpdate, MatchesTextbookFormulasWithLagrangianDifference) {
     const Vec bsNew = qntest::times(got, s);
     for (int a = 0; a < kN; ++a) EXPECT_NEAR(bsNew[a], yExpected[a], 1e-12);
   }
+}
+
+// The first BFGS update of a solve starts from sigma I, sigma = min(1, s^T y / s^T s).
+TEST_F(DenseUpdate, FirstBfgsUpdateStartsFromScaledIdentity) {
+  const Vec g{0.1, 0.2, 0.05};
+  derivatives(g, Vec(kN, 0.0), Vec(kN, 0.0), Vec(kN, 0.0));
+  store = qntest::pack(startMatrix());
+  quasiNewtonUpdate(zc.get(), request(kQuasiNewtonBfgs, 1));
+  const double sy = qntest::dot(s, g), sigma = std::min(1.0, sy / qntest::dot(s, s));
+  ASSERT_LT(sigma, 1.0);
+  Mat expected(kN, kN);
+  for (int a = 0; a < kN; ++a) {
+    for (int c = 0; c < kN; ++c) {
+      expected(a, c) = (a == c ? sigma : 0.0) - sigma * s[a] * sigma * s[c] / (sigma * qntest::dot(s, s)) +
+                       g[a] * g[c] / sy;
+    }
+  }
+  const Mat got = qntest::unpack(kN, store.data());
+  for (size_t k = 0; k < got.a.size(); ++k) EXPECT_NEAR(got.a[k], expected.a[k], 1e-12);
 }
 
 TEST_F(DenseUpdate, Sr1SkipsNearlyOrthogonalCorrection) {
