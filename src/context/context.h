@@ -26,6 +26,7 @@ struct BlasFunctionTable;
 struct ClpHandle;
 struct BarrierState;
 struct LinsysData;
+struct LbfgsMemory;
 
 // Why a context was cloned from another one (cloneKind); most kinds set a
 // flag of their own in the clone (see newCloneContext).
@@ -195,11 +196,11 @@ struct ZV_context {
   int32_t restartRequested;
   int32_t restartKind;
   int32_t cgPmem;
-  // Quasi-Newton memory: the four arrays of lengths pre_n, pre_nnzJ, pre_n,
-  // pre_n, and for L-BFGS the (2 lmsize)^2 matrix and the two lmsize x pre_n
-  // pair arrays, with the L-BFGS dimensions.
+  // Quasi-Newton memory (previous derivatives, the L-BFGS pair store and its
+  // KKT correction; activeset/quasi_newton_memory.h), kept across solves,
+  // with the L-BFGS dimensions.
   int32_t quasiNewtonAllocated;
-  double *qnArrays[7];
+  LbfgsMemory *lbfgsMemory;
   int32_t lbfgsRows;
   int32_t lbfgsCols;
 
@@ -675,7 +676,6 @@ struct ZV_context {
   int32_t fdStallSteps;
   int32_t fdStallObj;
   int32_t numConesIdentified;
-  void *lbfgsMemory;
   // Clp models of the LP subproblem and of the multiplier LP.
   ClpHandle *lpClpHandle;
   ClpHandle *lp2ClpHandle;

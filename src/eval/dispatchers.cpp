@@ -197,12 +197,14 @@ int ZvEvaluateH(ZV_context *zc, int type, const EvalArraySet &set, int appOnly) 
   const int ok = callbackForH(zc, type, a.x, a.lambda, a.hess, a.hessVec);
   // A failed Gauss-Newton Hessian ends the evaluation at once.
   if (ok == 0 && zc->resolvedHessopt == HESSOPT_GAUSS_NEWTON) return 0;
-  if (appOnly == 0) {
-    mapHToPresolved(zc, set);
-    if (zc->objGoal == 1) negateHEval(zc, zc->pre_n, zc->pre_m, zc->pre_nnzH, set.alg);
-    if (scalingOn(zc)) scaleHessianEval(zc, set.alg);
-  }
+  if (appOnly == 0) mapHEvalToPresolved(zc, set);
   return ok;
+}
+
+void mapHEvalToPresolved(ZV_context *zc, const EvalArraySet &set) {
+  mapHToPresolved(zc, set);
+  if (zc->objGoal == 1) negateHEval(zc, zc->pre_n, zc->pre_m, zc->pre_nnzH, set.alg);
+  if (scalingOn(zc)) scaleHessianEval(zc, set.alg);
 }
 
 int ZvEvaluateAppFC(ZV_context *zc, const EvalArrays &arrays, const void *runControl, int expand) {

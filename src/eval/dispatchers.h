@@ -32,6 +32,9 @@ int64_t ZvEvaluateGA(ZV_context *zc, const EvalArraySet &set, const void *runCon
 // type EVALH, EVALHV, EVALH_NO_F or EVALHV_NO_F; the product types take the
 // vector from app.hessVec and leave the product there. 1 or 0.
 int ZvEvaluateH(ZV_context *zc, int type, const EvalArraySet &set, int appOnly);
+// The Hessian (or product) of the application arrays brought to the
+// algorithm space: mapped, given the minimising sign and scaled.
+void mapHEvalToPresolved(ZV_context *zc, const EvalArraySet &set);
 
 // Application space only; the code alone.
 int ZvEvaluateAppFC(ZV_context *zc, const EvalArrays &arrays, const void *runControl, int expand);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "activeset/quasi_newton_memory.h"
 #include "context/alloc.h"
 #include "output/message.h"
 #include "solve/feasibility.h"
@@ -164,9 +165,7 @@ void resolveHonourBounds(ZV_context *zc) {
   compressConValues(zc);
 }
 
-void freeQuasiNewtonMemory(ZV_context *zc) {
-  for (double *&p : zc->qnArrays) freeDoubles(&p);
-}
+void freeQuasiNewtonMemory(ZV_context *zc) { releaseQuasiNewtonMemory(zc); }
 
 void setUpQuasiNewtonMemory(ZV_context *zc) {
   const int h = zc->resolvedHessopt;
@@ -178,19 +177,12 @@ void setUpQuasiNewtonMemory(ZV_context *zc) {
   }
   zc->quasiNewtonAllocated = 1;
   if (zc->subproblemMode == 2) return;
-  freeQuasiNewtonMemory(zc);
-  const uint64_t n = static_cast<uint64_t>(std::max(zc->pre_n, 1));
-  const uint64_t nnzJ = static_cast<uint64_t>(std::max<int64_t>(zc->pre_nnzJ, 1));
-  const uint64_t sizes[] = {n, nnzJ, n, n};
-  for (int a = 0; a < 4; ++a) allocDoubles(zc, &zc->qnArrays[a], sizes[a]);
+  const int32_t lmsize = lbfgs ? std::max(zc->options.lmsize, 1) : 0;
+  allocQuasiNewtonArrays(zc, quasiNewtonMemory(zc), zc->pre_n, zc->pre_nnzJ, lmsize);
   zc->lbfgsRows = zc->lbfgsCols = 1;
   if (!lbfgs) return;
-  const uint64_t mem = static_cast<uint64_t>(std::max(zc->options.lmsize, 1));
-  allocDoubles(zc, &zc->qnArrays[4], 4 * mem * mem);
-  allocDoubles(zc, &zc->qnArrays[5], mem * n);
-  allocDoubles(zc, &zc->qnArrays[6], mem * n);
   zc->lbfgsRows = zc->pre_n;
-  zc->lbfgsCols = static_cast<int32_t>(2 * mem);
+  zc->lbfgsCols = 2 * quasiNewtonMemory(zc).lmsize;
 }
 
 void moveStartPointIntoBounds(ZV_context *zc) {

@@ -9,7 +9,7 @@
 // values of both spaces (and the per-constraint ones the host set).
 void resolveHonourBounds(ZV_context *zc);
 
-// Allocates the quasi-Newton arrays for the resolved hessopt (bfgs, sr1 or
+// Sizes the quasi-Newton memory for the resolved hessopt (bfgs, sr1 or
 // lbfgs) and sets the L-BFGS dimensions; kept as they are in subproblemMode 2.
 void setUpQuasiNewtonMemory(ZV_context *zc);
 void freeQuasiNewtonMemory(ZV_context *zc);
