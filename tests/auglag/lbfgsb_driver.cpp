@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "auglag/lbfgsb_iterate.h"
+#include "auglag/lbfgsb_matrices.h"
 #include "linalg/random.h"
 
 namespace lbfgsb_test {
@@ -143,6 +144,35 @@ Dense randomSpd(int n, double lo, double hi, int32_t *seed) {
     Dense d(n, n);
     for (int i = 0; i < n; ++i) d(i, i) = lo + (hi - lo) * (n > 1 ? double(i) / (n - 1) : 0.0);
     return multiply(multiply(q, d), transpose(q));
+}
+
+PairMemory::PairMemory(int n_, int m_, int32_t seed_)
+    : n(n_), m(m_), S(size_t(n_) * m_), Y(size_t(n_) * m_), sy(size_t(m_) * m_),
+      ss(size_t(m_) * m_), T(size_t(m_) * m_), A(1, 1), seed(seed_) {
+    A = randomSpd(n, 0.5, 20.0, &seed);
+}
+
+void PairMemory::add() {
+    std::vector<double> s(n), y(n, 0.0);
+    for (double &e : s) e = randomUniform(&seed) - 0.5;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) y[i] += A(i, j) * s[j];
+    double rr = 0.0, dr = 0.0, dtd = 0.0;
+    for (int i = 0; i < n; ++i) {
+        rr += y[i] * y[i];
+        dr += s[i] * y[i];
+        dtd += s[i] * s[i];
+    }
+    ++updates;
+    lbfgsbUpdatePairs(nullptr, n, m, S.data(), Y.data(), sy.data(), ss.data(), s.data(), y.data(),
+                      &tail, updates, &c, &head, &theta, rr, dr, 1.0, dtd);
+    lbfgsbFormT(nullptr, m, T.data(), sy.data(), ss.data(), c, theta);
+    kept.push_back(s);
+    keptY.push_back(y);
+    if (int(kept.size()) > m) {
+        kept.erase(kept.begin());
+        keptY.erase(keptY.begin());
+    }
 }
 
 }  // namespace lbfgsb_test

@@ -67,4 +67,21 @@ Dense denseMiddle(const Dense &S, const Dense &Y, double theta);
 // [lo, hi] (a product of random reflections around a diagonal).
 Dense randomSpd(int n, double lo, double hi, int32_t *seed);
 
+// Circular pair memory of n x m with S'Y, S'S and the factor of T, fed
+// with pairs y = A s of a fixed positive definite A; kept lists the pairs
+// oldest first.
+struct PairMemory {
+    int n, m;
+    std::vector<double> S, Y, sy, ss, T;
+    int tail = 0, updates = 0, c = 0, head = 0;
+    double theta = 1.0;
+    Dense A;
+    int32_t seed;
+    std::vector<std::vector<double>> kept, keptY;
+    PairMemory(int n, int m, int32_t seed);
+    void add();  // a random pair through lbfgsbUpdatePairs and lbfgsbFormT
+    Dense pairsS() const { return pairMatrix(S.data(), n, m, c, head); }
+    Dense pairsY() const { return pairMatrix(Y.data(), n, m, c, head); }
+};
+
 }  // namespace lbfgsb_test
