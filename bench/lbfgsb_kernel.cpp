@@ -1,0 +1,64 @@
+// Runs the bounded quasi-Newton iteration on the benchmark problems and
+// prints one line per run: iterations, evaluations, final f, projected
+// gradient norm, and the wall time with and without the evaluations.
+// Usage: bench_lbfgsb_kernel [max_n] [max_iter]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "auglag/lbfgsb_iterate.h"
+#include "lbfgsb_problems.h"
+
+using namespace lbfgsb_bench;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double kFactr = 1e7;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void run(const Problem &p, int m, int maxIter) {
+    std::vector<double> work(size_t(lbfgsbWorkLength(p.n, m)), 0.0), x = p.x0, g(p.n, 0.0);
+    std::vector<int> iwork(3 * size_t(p.n) + 1, 0);
+    const LbfgsbWork w = lbfgsbSplitWork(work.data(), p.n, m);
+    const LbfgsbIndexWork iw = lbfgsbSplitIndexWork(iwork.data(), p.n);
+    LbfgsbState st{};
+    LbfgsbTask task = LbfgsbTask::START, ls = LbfgsbTask::START;
+    double f = 0.0;
+    int evals = 0, iters = 0;
+    Clock::duration evalTime{};
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        lbfgsbIterate(nullptr, p.n, m, x.data(), p.l.data(), p.u.data(), p.kinds.data(), &f,
+                      g.data(), kFactr, p.pgtol, w, iw, &task, &ls, &st);
+        if (task == LbfgsbTask::FG_START || task == LbfgsbTask::FG_LNSRCH) {
+            const Clock::time_point t0 = Clock::now();
+            f = p.fg(p, x.data(), g.data());
+            evalTime += Clock::now() - t0;
+            ++evals;
+        } else if (task == LbfgsbTask::NEW_X) {
+            if (++iters >= maxIter) break;
+        } else {
+            break;
+        }
+    }
+    const double total = seconds(Clock::now() - start), kernel = total - seconds(evalTime);
+    std::printf("%s,%d,%d,%d,%d,%d,%.10e,%.3e,%.4f,%.4f,%.3e\n", p.name.c_str(), p.n, m, iters,
+                evals, int(task), f, st.pgNorm, total, kernel, iters > 0 ? kernel / iters : 0.0);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const int maxN = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int maxIter = argc > 2 ? std::atoi(argv[2]) : 10000;
+    std::printf("problem,n,m,iterations,evaluations,task,f,pgnorm,total_s,kernel_s,kernel_s_per_iter\n");
+    for (const char *name : {"rosenbrock", "boxqp", "torsion"})
+        for (int n = 1000; n <= maxN; n *= 10)
+            for (int m : {5, 10}) run(makeProblem(name, n), m, maxIter);
+    return 0;
+}
