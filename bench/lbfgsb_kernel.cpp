@@ -1,7 +1,7 @@
 // Runs the bounded quasi-Newton iteration on the benchmark problems and
 // prints one line per run: iterations, evaluations, final f, projected
 // gradient norm, and the wall time with and without the evaluations.
-// Usage: bench_lbfgsb_kernel [max_n] [max_iter]
+// Usage: bench_lbfgsb_kernel [max_n] [max_iter] [problem]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,8 +57,11 @@ int main(int argc, char **argv) {
     const int maxN = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int maxIter = argc > 2 ? std::atoi(argv[2]) : 10000;
     std::printf("problem,n,m,iterations,evaluations,task,f,pgnorm,total_s,kernel_s,kernel_s_per_iter\n");
-    for (const char *name : {"rosenbrock", "boxqp", "torsion"})
+    const std::string only = argc > 3 ? argv[3] : "";
+    for (const char *name : {"rosenbrock", "boxqp", "torsion"}) {
+        if (!only.empty() && only != name) continue;
         for (int n = 1000; n <= maxN; n *= 10)
             for (int m : {5, 10}) run(makeProblem(name, n), m, maxIter);
+    }
     return 0;
 }

@@ -48,9 +48,6 @@ void heapStep(int k, double *t, int *order, bool build) {
     order[k] = outIdx;
 }
 
-bool hasLower(int kind) { return kind == LBFGSB_LOWER || kind == LBFGSB_BOTH; }
-bool hasUpper(int kind) { return kind == LBFGSB_BOTH || kind == LBFGSB_UPPER; }
-
 }  // namespace
 
 int lbfgsbCauchy(ZV_context *zc, int n, const double *x, const double *l, const double *u,
@@ -74,10 +71,10 @@ int lbfgsbCauchy(ZV_context *zc, int n, const double *x, const double *l, const 
         const int kind = kinds[i];
         double tl = 0.0, tu = 0.0;
         if (where[i] != LBFGSB_FIXED && where[i] != LBFGSB_UNBOUNDED) {
-            if (hasLower(kind)) tl = x[i] - l[i];
-            if (hasUpper(kind)) tu = u[i] - x[i];
-            const bool atLower = hasLower(kind) && tl <= 0.0;
-            const bool atUpper = hasUpper(kind) && tu <= 0.0;
+            if (lbfgsbHasLower(kind)) tl = x[i] - l[i];
+            if (lbfgsbHasUpper(kind)) tu = u[i] - x[i];
+            const bool atLower = lbfgsbHasLower(kind) && tl <= 0.0;
+            const bool atUpper = lbfgsbHasUpper(kind) && tu <= 0.0;
             where[i] = LBFGSB_INSIDE;
             if (atLower) {
                 if (q <= 0.0) where[i] = LBFGSB_AT_LOWER;
@@ -100,9 +97,9 @@ int lbfgsbCauchy(ZV_context *zc, int n, const double *x, const double *l, const 
             ptr = lbfgsbNextColumn(ptr, m);
         }
         double time;
-        if (hasLower(kind) && q < 0.0) {
+        if (lbfgsbHasLower(kind) && q < 0.0) {
             time = tl / (-q);
-        } else if (hasUpper(kind) && q > 0.0) {
+        } else if (lbfgsbHasUpper(kind) && q > 0.0) {
             time = tu / q;
         } else {
             order[--freePos] = i;

@@ -13,6 +13,14 @@
 
 namespace {
 
+// gamma of the cubic through two points with slopes a and b: s sqrt((th/s)^2 - (a/s)(b/s)),
+// s = max(|th|, |a|, |b|); the radicand floored at 0 when asked.
+double cubicGamma(double th, double a, double b, bool floorAtZero = false) {
+    const double s = std::max({std::fabs(th), std::fabs(a), std::fabs(b)});
+    const double rad = (th / s) * (th / s) - (a / s) * (b / s);
+    return s * std::sqrt(floorAtZero ? std::max(0.0, rad) : rad);
+}
+
 constexpr double kFtol = 1e-3;          // sufficient decrease
 constexpr double kGtol = 0.9;           // curvature
 constexpr double kXtol = 0.1;           // relative width of the interval
@@ -34,8 +42,7 @@ void intervalStep(double &stx, double &fx, double &dx, double &sty, double &fy, 
     if (fp > fx) {
         // Higher function value: the minimum is bracketed.
         const double th = 3.0 * (fx - fp) / (stp - stx) + dx + dp;
-        const double s = std::max({std::fabs(th), std::fabs(dx), std::fabs(dp)});
-        double gamma = s * std::sqrt((th / s) * (th / s) - (dx / s) * (dp / s));
+        double gamma = cubicGamma(th, dx, dp);
         if (stp < stx) gamma = -gamma;
         const double r = ((gamma - dx) + th) / (((gamma - dx) + gamma) + dp);
         const double stpc = stx + r * (stp - stx);
@@ -45,8 +52,7 @@ void intervalStep(double &stx, double &fx, double &dx, double &sty, double &fy, 
     } else if (sgnd < 0.0) {
         // Derivatives of opposite sign: bracketed.
         const double th = 3.0 * (fx - fp) / (stp - stx) + dx + dp;
-        const double s = std::max({std::fabs(th), std::fabs(dx), std::fabs(dp)});
-        double gamma = s * std::sqrt((th / s) * (th / s) - (dx / s) * (dp / s));
+        double gamma = cubicGamma(th, dx, dp);
         if (stp > stx) gamma = -gamma;
         const double r = ((gamma - dp) + th) / (((gamma - dp) + gamma) + dx);
         const double stpc = stp + r * (stx - stp);
@@ -56,9 +62,7 @@ void intervalStep(double &stx, double &fx, double &dx, double &sty, double &fy, 
     } else if (std::fabs(dp) < std::fabs(dx)) {
         // Same sign, decreasing magnitude of the derivative.
         const double th = 3.0 * (fx - fp) / (stp - stx) + dx + dp;
-        const double s = std::max({std::fabs(th), std::fabs(dx), std::fabs(dp)});
-        double gamma =
-            s * std::sqrt(std::max(0.0, (th / s) * (th / s) - (dx / s) * (dp / s)));
+        double gamma = cubicGamma(th, dx, dp, true);
         if (stp > stx) gamma = -gamma;
         const double r = ((gamma - dp) + th) / ((gamma + (dx - dp)) + gamma);
         double stpc;
@@ -83,8 +87,7 @@ void intervalStep(double &stx, double &fx, double &dx, double &sty, double &fy, 
         // Same sign, the derivative does not decrease.
         if (bracketed) {
             const double th = 3.0 * (fp - fy) / (sty - stp) + dy + dp;
-            const double s = std::max({std::fabs(th), std::fabs(dy), std::fabs(dp)});
-            double gamma = s * std::sqrt((th / s) * (th / s) - (dy / s) * (dp / s));
+            double gamma = cubicGamma(th, dy, dp);
             if (stp > sty) gamma = -gamma;
             const double r = ((gamma - dp) + th) / (((gamma - dp) + gamma) + dy);
             stpf = stp + r * (sty - stp);
@@ -197,24 +200,9 @@ void lbfgsbLineSearch(ZV_context *zc, int n, const double *l, const double *u, c
             if (st->iter == 0) {
                 st->stepBound = 1.0;
             } else {
-                for (int i = 0; i < n; ++i) {
-                    const int kind = kinds[i];
-                    if (kind == LBFGSB_FREE) continue;
-                    const double a1 = d[i];
-                    if (a1 < 0.0 && kind <= LBFGSB_BOTH) {
-                        const double a2 = l[i] - x[i];
-                        if (a2 >= 0.0)
-                            st->stepBound = 0.0;
-                        else if (a1 * st->stepBound < a2)
-                            st->stepBound = a2 / a1;
-                    } else if (a1 > 0.0 && kind >= LBFGSB_BOTH) {
-                        const double a2 = u[i] - x[i];
-                        if (a2 <= 0.0)
-                            st->stepBound = 0.0;
-                        else if (a1 * st->stepBound > a2)
-                            st->stepBound = a2 / a1;
-                    }
-                }
+                for (int i = 0; i < n; ++i)
+                    st->stepBound =
+                        lbfgsbStepToBound(kinds[i], x[i], d[i], l[i], u[i], st->stepBound);
             }
         }
         st->alpha = (st->iter == 0 && !st->boxed) ? std::min(1.0 / st->dNorm, st->stepBound) : 1.0;

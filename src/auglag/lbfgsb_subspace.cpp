@@ -114,22 +114,7 @@ int lbfgsbSubspaceMin(ZV_context *zc, int n, int m, int nfree, const int *index,
     int blocking = 0;
     for (int i = 0; i < nfree; ++i) {
         const int k = index[i];
-        const double dk = r[i];
-        const int kind = kinds[k];
-        double cand = alpha;
-        if (dk < 0.0 && (kind == LBFGSB_LOWER || kind == LBFGSB_BOTH)) {
-            const double gap = l[k] - z[k];
-            if (gap >= 0.0)
-                cand = 0.0;
-            else if (dk * alpha < gap)
-                cand = gap / dk;
-        } else if (dk > 0.0 && (kind == LBFGSB_BOTH || kind == LBFGSB_UPPER)) {
-            const double gap = u[k] - z[k];
-            if (gap <= 0.0)
-                cand = 0.0;
-            else if (dk * alpha > gap)
-                cand = gap / dk;
-        }
+        const double cand = lbfgsbStepToBound(kinds[k], z[k], r[i], l[k], u[k], alpha);
         if (cand < alpha) {
             alpha = cand;
             blocking = i;

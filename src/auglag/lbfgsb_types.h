@@ -128,5 +128,24 @@ inline LbfgsbIndexWork lbfgsbSplitIndexWork(int *iw, int n) {
     return LbfgsbIndexWork{iw, iw + n, iw + 2 * int64_t(n)};
 }
 
+inline bool lbfgsbHasLower(int kind) { return kind == LBFGSB_LOWER || kind == LBFGSB_BOTH; }
+inline bool lbfgsbHasUpper(int kind) { return kind == LBFGSB_BOTH || kind == LBFGSB_UPPER; }
+
+// Largest step in [0, bound] from xk along dk that keeps the variable in
+// its bounds (0 when it sits on the bound it moves towards).
+inline double lbfgsbStepToBound(int kind, double xk, double dk, double lk, double uk,
+                                double bound) {
+    if (dk < 0.0 && lbfgsbHasLower(kind)) {
+        const double gap = lk - xk;
+        if (gap >= 0.0) return 0.0;
+        if (dk * bound < gap) return gap / dk;
+    } else if (dk > 0.0 && lbfgsbHasUpper(kind)) {
+        const double gap = uk - xk;
+        if (gap <= 0.0) return 0.0;
+        if (dk * bound > gap) return gap / dk;
+    }
+    return bound;
+}
+
 // Column pointer after col in the circular storage of m columns.
 inline int lbfgsbNextColumn(int col, int m) { return col + 1 == m ? 0 : col + 1; }

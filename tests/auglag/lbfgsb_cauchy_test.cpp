@@ -21,9 +21,6 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-bool hasLower(int kind) { return kind == LBFGSB_LOWER || kind == LBFGSB_BOTH; }
-bool hasUpper(int kind) { return kind == LBFGSB_BOTH || kind == LBFGSB_UPPER; }
-
 // First local minimiser of g'(z - x) + (z - x)'B(z - x)/2 along P(x - t g),
 // walking the segments between sorted breakpoints with dense algebra.
 std::vector<double> denseCauchy(const std::vector<double> &x, const std::vector<double> &l,
@@ -32,8 +29,8 @@ std::vector<double> denseCauchy(const std::vector<double> &x, const std::vector<
     const int n = int(x.size());
     std::vector<double> tb(n, kInf);
     for (int i = 0; i < n; ++i) {
-        if (hasLower(kinds[i]) && g[i] > 0.0) tb[i] = (x[i] - l[i]) / g[i];
-        if (hasUpper(kinds[i]) && g[i] < 0.0) tb[i] = (u[i] - x[i]) / -g[i];
+        if (lbfgsbHasLower(kinds[i]) && g[i] > 0.0) tb[i] = (x[i] - l[i]) / g[i];
+        if (lbfgsbHasUpper(kinds[i]) && g[i] < 0.0) tb[i] = (u[i] - x[i]) / -g[i];
         if (g[i] == 0.0) tb[i] = 0.0;
     }
     std::vector<double> p = x;
