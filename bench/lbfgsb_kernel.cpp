@@ -1,6 +1,7 @@
 // Runs the bounded quasi-Newton iteration on the benchmark problems and
 // prints one line per run: iterations, evaluations, final f, projected
-// gradient norm, and the wall time with and without the evaluations.
+// gradient norm, and the wall time with and without the evaluations (and
+// without the set-up before the first evaluation).
 // Usage: bench_lbfgsb_kernel [max_n] [max_iter] [problem]
 #include <chrono>
 #include <cstdio>
@@ -29,13 +30,14 @@ void run(const Problem &p, int m, int maxIter) {
     LbfgsbTask task = LbfgsbTask::START, ls = LbfgsbTask::START;
     double f = 0.0;
     int evals = 0, iters = 0;
-    Clock::duration evalTime{};
+    Clock::duration evalTime{}, setup{};
     const Clock::time_point start = Clock::now();
     for (;;) {
         lbfgsbIterate(nullptr, p.n, m, x.data(), p.l.data(), p.u.data(), p.kinds.data(), &f,
                       g.data(), kFactr, p.pgtol, w, iw, &task, &ls, &st);
         if (task == LbfgsbTask::FG_START || task == LbfgsbTask::FG_LNSRCH) {
             const Clock::time_point t0 = Clock::now();
+            if (evals == 0) setup = t0 - start;
             f = p.fg(p, x.data(), g.data());
             evalTime += Clock::now() - t0;
             ++evals;
@@ -45,7 +47,8 @@ void run(const Problem &p, int m, int maxIter) {
             break;
         }
     }
-    const double total = seconds(Clock::now() - start), kernel = total - seconds(evalTime);
+    const double total = seconds(Clock::now() - start),
+                 kernel = total - seconds(setup) - seconds(evalTime);
     std::printf("%s,%d,%d,%d,%d,%d,%.10e,%.3e,%.4f,%.4f,%.3e\n", p.name.c_str(), p.n, m, iters,
                 evals, int(task), f, st.pgNorm, total, kernel, iters > 0 ? kernel / iters : 0.0);
     std::fflush(stdout);

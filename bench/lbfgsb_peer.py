@@ -3,7 +3,8 @@
 limited-memory solver (Debian python3-scipy) on the problems of
 lbfgsb_problems.h, with the same m, pgtol and factr. Prints the same columns
 as bench_lbfgsb_kernel (task: 10 projected gradient, 11 relative reduction,
-3 iteration limit, 0 other).
+3 iteration limit, 0 other). The kernel time leaves out the evaluations and
+the set-up before the first evaluation.
 
 Usage: lbfgsb_peer.py [max_n] [max_iter]
 """
@@ -11,7 +12,7 @@ import sys
 import time
 
 import numpy as np
-from scipy.optimize import minimize
+from scipy.optimize import Bounds, minimize
 
 FACTR = 1e7
 EPS = np.finfo(float).eps
@@ -56,7 +57,7 @@ def boxqp(n):
         ax = tridiag(x)
         return float(x @ (0.5 * ax + b)), ax + b
 
-    return np.full(n, 0.5), [(0.0, 1.0)] * n, fg, 1e-5
+    return np.full(n, 0.5), Bounds(np.zeros(n), np.ones(n)), fg, 1e-5
 
 
 def torsion(n):
@@ -77,15 +78,17 @@ def torsion(n):
         g -= p[1:-1, :-2] + p[1:-1, 2:] + p[:-2, 1:-1] + p[2:, 1:-1]
         return float(f), g.ravel()
 
-    return np.zeros(k * k), list(zip(-d, d)), fg, 1e-3 * TORSION_C * h * h
+    return np.zeros(k * k), Bounds(-d, d), fg, 1e-3 * TORSION_C * h * h
 
 
 def run(name, n, m, max_iter):
     x0, bounds, fg, pgtol = {"rosenbrock": rosenbrock, "boxqp": boxqp, "torsion": torsion}[name](n)
-    spent = [0.0, 0]
+    spent = [0.0, 0, None]  # evaluation seconds, evaluations, first call
 
     def fun(x):
         t0 = time.perf_counter()
+        if spent[2] is None:
+            spent[2] = t0
         out = fg(x)
         spent[0] += time.perf_counter() - t0
         spent[1] += 1
@@ -96,13 +99,14 @@ def run(name, n, m, max_iter):
                    options={"maxcor": m, "gtol": pgtol, "ftol": FACTR * EPS,
                             "maxiter": max_iter, "maxfun": 10**9, "maxls": 20})
     total = time.perf_counter() - t0
+    setup = spent[2] - t0
     msg = res.message if isinstance(res.message, str) else res.message.decode()
     task = 10 if "PROJ" in msg else 11 if "REL_REDUCTION" in msg else 3 if "LIMIT" in msg else 0
     g = fg(res.x)[1]
-    lo = np.array([b[0] for b in bounds]) if bounds else np.full(x0.size, -np.inf)
-    hi = np.array([b[1] for b in bounds]) if bounds else np.full(x0.size, np.inf)
+    lo = bounds.lb if bounds else np.full(x0.size, -np.inf)
+    hi = bounds.ub if bounds else np.full(x0.size, np.inf)
     pg = np.where(g < 0, np.maximum(res.x - hi, g), np.minimum(res.x - lo, g))
-    kernel = total - spent[0]
+    kernel = total - setup - spent[0]
     print(f"{name},{x0.size},{m},{res.nit},{spent[1]},{task},{res.fun:.10e},"
           f"{np.max(np.abs(pg)):.3e},{total:.4f},{kernel:.4f},"
           f"{kernel / max(res.nit, 1):.3e}", flush=True)
