@@ -106,7 +106,8 @@ int lbfgsbFormK(ZV_context *zc, int n, int nfree, const int *index, int enterCou
     int info = 0;
     lapackDpotrf(zc, BLAS_UPPER, &c, K, &m2, &info);
     if (info != 0) return LBFGSB_INFO_K11;
-    for (int js = c; js < 2 * c; ++js) linpackDtrsl(zc, K, m2, c, &Kel(0, js), 11, &info);
+    for (int js = c; js < 2 * c; ++js)
+        linpackDtrsl(zc, K, m2, c, &Kel(0, js), LBFGSB_SOLVE_UPPER_TRANS, &info);
     for (int is = c; is < 2 * c; ++is)
         for (int js = is; js < 2 * c; ++js)
             Kel(is, js) += blasDdot(zc, c, &Kel(0, is), 1, &Kel(0, js), 1);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "auglag/lbfgsb_cauchy.h"
+#include "auglag/lbfgsb_types.h"
 #include "linalg/dense_linpack.h"
 
 int lbfgsbMiddleProduct(ZV_context *zc, int m, const double *sy, const double *tFactor, int c,
@@ -17,10 +18,10 @@ int lbfgsbMiddleProduct(ZV_context *zc, int m, const double *sy, const double *t
         p[c + i] = v[c + i] + sum;
     }
     int info = 0;
-    linpackDtrsl(zc, tFactor, m, c, p + c, 11, &info);
+    linpackDtrsl(zc, tFactor, m, c, p + c, LBFGSB_SOLVE_UPPER_TRANS, &info);
     if (info != 0) return info;
     for (int i = 0; i < c; ++i) p[i] = v[i] / std::sqrt(SY(i, i));
-    linpackDtrsl(zc, tFactor, m, c, p + c, 1, &info);
+    linpackDtrsl(zc, tFactor, m, c, p + c, LBFGSB_SOLVE_UPPER, &info);
     if (info != 0) return info;
     for (int i = 0; i < c; ++i) p[i] = -p[i] / std::sqrt(SY(i, i));
     for (int i = 0; i < c; ++i) {

@@ -62,10 +62,10 @@ int lbfgsbSubspaceMin(ZV_context *zc, int n, int m, int nfree, const int *index,
         ptr = lbfgsbNextColumn(ptr, m);
     }
     int info = 0;
-    linpackDtrsl(zc, K, 2 * m, 2 * c, wv, 11, &info);
+    linpackDtrsl(zc, K, 2 * m, 2 * c, wv, LBFGSB_SOLVE_UPPER_TRANS, &info);
     if (info != 0) return info;
     for (int i = 0; i < c; ++i) wv[i] = -wv[i];
-    linpackDtrsl(zc, K, 2 * m, 2 * c, wv, 1, &info);
+    linpackDtrsl(zc, K, 2 * m, 2 * c, wv, LBFGSB_SOLVE_UPPER, &info);
     if (info != 0) return info;
 
     ptr = head;

@@ -45,6 +45,10 @@ constexpr int LBFGSB_INFO_T = -3;
 constexpr int LBFGSB_INFO_ASCENT = -4;
 constexpr int LBFGSB_INFO_REDUCED = -8;
 
+// Job codes of linpackDtrsl on an upper triangle: T x = b and T' x = b.
+constexpr int LBFGSB_SOLVE_UPPER = 1;
+constexpr int LBFGSB_SOLVE_UPPER_TRANS = 11;
+
 // The doubles and integers of the Moré-Thuente search.
 struct LbfgsbLineSearchState {
     int32_t bracketed;
