@@ -2,7 +2,9 @@
 // prints one line per run: iterations, evaluations, final f, projected
 // gradient norm, and the wall time with and without the evaluations (and
 // without the set-up before the first evaluation).
-// Usage: bench_lbfgsb_kernel [max_n] [max_iter] [problem]
+// Usage: bench_lbfgsb_kernel [max_n] [max_iter] [problem|all] [repeats]
+// (with repeats, the least kernel time of that many identical runs).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,36 +23,52 @@ constexpr double kFactr = 1e7;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void run(const Problem &p, int m, int maxIter) {
+struct Outcome {
+    int iters = 0, evals = 0;
+    LbfgsbTask task = LbfgsbTask::START;
+    double f = 0.0, pgNorm = 0.0, total = 0.0, kernel = 0.0;
+};
+
+Outcome runOnce(const Problem &p, int m, int maxIter) {
     std::vector<double> work(size_t(lbfgsbWorkLength(p.n, m)), 0.0), x = p.x0, g(p.n, 0.0);
     std::vector<int> iwork(3 * size_t(p.n) + 1, 0);
     const LbfgsbWork w = lbfgsbSplitWork(work.data(), p.n, m);
     const LbfgsbIndexWork iw = lbfgsbSplitIndexWork(iwork.data(), p.n);
     LbfgsbState st{};
-    LbfgsbTask task = LbfgsbTask::START, ls = LbfgsbTask::START;
-    double f = 0.0;
-    int evals = 0, iters = 0;
+    LbfgsbTask ls = LbfgsbTask::START;
+    Outcome out;
     Clock::duration evalTime{}, setup{};
     const Clock::time_point start = Clock::now();
     for (;;) {
-        lbfgsbIterate(nullptr, p.n, m, x.data(), p.l.data(), p.u.data(), p.kinds.data(), &f,
-                      g.data(), kFactr, p.pgtol, w, iw, &task, &ls, &st);
-        if (task == LbfgsbTask::FG_START || task == LbfgsbTask::FG_LNSRCH) {
+        lbfgsbIterate(nullptr, p.n, m, x.data(), p.l.data(), p.u.data(), p.kinds.data(), &out.f,
+                      g.data(), kFactr, p.pgtol, w, iw, &out.task, &ls, &st);
+        if (out.task == LbfgsbTask::FG_START || out.task == LbfgsbTask::FG_LNSRCH) {
             const Clock::time_point t0 = Clock::now();
-            if (evals == 0) setup = t0 - start;
-            f = p.fg(p, x.data(), g.data());
+            if (out.evals == 0) setup = t0 - start;
+            out.f = p.fg(p, x.data(), g.data());
             evalTime += Clock::now() - t0;
-            ++evals;
-        } else if (task == LbfgsbTask::NEW_X) {
-            if (++iters >= maxIter) break;
+            ++out.evals;
+        } else if (out.task == LbfgsbTask::NEW_X) {
+            if (++out.iters >= maxIter) break;
         } else {
             break;
         }
     }
-    const double total = seconds(Clock::now() - start),
-                 kernel = total - seconds(setup) - seconds(evalTime);
-    std::printf("%s,%d,%d,%d,%d,%d,%.10e,%.3e,%.4f,%.4f,%.3e\n", p.name.c_str(), p.n, m, iters,
-                evals, int(task), f, st.pgNorm, total, kernel, iters > 0 ? kernel / iters : 0.0);
+    out.total = seconds(Clock::now() - start);
+    out.kernel = out.total - seconds(setup) - seconds(evalTime);
+    out.pgNorm = st.pgNorm;
+    return out;
+}
+
+void run(const Problem &p, int m, int maxIter, int repeats) {
+    Outcome best = runOnce(p, m, maxIter);
+    for (int rep = 1; rep < repeats; ++rep) {
+        const Outcome o = runOnce(p, m, maxIter);
+        if (o.kernel < best.kernel) best = o;
+    }
+    std::printf("%s,%d,%d,%d,%d,%d,%.10e,%.3e,%.4f,%.4f,%.3e\n", p.name.c_str(), p.n, m,
+                best.iters, best.evals, int(best.task), best.f, best.pgNorm, best.total,
+                best.kernel, best.iters > 0 ? best.kernel / best.iters : 0.0);
     std::fflush(stdout);
 }
 
@@ -60,11 +78,12 @@ int main(int argc, char **argv) {
     const int maxN = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int maxIter = argc > 2 ? std::atoi(argv[2]) : 10000;
     std::printf("problem,n,m,iterations,evaluations,task,f,pgnorm,total_s,kernel_s,kernel_s_per_iter\n");
-    const std::string only = argc > 3 ? argv[3] : "";
+    const std::string only = argc > 3 && std::string(argv[3]) != "all" ? argv[3] : "";
+    const int repeats = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
     for (const char *name : {"rosenbrock", "boxqp", "torsion"}) {
         if (!only.empty() && only != name) continue;
         for (int n = 1000; n <= maxN; n *= 10)
-            for (int m : {5, 10}) run(makeProblem(name, n), m, maxIter);
+            for (int m : {5, 10}) run(makeProblem(name, n), m, maxIter, repeats);
     }
     return 0;
 }

@@ -6,7 +6,8 @@ as bench_lbfgsb_kernel (task: 10 projected gradient, 11 relative reduction,
 3 iteration limit, 0 other). The kernel time leaves out the evaluations and
 the set-up before the first evaluation.
 
-Usage: lbfgsb_peer.py [max_n] [max_iter]
+Usage: lbfgsb_peer.py [max_n] [max_iter] [problem|all] [repeats]
+(with repeats, the least kernel time of that many identical runs).
 """
 import sys
 import time
@@ -81,7 +82,17 @@ def torsion(n):
     return np.zeros(k * k), Bounds(-d, d), fg, 1e-3 * TORSION_C * h * h
 
 
-def run(name, n, m, max_iter):
+def run(name, n, m, max_iter, repeats):
+    best = None
+    for _ in range(repeats):
+        out = run_once(name, n, m, max_iter)
+        if best is None or out[-1] < best[-1]:
+            best = out
+    line, kernel, nit = best[0], best[1], best[2]
+    print(f"{line},{kernel:.4f},{kernel / max(nit, 1):.3e}", flush=True)
+
+
+def run_once(name, n, m, max_iter):
     x0, bounds, fg, pgtol = {"rosenbrock": rosenbrock, "boxqp": boxqp, "torsion": torsion}[name](n)
     spent = [0.0, 0, None]  # evaluation seconds, evaluations, first call
 
@@ -107,20 +118,24 @@ def run(name, n, m, max_iter):
     hi = bounds.ub if bounds else np.full(x0.size, np.inf)
     pg = np.where(g < 0, np.maximum(res.x - hi, g), np.minimum(res.x - lo, g))
     kernel = total - setup - spent[0]
-    print(f"{name},{x0.size},{m},{res.nit},{spent[1]},{task},{res.fun:.10e},"
-          f"{np.max(np.abs(pg)):.3e},{total:.4f},{kernel:.4f},"
-          f"{kernel / max(res.nit, 1):.3e}", flush=True)
+    line = (f"{name},{x0.size},{m},{res.nit},{spent[1]},{task},{res.fun:.10e},"
+            f"{np.max(np.abs(pg)):.3e},{total:.4f}")
+    return line, kernel, res.nit, kernel
 
 
 def main():
     max_n = int(sys.argv[1]) if len(sys.argv) > 1 else 10**6
     max_iter = int(sys.argv[2]) if len(sys.argv) > 2 else 10000
+    only = sys.argv[3] if len(sys.argv) > 3 and sys.argv[3] != "all" else None
+    repeats = max(1, int(sys.argv[4])) if len(sys.argv) > 4 else 1
     print("problem,n,m,iterations,evaluations,task,f,pgnorm,total_s,kernel_s,kernel_s_per_iter")
     for name in ("rosenbrock", "boxqp", "torsion"):
+        if only and name != only:
+            continue
         n = 1000
         while n <= max_n:
             for m in (5, 10):
-                run(name, n, m, max_iter)
+                run(name, n, m, max_iter, repeats)
             n *= 10
 
 
