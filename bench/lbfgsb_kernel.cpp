@@ -3,7 +3,8 @@
 // gradient norm, and the wall time with and without the evaluations (and
 // without the set-up before the first evaluation).
 // Usage: bench_lbfgsb_kernel [max_n] [max_iter] [problem|all] [repeats]
-// (with repeats, the least kernel time of that many identical runs).
+// [platform|builtin] (with repeats, the least kernel time of that many
+// identical runs; the BLAS layer on the platform back end by default).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "auglag/lbfgsb_iterate.h"
+#include "context/lifecycle.h"
 #include "lbfgsb_problems.h"
 
 using namespace lbfgsb_bench;
@@ -29,7 +31,7 @@ struct Outcome {
     double f = 0.0, pgNorm = 0.0, total = 0.0, kernel = 0.0;
 };
 
-Outcome runOnce(const Problem &p, int m, int maxIter) {
+Outcome runOnce(ZV_context *zc, const Problem &p, int m, int maxIter) {
     std::vector<double> work(size_t(lbfgsbWorkLength(p.n, m)), 0.0), x = p.x0, g(p.n, 0.0);
     std::vector<int> iwork(3 * size_t(p.n) + 1, 0);
     const LbfgsbWork w = lbfgsbSplitWork(work.data(), p.n, m);
@@ -40,7 +42,7 @@ Outcome runOnce(const Problem &p, int m, int maxIter) {
     Clock::duration evalTime{}, setup{};
     const Clock::time_point start = Clock::now();
     for (;;) {
-        lbfgsbIterate(nullptr, p.n, m, x.data(), p.l.data(), p.u.data(), p.kinds.data(), &out.f,
+        lbfgsbIterate(zc, p.n, m, x.data(), p.l.data(), p.u.data(), p.kinds.data(), &out.f,
                       g.data(), kFactr, p.pgtol, w, iw, &out.task, &ls, &st);
         if (out.task == LbfgsbTask::FG_START || out.task == LbfgsbTask::FG_LNSRCH) {
             const Clock::time_point t0 = Clock::now();
@@ -60,10 +62,10 @@ Outcome runOnce(const Problem &p, int m, int maxIter) {
     return out;
 }
 
-void run(const Problem &p, int m, int maxIter, int repeats) {
-    Outcome best = runOnce(p, m, maxIter);
+void run(ZV_context *zc, const Problem &p, int m, int maxIter, int repeats) {
+    Outcome best = runOnce(zc, p, m, maxIter);
     for (int rep = 1; rep < repeats; ++rep) {
-        const Outcome o = runOnce(p, m, maxIter);
+        const Outcome o = runOnce(zc, p, m, maxIter);
         if (o.kernel < best.kernel) best = o;
     }
     std::printf("%s,%d,%d,%d,%d,%d,%.10e,%.3e,%.4f,%.4f,%.3e\n", p.name.c_str(), p.n, m,
@@ -80,10 +82,16 @@ int main(int argc, char **argv) {
     std::printf("problem,n,m,iterations,evaluations,task,f,pgnorm,total_s,kernel_s,kernel_s_per_iter\n");
     const std::string only = argc > 3 && std::string(argv[3]) != "all" ? argv[3] : "";
     const int repeats = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
+    const bool builtin = argc > 5 && std::string(argv[5]) == "builtin";
+    ZV_context *zc = newContext(nullptr, nullptr, nullptr);
+    zc->options.outlev = 0;
+    zc->blasSelection = builtin ? 0 : 1;
+    zc->blasSetUp = 1;
     for (const char *name : {"rosenbrock", "boxqp", "torsion"}) {
         if (!only.empty() && only != name) continue;
         for (int n = 1000; n <= maxN; n *= 10)
-            for (int m : {5, 10}) run(makeProblem(name, n), m, maxIter, repeats);
+            for (int m : {5, 10}) run(zc, makeProblem(name, n), m, maxIter, repeats);
     }
+    releaseContext(zc);
     return 0;
 }
