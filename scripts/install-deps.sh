@@ -11,6 +11,7 @@ packages=(
   coinor-libclp-dev coinor-libcoinutils-dev coinor-libcgl-dev coinor-libosi-dev
   coinor-libipopt-dev
   libcjson-dev zlib1g-dev
+  python3-scipy
 )
 
 missing=()
