@@ -372,6 +372,3 @@ void queueRowCoefChange(ZV_context * /*zc*/, PresolveData *pd, int32_t i) {
   queueRow(pd, i, QUEUED_COEF);
   if (pd->activities != nullptr) pd->activities[i].valid = 0;
 }
-
-void addVarBoundRecord(ZV_context * /*zc*/, PresolveData * /*pd*/, int32_t /*j*/, int32_t /*row*/,
-                       int32_t /*side*/, double /*value*/, double /*coef*/) {}
