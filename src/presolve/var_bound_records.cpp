@@ -79,6 +79,7 @@ void postsolveVarBound(ZV_context *zc, PresolveData *pd, const VarBoundRecord *r
   lambda[rec->row] += b;
   z = 0.0;
   if (rec->snapshot < 0 || pd == nullptr || pd->snapshots == nullptr) return;
+  if (rec->snapshot >= pd->snapshots->offsets->length - 1) return;
   int64_t pos = pd->snapshots->offsets->ints[rec->snapshot];
   const SavedRow row = readRowRecord(pd->snapshots, &pos);
   for (int32_t r = 0; r < row.count; ++r) {

@@ -109,7 +109,8 @@ TEST(BoundPropagation, CachedActivitiesFollowEveryBoundUpdate) {
                     {{{1, 2, -1, 0}, -kInf, 8}, {{-1, 0, 0, 1}, -3, kInf}, {{0, 1, 1, 1}, 1, 12}}};
   ASSERT_NO_FATAL_FAILURE(buildModel(zc, model));
   PresolveData *pd = startPresolve(zc, 2);
-  initPropagationQueue(zc, pd);
+  // The computed table without the propagation queue, as the techniques
+  // that run with the propagation off use it.
   initRowActivities(zc, pd, 0);
   EXPECT_EQ(pd->activities[0].minInfVar, 1);
   EXPECT_EQ(pd->activities[2].maxAct, 18.0);
