@@ -103,10 +103,11 @@ void expectCacheCurrent(ZV_context *zc, PresolveData *pd) {
 TEST(BoundPropagation, CachedActivitiesFollowEveryBoundUpdate) {
   zvtest::ContextFixture fixture;
   ZV_context *zc = fixture.get();
-  // x0 + 2 x1 - x2 <= 8, -x0 + x3 >= -3, x1 + x2 + x3 in [1, 12].
+  // x0 + 2 x1 - x2 <= 8, -x0 + x3 >= -3, x1 + x2 + x3 >= 1 (x2 and x3 are
+  // dual fixed at their upper bounds).
   const Model model{{0, -kInf, 0, 0},
                     {6, 5, 9, 4},
-                    {{{1, 2, -1, 0}, -kInf, 8}, {{-1, 0, 0, 1}, -3, kInf}, {{0, 1, 1, 1}, 1, 12}}};
+                    {{{1, 2, -1, 0}, -kInf, 8}, {{-1, 0, 0, 1}, -3, kInf}, {{0, 1, 1, 1}, 1, kInf}}};
   ASSERT_NO_FATAL_FAILURE(buildModel(zc, model));
   PresolveData *pd = startPresolve(zc, 2);
   // The computed table without the propagation queue, as the techniques
