@@ -5,6 +5,7 @@
 #include "presolve/fixed_vars.h"
 #include "presolve/forcing_cons.h"
 #include "presolve/singleton_cons.h"
+#include "presolve/var_bound_records.h"
 #include "solve/feasibility.h"
 #include "solve/optimality.h"
 
@@ -33,6 +34,11 @@ void postsolveOp(ZV_context *zc, PresolveData *pd, const PresolveOp &op, double 
     case PRESOLVE_OP_FORCING_CON:
       if (validIndex(pd, RECORDS_FORCING, k)) {
         postsolveForcingCon(zc, pd, recordAt<ForcingRecord>(pd, RECORDS_FORCING, k), r, lambda);
+      }
+      break;
+    case PRESOLVE_OP_VAR_BOUND:
+      if (validIndex(pd, RECORDS_VAR_BOUND, k)) {
+        postsolveVarBound(zc, pd, &recordAt<VarBoundRecord>(pd, RECORDS_VAR_BOUND, k), lambda);
       }
       break;
     default: break;

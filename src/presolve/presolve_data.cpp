@@ -12,7 +12,9 @@
 #include "presolve/compressed_matrix.h"
 #include "presolve/presolve_linear_terms.h"
 #include "presolve/presolve_records.h"
+#include "presolve/row_activity.h"
 #include "presolve/row_snapshots.h"
+#include "presolve/var_bound_records.h"
 
 namespace {
 
@@ -22,8 +24,8 @@ constexpr int32_t kSubstitutionSpare = 4;
 
 // Bytes of one record of each vector; the techniques set their record
 // layouts here as they bring them.
-constexpr int64_t kRecordBytes[PRESOLVE_RECORD_KINDS] = {sizeof(FixedVarRecord), sizeof(SingletonConRecord),
-                                                         sizeof(ForcingRecord)};
+constexpr int64_t kRecordBytes[PRESOLVE_RECORD_KINDS] = {
+    sizeof(FixedVarRecord), sizeof(SingletonConRecord), sizeof(ForcingRecord), 0, 0, sizeof(VarBoundRecord)};
 
 template <typename T>
 T *newBlock(ZV_context *zc, uint64_t count = 1) {
@@ -392,13 +394,6 @@ int applyRoomRequests(ZV_context *zc, PresolveData *pd) {
   return any ? 0 : 1;
 }
 
-void initRowActivities(ZV_context *zc, PresolveData *pd) {
-  if (pd->activities == nullptr) pd->activities = newBlock<RowActivity>(zc, static_cast<uint64_t>(zc->app_m));
-  for (int32_t i = 0; i < zc->app_m; ++i) {
-    if (zc->app_cPresolveRemoved[i] == 0) pd->activities[i].valid = 0;
-  }
-}
-
 void initPropagationQueue(ZV_context *zc, PresolveData *pd) {
   if (pd->queueRows != nullptr) return;
   const auto rows = static_cast<uint64_t>(std::max(zc->app_m, 1));
@@ -411,7 +406,7 @@ void initPropagationQueue(ZV_context *zc, PresolveData *pd) {
     pd->queueRows[pd->queueTop++] = i;
     pd->queueFlags[i] = QUEUED_BOUND | QUEUED_SIDE;
   }
-  initRowActivities(zc, pd);
+  initRowActivities(zc, pd, 1);
 }
 
 void updatePresolveRowMatrix(ZV_context *zc) {

@@ -198,8 +198,6 @@ int applyRoomRequests(ZV_context *zc, PresolveData *pd);
 // The propagation queue with every live row, and the row activities in lazy
 // mode (nothing current); nothing when the queue exists already.
 void initPropagationQueue(ZV_context *zc, PresolveData *pd);
-// The activity table (app_m rows) with nothing current on the live rows.
-void initRowActivities(ZV_context *zc, PresolveData *pd);
 
 // In a warm-started node context: the linear rows of the constraints added
 // since the last solve appended to the row matrix, the column copy rebuilt.

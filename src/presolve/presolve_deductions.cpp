@@ -54,7 +54,9 @@ void clearValid(PresolveData *pd, int32_t i, int16_t bits) {
 // changed bound are stale, and the rows whose propagation may deduce more
 // are queued.
 void invalidateColumn(ZV_context *zc, PresolveData *pd, int32_t j, ActivityChange change) {
-  if (pd == nullptr || pd->queueRows == nullptr || pd->colMatrix == nullptr) return;
+  // The activities may exist without the queue (a computed table when the
+  // propagation is off): they go stale all the same.
+  if (pd == nullptr || (pd->queueRows == nullptr && pd->activities == nullptr) || pd->colMatrix == nullptr) return;
   const CompressedMatrix *c = pd->colMatrix;
   for (int64_t p = c->lines[j].start; p < c->lines[j].end; ++p) {
     const int32_t i = c->minor[p];
@@ -64,7 +66,7 @@ void invalidateColumn(ZV_context *zc, PresolveData *pd, int32_t j, ActivityChang
     if (change == RAISED_LOWER) (a > 0 ? minChanged : maxChanged) = true;
     if (change == LOWERED_UPPER) (a < 0 ? minChanged : maxChanged) = true;
     clearValid(pd, i, static_cast<int16_t>((minChanged ? 1 : 0) | (maxChanged ? 2 : 0)));
-    if ((pd->queueFlags[i] & QUEUED_BOUND) != 0) continue;
+    if (pd->queueRows == nullptr || (pd->queueFlags[i] & QUEUED_BOUND) != 0) continue;
     const bool usesFinite = (minChanged && finiteUpper(zc, zc->app_cUpPresolve[i])) ||
                             (maxChanged && finiteLower(zc, zc->app_cLoPresolve[i]));
     if ((minChanged && maxChanged) || usesFinite) queueRow(pd, i, QUEUED_BOUND);
@@ -372,6 +374,3 @@ void queueRowCoefChange(ZV_context * /*zc*/, PresolveData *pd, int32_t i) {
   queueRow(pd, i, QUEUED_COEF);
   if (pd->activities != nullptr) pd->activities[i].valid = 0;
 }
-
-void addVarBoundRecord(ZV_context * /*zc*/, PresolveData * /*pd*/, int32_t /*j*/, int32_t /*row*/,
-                       int32_t /*side*/, double /*value*/, double /*coef*/) {}

@@ -69,7 +69,7 @@ int reportIntegerInfeasibleCon(ZV_context *zc, PresolveData *pd, int32_t i);
 int reportInfeasibleCon(ZV_context *zc, PresolveData *pd, int32_t i, double minAct, double maxAct);
 void queueRowCoefChange(ZV_context *zc, PresolveData *pd, int32_t i);
 
-// The record of a strengthened bound (operation 9); kept by the bound
-// strengthening, which brings it.
+// Appends the record of a bound deduced from a row (operation 9; side -1
+// lower, 1 upper) and pushes its operation.
 void addVarBoundRecord(ZV_context *zc, PresolveData *pd, int32_t j, int32_t row, int32_t side, double value,
                        double coef);

@@ -3,8 +3,6 @@
 
 int presolveCountSingletonVars(ZV_context *, PresolveData *) { return 0; }
 void presolveStructuredBigMCoefficients(ZV_context *, PresolveData *) {}
-int propagateRow(ZV_context *, PresolveData *, int32_t, int32_t) { return 0; }
-int dualFixVariables(ZV_context *, PresolveData *) { return 0; }
 int presolveSingletonVars(ZV_context *, PresolveData *, int32_t, const int32_t *, int32_t *) { return 0; }
 int detectMpecSingletonVars(ZV_context *, PresolveData *, int32_t, const int32_t *, int32_t *) { return 0; }
 int presolveStrengthenVarCoeff(ZV_context *, PresolveData *) { return 0; }
@@ -12,5 +10,4 @@ int presolveSimpleSubstitution(ZV_context *, PresolveData *, const int32_t *) { 
 int presolveSubstitution(ZV_context *, PresolveData *, const int32_t *) { return 0; }
 int presolveParallelRows(ZV_context *, PresolveData *) { return 0; }
 int presolveDependentRows(ZV_context *, PresolveData *, int32_t) { return 0; }
-int presolveStrengthenVarBound(ZV_context *, PresolveData *, int32_t, int32_t) { return 0; }
 void presolveImpliedComplementarity(ZV_context *, PresolveData *) {}

@@ -16,7 +16,8 @@ int presolveFixedVars(ZV_context *zc, PresolveData *pd, int32_t pass, const int3
 // Number of singleton variables (also runs the doubleton step).
 int presolveCountSingletonVars(ZV_context *zc, PresolveData *pd);
 void presolveStructuredBigMCoefficients(ZV_context *zc, PresolveData *pd);
-int propagateRow(ZV_context *zc, PresolveData *pd, int32_t row, int32_t flag);
+// force: taken bounds become bounds of the presolved problem.
+int propagateRow(ZV_context *zc, PresolveData *pd, int32_t row, int32_t force);
 int presolveSingletonCons(ZV_context *zc, PresolveData *pd, const int32_t *coneVarMarks);
 int presolveForcingCons(ZV_context *zc, PresolveData *pd, const int32_t *coneVarMarks);
 int dualFixVariables(ZV_context *zc, PresolveData *pd);
@@ -30,5 +31,5 @@ int presolveSimpleSubstitution(ZV_context *zc, PresolveData *pd, const int32_t *
 int presolveSubstitution(ZV_context *zc, PresolveData *pd, const int32_t *coneVarMarks);
 int presolveParallelRows(ZV_context *zc, PresolveData *pd);
 int presolveDependentRows(ZV_context *zc, PresolveData *pd, int32_t flags);
-int presolveStrengthenVarBound(ZV_context *zc, PresolveData *pd, int32_t dropRedundant, int32_t dropAll);
+int presolveStrengthenVarBound(ZV_context *zc, PresolveData *pd, int32_t dropRedundant, int32_t force);
 void presolveImpliedComplementarity(ZV_context *zc, PresolveData *pd);

@@ -25,20 +25,6 @@ using V = std::vector<double>;
 using I = std::vector<int32_t>;
 const double kInf = DBL_MAX;
 
-struct Row {
-  V coefs;  // dense over the variables
-  double lo, up;
-};
-
-struct Model {
-  V lo, up;
-  std::vector<Row> rows;
-  V start;  // host start values, NaN where none is given
-  I types;  // empty: all continuous
-  bool pair = false;  // x0 and x1 complementary
-  V obj{};            // linear objective, empty for none
-};
-
 // What one technique left: the ops by type, the removed variables with
 // their fixed values (NaN when kept), the presolve bounds.
 struct Outcome {
@@ -47,48 +33,6 @@ struct Outcome {
   V fixed;
   V lo, up;
 };
-
-void buildModel(ZV_context *zc, const Model &model) {
-  const int n = static_cast<int>(model.lo.size()), m = static_cast<int>(model.rows.size());
-  ASSERT_EQ(ZV_add_vars(zc, n, nullptr), 0);
-  ASSERT_EQ(ZV_set_var_lobnds_all(zc, model.lo.data()), 0);
-  ASSERT_EQ(ZV_set_var_upbnds_all(zc, model.up.data()), 0);
-  for (int j = 0; j < static_cast<int>(model.start.size()); ++j) {
-    if (model.start[j] == model.start[j]) {
-      ASSERT_EQ(ZV_set_var_primal_init_value(zc, j, model.start[j]), 0);
-    }
-  }
-  if (!model.types.empty()) {
-    ASSERT_EQ(ZV_set_var_types_all(zc, model.types.data()), 0);
-  }
-  if (m > 0) {
-    ASSERT_EQ(ZV_add_cons(zc, m, nullptr), 0);
-  }
-  for (int i = 0; i < m; ++i) {
-    ASSERT_EQ(ZV_set_con_lobnd(zc, i, model.rows[i].lo), 0);
-    ASSERT_EQ(ZV_set_con_upbnd(zc, i, model.rows[i].up), 0);
-    for (int j = 0; j < n; ++j) {
-      if (model.rows[i].coefs[j] != 0.0) {
-        ASSERT_EQ(ZV_add_con_linear_term(zc, i, j, model.rows[i].coefs[j]), 0);
-      }
-    }
-  }
-  for (int j = 0; j < static_cast<int>(model.obj.size()); ++j) {
-    ASSERT_EQ(ZV_add_obj_linear_term(zc, j, model.obj[j]), 0);
-  }
-  if (model.pair) {
-    ASSERT_EQ(ZV_add_compcon(zc, ZV_CCTYPE_VAR, 0, 1, nullptr), 0);
-  }
-}
-
-// The model prepared as a solve does and a fresh presolve started on it.
-PresolveData *startPresolve(ZV_context *zc, int32_t initpt) {
-  prepareModel(zc);
-  initPresolvedProblem(zc, 0, 0);
-  initPresolveBounds(zc);
-  zc->resolvedPresolveInitpt = initpt;
-  return newPresolveData(zc);
-}
 
 Outcome runTechnique(const Model &model, int32_t initpt, const std::function<int(ZV_context *, PresolveData *)> &run) {
   zvtest::ContextFixture fixture;

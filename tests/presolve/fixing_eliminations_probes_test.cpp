@@ -45,6 +45,7 @@ struct Probe {
   V x;
   double f;
   V lambda;  // empty: the multipliers are not unique, only their validity counts
+  int boundOps;  // strengthened-bound operations on the stack
 };
 void PrintTo(const Probe &p, std::ostream *os) { *os << p.name; }
 
@@ -105,6 +106,11 @@ TEST_P(FixingEliminations, PresolvedOptimumGivesTheApplicationOptimum) {
   zvtest::OutputCapture out(zc);
   ASSERT_EQ(presolveAnalyze(zc), 1);
   EXPECT_NE(out.text().find(p.message), std::string::npos) << out.text();
+  int boundOps = 0;
+  for (int32_t k = 0; k <= zc->presolveData->opStack->top; ++k) {
+    boundOps += zc->presolveData->opStack->entries[k].type == PRESOLVE_OP_VAR_BOUND ? 1 : 0;
+  }
+  EXPECT_EQ(boundOps, p.boundOps);
   ASSERT_EQ(zc->pre_n, p.preN);
   ASSERT_EQ(zc->pre_m, p.preM);
   EXPECT_EQ(asVector(zc->pre_xLoBnds, p.preN), p.preXLo);
@@ -161,29 +167,29 @@ INSTANTIATE_TEST_SUITE_P(
               "Zorvan presolve eliminated 1 variable and 0 constraints.\n",
               2, 1, {0, 0}, {10, 10}, {3}, {kInf},
               {3, 0}, {-1, 0, -1},
-              {3, 0, 1}, 6, {-1, 0, -1, -2}},
+              {3, 0, 1}, 6, {-1, 0, -1, -2}, 0},
         // min -2 x0 - x1, 2 x0 <= 6 (a bound), x0 + x1 <= 5.
         Probe{"SingletonRowAtItsBound", 0, {-2, -1}, {0, 0}, {10, 10},
               {{0, 0, 2}, {1, 0, 1}, {1, 1, 1}}, {-kInf, -kInf}, {6, 5},
               "Zorvan presolve eliminated 0 variables and 1 constraint.\n",
               2, 1, {0, 0}, {3, 10}, {-kInf}, {5},
               {3, 2}, {1, 1, 0},
-              {3, 2}, -8, {0.5, 1, 0, 0}},
+              {3, 2}, -8, {0.5, 1, 0, 0}, 3},
         // max 3 x0 + 2 x1, x0 + x1 <= 4, x0 <= 3 (a bound).
         Probe{"SingletonRowWhenMaximising", 1, {3, 2}, {0, 0}, {kInf, kInf},
               {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}}, {-kInf, -kInf}, {4, 3},
               "Zorvan presolve eliminated 0 variables and 1 constraint.\n",
               2, 1, {0, 0}, {3, kInf}, {-kInf}, {4},
               {3, 1}, {-2, -1, 0},
-              {3, 1}, 11, {-2, -1, 0, 0}},
+              {3, 1}, 11, {-2, -1, 0, 0}, 2},
         // min x0 + x1 + x2, x0 + x1 >= 2 forces x0 = x1 = 1, then x0 + x2 >=
-        // 1.5 is the bound x2 >= 0.5.
+        // 1.5 is the bound x2 >= 0.5, at which dual fixing fixes x2.
         Probe{"ForcingRowThenSingletonRow", 0, {1, 1, 1}, {0, 0, 0}, {1, 1, 10},
               {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 2, 1}}, {2, 1.5}, {kInf, kInf},
               "Zorvan presolve eliminated 2 variables and 2 constraints.\n",
-              1, 0, {0.5}, {10}, {}, {},
+              1, 0, {0.5}, {0.5}, {}, {},
               {0.5}, {-1},
-              {1, 1, 0.5}, 2.5, {}},
+              {1, 1, 0.5}, 2.5, {}, 3},
         // x0 + x1 + x2 - x2 >= 2: the repeated terms leave x2 with a
         // coefficient 0 in the forcing row, and x2 stays live.
         Probe{"ForcingRowWithAZeroCoefficient", 0, {1, 1, -1, -0.5}, {0, 0, 0, 0}, {1, 1, 1, 1},
@@ -191,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
               "Zorvan presolve eliminated 2 variables and 1 constraint.\n",
               2, 1, {0, 0}, {1, 1}, {-kInf}, {1.5},
               {1, 0.5}, {0.5, 0.5, 0},
-              {1, 1, 1, 0.5}, 0.75, {}},
+              {1, 1, 1, 0.5}, 0.75, {}, 2},
         // min 2 x0 + x1, x0 + x1 >= 2 over [0, 1]^2: x1 stays as the last
         // presolved variable, fixed at 1.
         Probe{"ForcingRowKeepsTheLastVariable", 0, {2, 1}, {0, 0}, {1, 1},
@@ -199,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
               "Zorvan presolve eliminated 1 variable and 1 constraint.\n",
               1, 0, {1}, {1}, {}, {},
               {1}, {-1},
-              {1, 1}, 3, {-2, 0, 1}}),
+              {1, 1}, 3, {-2, 0, 1}, 2}),
     [](const ::testing::TestParamInfo<Probe> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -225,6 +225,7 @@ TEST_F(Deductions, DeducedBoundsCountLogAndMarkTheBoundsThatProvedThem) {
   EXPECT_EQ(pd->redundantBounds, 1);
   EXPECT_EQ(out.text(),
             "    ->From c0 UP on a_rather_long_v: tight Sup lowered: 10 -> 7\n"
+            "      ->Resizing var bound strengthening vector: 0 -> 2\n"
             "    ->From c0 UP on a_rather_long_v: tight Sup lowered: 7 -> 8\n"
             "    ->From c1 LO on y: Inf raised: 0 -> 0.25\n"
             "    ->From c0 UP on y: Drop redundant upper bound: 10 -> +inf\n");

@@ -5,6 +5,8 @@
 #include "context/alloc.h"
 #include "presolve/classify.h"
 #include "presolve/presolve_driver.h"
+#include "presolve/presolve_techniques.h"
+#include "presolve/presolved_setup.h"
 #include "support/model_builders.h"
 #include "zorvan.h"
 
@@ -42,6 +44,50 @@ void buildFreeAndRangedModel(ZV_context *zc) {
   EXPECT_EQ(ZV_add_obj_linear_struct(zc, 3, std::vector<int>{0, 1, 2}.data(),
                                      std::vector<double>{1.0, 1.0, 1.0}.data()),
             0);
+}
+
+void buildModel(ZV_context *zc, const Model &model) {
+  const int n = static_cast<int>(model.lo.size()), m = static_cast<int>(model.rows.size());
+  ASSERT_EQ(ZV_add_vars(zc, n, nullptr), 0);
+  ASSERT_EQ(ZV_set_var_lobnds_all(zc, model.lo.data()), 0);
+  ASSERT_EQ(ZV_set_var_upbnds_all(zc, model.up.data()), 0);
+  for (int j = 0; j < static_cast<int>(model.start.size()); ++j) {
+    if (model.start[j] == model.start[j]) {
+      ASSERT_EQ(ZV_set_var_primal_init_value(zc, j, model.start[j]), 0);
+    }
+  }
+  if (!model.types.empty()) {
+    ASSERT_EQ(ZV_set_var_types_all(zc, model.types.data()), 0);
+  }
+  if (m > 0) {
+    ASSERT_EQ(ZV_add_cons(zc, m, nullptr), 0);
+  }
+  for (int i = 0; i < m; ++i) {
+    ASSERT_EQ(ZV_set_con_lobnd(zc, i, model.rows[i].lo), 0);
+    ASSERT_EQ(ZV_set_con_upbnd(zc, i, model.rows[i].up), 0);
+    for (int j = 0; j < n; ++j) {
+      if (model.rows[i].coefs[j] != 0.0) {
+        ASSERT_EQ(ZV_add_con_linear_term(zc, i, j, model.rows[i].coefs[j]), 0);
+      }
+    }
+  }
+  for (int j = 0; j < static_cast<int>(model.obj.size()); ++j) {
+    ASSERT_EQ(ZV_add_obj_linear_term(zc, j, model.obj[j]), 0);
+  }
+  if (model.goal != 0) {
+    ASSERT_EQ(ZV_set_obj_goal(zc, model.goal), 0);
+  }
+  if (model.pair) {
+    ASSERT_EQ(ZV_add_compcon(zc, ZV_CCTYPE_VAR, 0, 1, nullptr), 0);
+  }
+}
+
+PresolveData *startPresolve(ZV_context *zc, int32_t initpt) {
+  prepareModel(zc);
+  initPresolvedProblem(zc, 0, 0);
+  initPresolveBounds(zc);
+  zc->resolvedPresolveInitpt = initpt;
+  return newPresolveData(zc);
 }
 
 void setValues(double *dst, const std::vector<double> &values) { std::copy(values.begin(), values.end(), dst); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "context/context.h"
+#include "presolve/presolve_data.h"
 #include "support/test_support.h"
 
 namespace presolvetest {
@@ -17,6 +18,27 @@ void prepareModel(ZV_context *zc);
 
 // x0 + x1 free, 1 <= x0 + 2 x1 <= 3, x1 + x2 <= 4 over three variables.
 void buildFreeAndRangedModel(ZV_context *zc);
+
+// A linear row over a small dense model.
+struct Row {
+  std::vector<double> coefs;  // dense over the variables
+  double lo, up;
+};
+
+struct Model {
+  std::vector<double> lo, up;
+  std::vector<Row> rows;
+  std::vector<double> start{};  // host start values, NaN where none is given
+  std::vector<int32_t> types{}; // empty: all continuous
+  bool pair = false;            // x0 and x1 complementary
+  std::vector<double> obj{};    // linear objective, empty for none
+  int goal = 0;                 // 0 minimise, 1 maximise
+};
+
+// Builds the model through the exported calls, without names.
+void buildModel(ZV_context *zc, const Model &model);
+// The model prepared as a solve does and a fresh presolve started on it.
+PresolveData *startPresolve(ZV_context *zc, int32_t initpt);
 
 // Writes values into a context-owned array of n entries.
 void setValues(double *dst, const std::vector<double> &values);

@@ -43,11 +43,12 @@ int productRoutine(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *
 // s.t. c0: x0 x2 + 5 x3 + 3 x1 >= -1      (host routine with a linear part)
 //      c1: 1 <= x0 + 2 x1 <= 3            (split into two rows)
 //      c2: x0^2 + x1 + 4 <= 8             (quadratic with a constant)
-// -5 <= x0 <= 5, 0 <= x1 <= 10, x2 free, 0 <= x3 <= 4.
+// -5 <= x0 <= 3, 0 <= x1 <= 4, x2 free, 0 <= x3 <= 4 (bounds that c1 does
+// not tighten).
 void buildIrreducibleModel(ZV_context *zc) {
   ASSERT_EQ(ZV_add_vars(zc, 4, nullptr), 0);
   ASSERT_EQ(ZV_set_var_lobnds_all(zc, V{-5.0, 0.0, -DBL_MAX, 0.0}.data()), 0);
-  ASSERT_EQ(ZV_set_var_upbnds_all(zc, V{5.0, 10.0, DBL_MAX, 4.0}.data()), 0);
+  ASSERT_EQ(ZV_set_var_upbnds_all(zc, V{3.0, 4.0, DBL_MAX, 4.0}.data()), 0);
   ASSERT_EQ(ZV_set_var_properties_all(zc, I{0, 0, 0, 1}.data()), 0);
   ASSERT_EQ(ZV_add_cons(zc, 3, nullptr), 0);
   ASSERT_EQ(ZV_set_con_lobnds_all(zc, V{-1.0, 1.0, -DBL_MAX}.data()), 0);
@@ -259,7 +260,9 @@ TEST(PresolveOn, WarmStartTakesInTheNodeBounds) {
       rc = presolveAnalyze(node);
       text = out.text();
     }
-    EXPECT_NE(text.find("Presolve warmstarting from 0 previous ops:\n"), std::string::npos);
+    const std::string warm =
+        "Presolve warmstarting from " + std::to_string(parent->presolveData->opsTotal) + " previous ops:\n";
+    EXPECT_NE(text.find(warm), std::string::npos) << text;
     int component = 0, index = 0, error = 0;
     double violation = 0.0;
     ZV_get_presolve_error(node, &component, &index, &error, &violation);
