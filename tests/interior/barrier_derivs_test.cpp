@@ -267,6 +267,35 @@ TEST(BarrierDerivs, UndefinedDerivativesEndWith502AndNameTheEntry) {
   }
 }
 
+// An undefined Jacobian entry at the perturbed point of a difference
+// product leaves the product incomplete (status 1) with -502.
+TEST(BarrierDerivs, UndefinedEntryAtThePerturbedPointStopsTheDifferenceProduct) {
+  ContextFixture zc;
+  buildHs071(zc.get(), false);
+  zvtest::OutputCapture out(zc.get());
+  int status = -1;
+  const int rc = zvtest::solveInBarrierSlot(
+      zc.get(), settingsWith({{ZV_PARAM_HESSOPT, ZV_HESSOPT_PRODUCT_FINDIFF}}), [&](ZV_context *z) {
+        zvtest::layOutBarrier(z);
+        BarrierState *bs = z->barrierState;
+        placeInteriorPoint(z);
+        ASSERT_EQ(barrierEvalDerivs(z, bs->x, bs->objGrad, &bs->gradNorm0, bs->jacValues, bs->jacRowNorms), 0);
+        ASSERT_EQ(barrierEvalHessian(z, EVALH, bs->x, bs->lambda, bs->slackDiag), 0);
+        const std::vector<double> grad(z->pre_objGrad, z->pre_objGrad + 4);
+        std::vector<double> v(bs->numPrimal, 1.0), hv(bs->numPrimal);
+        z->options.outlev = 1;
+        spoil.jac = 6;
+        status = barrierHessVecProduct(z, bs->x, bs->lambda, v.data(), hv.data());
+        spoil = Spoil{};
+        // The gradient at x is back in place.
+        EXPECT_EQ(std::vector<double>(z->pre_objGrad, z->pre_objGrad + 4), grad);
+      });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(rc, -502);
+  EXPECT_NE(out.text().find("ERROR: Jacobian element jac[6] undefined at perturbed point.\n"), std::string::npos)
+      << out.text();
+}
+
 TEST(BarrierDerivs, UndefinedHessianEntryBecomesZeroAndWarnsOnlyAboveOutlev3) {
   for (int outlev : {3, 4}) {
     ContextFixture zc;

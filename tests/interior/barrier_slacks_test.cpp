@@ -2,6 +2,7 @@
 // model with a ranged, a free and an upper-bounded row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -98,6 +99,29 @@ TEST(BarrierSlacks, SlacksFromIterateAndResidualByRowKind) {
     EXPECT_DOUBLE_EQ(r[2], 3.0 - 3.0);
     EXPECT_DOUBLE_EQ(r[5], (0.5 + 1.0) - 2.0);  // bound row x1 >= -1
     EXPECT_DOUBLE_EQ(r[4], (4.0 - 1.0) - 3.0);  // bound row x0 <= 4
+  });
+}
+
+// updatefg agrees with the barrier objective of formfcFromValues and puts
+// -mu on every slack of the gradient.
+TEST(BarrierSlacks, UpdatefgMatchesTheBarrierObjective) {
+  inSlot([](ZV_context *z, BarrierState *bs) {
+    for (int k = 0; k < bs->numPrimal; ++k) bs->x[k] = 0.5 + 0.5 * k;
+    bs->x[bs->numVars + 1] = -1.0;  // a non-positive slack stays out of fBar
+    const double grad[] = {2.0, 1.0, 0.0}, c[] = {0.0, 0.0, 0.0};
+    std::copy(grad, grad + 3, z->pre_objGrad);
+    const double mu = 0.25, f = 3.0;
+    updatefg(z, f, mu, bs->x);
+    std::vector<double> r(bs->numDual);
+    double fBar = 0.0;
+    formfcFromValues(z, mu, f, c, bs->x, &fBar, r.data());
+    EXPECT_DOUBLE_EQ(bs->fBar, fBar);
+    EXPECT_DOUBLE_EQ(bs->fPenalized, f);
+    double logs = 0.0;
+    for (int k = bs->numVars; k < bs->numPrimal; ++k) logs += bs->x[k] > 0.0 ? std::log(bs->x[k]) : 0.0;
+    EXPECT_NEAR(bs->fBar, f - mu * logs, 1e-14);
+    EXPECT_EQ(std::vector<double>(bs->objGrad, bs->objGrad + 3), std::vector<double>(grad, grad + 3));
+    for (int k = bs->numVars; k < bs->numPrimal; ++k) EXPECT_EQ(bs->objGrad[k], -mu);
   });
 }
 
