@@ -233,6 +233,26 @@ TEST(BarrierDerivs, Hs071HessianVectorRoutesMatchTheLagrangian) {
   }
 }
 
+// With the dense-QR back end the Jacobian is factored at every derivative
+// evaluation, with the regularisation taken from the error measures and mu.
+TEST(BarrierDerivs, DenseQrFactorsTheJacobianWithItsRegularisation) {
+  ContextFixture zc;
+  buildHs071(zc.get(), false);
+  const int rc = zvtest::solveInBarrierSlot(
+      zc.get(), settingsWith({{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR}}), [](ZV_context *z) {
+        zvtest::layOutBarrier(z);
+        BarrierState *bs = z->barrierState;
+        placeInteriorPoint(z);
+        bs->feasErr = 0.3;
+        bs->optErr = 0.5;
+        ASSERT_EQ(barrierEvalDerivs(z, bs->x, bs->objGrad, &bs->gradNorm0, bs->jacValues, bs->jacRowNorms), 0);
+        EXPECT_DOUBLE_EQ(bs->qrDelta, 1e-8 * 0.1);
+        // The slack columns and the sphere row make the rows independent.
+        EXPECT_EQ(bs->qrRank, bs->numDual);
+      });
+  EXPECT_EQ(rc, 0);
+}
+
 TEST(BarrierDerivs, UndefinedDerivativesEndWith502AndNameTheEntry) {
   struct Case {
     bool names;
