@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "context/scratch_array.h"
 #include "interior/barrier_objective.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
@@ -105,14 +106,17 @@ void resetSlacks(ZV_context *zc, double mu, double *point, double *fBar, double 
                   bs->isFeasible == 0 && bs->switchMode == 0 && bs->switchCount == 0, resetDown != 0};
   const double range = zc->options.bndrange;
   const bool stay = bs->feasMode != 0;
+  // Rows whose constraint must honour its bounds.
+  Scratch<int32_t> honoured(zc, bs->numDual);
+  for (int32_t i = 0; i < zc->pre_m && zc->pre_cHonorBnds != nullptr; ++i) {
+    if (bs->conRow[i] >= 0 && zc->pre_cHonorBnds[i] == 1) honoured[bs->conRow[i]] = 1;
+  }
   for (int32_t i = 0; i < bs->numIneqRows; ++i) {
     const int32_t row = bs->numEqRows + i, pos = ineqSlackBegin(bs) + i;
     const bool lower = bs->cLoBarrier[row] > -range, upper = bs->cUpBarrier[row] < range;
     if (!lower && !upper) continue;
     const double t = lower ? q[row] : -q[row];
-    // Stay-feasible mode resets exactly (the honour marks of single
-    // constraints come with the presolved constraint marks).
-    if (stay && bs->feasModeAllowed != 0) {
+    if (stay && (bs->feasModeAllowed != 0 || honoured[row] == 1)) {
       rc.exactReset(pos, row, t, false);
     } else {
       rc.ruleReset(pos, row, i, t);

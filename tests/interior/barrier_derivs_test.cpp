@@ -33,6 +33,7 @@ struct Spoil {
   int grad = -1;
   int jac = -1;
   int hess = -1;
+  bool gradFails = false;
 };
 Spoil spoil;
 
@@ -59,6 +60,7 @@ int hs071Ga(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, voi
     rs->jac[j] = p;
     rs->jac[4 + j] = 2 * x[j];
   }
+  if (spoil.gradFails) return -1;
   if (spoil.grad >= 0) rs->objGrad[spoil.grad] = kNaN;
   if (spoil.jac >= 0) rs->jac[spoil.jac] = kNaN;
   return 0;
@@ -314,6 +316,26 @@ TEST(BarrierDerivs, UndefinedEntryAtThePerturbedPointStopsTheDifferenceProduct) 
   EXPECT_EQ(rc, -502);
   EXPECT_NE(out.text().find("ERROR: Jacobian element jac[6] undefined at perturbed point.\n"), std::string::npos)
       << out.text();
+}
+
+// A failing gradient routine is a failure, not a pending request: the
+// dispatcher's code and solve state stay.
+TEST(BarrierDerivs, FailedGradientEvaluationKeepsTheDispatcherCode) {
+  ContextFixture zc;
+  buildHs071(zc.get(), false);
+  int status = -1, state = -1;
+  const int rc = zvtest::solveInBarrierSlot(zc.get(), settingsWith({}), [&](ZV_context *z) {
+    zvtest::layOutBarrier(z);
+    BarrierState *bs = z->barrierState;
+    placeInteriorPoint(z);
+    spoil.gradFails = true;
+    status = barrierEvalDerivs(z, bs->x, bs->objGrad, &bs->gradNorm0, bs->jacValues, bs->jacRowNorms);
+    spoil = Spoil{};
+    state = z->solveState;
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(state, SOLVE_STATE_DONE);
+  EXPECT_EQ(rc, -500);
 }
 
 TEST(BarrierDerivs, UndefinedHessianEntryBecomesZeroAndWarnsOnlyAboveOutlev3) {

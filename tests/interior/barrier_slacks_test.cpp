@@ -132,6 +132,8 @@ TEST(BarrierSlacks, ResetRules) {
     double s, current, frac, nu;
     int resetDown, feasMode;
     double target, expected;
+    int allowed = -1;  // feasModeAllowed; -1: as feasMode
+    int honour = 0;    // the row's constraint must honour its bounds
   };
   const double kStep = 1.0 / 200.0;
   const Case cases[] = {
@@ -145,6 +147,7 @@ TEST(BarrierSlacks, ResetRules) {
       {"no push out at step 0.01", 0.8, 0.8, 0.01, 0.1, 0, 0, 0.5, 0.8},
       {"exact reset", 0.8, 0.8, 1.0, 1.0, 0, 1, 0.3, 0.3},
       {"exact reset to a non-positive target keeps the slack", 0.8, 0.8, 1.0, 1.0, 0, 1, -0.3, 0.8},
+      {"exact reset of an honoured row", 0.8, 0.8, 1.0, 1.0, 0, 1, 0.3, 0.3, 0, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,7 +173,12 @@ TEST(BarrierSlacks, ResetRules) {
       bs->conResidSqSum = r[row] * r[row];
       bs->meritPenalty = c.nu;
       bs->fracToBoundary = 0.995;
-      bs->feasMode = bs->feasModeAllowed = c.feasMode;
+      bs->feasMode = c.feasMode;
+      bs->feasModeAllowed = c.allowed >= 0 ? c.allowed : c.feasMode;
+      if (c.honour != 0) {
+        ASSERT_NE(z->pre_cHonorBnds, nullptr);
+        z->pre_cHonorBnds[0] = 1;
+      }
       double fBar = 10.0;
       resetSlacks(z, mu, bs->xTrial, &fBar, r.data(), q.data(), c.resetDown);
       EXPECT_DOUBLE_EQ(bs->xTrial[pos], c.expected);
