@@ -37,7 +37,8 @@ bool reportUndefinedGradient(ZV_context *zc) {
     setUndefined(zc);
     if (zc->options.outlev > 0) {
       logMessage(zc, "\nERROR: Objective gradient element objGrad[%d]\n", j);
-      if (const char *name = nameOf(zc->app_xNames, j)) logMessage(zc, "       (corresponding to named variable %s)\n", name);
+      if (const char *name = nameOf(zc->app_xNames, j))
+        logMessage(zc, "       (corresponding to named variable %s)\n", name);
       logMessage(zc, "       is undefined at the current point.\n");
       logMessage(zc, "%s", kNoProgress);
     }

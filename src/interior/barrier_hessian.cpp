@@ -2,13 +2,14 @@
 // from the evaluation (a QP reuses its stored Hessian), undefined entries
 // set to 0 with a warning above outlev 3, scaled by the penalty; then the
 // slack diagonal Sigma = lambda s. Quasi-Newton updates end the run with -600.
+#include "interior/barrier_hessian.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 #include "eval/dispatchers.h"
 #include "eval/max_sign.h"
-#include "interior/barrier_hessian.h"
 #include "interior/barrier_multiplier_map.h"
 #include "interior/barrier_objective.h"
 #include "interior/barrier_state.h"

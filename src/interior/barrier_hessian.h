@@ -21,4 +21,5 @@ int barrierHessVecProduct(ZV_context *zc, const double *x, const double *lambda,
 // Hv += Hessian of the proximal term of the switched objective times v.
 void proxHessProduct(ZV_context *zc, const double *v, double *Hv);
 // y := alpha (a o x) + beta y over n entries.
-void vecScaledProduct(ZV_context *zc, int32_t n, const double *a, const double *x, double *y, double alpha, double beta);
+void vecScaledProduct(ZV_context *zc, int32_t n, const double *a, const double *x, double *y, double alpha,
+                      double beta);

@@ -37,8 +37,8 @@ void gaussNewtonProduct(ZV_context *zc, const double *v, double *Hv) {
   Scratch<double> jv(zc, zc->pre_rsd_n);
   csrMatVec(zc, 0, 0, zc->pre_n, zc->pre_rsd_n, zc->pre_rsd_nnzJ, nullptr, zc->pre_rsdJac, zc->pre_rsdJacRowStart,
             zc->pre_rsdJacIndexVars, v, jv.get());
-  csrMatTransVec(zc, 0, 0, zc->pre_n, zc->pre_rsd_n, zc->pre_rsd_nnzJ, nullptr, zc->pre_rsdJac,
-                 zc->pre_rsdJacRowStart, zc->pre_rsdJacIndexVars, jv.get(), Hv);
+  csrMatTransVec(zc, 0, 0, zc->pre_n, zc->pre_rsd_n, zc->pre_rsd_nnzJ, nullptr, zc->pre_rsdJac, zc->pre_rsdJacRowStart,
+                 zc->pre_rsdJacIndexVars, jv.get(), Hv);
 }
 
 // The host's product at (x, lambda); false when it is not complete.
@@ -92,8 +92,8 @@ bool differenceProduct(ZV_context *zc, const double *x, const double *lambda, co
   bool complete = evalCode(r) != 0;
   if (complete) {
     penalizedGradient(zc, point, zc->pre_objGrad, false);
-    const FdHvGradients g{n, zc->pre_nnzJ, zc->pre_jacIndexCons, zc->pre_jacIndexVars, mult.get(), bs->objGrad,
-                          jac.get(), zc->pre_objGrad, zc->pre_jac};
+    const FdHvGradients g{n,           zc->pre_nnzJ, zc->pre_jacIndexCons, zc->pre_jacIndexVars, mult.get(),
+                          bs->objGrad, jac.get(),    zc->pre_objGrad,      zc->pre_jac};
     complete = finDiffHvQuotient(zc, g, eps, Hv) == 0;
   } else if (zc->solveState != SOLVE_STATE_DONE) {
     zc->solveState = EVALGA;
@@ -160,7 +160,8 @@ void proxHessProduct(ZV_context *zc, const double *v, double *Hv) {
   }
 }
 
-void vecScaledProduct(ZV_context *zc, int32_t n, const double *a, const double *x, double *y, double alpha, double beta) {
+void vecScaledProduct(ZV_context *zc, int32_t n, const double *a, const double *x, double *y, double alpha,
+                      double beta) {
   const int k = 0, lda = 1, inc = 1, count = n;
   blasDsbmv(zc, BLAS_UPPER, &count, &k, &alpha, a, &lda, x, &inc, &beta, y, &inc);
 }

@@ -31,7 +31,8 @@ double proximalObjective(ZV_context *zc, const double *x) {
     const double w = zc->options.bar_switchobj == ZV_BAR_SWITCHOBJ_DIAGPROX ? bs->proxDiag[j] : 1.0;
     sum += w * bs->proxDiff[j] * bs->proxDiff[j];
   }
-  if (zc->options.bar_switchobj == ZV_BAR_SWITCHOBJ_SCALARPROX) return 0.5 * bs->proxWeight * bs->proxScalar * bs->proxScalar * sum;
+  if (zc->options.bar_switchobj == ZV_BAR_SWITCHOBJ_SCALARPROX)
+    return 0.5 * bs->proxWeight * bs->proxScalar * bs->proxScalar * sum;
   return 0.5 * bs->proxWeight * sum;
 }
 

@@ -20,8 +20,7 @@ void formfcFromValues(ZV_context *zc, double mu, double f, const double *c, cons
 // Moves the slacks of point onto their targets q (slackResetVec) or away
 // from the boundary when the merit function does not get worse; fBar,
 // resid and the residual sums follow.
-void resetSlacks(ZV_context *zc, double mu, double *point, double *fBar, double *resid, const double *q,
-                 int resetDown);
+void resetSlacks(ZV_context *zc, double mu, double *point, double *fBar, double *resid, const double *q, int resetDown);
 
 // mode 1 slacks, 2 multipliers, 3 both: the slacks of trial (current times
 // 1 + step) and the multipliers lambda + dualStep pushed into the interior,

@@ -102,8 +102,8 @@ void resetSlacks(ZV_context *zc, double mu, double *point, double *fBar, double 
                  int resetDown) {
   BarrierState *bs = zc->barrierState;
   if (bs->numSlacks + bs->cones.coneDim == 0) return;
-  ResetContext rc{zc, bs, mu, bs->meritPenalty, point, fBar, resid,
-                  bs->isFeasible == 0 && bs->switchMode == 0 && bs->switchCount == 0, resetDown != 0};
+  const bool pushOut = bs->isFeasible == 0 && bs->switchMode == 0 && bs->switchCount == 0;
+  ResetContext rc{zc, bs, mu, bs->meritPenalty, point, fBar, resid, pushOut, resetDown != 0};
   const double range = zc->options.bndrange;
   const bool stay = bs->feasMode != 0;
   // Rows whose constraint must honour its bounds.

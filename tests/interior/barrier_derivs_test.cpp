@@ -1,16 +1,18 @@
 // Barrier objective, residual, derivatives and Hessian products on small
 // problems reached through a real solve, against differences and the
 // Hessian of the Lagrangian computed by hand.
+#include "interior/barrier_derivs.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "eval/eval_protocol.h"
-#include "interior/barrier_derivs.h"
 #include "interior/barrier_hessian.h"
 #include "interior/barrier_objective.h"
 #include "interior/barrier_slacks.h"
@@ -148,6 +150,18 @@ void placeInteriorPoint(ZV_context *zc) {
   bs->mu = 0.1;
 }
 
+// Solves HS071 with `body` in the interior-point slot, the barrier
+// problem laid out and at the interior point above.
+int inHs071Slot(ZV_context *zc, bool names, const IntSettings &more,
+                const std::function<void(ZV_context *, BarrierState *)> &body) {
+  buildHs071(zc, names);
+  return zvtest::solveInBarrierSlot(zc, settingsWith(more), [&](ZV_context *z) {
+    zvtest::layOutBarrier(z);
+    placeInteriorPoint(z);
+    body(z, z->barrierState);
+  });
+}
+
 double fBarAt(ZV_context *zc, const std::vector<double> &p, std::vector<double> *resid) {
   BarrierState *bs = zc->barrierState;
   resid->assign(bs->numDual, 0.0);
@@ -168,15 +182,12 @@ std::vector<double> moved(const BarrierState *bs, std::vector<double> p, int k, 
 
 TEST(BarrierDerivs, Hs071GradientAndJacobianMatchDifferencesOfFormfc) {
   ContextFixture zc;
-  buildHs071(zc.get(), false);
-  const int rc = zvtest::solveInBarrierSlot(zc.get(), settingsWith({}), [](ZV_context *z) {
-    zvtest::layOutBarrier(z);
-    BarrierState *bs = z->barrierState;
-    placeInteriorPoint(z);
+  const int rc = inHs071Slot(zc.get(), false, {}, [](ZV_context *z, BarrierState *bs) {
     ASSERT_EQ(barrierEvalDerivs(z, bs->x, bs->objGrad, &bs->gradNorm0, bs->jacValues, bs->jacRowNorms), 0);
     const std::vector<double> p(bs->x, bs->x + bs->numPrimal);
     std::vector<double> jacDense(int64_t{bs->numDual} * bs->numPrimal, 0.0);
-    for (int64_t e = 0; e < bs->jacNnz; ++e) jacDense[bs->jacRow[e] * bs->numPrimal + bs->jacCol[e]] += bs->jacValues[e];
+    for (int64_t e = 0; e < bs->jacNnz; ++e)
+      jacDense[bs->jacRow[e] * bs->numPrimal + bs->jacCol[e]] += bs->jacValues[e];
     const double h = 1e-6;
     for (int k = 0; k < bs->numPrimal; ++k) {
       SCOPED_TRACE(k);
@@ -207,11 +218,7 @@ TEST(BarrierDerivs, Hs071HessianVectorRoutesMatchTheLagrangian) {
   for (int hessopt : {ZV_HESSOPT_EXACT, ZV_HESSOPT_PRODUCT, ZV_HESSOPT_PRODUCT_FINDIFF}) {
     SCOPED_TRACE(hessopt);
     ContextFixture zc;
-    buildHs071(zc.get(), false);
-    const int rc = zvtest::solveInBarrierSlot(zc.get(), settingsWith({{ZV_PARAM_HESSOPT, hessopt}}), [](ZV_context *z) {
-      zvtest::layOutBarrier(z);
-      BarrierState *bs = z->barrierState;
-      placeInteriorPoint(z);
+    const int rc = inHs071Slot(zc.get(), false, {{ZV_PARAM_HESSOPT, hessopt}}, [](ZV_context *z, BarrierState *bs) {
       ASSERT_EQ(barrierEvalDerivs(z, bs->x, bs->objGrad, &bs->gradNorm0, bs->jacValues, bs->jacRowNorms), 0);
       ASSERT_EQ(barrierEvalHessian(z, EVALH, bs->x, bs->lambda, bs->slackDiag), 0);
       std::vector<double> v(bs->numPrimal), hv(bs->numPrimal);
@@ -239,12 +246,8 @@ TEST(BarrierDerivs, Hs071HessianVectorRoutesMatchTheLagrangian) {
 // evaluation, with the regularisation taken from the error measures and mu.
 TEST(BarrierDerivs, DenseQrFactorsTheJacobianWithItsRegularisation) {
   ContextFixture zc;
-  buildHs071(zc.get(), false);
-  const int rc = zvtest::solveInBarrierSlot(
-      zc.get(), settingsWith({{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR}}), [](ZV_context *z) {
-        zvtest::layOutBarrier(z);
-        BarrierState *bs = z->barrierState;
-        placeInteriorPoint(z);
+  const int rc =
+      inHs071Slot(zc.get(), false, {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR}}, [](ZV_context *z, BarrierState *bs) {
         bs->feasErr = 0.3;
         bs->optErr = 0.5;
         ASSERT_EQ(barrierEvalDerivs(z, bs->x, bs->objGrad, &bs->gradNorm0, bs->jacValues, bs->jacRowNorms), 0);
@@ -262,21 +265,21 @@ TEST(BarrierDerivs, UndefinedDerivativesEndWith502AndNameTheEntry) {
     const char *text;
   };
   const Case cases[] = {
-      {false, {-1, -1, 5, -1}, "ERROR: Jacobian element jac[5] corresponding to\n       Row Index           1, Column Index         1,\n"},
+      {false,
+       {-1, -1, 5, -1},
+       "ERROR: Jacobian element jac[5] corresponding to\n       Row Index           1, Column Index         1,\n"},
       {true, {-1, -1, 5, -1}, "       Row Index             sphere, Column Index                b,\n"},
-      {true, {-1, 2, -1, -1}, "ERROR: Objective gradient element objGrad[2]\n       (corresponding to named variable c)\n"},
+      {true,
+       {-1, 2, -1, -1},
+       "ERROR: Objective gradient element objGrad[2]\n       (corresponding to named variable c)\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
     ContextFixture zc;
-    buildHs071(zc.get(), c.names);
     zvtest::OutputCapture out(zc.get());
     int status = -1;
-    const int rc = zvtest::solveInBarrierSlot(zc.get(), settingsWith({}), [&](ZV_context *z) {
-      zvtest::layOutBarrier(z);
+    const int rc = inHs071Slot(zc.get(), c.names, {}, [&](ZV_context *z, BarrierState *bs) {
       z->options.outlev = 1;
-      BarrierState *bs = z->barrierState;
-      placeInteriorPoint(z);
       spoil = c.what;
       status = barrierEvalDerivs(z, bs->x, bs->objGrad, &bs->gradNorm0, bs->jacValues, bs->jacRowNorms);
       spoil = Spoil{};
@@ -293,14 +296,10 @@ TEST(BarrierDerivs, UndefinedDerivativesEndWith502AndNameTheEntry) {
 // product leaves the product incomplete (status 1) with -502.
 TEST(BarrierDerivs, UndefinedEntryAtThePerturbedPointStopsTheDifferenceProduct) {
   ContextFixture zc;
-  buildHs071(zc.get(), false);
   zvtest::OutputCapture out(zc.get());
   int status = -1;
-  const int rc = zvtest::solveInBarrierSlot(
-      zc.get(), settingsWith({{ZV_PARAM_HESSOPT, ZV_HESSOPT_PRODUCT_FINDIFF}}), [&](ZV_context *z) {
-        zvtest::layOutBarrier(z);
-        BarrierState *bs = z->barrierState;
-        placeInteriorPoint(z);
+  const int rc = inHs071Slot(
+      zc.get(), false, {{ZV_PARAM_HESSOPT, ZV_HESSOPT_PRODUCT_FINDIFF}}, [&](ZV_context *z, BarrierState *bs) {
         ASSERT_EQ(barrierEvalDerivs(z, bs->x, bs->objGrad, &bs->gradNorm0, bs->jacValues, bs->jacRowNorms), 0);
         ASSERT_EQ(barrierEvalHessian(z, EVALH, bs->x, bs->lambda, bs->slackDiag), 0);
         const std::vector<double> grad(z->pre_objGrad, z->pre_objGrad + 4);
@@ -322,12 +321,8 @@ TEST(BarrierDerivs, UndefinedEntryAtThePerturbedPointStopsTheDifferenceProduct) 
 // dispatcher's code and solve state stay.
 TEST(BarrierDerivs, FailedGradientEvaluationKeepsTheDispatcherCode) {
   ContextFixture zc;
-  buildHs071(zc.get(), false);
   int status = -1, state = -1;
-  const int rc = zvtest::solveInBarrierSlot(zc.get(), settingsWith({}), [&](ZV_context *z) {
-    zvtest::layOutBarrier(z);
-    BarrierState *bs = z->barrierState;
-    placeInteriorPoint(z);
+  const int rc = inHs071Slot(zc.get(), false, {}, [&](ZV_context *z, BarrierState *bs) {
     spoil.gradFails = true;
     status = barrierEvalDerivs(z, bs->x, bs->objGrad, &bs->gradNorm0, bs->jacValues, bs->jacRowNorms);
     spoil = Spoil{};
@@ -341,12 +336,8 @@ TEST(BarrierDerivs, FailedGradientEvaluationKeepsTheDispatcherCode) {
 TEST(BarrierDerivs, UndefinedHessianEntryBecomesZeroAndWarnsOnlyAboveOutlev3) {
   for (int outlev : {3, 4}) {
     ContextFixture zc;
-    buildHs071(zc.get(), false);
     zvtest::OutputCapture out(zc.get());
-    const int rc = zvtest::solveInBarrierSlot(zc.get(), settingsWith({}), [&](ZV_context *z) {
-      zvtest::layOutBarrier(z);
-      BarrierState *bs = z->barrierState;
-      placeInteriorPoint(z);
+    const int rc = inHs071Slot(zc.get(), false, {}, [&](ZV_context *z, BarrierState *bs) {
       z->options.outlev = outlev;
       out.clear();
       spoil.hess = 1;
@@ -366,11 +357,7 @@ TEST(BarrierDerivs, UndefinedHessianEntryBecomesZeroAndWarnsOnlyAboveOutlev3) {
 // evalDefined clear and makes the variables well inside their bounds honour them.
 TEST(BarrierDerivs, UndefinedValueInFormfcHonoursInteriorBounds) {
   ContextFixture zc;
-  buildHs071(zc.get(), false);
-  const int rc = zvtest::solveInBarrierSlot(zc.get(), settingsWith({}), [](ZV_context *z) {
-    zvtest::layOutBarrier(z);
-    BarrierState *bs = z->barrierState;
-    placeInteriorPoint(z);
+  const int rc = inHs071Slot(zc.get(), false, {}, [](ZV_context *z, BarrierState *bs) {
     std::vector<double> p(bs->x, bs->x + bs->numPrimal), r(bs->numDual);
     p[0] = 1.0 + 5e-5;  // within 1e-4 of its lower bound
     spoil.objValue = 0;
@@ -385,20 +372,17 @@ TEST(BarrierDerivs, UndefinedValueInFormfcHonoursInteriorBounds) {
 }
 
 TEST(BarrierDerivs, QuasiNewtonHessiansEndTheRunWith600) {
-  for (const auto &c : {std::pair<int, const char *>{ZV_HESSOPT_BFGS, "BFGS"}, {ZV_HESSOPT_SR1, "SR1"},
-                        {ZV_HESSOPT_LBFGS, "L-BFGS"}}) {
+  for (const auto &c :
+       {std::pair<int, const char *>{ZV_HESSOPT_BFGS, "BFGS"}, {ZV_HESSOPT_SR1, "SR1"}, {ZV_HESSOPT_LBFGS, "L-BFGS"}}) {
     ContextFixture zc;
-    buildHs071(zc.get(), false);
     zvtest::OutputCapture out(zc.get());
-    const int rc = zvtest::solveInBarrierSlot(zc.get(), settingsWith({{ZV_PARAM_HESSOPT, c.first}}), [](ZV_context *z) {
-      zvtest::layOutBarrier(z);
-      BarrierState *bs = z->barrierState;
-      placeInteriorPoint(z);
+    const int rc = inHs071Slot(zc.get(), false, {{ZV_PARAM_HESSOPT, c.first}}, [](ZV_context *z, BarrierState *bs) {
       z->options.outlev = 1;
       EXPECT_EQ(barrierEvalHessian(z, EVALH, bs->x, bs->lambda, bs->slackDiag), 1);
     });
     EXPECT_EQ(rc, -600);
-    EXPECT_NE(out.text().find(std::string("ERROR: The ") + c.second + " quasi-Newton"), std::string::npos) << out.text();
+    EXPECT_NE(out.text().find(std::string("ERROR: The ") + c.second + " quasi-Newton"), std::string::npos)
+        << out.text();
   }
 }
 

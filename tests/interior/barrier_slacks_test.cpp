@@ -1,5 +1,7 @@
 // Slack values, barrier residuals and slack resets and shifts on a small
 // model with a ranged, a free and an upper-bounded row.
+#include "interior/barrier_slacks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include "interior/barrier_derivs.h"
 #include "interior/barrier_hessian.h"
 #include "interior/barrier_objective.h"
-#include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
 #include "support/barrier_slot.h"
 #include "support/model_builders.h"
