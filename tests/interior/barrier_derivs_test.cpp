@@ -180,36 +180,42 @@ std::vector<double> moved(const BarrierState *bs, std::vector<double> p, int k, 
   return p;
 }
 
+// Unscaled and scaled: the derivatives are those of the scaled problem.
 TEST(BarrierDerivs, Hs071GradientAndJacobianMatchDifferencesOfFormfc) {
-  ContextFixture zc;
-  const int rc = inHs071Slot(zc.get(), false, {}, [](ZV_context *z, BarrierState *bs) {
-    ASSERT_EQ(barrierEvalDerivs(z, bs->x, bs->objGrad, &bs->gradNorm0, bs->jacValues, bs->jacRowNorms), 0);
-    const std::vector<double> p(bs->x, bs->x + bs->numPrimal);
-    std::vector<double> jacDense(int64_t{bs->numDual} * bs->numPrimal, 0.0);
-    for (int64_t e = 0; e < bs->jacNnz; ++e)
-      jacDense[bs->jacRow[e] * bs->numPrimal + bs->jacCol[e]] += bs->jacValues[e];
-    const double h = 1e-6;
-    for (int k = 0; k < bs->numPrimal; ++k) {
-      SCOPED_TRACE(k);
-      std::vector<double> rPlus, rMinus;
-      const double d = (fBarAt(z, moved(bs, p, k, h), &rPlus) - fBarAt(z, moved(bs, p, k, -h), &rMinus)) / (2 * h);
-      EXPECT_NEAR(bs->objGrad[k], d, 1e-6 * (1 + std::fabs(d)));
-      if (k >= bs->numVars) {
-        EXPECT_DOUBLE_EQ(bs->objGrad[k], -bs->mu);
+  for (int scale : {ZV_SCALE_NEVER, ZV_SCALE_INTERNAL}) {
+    SCOPED_TRACE(scale);
+    ContextFixture zc;
+    const int rc = inHs071Slot(zc.get(), false, {{ZV_PARAM_SCALE, scale}}, [scale](ZV_context *z, BarrierState *bs) {
+      ASSERT_EQ(barrierEvalDerivs(z, bs->x, bs->objGrad, &bs->gradNorm0, bs->jacValues, bs->jacRowNorms), 0);
+      const std::vector<double> p(bs->x, bs->x + bs->numPrimal);
+      std::vector<double> jacDense(int64_t{bs->numDual} * bs->numPrimal, 0.0);
+      for (int64_t e = 0; e < bs->jacNnz; ++e)
+        jacDense[bs->jacRow[e] * bs->numPrimal + bs->jacCol[e]] += bs->jacValues[e];
+      const double h = 1e-6;
+      for (int k = 0; k < bs->numPrimal; ++k) {
+        SCOPED_TRACE(k);
+        std::vector<double> rPlus, rMinus;
+        const double d = (fBarAt(z, moved(bs, p, k, h), &rPlus) - fBarAt(z, moved(bs, p, k, -h), &rMinus)) / (2 * h);
+        EXPECT_NEAR(bs->objGrad[k], d, 1e-6 * (1 + std::fabs(d)));
+        if (k >= bs->numVars) {
+          EXPECT_DOUBLE_EQ(bs->objGrad[k], -bs->mu);
+        }
+        for (int r = 0; r < bs->numDual; ++r) {
+          EXPECT_NEAR(jacDense[r * bs->numPrimal + k], (rPlus[r] - rMinus[r]) / (2 * h), 1e-6);
+        }
       }
+      // Row norms and the largest presolved gradient entry.
       for (int r = 0; r < bs->numDual; ++r) {
-        EXPECT_NEAR(jacDense[r * bs->numPrimal + k], (rPlus[r] - rMinus[r]) / (2 * h), 1e-6);
+        double sq = 0.0;
+        for (int k = 0; k < bs->numPrimal; ++k) sq += jacDense[r * bs->numPrimal + k] * jacDense[r * bs->numPrimal + k];
+        EXPECT_NEAR(bs->jacRowNorms[r], std::sqrt(sq), 1e-12);
       }
-    }
-    // Row norms and the largest presolved gradient entry.
-    for (int r = 0; r < bs->numDual; ++r) {
-      double sq = 0.0;
-      for (int k = 0; k < bs->numPrimal; ++k) sq += jacDense[r * bs->numPrimal + k] * jacDense[r * bs->numPrimal + k];
-      EXPECT_NEAR(bs->jacRowNorms[r], std::sqrt(sq), 1e-12);
-    }
-    EXPECT_DOUBLE_EQ(bs->gradNorm0, 1.6 * (2 * 1.3 + 4.2 + 3.7));  // the first gradient entry
-  });
-  EXPECT_EQ(rc, 0);
+      if (scale == ZV_SCALE_NEVER) {
+        EXPECT_DOUBLE_EQ(bs->gradNorm0, 1.6 * (2 * 1.3 + 4.2 + 3.7));  // the first entry
+      }
+    });
+    EXPECT_EQ(rc, 0);
+  }
 }
 
 // Every Hessian-vector route against the hand Hessian of the barrier
