@@ -126,6 +126,52 @@ TEST(BarrierSlacks, UpdatefgMatchesTheBarrierObjective) {
   });
 }
 
+// The objective part of fBar and its gradient by form: penalty scale, and
+// in the switched feasibility problem none (0) or the scalar proximal term.
+TEST(BarrierSlacks, PenalisedAndSwitchedObjectives) {
+  struct Case {
+    const char *what;
+    int switchMode, switchobj;
+    double f, grad0;  // expected fPenalized and objGrad[0] at x0 = 1.5
+  };
+  // f = 3, gradient (2, 1, 0); penalty scale 2; prox weight 4, scalar 0.5,
+  // centre 0.5: 0.5 * 4 * 0.25 * (1 + 0.25 + 0) and 4 * 0.25 * 1.
+  const Case cases[] = {{"penalty scale", 0, ZV_BAR_SWITCHOBJ_NONE, 6.0, 4.0},
+                        {"switched, no objective", 1, ZV_BAR_SWITCHOBJ_NONE, 0.0, 0.0},
+                        {"switched, scalar proximal term", 1, ZV_BAR_SWITCHOBJ_SCALARPROX, 0.625, 1.0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    inSlot([&](ZV_context *z, BarrierState *bs) {
+      const double x[] = {1.5, 1.0, 0.5};
+      std::copy(x, x + 3, bs->x);
+      for (int k = 3; k < bs->numPrimal; ++k) bs->x[k] = 1.0;
+      const double grad[] = {2.0, 1.0, 0.0};
+      std::copy(grad, grad + 3, z->pre_objGrad);
+      bs->penaltyActive = 1;
+      bs->penaltyScale = 2.0;
+      bs->switchMode = c.switchMode;
+      z->restartKind = 3;
+      z->options.bar_switchobj = c.switchobj;
+      bs->proxWeight = 4.0;
+      bs->proxScalar = 0.5;
+      for (int j = 0; j < 3; ++j) bs->proxCenter[j] = 0.5;
+      updatefg(z, 3.0, 0.1, bs->x);
+      EXPECT_DOUBLE_EQ(bs->fPenalized, c.f);
+      EXPECT_DOUBLE_EQ(bs->fBar, c.f);  // every slack is 1
+      EXPECT_DOUBLE_EQ(bs->objGrad[0], c.grad0);
+    });
+  }
+}
+
+// y := alpha (a o x) + beta y.
+TEST(BarrierSlacks, ScaledElementwiseProduct) {
+  ContextFixture zc;
+  const double a[] = {1.0, 2.0, -3.0}, x[] = {4.0, 5.0, 6.0};
+  double y[] = {1.0, 1.0, 1.0};
+  vecScaledProduct(zc.get(), 3, a, x, y, 0.5, 2.0);
+  EXPECT_EQ(std::vector<double>(y, y + 3), (std::vector<double>{4.0, 7.0, -7.0}));
+}
+
 // Resets of the ranged row's slack (target t = 0.5) from s.
 TEST(BarrierSlacks, ResetRules) {
   struct Case {
