@@ -13,6 +13,7 @@
 #include "eval/eval_protocol.h"
 #include "interior/barrier_derivs.h"
 #include "interior/barrier_hessian.h"
+#include "interior/barrier_multiplier_map.h"
 #include "interior/barrier_objective.h"
 #include "interior/barrier_state.h"
 #include "support/barrier_slot.h"
@@ -161,6 +162,18 @@ TEST(BarrierSlacks, PenalisedAndSwitchedObjectives) {
       EXPECT_DOUBLE_EQ(bs->objGrad[0], c.grad0);
     });
   }
+}
+
+// Presolved multipliers from the barrier rows: a lower row changes sign, an
+// upper row keeps it; a variable gets (upper bound row) - (lower bound row).
+TEST(BarrierSlacks, BarrierMultipliersMapToThePresolvedProblem) {
+  inSlot([](ZV_context *z, BarrierState *bs) {
+    ASSERT_EQ(bs->numDual, 6);
+    const double lambda[] = {1, 2, 3, 4, 5, 6};
+    std::vector<double> out(z->pre_m + z->pre_n);
+    barrierToAppMultipliers(z, lambda, out.data());
+    EXPECT_EQ(out, (std::vector<double>{-1, 2, 3, 5 - 4, -6, 0}));
+  });
 }
 
 // y := alpha (a o x) + beta y.
