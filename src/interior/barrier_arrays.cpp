@@ -55,6 +55,9 @@ void allocCoreArrays(ZV_context *zc, BarrierState *bs) {
   doubles(zc, {&bs->slackDiag, &bs->slackDiagInv, &bs->slackStepFrac}, bs->numSlacks);
   doubleSet(zc, bs->slackWork, bs->numSlacks);
   allocDoubles(zc, &bs->presolvedWork, static_cast<uint64_t>(zc->pre_n));
+  doubles(zc, {&bs->slackResetVec, &bs->conResidSqTrial}, rows);
+  allocInts(zc, &bs->varHonorBounds, static_cast<uint64_t>(zc->pre_n));
+  doubles(zc, {&bs->proxCenter, &bs->proxDiff}, zc->pre_n);
 }
 
 void allocModeArrays(ZV_context *zc, BarrierState *bs, int64_t a, int64_t b) {

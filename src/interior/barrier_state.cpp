@@ -29,7 +29,8 @@ void freeArrays(BarrierState *bs) {
                     &bs->filterInfeas, &bs->switchResid, &bs->compWork, &bs->compWorkSaved, &bs->compSwitchWork,
                     &bs->qnStep, &bs->wdX, &bs->wdGrad, &bs->wdHessProduct, &bs->wdStep, &bs->wdLambda,
                     &bs->wdResid, &bs->refineWork, &bs->qrWork, &bs->qrJacobian, &bs->qrSquare, &bs->pardisoWork,
-                    &bs->elimValues, &bs->ataValues, &bs->proxDiag});
+                    &bs->elimValues, &bs->ataValues, &bs->proxDiag, &bs->slackResetVec,
+                    &bs->conResidSqTrial, &bs->proxCenter, &bs->proxDiff});
   freeSet(bs->stepWork);
   freeSet(bs->kktVectors);
   freeSet(bs->rowWork);
@@ -45,7 +46,7 @@ void freeArrays(BarrierState *bs) {
   freeAll<int32_t>({&bs->jacRow, &bs->jacCol, &bs->jacColCount, &bs->hessColCount, &bs->conRow, &bs->rowUpperSide,
                  &bs->rowFlag, &bs->fixedVar, &bs->boundVar, &bs->boundSide, &bs->rowEliminated, &bs->rowShift,
                  &bs->elimCols, &bs->ataRows, &bs->ataCols, &bs->hessMissingDiag,
-                 &bs->kktForm3SumStart, &bs->kktForm3NoDiag, &bs->kktForm3RowTail});
+                 &bs->kktForm3SumStart, &bs->kktForm3NoDiag, &bs->kktForm3RowTail, &bs->varHonorBounds});
   freeAll<int64_t>({&bs->kktDiagPos, &bs->jacColStart, &bs->hessColStart, &bs->elimRowStart, &bs->elimEntryPos});
 }
 

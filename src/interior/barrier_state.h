@@ -202,6 +202,53 @@ struct BarrierState {
   int32_t proxActive;
   int32_t initialPointPhase;
 
+  // Barrier objective and its evaluation: the objective value of the last
+  // evaluation, fBar and the penalised objective (without barrier terms) at
+  // the iterate and at the last point formfc evaluated, the squared residual
+  // sum h^2 and the merit penalty, the complementarity product and term, the
+  // mu of the Hessian's barrier term, the largest presolved gradient entry,
+  // the dense-QR regularisation and the error measures it is taken from.
+  double objEvalValue;
+  double fBar;
+  double fBarTrial;
+  double fPenalized;
+  double fPenalizedTrial;
+  double conResidSqSum;
+  double meritPenalty;
+  double compProduct;
+  double compTerm;
+  double hessMu;
+  double gradNorm0;
+  double qrDelta;
+  int32_t qrRank;  // rank of the dense QR factors of the Jacobian
+  double feasErr;
+  double optErr;
+  // Flags of the evaluation and of the bound tests: the last evaluation gave
+  // defined values, some constraint must honour its bounds, the results of
+  // the feasible-mode and trial tests, the iterate is feasible, switches into
+  // the feasibility problem so far, the relaxed and penalised forms, the
+  // complementarity pairs and the quasi-Newton copies of their terms.
+  int32_t evalDefined;
+  int32_t conHonorBnds;
+  int32_t feasReached;
+  int32_t trialInterior;
+  int32_t trialInBounds;
+  int32_t honoredConsFeasible;
+  int32_t isFeasible;
+  int32_t switchCount;
+  int32_t relaxEqActive;
+  int32_t penaltyActive;
+  int32_t hasComplementarity;
+  int32_t quasiNewtonCopies;
+  // Per row: the value each slack needs for its row to hold (slackResetVec)
+  // and the squared trial residuals; per presolved variable: must stay within
+  // its bounds; the proximal centre and x - centre of the switched objective.
+  double *slackResetVec;
+  double *conResidSqTrial;
+  int32_t *varHonorBounds;
+  double *proxCenter;
+  double *proxDiff;
+
   // Arrays per primal entry.
   double *x;
   double *xTrial;
@@ -259,6 +306,8 @@ struct BarrierState {
   double *filterObj;
   double *filterInfeas;
   double *switchResid;
+  // Complementarity: the gradient terms of the pairs (compGradTerm, pre_n),
+  // their quasi-Newton copy and the partner values (compPartnerValue).
   double *compWork;
   double *compWorkSaved;
   double *compSwitchWork;
