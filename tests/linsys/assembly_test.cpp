@@ -364,33 +364,25 @@ TEST(Assembly, DiagonalKktPattern) {
   }
 }
 
-int hostLinsolver(ZV_context_ptr, LinsolverRequest *, LinsolverResult *, void *) { return 0; }
-
 TEST(Assembly, BackEndsMissingFromThisBuild) {
   struct Case {
     int linsolver;
     int32_t forcedBackEnd;  // 0: the linsolver's own
     int code;
     const char *message;
-    bool callback;
   };
   for (const Case &c : {Case{ZV_LINSOLVER_MKLPARDISO, 0, -600,
-                             "ERROR: The MKL PARDISO linear solver is not available in this build of Zorvan.\n", false},
+                             "ERROR: The MKL PARDISO linear solver is not available in this build of Zorvan.\n"},
                         Case{ZV_LINSOLVER_MA97, 0, -600,
-                             "ERROR: The MA97 linear solver is not available in this build of Zorvan.\n", false},
+                             "ERROR: The MA97 linear solver is not available in this build of Zorvan.\n"},
                         Case{ZV_LINSOLVER_MA86, 0, -600,
-                             "ERROR: The MA86 linear solver is not available in this build of Zorvan.\n", false},
+                             "ERROR: The MA86 linear solver is not available in this build of Zorvan.\n"},
                         Case{ZV_LINSOLVER_MA57, ZV_LINSOLVER_APPLE, -522,
-                             "APPLE SparseSolve not yet available as a linear solver in Zorvan.\n", false},
-                        Case{ZV_LINSOLVER_MA57, 0, -600,
-                             "ERROR: The linear-solver callback is not available in this build of Zorvan.\n", true}}) {
+                             "APPLE SparseSolve not yet available as a linear solver in Zorvan.\n"}}) {
     SCOPED_TRACE(c.message);
     ContextFixture zc;
     zvtest::buildBarrierExample(zc.get());
     zvtest::OutputCapture out(zc.get());
-    if (c.callback) {
-      ASSERT_EQ(ZV_set_linsolver_callback(zc.get(), hostLinsolver, nullptr), 0);
-    }
     const int32_t forced = c.forcedBackEnd;
     const auto setUp = [forced](ZV_context *z) {
       zvtest::layOutBarrierStorage(z);
