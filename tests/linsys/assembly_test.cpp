@@ -22,26 +22,6 @@ namespace {
 using zvtest::ContextFixture;
 using Dense = std::vector<std::vector<double>>;
 
-// Seeded iterate values: Jacobian entries (the bound rows' variable entries
-// +1 and -1), slacks with their -s entries, slack terms s/λ and Hessian values.
-void seedValues(ZV_context *zc) {
-  BarrierState *bs = zc->barrierState;
-  const int64_t slacks = bs->jacNnz - bs->numSlacks - bs->cones.coneDim;
-  for (int64_t k = 0; k < slacks; ++k) bs->jacValues[k] = 0.5 + 0.25 * static_cast<double>(k % 5) - (k % 2 ? 1.5 : 0.0);
-  for (int32_t k = 0; k < bs->numBoundRows; ++k) {
-    bs->jacValues[slacks - bs->numBoundRows + k] = bs->boundSide[k] == 1 ? 1.0 : -1.0;
-  }
-  for (int32_t e = 0; e < bs->numSlacks; ++e) {
-    const double s = 0.7 + 0.3 * e;
-    bs->x[bs->numVars + e] = s;
-    bs->jacValues[slacks + e] = -s;
-    bs->slackDiagInv[e] = 0.2 + 0.15 * e;
-    bs->lambda[bs->jacRow[slacks + e]] = s / bs->slackDiagInv[e];  // so that s/λ is the slack term
-  }
-  for (int64_t k = 0; k < zc->pre_nnzH; ++k) zc->pre_hess[k] = 1.5 + 0.5 * static_cast<double>(k);
-  bs->hessShift = 0.125;
-}
-
 // The upper triangle of a system from its stored entries (duplicates summed).
 Dense storedMatrix(const LinsysData &sys) {
   Dense m(sys.dim, std::vector<double>(sys.dim, 0.0));
@@ -164,7 +144,7 @@ TEST(Assembly, MatricesMatchTheirBlocks) {
                  {ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT}},
                 [&](ZV_context *z) {
                   zvtest::layOutBarrier(z);
-                  seedValues(z);
+                  zvtest::seedBarrierValues(z);
                   BarrierState *bs = z->barrierState;
                   // Regularised systems, so that δ enters every row.
                   bs->regularize_aug = bs->regularize_kkt = 3;
@@ -285,7 +265,7 @@ TEST(Assembly, ZeroBoundTermInForm2) {
                {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
               [](ZV_context *z) {
                 zvtest::layOutBarrier(z);
-                seedValues(z);
+                zvtest::seedBarrierValues(z);
                 BarrierState *bs = z->barrierState;
                 // Bound row 1 is x2 <= 5; its slack is the last entry of the iterate.
                 bs->slackDiagInv[bs->numIneqRows + 1] = 0.0;
@@ -427,7 +407,7 @@ TEST(Assembly, ComplementarityCoupling) {
                 const LinsysData &kkt = z->linsysData[LINSYS_KKT];
                 ASSERT_EQ(z->pre_ncc, 1);
                 EXPECT_EQ(kkt.rowStart[kkt.dim] - 1, kkt.nnz);
-                seedValues(z);
+                zvtest::seedBarrierValues(z);
                 z->mpecPenalty = 7.0;
                 barrierKKTform(z, 1);
                 Dense want = referenceMatrix(z, 1, false, z->barrierState->regDeltaEq);
@@ -454,7 +434,7 @@ TEST(Assembly, ProximalTermOfTheSwitchedProblem) {
                  {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
                 [switchobj](ZV_context *z) {
                   zvtest::layOutBarrier(z);
-                  seedValues(z);
+                  zvtest::seedBarrierValues(z);
                   BarrierState *bs = z->barrierState;
                   bs->switchMode = 1;
                   z->restartKind = 3;
