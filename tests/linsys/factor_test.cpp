@@ -315,4 +315,192 @@ TEST(Factor, Ma57SwitchesToThresholdPivoting) {
   }
 }
 
+// A forecast above the length grows it to forecast + forecast/4.
+TEST(Factor, AnalysisGrowsStorageToTheForecast) {
+  for (int linsolver : {ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57}) {
+    SCOPED_TRACE(linsolver);
+    ContextFixture zc;
+    zvtest::buildIndefiniteQp(zc.get());
+    ASSERT_EQ(solve(zc.get(), linsolver, kNormal,
+                    [&](ZV_context *z) {
+                      layOutAndForm(z);
+                      LinsysData &kkt = z->linsysData[LINSYS_KKT];
+                      const bool ma27 = linsolver == ZV_LINSOLVER_MA27;
+                      // MA27's analysis works in its integer array, so only its real one is cut.
+                      if (ma27) {
+                        z->ma27LA[LINSYS_KKT] = 1;
+                      } else {
+                        kkt.factorRealsLen = kkt.factorIntsLen = 1;
+                      }
+                      bool declined = false;
+                      ASSERT_EQ(analyseSystem(z, BackEndCall{LINSYS_KKT, 1, "KKT", &declined}), 0);
+                      const int64_t *info = z->barrierState->maInfo;
+                      const int64_t real = info[ma27 ? 4 : 8], ints = info[ma27 ? 5 : 9];
+                      EXPECT_EQ(kkt.factorRealsLen, real + real / 4);
+                      if (!ma27) {
+                        EXPECT_EQ(kkt.factorIntsLen, ints + ints / 4);
+                      }
+                      EXPECT_EQ(barrierKKTfactor(z, kkt.dim + 1), LINSYS_FACTOR_USABLE);
+                      EXPECT_EQ(z->barrierState->negEig, oracleNegEig(kkt));
+                    }),
+              0);
+  }
+}
+
+// Real storage cut after the analysis: each restartable shortage adds a
+// quarter, the 2nd and 5th cut the pivot tolerance, and the 10th switches
+// restarts off and static pivoting on; the call still ends with complete
+// factors of the right inertia.
+TEST(Factor, Ma57RealShortagesDuringTheFactorisation) {
+  for (int32_t eventsBefore : {0, 9}) {
+    SCOPED_TRACE(eventsBefore);
+    ContextFixture zc;
+    zvtest::buildIndefiniteQp(zc.get());
+    ASSERT_EQ(solve(zc.get(), ZV_LINSOLVER_MA57, kNormal,
+                    [&](ZV_context *z) {
+                      layOutAndForm(z);
+                      LinsysData &kkt = z->linsysData[LINSYS_KKT];
+                      ASSERT_EQ(barrierKKTfactor(z, kkt.dim + 1), LINSYS_FACTOR_USABLE);
+                      const int64_t oracle = oracleNegEig(kkt);
+                      // Just above what the factorisation needs to start.
+                      const int64_t expne = kkt.keep[kkt.dim + 1];
+                      const int64_t cut = expne + ma57FactTail(kkt.dim, kkt.icntl) + 2;
+                      kkt.factorRealsLen = cut;
+                      kkt.ma57Expansions = eventsBefore;
+                      kkt.cntl[0] = 0.01;
+                      EXPECT_EQ(barrierKKTfactor(z, kkt.dim + 1), LINSYS_FACTOR_USABLE);
+                      EXPECT_EQ(z->barrierState->maInfo[0], 0);
+                      EXPECT_EQ(z->barrierState->negEig, oracle);
+                      const int32_t events = kkt.ma57Expansions - eventsBefore;
+                      ASSERT_GE(events, 1);
+                      const int32_t total = kkt.ma57Expansions;
+                      EXPECT_EQ(kkt.cntl[0] <= 1e-10, total >= 2);
+                      EXPECT_EQ(kkt.cntl[0] <= 1e-12, total >= 5);
+                      const bool staticSwitch = total >= 10;
+                      if (eventsBefore == 9) {
+                        EXPECT_TRUE(staticSwitch);
+                      }
+                      EXPECT_EQ(kkt.icntl[7] == 0, staticSwitch);
+                      EXPECT_EQ(kkt.cntl[3] == 0x1p-53, staticSwitch);
+                      if (!staticSwitch) {
+                        int64_t length = cut;
+                        for (int32_t e = 0; e < events; ++e) length += length / 4;
+                        EXPECT_EQ(kkt.factorRealsLen, length);
+                      }
+                    }),
+              0);
+  }
+}
+
+// Task 1 declined (-522): the warning, and the internal back end of the
+// hybrid choice factorises in the same call (KKT MA57, AUG MA27).
+TEST(Factor, DeclinedCallbackFallsBackToTheInternalSolver) {
+  ContextFixture zc;
+  zvtest::buildIndefiniteQp(zc.get());
+  DenseHost host;
+  host.decline = true;
+  ASSERT_EQ(ZV_set_linsolver_callback(zc.get(), denseHost, &host), 0);
+  zvtest::OutputCapture out(zc.get());
+  ASSERT_EQ(solve(zc.get(), ZV_LINSOLVER_HYBRID, kNormal,
+                  [&](ZV_context *z) {
+                    layOutAndForm(z);
+                    LinsysData *sys = z->linsysData;
+                    ASSERT_EQ(sys[LINSYS_AUG].backEnd, kLinsysCallback);
+                    EXPECT_EQ(factoraug(z), LINSYS_FACTOR_USABLE);
+                    EXPECT_EQ(sys[LINSYS_AUG].backEnd, ZV_LINSOLVER_MA27);
+                    EXPECT_EQ(z->barrierState->augAnalysisDue, 0);
+                    EXPECT_GT(z->barrierState->maInfo[8], 0);  // MA27 storage used
+                    EXPECT_EQ(barrierKKTfactor(z, sys[LINSYS_KKT].dim + 1), LINSYS_FACTOR_USABLE);
+                    EXPECT_EQ(sys[LINSYS_KKT].backEnd, ZV_LINSOLVER_MA57);
+                    EXPECT_EQ(z->barrierState->negEig, oracleNegEig(sys[LINSYS_KKT]));
+                  },
+                  {{ZV_PARAM_OUTLEV, 1}}),
+            0);
+  EXPECT_EQ(host.tasks[LINSOLVER_TASK_ANALYSE][0], 1);
+  EXPECT_EQ(host.tasks[LINSOLVER_TASK_ANALYSE][1], 1);
+  EXPECT_EQ(host.tasks[LINSOLVER_TASK_FACTOR][0] + host.tasks[LINSOLVER_TASK_FACTOR][1], 0);
+  EXPECT_TRUE(has(out.text(), "WARNING: User routine for linsolver_callback returned -522.\n"
+                              "         Using Zorvan internal linear solver for this system.\n"))
+      << out.text();
+}
+
+// A host failure at the factorisation ends the solve with -522, naming
+// linsysID 1 for the KKT system, or 0 when the storage is shared; the host
+// is told to release its systems once at teardown.
+TEST(Factor, CallbackFailureAndTeardown) {
+  for (int storage : {kNormal, kLowmem}) {
+    SCOPED_TRACE(storage);
+    ContextFixture zc;
+    zvtest::buildIndefiniteQp(zc.get());
+    DenseHost host;
+    ASSERT_EQ(ZV_set_linsolver_callback(zc.get(), denseHost, &host), 0);
+    zvtest::OutputCapture out(zc.get());
+    const int rc = solve(
+        zc.get(), ZV_LINSOLVER_MA57, storage,
+        [&](ZV_context *z) {
+          layOutAndForm(z);
+          freeLinearSolvers(z);
+          freeLinearSolvers(z);
+          zvtest::layOutBarrier(z);
+          z->barrierState->kktNeedAnalysis = 1;
+          host.failFactor = true;
+          barrierKKTfactor(z, z->linsysData[LINSYS_KKT].dim + 1);
+        },
+        {{ZV_PARAM_OUTLEV, 1}});
+    EXPECT_EQ(rc, -522);
+    const int id = storage == kLowmem ? 0 : 1;
+    EXPECT_TRUE(has(out.text(), "ERROR: User routine for linsolver_callback returned -1.\n")) << out.text();
+    EXPECT_TRUE(has(out.text(), "ERROR: Fatal failure from linear solver callback routine (linsysID=" +
+                                    std::to_string(id) + ").\n"))
+        << out.text();
+    EXPECT_EQ(host.tasks[LINSOLVER_TASK_FREE][0], 1);
+    EXPECT_EQ(host.tasks[LINSOLVER_TASK_FREE][1], storage == kLowmem ? 0 : 1);
+  }
+}
+
+// A failed analysis (MA57 ICNTL(6) 4 gives INFO(1) -18) leaves no usable
+// factors: the AUG paths report it with -522, the KKT system with negEig
+// dim + 1.
+TEST(Factor, FailedAnalysisIsReported) {
+  struct Case {
+    const char *what;
+    int storage;
+    bool aug;  // factoraug, else barrierKKTfactor
+    bool augMode;
+    const char *line;
+  };
+  for (const Case &c :
+       {Case{"AUG", kNormal, true, false, "ERROR: Factorization of the AA linear system failed with status -18.\n"},
+        Case{"KKT", kNormal, false, false, nullptr},
+        Case{"KKT in AUG mode", kLowmem, false, true,
+             "ERROR: Factorization of the WA linear system failed with status -18.\n"}}) {
+    SCOPED_TRACE(c.what);
+    ContextFixture zc;
+    zvtest::buildIndefiniteQp(zc.get());
+    zvtest::OutputCapture out(zc.get());
+    ASSERT_EQ(solve(zc.get(), ZV_LINSOLVER_MA57, c.storage,
+                    [&](ZV_context *z) {
+                      layOutAndForm(z);
+                      BarrierState *bs = z->barrierState;
+                      LinsysData &sys = z->linsysData[c.aug ? LINSYS_AUG : LINSYS_KKT];
+                      sys.icntl[5] = 4;
+                      bs->augFactored = 0;
+                      bs->kktHoldsAug = c.augMode ? 1 : 0;
+                      const LinsysFactorStatus status = c.aug ? factoraug(z) : barrierKKTfactor(z, sys.dim + 1);
+                      EXPECT_EQ(status, LINSYS_FACTOR_FAILED);
+                      EXPECT_EQ(bs->maInfo[0], -18);
+                      EXPECT_EQ(bs->augFactored, 0);
+                      if (!c.aug) {
+                        EXPECT_EQ(bs->negEig, sys.dim + 1);
+                      }
+                      EXPECT_EQ(z->returnCode, c.line != nullptr ? -522 : 0);
+                    },
+                    {{ZV_PARAM_OUTLEV, 1}}),
+              0);
+    if (c.line != nullptr) {
+      EXPECT_TRUE(has(out.text(), c.line)) << out.text();
+    }
+  }
+}
+
 }  // namespace
