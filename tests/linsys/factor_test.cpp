@@ -503,4 +503,46 @@ TEST(Factor, FailedAnalysisIsReported) {
   }
 }
 
+// A form-2 AUG system asked to switch (by its solve or by the CG
+// projection) is factorised in form 1 after a new analysis; without rows
+// the AUG system is not used at all.
+TEST(Factor, AugFormSwitchAndNoRows) {
+  for (bool byProjection : {false, true}) {
+    ContextFixture zc;
+    zvtest::buildIndefiniteQp(zc.get());
+    zvtest::OutputCapture out(zc.get());
+    ASSERT_EQ(solve(
+                  zc.get(), ZV_LINSOLVER_MA57, kNormal,
+                  [&](ZV_context *z) {
+                    layOutAndForm(z);
+                    BarrierState *bs = z->barrierState;
+                    LinsysData &aug = z->linsysData[LINSYS_AUG];
+                    ASSERT_EQ(aug.form, 2);
+                    ASSERT_EQ(factoraug(z), LINSYS_FACTOR_USABLE);
+                    (byProjection ? bs->cgProjectionTrouble : aug.formSwitchRequest) = 1;
+                    bs->augFactored = 1;
+                    EXPECT_EQ(factoraug(z), LINSYS_FACTOR_USABLE);
+                    EXPECT_EQ(aug.form, 1);
+                    EXPECT_EQ(aug.formSwitchRequest, 0);
+                    EXPECT_EQ(bs->augAnalysisDue, 0);
+                    EXPECT_EQ(bs->augFactored, 0);
+                    EXPECT_EQ(bs->augAnalyses, 2);
+                    EXPECT_EQ(bs->maInfo[0], 0);
+                  },
+                  {{ZV_PARAM_BAR_LINSYS, 2}, {ZV_PARAM_DEBUG, 1}, {ZV_PARAM_OUTLEV, 1}}),
+              0);
+  }
+  ContextFixture zc;
+  ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
+  ASSERT_EQ(solve(zc.get(), ZV_LINSOLVER_MA57, kNormal,
+                  [](ZV_context *z) {
+                    zvtest::layOutBarrier(z);
+                    z->barrierState->augAnalysisDue = 1;
+                    EXPECT_EQ(factoraug(z), LINSYS_FACTOR_USABLE);
+                    EXPECT_EQ(z->barrierState->augAnalysisDue, 1);
+                    EXPECT_EQ(z->barrierState->augFactorizations, 0);
+                  }),
+            0);
+}
+
 }  // namespace
