@@ -53,7 +53,11 @@ bool isMa57(int32_t backEnd) { return backEnd == ZV_LINSOLVER_MA57; }
 int64_t divisorOf(const ZV_context *zc) {
   return zc->ldltGrowthDivisor > 0 ? zc->ldltGrowthDivisor : kDefaultGrowthDivisor;
 }
-int64_t grown(const ZV_context *zc, int64_t length) { return length + length / divisorOf(zc); }
+// length + length/divisor, and at least one more, so that every shortage
+// makes progress.
+int64_t grown(const ZV_context *zc, int64_t length) {
+  return length + std::max<int64_t>(length / divisorOf(zc), 1);
+}
 
 // The internal back end of a system the host declined.
 int32_t internalBackEnd(const ZV_context *zc, LinsysId id) {
