@@ -104,14 +104,8 @@ bool analyseOnHost(ZV_context *zc, const BackEndCall &call) {
   return false;
 }
 
-// MA27 keeps its arrays in the context slot of the system.
-struct Ma27Slot {
-  ZV_context *zc;
-  int idx;
-  int64_t *&iw() const { return zc->ma27IW[idx]; }
-  double *&a() const { return zc->ma27A[idx]; }
-};
-
+// MA27 keeps its arrays in the context slot of the system; the record
+// mirrors their lengths.
 void syncMa27Lengths(ZV_context *zc, LinsysData *sys, int idx) {
   sys->factorIntsLen = zc->ma27LIW[idx];
   sys->factorRealsLen = zc->ma27LA[idx];
@@ -199,6 +193,21 @@ void expandFactors(LinsysData *sys, int64_t mode, int64_t oldLen, int64_t newLen
                     &oldInt, sys->factorInts, &newInt, info);
 }
 
+// Grows the real or integer factor array after a shortage: from its length
+// when the factorisation can resume (the factors then move along), else
+// from the larger of its length and the reported minimum.
+void growShortArray(ZV_context *zc, LinsysData *sys, bool real, bool resume, int64_t minimum) {
+  int64_t &length = real ? sys->factorRealsLen : sys->factorIntsLen;
+  const int64_t oldLen = length;
+  length = grown(zc, resume ? oldLen : std::max(minimum, oldLen));
+  if (real) {
+    allocDoubles(zc, &sys->factorReals, static_cast<uint64_t>(length));
+  } else {
+    allocInt64s(zc, &sys->factorInts, static_cast<uint64_t>(length));
+  }
+  if (resume) expandFactors(sys, real ? 0 : 1, oldLen, length);
+}
+
 void factoriseMa57(ZV_context *zc, const BackEndCall &call) {
   BarrierState *bs = zc->barrierState;
   LinsysData *sys = &zc->linsysData[call.id];
@@ -218,20 +227,11 @@ void factoriseMa57(ZV_context *zc, const BackEndCall &call) {
         }
         continue;
       }
-      const int64_t oldLen = sys->factorRealsLen;
-      const int64_t base = resume ? oldLen : std::max(info[16], oldLen);
-      sys->factorRealsLen = grown(zc, base);
-      allocDoubles(zc, &sys->factorReals, static_cast<uint64_t>(sys->factorRealsLen));
-      if (resume) expandFactors(sys, 0, oldLen, sys->factorRealsLen);
+      growShortArray(zc, sys, true, resume, info[16]);
       continue;
     }
     if (flag == kIntShort || flag == kIntShortResume) {
-      const bool resume = flag == kIntShortResume;
-      const int64_t oldLen = sys->factorIntsLen;
-      const int64_t base = resume ? oldLen : std::max(info[17], oldLen);
-      sys->factorIntsLen = grown(zc, base);
-      allocInt64s(zc, &sys->factorInts, static_cast<uint64_t>(sys->factorIntsLen));
-      if (resume) expandFactors(sys, 1, oldLen, sys->factorIntsLen);
+      growShortArray(zc, sys, false, flag == kIntShortResume, info[17]);
       continue;
     }
     return;
