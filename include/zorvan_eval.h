@@ -68,10 +68,47 @@ typedef int (*ZV_point_routine)(ZV_context_ptr zc, const double *x, const double
 /* Multistart start-point routine: may change x and lambda of solve solveId. */
 typedef int (*ZV_ms_initpt_routine)(ZV_context_ptr zc, int solveId, double *x, double *lambda, void *userParams);
 
-/* Host linear solver; its request and result records come with the
- * linear-solver protocol. */
-struct LinsolverRequest;
-struct LinsolverResult;
+/* Phases of a host linear-solver call (LinsolverRequest.phase). */
+typedef enum LinsolverTask {
+  LINSOLVER_TASK_INIT = 0,    /* initialise: no matrix data */
+  LINSOLVER_TASK_ANALYSE = 1, /* analyse the pattern: indices and row starts */
+  LINSOLVER_TASK_FACTOR = 2,  /* factorise: values too; report negeig */
+  LINSOLVER_TASK_SOLVE = 3,   /* solve with rhs into result->solution */
+  LINSOLVER_TASK_FREE = 4     /* release the host's state of the system */
+} LinsolverTask;
+
+/* One request to the host linear solver. linsysID 0 is the augmented system
+ * (and the KKT system when both share one storage), 1 the KKT system. The
+ * matrix is one triangle of a symmetric matrix in compressed rows with
+ * 0-based row starts (size + 1, rowStarts[size] entries) and column indices;
+ * the first primalSize rows belong to the primal quantities. Absent arrays
+ * are NULL: values for phases 2 and 3, rhs for phase 3, indices and row
+ * starts for phases 1 to 3. */
+typedef struct LinsolverRequest {
+  int32_t phase;
+  int32_t linsysID;
+  int32_t threadID;
+  int32_t size;
+  int32_t primalSize;
+  const double *rhs;
+  const double *values;
+  const int32_t *indices;
+  const int64_t *rowStarts;
+} LinsolverRequest;
+
+/* What the host reports: the solution of a solve (size entries, allocated by
+ * the library), the number of negative eigenvalues of a factorisation (-1
+ * before the call) and a second count that the library does not read. */
+typedef struct LinsolverResult {
+  double *solution;
+  int32_t negeig;
+  int32_t reserved;
+  int32_t size;
+} LinsolverResult;
+
+/* Host linear solver. Returns 0 or a positive value on success; -522 in the
+ * analyse phase declines the system (the library then factorises it itself);
+ * any other negative value is a failure. */
 typedef int (*ZV_linsolver_routine)(ZV_context_ptr zc, struct LinsolverRequest *request,
                                     struct LinsolverResult *result, void *userParams);
 

@@ -67,6 +67,19 @@ struct BarrierState {
   int32_t kktNeedAnalysis;
   int32_t kktIsDiagonal;
   int64_t *kktDiagPos;  // numPrimal: position of each diagonal in the KKT values
+  // Factorisations of the two systems: INFO and RINFO of the last MA27/MA57
+  // call, the negative eigenvalues of the last KKT factorisation, whether
+  // the KKT factorisations since the last analysis ran with scaling, the
+  // largest MA27 storage used and the counts kept with debug 1.
+  int64_t maInfo[40];
+  double maRinfo[20];
+  int64_t negEig;
+  int32_t kktScaled;
+  int64_t peakMa27Storage;
+  int32_t augAnalyses;
+  int32_t augFactorizations;
+  int32_t kktAnalyses;
+  int32_t kktFactorizations;
   // Form-3 KKT pattern: per variable row the start of its entries in H +
   // A_E^T A_E, whether that sum lacks the diagonal, and its Jacobian entries.
   int32_t *kktForm3SumStart;

@@ -61,6 +61,8 @@ struct LinsysData {
   // Whether MA86 or MA97 factor data is held, and whether it was released.
   int32_t hslFactorsHeld;
   int32_t hslFactorsReleased;
+  // The host callback holds state for this system (task 0 done, task 4 not yet).
+  int32_t hostSystemOpen;
 };
 
 inline LinsysData *linsysOf(const ZV_context *zc, LinsysId id) {

@@ -11,7 +11,7 @@
 #include "ldlt/ma27_controls.h"
 #include "ldlt/ma57_controls.h"
 #include "linsys/kkt_form3.h"
-#include "linsys/linsolver_callback_entry.h"
+#include "eval/linsolver_invoker.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_entry_order.h"
 #include "linsys/linsys_failure.h"
@@ -119,6 +119,7 @@ void initialiseCallback(ZV_context *zc, LinsysId id) {
   const int rc = invokeLinsolverCallback(zc, linsysID, LINSOLVER_TASK_INIT, 0, 0, nullptr, nullptr, nullptr, nullptr,
                                          nullptr, nullptr);
   if (rc < 0) linsolverCallbackFatal(zc, linsysID, rc);
+  zc->linsysData[id].hostSystemOpen = 1;
 }
 
 void setUpSystem(ZV_context *zc, LinsysId id) {

@@ -2,8 +2,10 @@
 
 #include "auglag/auglag_state.h"
 #include "context/alloc.h"
+#include "eval/linsolver_invoker.h"
 #include "interior/barrier_state.h"
 #include "linsys/linsys_alloc.h"
+#include "linsys/linsys_data.h"
 #include "lp/clp_handle.h"
 #include "options/debug_options.h"
 #include "output/csv_stats.h"
@@ -11,7 +13,33 @@
 #include "output/message.h"
 #include "solve/option_consistency_steps.h"
 
-void freeLinearSolvers(ZV_context *zc) { releaseLinearSystems(zc); }
+namespace {
+
+// Task 4 lets the host release what it keeps for system 0, and for system 1
+// when the direct algorithm kept a separate KKT system on the callback; once
+// per set-up of the systems.
+void freeHostLinearSolvers(ZV_context *zc) {
+  LinsysData *sys = zc->linsysData;
+  if (zc->linsolverCallback == nullptr || sys == nullptr || zc->barrierState == nullptr) return;
+  LinsysData &aug = sys[LINSYS_AUG], &kkt = sys[LINSYS_KKT];
+  const bool augOnHost = aug.backEnd == kLinsysCallback && aug.hostSystemOpen != 0;
+  const bool kktOnHost = kkt.backEnd == kLinsysCallback && kkt.hostSystemOpen != 0;
+  if (!augOnHost && !kktOnHost) return;
+  invokeLinsolverCallback(zc, LINSYS_AUG, LINSOLVER_TASK_FREE, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr);
+  if (zc->resolvedAlgorithm == ZV_ALG_BAR_DIRECT && zc->barrierState->linsysShared == 0 && kktOnHost) {
+    invokeLinsolverCallback(zc, LINSYS_KKT, LINSOLVER_TASK_FREE, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr);
+  }
+  aug.hostSystemOpen = kkt.hostSystemOpen = 0;
+}
+
+}  // namespace
+
+void freeLinearSolvers(ZV_context *zc) {
+  releaseLinearSystems(zc);
+  freeHostLinearSolvers(zc);
+}
 
 void freeActiveSetWork(ZV_context *zc) {
   clpcDeleteModel(zc->lpClpHandle);

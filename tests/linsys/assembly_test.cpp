@@ -22,26 +22,6 @@ namespace {
 using zvtest::ContextFixture;
 using Dense = std::vector<std::vector<double>>;
 
-// Seeded iterate values: Jacobian entries (the bound rows' variable entries
-// +1 and -1), slacks with their -s entries, slack terms s/λ and Hessian values.
-void seedValues(ZV_context *zc) {
-  BarrierState *bs = zc->barrierState;
-  const int64_t slacks = bs->jacNnz - bs->numSlacks - bs->cones.coneDim;
-  for (int64_t k = 0; k < slacks; ++k) bs->jacValues[k] = 0.5 + 0.25 * static_cast<double>(k % 5) - (k % 2 ? 1.5 : 0.0);
-  for (int32_t k = 0; k < bs->numBoundRows; ++k) {
-    bs->jacValues[slacks - bs->numBoundRows + k] = bs->boundSide[k] == 1 ? 1.0 : -1.0;
-  }
-  for (int32_t e = 0; e < bs->numSlacks; ++e) {
-    const double s = 0.7 + 0.3 * e;
-    bs->x[bs->numVars + e] = s;
-    bs->jacValues[slacks + e] = -s;
-    bs->slackDiagInv[e] = 0.2 + 0.15 * e;
-    bs->lambda[bs->jacRow[slacks + e]] = s / bs->slackDiagInv[e];  // so that s/λ is the slack term
-  }
-  for (int64_t k = 0; k < zc->pre_nnzH; ++k) zc->pre_hess[k] = 1.5 + 0.5 * static_cast<double>(k);
-  bs->hessShift = 0.125;
-}
-
 // The upper triangle of a system from its stored entries (duplicates summed).
 Dense storedMatrix(const LinsysData &sys) {
   Dense m(sys.dim, std::vector<double>(sys.dim, 0.0));
@@ -164,7 +144,7 @@ TEST(Assembly, MatricesMatchTheirBlocks) {
                  {ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT}},
                 [&](ZV_context *z) {
                   zvtest::layOutBarrier(z);
-                  seedValues(z);
+                  zvtest::seedBarrierValues(z);
                   BarrierState *bs = z->barrierState;
                   // Regularised systems, so that δ enters every row.
                   bs->regularize_aug = bs->regularize_kkt = 3;
@@ -285,7 +265,7 @@ TEST(Assembly, ZeroBoundTermInForm2) {
                {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
               [](ZV_context *z) {
                 zvtest::layOutBarrier(z);
-                seedValues(z);
+                zvtest::seedBarrierValues(z);
                 BarrierState *bs = z->barrierState;
                 // Bound row 1 is x2 <= 5; its slack is the last entry of the iterate.
                 bs->slackDiagInv[bs->numIneqRows + 1] = 0.0;
@@ -364,33 +344,25 @@ TEST(Assembly, DiagonalKktPattern) {
   }
 }
 
-int hostLinsolver(ZV_context_ptr, LinsolverRequest *, LinsolverResult *, void *) { return 0; }
-
 TEST(Assembly, BackEndsMissingFromThisBuild) {
   struct Case {
     int linsolver;
     int32_t forcedBackEnd;  // 0: the linsolver's own
     int code;
     const char *message;
-    bool callback;
   };
   for (const Case &c : {Case{ZV_LINSOLVER_MKLPARDISO, 0, -600,
-                             "ERROR: The MKL PARDISO linear solver is not available in this build of Zorvan.\n", false},
+                             "ERROR: The MKL PARDISO linear solver is not available in this build of Zorvan.\n"},
                         Case{ZV_LINSOLVER_MA97, 0, -600,
-                             "ERROR: The MA97 linear solver is not available in this build of Zorvan.\n", false},
+                             "ERROR: The MA97 linear solver is not available in this build of Zorvan.\n"},
                         Case{ZV_LINSOLVER_MA86, 0, -600,
-                             "ERROR: The MA86 linear solver is not available in this build of Zorvan.\n", false},
+                             "ERROR: The MA86 linear solver is not available in this build of Zorvan.\n"},
                         Case{ZV_LINSOLVER_MA57, ZV_LINSOLVER_APPLE, -522,
-                             "APPLE SparseSolve not yet available as a linear solver in Zorvan.\n", false},
-                        Case{ZV_LINSOLVER_MA57, 0, -600,
-                             "ERROR: The linear-solver callback is not available in this build of Zorvan.\n", true}}) {
+                             "APPLE SparseSolve not yet available as a linear solver in Zorvan.\n"}}) {
     SCOPED_TRACE(c.message);
     ContextFixture zc;
     zvtest::buildBarrierExample(zc.get());
     zvtest::OutputCapture out(zc.get());
-    if (c.callback) {
-      ASSERT_EQ(ZV_set_linsolver_callback(zc.get(), hostLinsolver, nullptr), 0);
-    }
     const int32_t forced = c.forcedBackEnd;
     const auto setUp = [forced](ZV_context *z) {
       zvtest::layOutBarrierStorage(z);
@@ -435,7 +407,7 @@ TEST(Assembly, ComplementarityCoupling) {
                 const LinsysData &kkt = z->linsysData[LINSYS_KKT];
                 ASSERT_EQ(z->pre_ncc, 1);
                 EXPECT_EQ(kkt.rowStart[kkt.dim] - 1, kkt.nnz);
-                seedValues(z);
+                zvtest::seedBarrierValues(z);
                 z->mpecPenalty = 7.0;
                 barrierKKTform(z, 1);
                 Dense want = referenceMatrix(z, 1, false, z->barrierState->regDeltaEq);
@@ -462,7 +434,7 @@ TEST(Assembly, ProximalTermOfTheSwitchedProblem) {
                  {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
                 [switchobj](ZV_context *z) {
                   zvtest::layOutBarrier(z);
-                  seedValues(z);
+                  zvtest::seedBarrierValues(z);
                   BarrierState *bs = z->barrierState;
                   bs->switchMode = 1;
                   z->restartKind = 3;

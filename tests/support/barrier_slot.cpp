@@ -43,6 +43,24 @@ BarrierSlotRoutine::~BarrierSlotRoutine() {
   slotBody() = nullptr;
 }
 
+void seedBarrierValues(ZV_context *zc) {
+  BarrierState *bs = zc->barrierState;
+  const int64_t slacks = bs->jacNnz - bs->numSlacks - bs->cones.coneDim;
+  for (int64_t k = 0; k < slacks; ++k) bs->jacValues[k] = 0.5 + 0.25 * static_cast<double>(k % 5) - (k % 2 ? 1.5 : 0.0);
+  for (int32_t k = 0; k < bs->numBoundRows; ++k) {
+    bs->jacValues[slacks - bs->numBoundRows + k] = bs->boundSide[k] == 1 ? 1.0 : -1.0;
+  }
+  for (int32_t e = 0; e < bs->numSlacks; ++e) {
+    const double s = 0.7 + 0.3 * e;
+    bs->x[bs->numVars + e] = s;
+    bs->jacValues[slacks + e] = -s;
+    bs->slackDiagInv[e] = 0.2 + 0.15 * e;
+    bs->lambda[bs->jacRow[slacks + e]] = s / bs->slackDiagInv[e];  // so that s/λ is the slack term
+  }
+  for (int64_t k = 0; k < zc->pre_nnzH; ++k) zc->pre_hess[k] = 1.5 + 0.5 * static_cast<double>(k);
+  bs->hessShift = 0.125;
+}
+
 void layOutBarrier(ZV_context *zc) {
   sizeBarrierProblem(zc, kFirstRun);
   buildBarrierPatterns(zc);

@@ -39,6 +39,11 @@ using IntSettings = std::vector<std::pair<int, int>>;
 // solve's code.
 int solveInBarrierSlot(ZV_context *zc, const IntSettings &settings, const std::function<void(ZV_context *)> &body);
 
+// Seeded iterate values: Jacobian entries (the bound rows' variable entries
+// +1 and -1), slacks with their -s entries, slack terms s/λ, Hessian values
+// and a Hessian shift of 1/8.
+void seedBarrierValues(ZV_context *zc);
+
 // The layout of a first barrier run: sizes, forms, storage, arrays, patterns
 // and the linear systems with their set-up.
 void layOutBarrier(ZV_context *zc);
