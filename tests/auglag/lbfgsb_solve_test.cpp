@@ -47,25 +47,31 @@ int rosenbrockGradient(ZV_context_ptr, EvalCallback *, EvalRequest *req, EvalRes
   return 0;
 }
 
+void selectDriver(ZV_context *zc) {
+  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
+  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_AL_METHOD, ZV_AL_METHOD_BC_LBFGSB), 0);
+}
+
+void buildRosenbrockModel(ZV_context *zc, RosenbrockHost *host, double x0, double x1) {
+  ASSERT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
+  EvalCallback *cb = nullptr;
+  ASSERT_EQ(ZV_add_eval_callback(zc, 1, 0, nullptr, rosenbrockValue, &cb), 0);
+  ASSERT_EQ(ZV_set_cb_user_params(zc, cb, host), 0);
+  ASSERT_EQ(ZV_set_cb_grad(zc, cb, -1, nullptr, 0, nullptr, nullptr, rosenbrockGradient), 0);
+  const double start[2] = {x0, x1};
+  ASSERT_EQ(ZV_set_var_primal_init_values_all(zc, start), 0);
+}
+
 class LbfgsbSolve : public ::testing::Test {
  protected:
   void SetUp() override {
     capture = std::make_unique<zvtest::OutputCapture>(ctx());
-    ASSERT_EQ(ZV_set_int_param(ctx(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
-    ASSERT_EQ(ZV_set_int_param(ctx(), ZV_PARAM_AL_METHOD, ZV_AL_METHOD_BC_LBFGSB), 0);
+    selectDriver(ctx());
   }
   ZV_context *ctx() const { return zc.get(); }
   const std::string &out() const { return capture->text(); }
 
-  void buildRosenbrock(RosenbrockHost *host, double x0, double x1) {
-    ASSERT_EQ(ZV_add_vars(ctx(), 2, nullptr), 0);
-    EvalCallback *cb = nullptr;
-    ASSERT_EQ(ZV_add_eval_callback(ctx(), 1, 0, nullptr, rosenbrockValue, &cb), 0);
-    ASSERT_EQ(ZV_set_cb_user_params(ctx(), cb, host), 0);
-    ASSERT_EQ(ZV_set_cb_grad(ctx(), cb, -1, nullptr, 0, nullptr, nullptr, rosenbrockGradient), 0);
-    const double start[2] = {x0, x1};
-    ASSERT_EQ(ZV_set_var_primal_init_values_all(ctx(), start), 0);
-  }
+  void buildRosenbrock(RosenbrockHost *host, double x0, double x1) { buildRosenbrockModel(ctx(), host, x0, x1); }
   std::vector<double> solution(int n) const {
     std::vector<double> x(static_cast<size_t>(n));
     EXPECT_EQ(ZV_get_var_primal_values_all(ctx(), x.data()), 0);
@@ -169,17 +175,10 @@ TEST_F(LbfgsbSolve, RosenbrockFreeAndBounded) {
   };
   for (const Case &c : cases) {
     zvtest::ContextFixture local;
-    ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
-    ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_AL_METHOD, ZV_AL_METHOD_BC_LBFGSB), 0);
+    selectDriver(local.get());
     ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_OUTLEV, 0), 0);
     RosenbrockHost host;
-    ASSERT_EQ(ZV_add_vars(local.get(), 2, nullptr), 0);
-    EvalCallback *cb = nullptr;
-    ASSERT_EQ(ZV_add_eval_callback(local.get(), 1, 0, nullptr, rosenbrockValue, &cb), 0);
-    ASSERT_EQ(ZV_set_cb_user_params(local.get(), cb, &host), 0);
-    ASSERT_EQ(ZV_set_cb_grad(local.get(), cb, -1, nullptr, 0, nullptr, nullptr, rosenbrockGradient), 0);
-    const double start[2] = {c.x0, c.x1};
-    ASSERT_EQ(ZV_set_var_primal_init_values_all(local.get(), start), 0);
+    buildRosenbrockModel(local.get(), &host, c.x0, c.x1);
     if (c.upper0 < 1e20) {
       ASSERT_EQ(ZV_set_var_upbnd(local.get(), 0, c.upper0), 0);
     }
@@ -215,17 +214,10 @@ TEST_F(LbfgsbSolve, IterationLogFollowsOutlev) {
   for (int outlev : {0, 1, 2, 3}) {
     zvtest::ContextFixture local;
     zvtest::OutputCapture captured(local.get());
-    ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
-    ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_AL_METHOD, ZV_AL_METHOD_BC_LBFGSB), 0);
+    selectDriver(local.get());
     ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_OUTLEV, outlev), 0);
     RosenbrockHost host;
-    ASSERT_EQ(ZV_add_vars(local.get(), 2, nullptr), 0);
-    EvalCallback *cb = nullptr;
-    ASSERT_EQ(ZV_add_eval_callback(local.get(), 1, 0, nullptr, rosenbrockValue, &cb), 0);
-    ASSERT_EQ(ZV_set_cb_user_params(local.get(), cb, &host), 0);
-    ASSERT_EQ(ZV_set_cb_grad(local.get(), cb, -1, nullptr, 0, nullptr, nullptr, rosenbrockGradient), 0);
-    const double start[2] = {-1.2, 1.0};
-    ASSERT_EQ(ZV_set_var_primal_init_values_all(local.get(), start), 0);
+    buildRosenbrockModel(local.get(), &host, -1.2, 1.0);
     ASSERT_EQ(ZV_solve(local.get()), 0);
     int total = 0;
     ASSERT_EQ(ZV_get_number_iters(local.get(), &total), 0);
@@ -267,19 +259,12 @@ TEST_F(LbfgsbSolve, EvaluationFailuresKeepTheirCode) {
   for (const Case &c : cases) {
     zvtest::ContextFixture local;
     zvtest::OutputCapture captured(local.get());
-    ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
-    ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_AL_METHOD, ZV_AL_METHOD_BC_LBFGSB), 0);
+    selectDriver(local.get());
     RosenbrockHost host;
     host.failAbove = 1.3;
     host.nanGradient = c.nanGradient;
     host.failCode = c.failCode;
-    ASSERT_EQ(ZV_add_vars(local.get(), 2, nullptr), 0);
-    EvalCallback *cb = nullptr;
-    ASSERT_EQ(ZV_add_eval_callback(local.get(), 1, 0, nullptr, rosenbrockValue, &cb), 0);
-    ASSERT_EQ(ZV_set_cb_user_params(local.get(), cb, &host), 0);
-    ASSERT_EQ(ZV_set_cb_grad(local.get(), cb, -1, nullptr, 0, nullptr, nullptr, rosenbrockGradient), 0);
-    const double start[2] = {-1.2, c.start1};
-    ASSERT_EQ(ZV_set_var_primal_init_values_all(local.get(), start), 0);
+    buildRosenbrockModel(local.get(), &host, -1.2, c.start1);
     EXPECT_EQ(ZV_solve(local.get()), c.want) << c.nanGradient << " " << c.start1 << captured.text();
     EXPECT_GT(host.failures, 0);
     if (c.nanGradient && c.want != 0) {
