@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "auglag/auglag_solve.h"
+#include "auglag/lbfgsb_solve.h"
 #include "context/call_checks.h"
 #include "output/message.h"
 #include "zorvan.h"
@@ -13,7 +14,8 @@ constexpr int kNotBuiltCode = -600;
 
 std::atomic<AlgorithmRoutine> algorithms[ALGORITHM_SLOT_COUNT];
 // The routines built into the library, used while a slot has none installed.
-const AlgorithmRoutine builtinAlgorithms[ALGORITHM_SLOT_COUNT] = {nullptr, nullptr, augLagrSolveMode, nullptr};
+const AlgorithmRoutine builtinAlgorithms[ALGORITHM_SLOT_COUNT] = {nullptr, nullptr, augLagrSolveMode,
+                                                                         lbfgsbSolveRun};
 std::atomic<RunnerRoutine> runners[RUNNER_SLOT_COUNT];
 
 const char *const algorithmNames[ALGORITHM_SLOT_COUNT] = {
