@@ -2,6 +2,7 @@
 
 #include "context/alloc.h"
 #include "interior/barrier_state.h"
+#include "interior/cone_reformulate.h"
 #include "linsys/linsys_alloc.h"
 #include "lp/clp_handle.h"
 #include "options/debug_options.h"
@@ -10,7 +11,13 @@
 #include "output/message.h"
 #include "solve/option_consistency_steps.h"
 
-void freeLinearSolvers(ZV_context *zc) { releaseLinearSystems(zc); }
+void freeLinearSolvers(ZV_context *zc) {
+  releaseLinearSystems(zc);
+  const BarrierState *bs = zc->barrierState;
+  if (bs == nullptr) return;
+  if (bs->cones.numCones > 0 || bs->cones.coneStart != nullptr) undoConeIdentification(zc);
+  if (bs->cones.numReformulated > 0 || bs->cones.reformStart != nullptr) undoConeReformulation(zc);
+}
 
 void freeActiveSetWork(ZV_context *zc) {
   clpcDeleteModel(zc->lpClpHandle);
