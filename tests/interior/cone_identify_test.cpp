@@ -10,6 +10,7 @@
 #include "interior/barrier_state.h"
 #include "interior/cone_identify.h"
 #include "interior/cone_reformulate.h"
+#include "solve/solve_release.h"
 #include "support/barrier_slot.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -74,8 +75,7 @@ ConeView identifyInSlot(ZV_context *zc, zvtest::IntSettings settings = {}) {
       v.fnTypeDuring = z->pre_cType[0];
     }
     v.tLoDuring = z->pre_xLoBnds[2];
-    undoConeIdentification(z);
-    undoConeReformulation(z);
+    freeLinearSolvers(z);  // undoes identification and reformulation
     v.tLoAfter = z->pre_xLoBnds[2];
     v.fnTypeAfter = z->pre_cType[0];
     v.conTypeAfter = z->conType[0];
