@@ -192,6 +192,7 @@ int identifyCones(ZV_context *zc) {
     zeroConeCounts(cd);
     return -1;
   }
+  cd->isSocp = 0;
   ConeProblem cp(zc);
   ConeRecordList list(zc, zc->pre_m);
   if (zc->model->nL2Norms > 0) {
@@ -211,12 +212,10 @@ int identifyCones(ZV_context *zc) {
   const int32_t count = list.count();
   zc->numConesIdentified = count;
   reportIdentified(zc, count);
-  if (count > 0) {
-    cd->isSocp = socpShape(zc) ? 1 : 0;
-    if (cd->isSocp == 1) {
-      zc->convexFlag = zc->pre_convexity = 1;
-      if (zc->quietSolve == 0) logMessage(zc, "The problem is identified as a SOCP.\n");
-    }
+  if (count > 0 && socpShape(zc)) {
+    cd->isSocp = 1;
+    zc->convexFlag = zc->pre_convexity = 1;
+    if (zc->quietSolve == 0) logMessage(zc, "The problem is identified as a SOCP.\n");
   }
   if (count > 0 && zc->options.bar_conic_enable != 0) {
     buildConeData(zc, count, list.data());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "interior/barrier_layout.h"
 #include "interior/barrier_state.h"
 #include "interior/cone_identify.h"
 #include "interior/cone_reformulate.h"
@@ -245,6 +246,66 @@ TEST(ConeIdentification, NegativeInducedUpperBound) {
     const std::string head = std::string("\nERROR: Constraint ") + (name != nullptr ? name : "c[0]") +
                              " contains an L2 norm term with\n       a negative induced upper bound.\n";
     EXPECT_NE(out.text().find(head), std::string::npos) << out.text();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+
+Pairs jacobianPattern(const BarrierState *bs) {
+  Pairs p;
+  for (int64_t k = 0; k < bs->jacNnz; ++k) p.emplace_back(bs->jacRow[k], bs->jacCol[k]);
+  return p;
+}
+
+// The barrier layout of the norm-cone example: as one cone (rows 1-3 after
+// the inequality row 0), or reformulated (row 0 the quadratic in the
+// auxiliary variables 3-5, rows 2-4 the map y = (t; x1 - 3; x2 - 4), a
+// lower bound row on the auxiliary t).
+TEST(ConeIdentification, BarrierLayoutOfConeAndReformulation) {
+  struct Case {
+    int conic;
+    int32_t numVars, numIneqRows, numConRows;
+    Pairs pattern;
+    std::vector<double> rowValues;  // lower = upper of the cone or reformulation rows
+  };
+  const std::vector<Case> cases{
+      {1, 3, 1, 4, {{0, 0}, {0, 1}, {1, 2}, {2, 0}, {3, 1}, {0, 3}, {1, 4}, {2, 5}, {3, 6}}, {0.0, -3.0, -4.0}},
+      {0,
+       6,
+       2,
+       5,
+       {{1, 0}, {1, 1}, {0, 3}, {0, 4}, {0, 5}, {2, 2}, {3, 0}, {4, 1}, {2, 3}, {3, 4}, {4, 5}, {5, 3}, {0, 6},
+        {1, 7}, {5, 8}},
+       {0.0, -3.0, -4.0}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.conic);
+    ContextFixture zc;
+    buildNormCone(zc.get());
+    const int rc = zvtest::solveInBarrierSlot(zc.get(), {{ZV_PARAM_BAR_CONIC_ENABLE, c.conic}}, [&](ZV_context *z) {
+      ASSERT_EQ(identifyCones(z), 0);
+      sizeBarrierProblem(z, 1);
+      ASSERT_EQ(buildBarrierPatterns(z), 0);
+      const BarrierState *bs = z->barrierState;
+      EXPECT_EQ(bs->numVars, c.numVars);
+      EXPECT_EQ(bs->numIneqRows, c.numIneqRows);
+      EXPECT_EQ(bs->numConRows, c.numConRows);
+      EXPECT_EQ(jacobianPattern(bs), c.pattern);
+      const int32_t first = c.numConRows - 3;
+      EXPECT_EQ(arrayOf(bs->cLoBarrier + first, 3), c.rowValues);
+      EXPECT_EQ(arrayOf(bs->cUpBarrier + first, 3), c.rowValues);
+      if (c.conic == 0) {
+        EXPECT_EQ(bs->cUpBarrier[0], 0.0);
+        EXPECT_EQ(bs->boundVar[0], 3);
+        EXPECT_EQ(bs->boundValue[0], 0.0);
+      }
+      freeLinearSolvers(z);
+    });
+    EXPECT_EQ(rc, 0);
   }
 }
 
