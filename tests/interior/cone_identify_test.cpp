@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,7 +11,11 @@
 #include "interior/barrier_layout.h"
 #include "interior/barrier_state.h"
 #include "interior/cone_identify.h"
+#include "interior/cone_kernels.h"
+#include "interior/cone_records.h"
 #include "interior/cone_reformulate.h"
+#include "linsys/kkt_assembly.h"
+#include "linsys/linsys_data.h"
 #include "solve/solve_release.h"
 #include "support/barrier_slot.h"
 #include "support/test_support.h"
@@ -302,6 +307,68 @@ TEST(ConeIdentification, BarrierLayoutOfConeAndReformulation) {
         EXPECT_EQ(bs->cUpBarrier[0], 0.0);
         EXPECT_EQ(bs->boundVar[0], 3);
         EXPECT_EQ(bs->boundValue[0], 0.0);
+      }
+      freeLinearSolvers(z);
+    });
+    EXPECT_EQ(rc, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The KKT rows of the cone carry -P(w) for the scaling point w of interior
+// s and z: directly as a dense block, or as the Schur complement of the
+// cone's two auxiliary rows in the expanded form. Checked against the
+// kernel product P(w) p.
+TEST(ConeIdentification, KktConeBlockIsMinusTheScalingMatrix) {
+  for (int expanded : {0, 1}) {
+    SCOPED_TRACE(expanded);
+    ContextFixture zc;
+    buildNormCone(zc.get());
+    const zvtest::IntSettings settings{{ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT}, {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57},
+                                       {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}};
+    const int rc = zvtest::solveInBarrierSlot(zc.get(), settings, [&](ZV_context *z) {
+      ASSERT_EQ(identifyCones(z), 0);
+      ConeData &cd = z->barrierState->cones;
+      cd.expandedBlocks = expanded;
+      countConeKktNnz(z);
+      zvtest::layOutBarrier(z);
+      initSOConeConsStuff(z);
+      const std::vector<double> s{3.0, 1.0, -2.0}, zz{2.0, 0.5, 1.0};
+      std::copy(s.begin(), s.end(), cd.coneS);
+      std::copy(zz.begin(), zz.end(), cd.coneZ);
+      SOConeScalingPoint(z);
+      BarrierState *bs = z->barrierState;
+      barrierKKTform(z, 1);
+      const LinsysData &kkt = z->linsysData[LINSYS_KKT];
+      ASSERT_EQ(kkt.dim, bs->numVars + bs->numDual + 2 * expanded);
+      // Dense symmetric copy of the system (1-based compressed rows, upper triangle).
+      const int32_t n = kkt.dim;
+      std::vector<double> m(size_t(n) * n, 0.0);
+      for (int32_t i = 0; i < n; ++i) {
+        for (int64_t p = kkt.rowStart[i] - 1; p < kkt.rowStart[i + 1] - 1; ++p) {
+          const int32_t j = kkt.colIndex[p] - 1;
+          m[size_t(i) * n + j] = m[size_t(j) * n + i] = kkt.values[p];
+        }
+      }
+      const int32_t first = bs->numVars + bs->numEqRows + bs->numIneqRows;
+      double block[3][3];
+      for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) {
+          block[a][b] = m[size_t(first + a) * n + first + b];
+          for (int32_t r = n - 2 * expanded; r < n; ++r) {
+            block[a][b] -= m[size_t(first + a) * n + r] * m[size_t(r) * n + first + b] / m[size_t(r) * n + r];
+          }
+        }
+      }
+      const std::vector<double> p{0.7, -1.3, 2.1};
+      std::vector<double> q(3);
+      SOConeMultiplyToP2Inv(z, p.data(), q.data());
+      for (int a = 0; a < 3; ++a) {
+        const double row = block[a][0] * p[0] + block[a][1] * p[1] + block[a][2] * p[2];
+        EXPECT_NEAR(row, -q[a], 1e-6 * (1.0 + std::fabs(q[a])));
       }
       freeLinearSolvers(z);
     });
