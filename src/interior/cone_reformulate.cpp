@@ -1,6 +1,6 @@
 // Reformulation of the norm constraints ||A x + b|| <= u - c - a x as
 // sum of squared row variables <= squared t variable, with the linear map
-// from x to the auxiliary variables; and the undo of cones and reformulations.
+// from x to the auxiliary variables.
 #include "interior/cone_reformulate.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include "interior/cone_records.h"
 #include "linalg/random.h"
 #include "output/message.h"
-#include "presolve/classify.h"
 #include "zorvan.h"
 
 namespace {
@@ -68,7 +67,9 @@ int64_t fillReformulated(ZV_context *zc, ConeData *cd, const ConeProblem &cp, co
     cd->reformRow[entry] = r0 + 1 + term->rowIndex[k];
   }
   cd->reformConst[r0] = bound;
-  for (int32_t r = 0; r < term->dim; ++r) cd->reformConst[r0 + 1 + r] = term->constants != nullptr ? term->constants[r] : 0.0;
+  for (int32_t r = 0; r < term->dim; ++r) {
+    cd->reformConst[r0 + 1 + r] = term->constants != nullptr ? term->constants[r] : 0.0;
+  }
   const double f = coneRowScale(zc, p);
   if (f != 1.0) {
     for (int64_t e = first; e < entry; ++e) cd->reformCoef[e] *= f;
@@ -128,39 +129,4 @@ void initReformAux(ZV_context *zc, int random) {
   for (int32_t r = 0; r < cd->reformRows; ++r) y[r] = 0.0;
   for (int64_t e = 0; e < cd->reformNnz; ++e) y[cd->reformRow[e]] += cd->reformCoef[e] * bs->x[cd->reformVar[e]];
   for (int32_t r = 0; r < cd->reformRows; ++r) y[r] = kAuxMapShrink * (y[r] + cd->reformConst[r]);
-}
-
-int undoConeIdentification(ZV_context *zc) {
-  if (zc->barrierState == nullptr) return 0;
-  ConeData *cd = &zc->barrierState->cones;
-  const bool problemKept = zc->conType != nullptr && zc->pre_cType != nullptr;
-  for (int32_t i = 0; problemKept && i < cd->numCones; ++i) {
-    const int32_t p = cd->coneCon[i];
-    zc->conType[p] = BOUND_UPPER;
-    if (cd->coneKind[i] != CONE_L2NORM) zc->pre_cType[p] = kFnTypeQuadratic;
-  }
-  cd->numCones = cd->coneDim = 0;
-  cd->coneNnz = cd->coneKktNnz = 0;
-  if (cd->lbFreed != nullptr && zc->pre_xLoBnds != nullptr && zc->pre_xBoundKind != nullptr) {
-    for (int32_t j = 0; j < zc->pre_n; ++j) {
-      if (cd->lbFreed[j] != 0) zc->pre_xLoBnds[j] = 0.0;
-    }
-    classifyVarBounds(zc);
-  }
-  freeConeMapArrays(cd);
-  return 0;
-}
-
-int undoConeReformulation(ZV_context *zc) {
-  if (zc->barrierState == nullptr) return 0;
-  ConeData *cd = &zc->barrierState->cones;
-  const bool problemKept = zc->conType != nullptr && zc->pre_cType != nullptr;
-  for (int32_t j = 0; problemKept && j < cd->numReformulated; ++j) {
-    const int32_t p = cd->reformCon[j];
-    zc->pre_cType[p] = kFnTypeConic;
-    zc->conType[p] = BOUND_UPPER;
-  }
-  zeroReformCounts(cd);
-  freeReformArrays(cd);
-  return 0;
 }

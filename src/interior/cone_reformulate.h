@@ -1,6 +1,5 @@
 // Norm constraints carried as quadratics over auxiliary variables y: the
-// reformulation map y = (t row; rows), its auxiliary start values, and the
-// two undo routines that restore the presolved problem after a barrier run.
+// reformulation map y = (t row; rows) and its auxiliary start values.
 // Outcomes: 0, -507 or -204 (bad norm terms, the solve marked failed).
 #pragma once
 
@@ -10,7 +9,3 @@ int reformulateCones(ZV_context *zc);
 // The auxiliary variables (the last reformRows of the numVars barrier
 // variables): drawn at random (random 1) or 0.1 times the map at x.
 void initReformAux(ZV_context *zc, int random);
-// Function types, bound kinds and freed lower bounds back as before
-// identification; the cone arrays freed. Both return 0.
-int undoConeIdentification(ZV_context *zc);
-int undoConeReformulation(ZV_context *zc);

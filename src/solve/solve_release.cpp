@@ -2,7 +2,7 @@
 
 #include "context/alloc.h"
 #include "interior/barrier_state.h"
-#include "interior/cone_reformulate.h"
+#include "interior/cone_undo.h"
 #include "linsys/linsys_alloc.h"
 #include "lp/clp_handle.h"
 #include "options/debug_options.h"

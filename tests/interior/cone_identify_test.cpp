@@ -13,7 +13,7 @@
 #include "interior/cone_identify.h"
 #include "interior/cone_kernels.h"
 #include "interior/cone_records.h"
-#include "interior/cone_reformulate.h"
+#include "interior/cone_undo.h"
 #include "linsys/kkt_assembly.h"
 #include "linsys/linsys_data.h"
 #include "solve/solve_release.h"
