@@ -1,7 +1,8 @@
 // Bounds of the barrier variables and constraint rows, the barrier row of
 // each presolved constraint, and the fixed-variable and bound rows: fixed
 // variables first, then every finite bound in variable order (lower before
-// upper), then the bounds of the penalty and equality-relaxation variables.
+// upper), then the bounds of the penalty and equality-relaxation variables
+// and of the t variables of reformulated norm constraints.
 #include "interior/barrier_bounds.h"
 
 #include <algorithm>
@@ -46,11 +47,33 @@ void setVariableBounds(const ZV_context *zc, BarrierState *bs) {
   }
 }
 
-// Equality rows first, then the other general rows; cone rows are placed by the cone code.
+// The cone rows hold their map constants; so do the reformulation rows.
+void setConeRows(BarrierState *bs) {
+  const ConeData &cd = bs->cones;
+  const int32_t coneRowsBegin = bs->numEqRows + bs->numIneqRows;
+  for (int32_t k = 0; k < cd.coneDim + cd.reformRows; ++k) {
+    const int32_t row = coneRowsBegin + k;
+    const double value = k < cd.coneDim ? cd.rowConst[k] : cd.reformConst[k - cd.coneDim];
+    bs->cLoBarrier[row] = bs->cUpBarrier[row] = value;
+    bs->rowUpperSide[row] = 0;
+  }
+}
+
+// Equality rows first, then the other general rows (a reformulated norm
+// constraint among them, sum of its squared rows minus its squared t <= 0),
+// then the cone and reformulation rows. A cone constraint has no row of its own.
 void setConstraintRows(const ZV_context *zc, BarrierState *bs) {
   int32_t eq = 0, ineq = bs->numEqRows;
   for (int32_t i = 0; i < zc->pre_m; ++i) {
     const int32_t kind = zc->conType[i];
+    if (kind == kConTypeConeToQuad) {
+      const int32_t row = ineq++;
+      bs->conRow[i] = row;
+      bs->cLoBarrier[row] = -DBL_MAX;
+      bs->cUpBarrier[row] = 0.0;
+      bs->rowUpperSide[row] = 1;
+      continue;
+    }
     if (kind > BOUND_EQUAL) {
       bs->conRow[i] = -1;
       continue;
@@ -63,6 +86,7 @@ void setConstraintRows(const ZV_context *zc, BarrierState *bs) {
     bs->cUpBarrier[row] = upper ? zc->pre_cUpBnds[i] : DBL_MAX;
     bs->rowUpperSide[row] = kind == BOUND_UPPER ? 1 : 0;
   }
+  setConeRows(bs);
 }
 
 void setFixedAndBoundRows(const ZV_context *zc, BarrierState *bs) {
@@ -85,7 +109,10 @@ void setFixedAndBoundRows(const ZV_context *zc, BarrierState *bs) {
     rows.add(bs->penaltyVarsEnd + r, kLowerSide, -bs->eqRelaxBound);
     rows.add(bs->penaltyVarsEnd + r, kUpperSide, bs->eqRelaxBound);
   }
-  // The lower rows of the reformulated norm constraints are placed by the cone code.
+  // The t variable of each reformulated norm constraint stays at or above 0.
+  const ConeData &cd = bs->cones;
+  const int32_t auxBegin = bs->numVars - cd.reformRows;
+  for (int32_t j = 0; j < cd.numReformulated; ++j) rows.add(auxBegin + cd.reformStart[j], kLowerSide, 0.0);
   const int32_t boundRowsBegin = bs->numConRows + bs->numFixed;
   for (int32_t k = 0; k < bs->numBoundRows; ++k) {
     bs->rowUpperSide[boundRowsBegin + k] = k < rows.next && bs->boundSide[k] == kUpperSide ? 1 : 0;

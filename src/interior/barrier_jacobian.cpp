@@ -1,6 +1,8 @@
 // Coordinates of the barrier Jacobian, in this order of entries: presolved
-// entries of equality rows, then of the other general rows; one entry per
-// relaxed equality; the fixed rows; the bound rows; the slack of every
+// entries of equality rows, then of the other general rows; the cone map,
+// the auxiliary variables of each reformulated norm constraint and the
+// reformulation map; one entry per relaxed equality; one per reformulation
+// row in its auxiliary variable; the fixed rows; the bound rows; the slack of every
 // inequality and cone row; the slack of every bound row. Values are filled
 // by the derivative assembly.
 #include "interior/barrier_jacobian.h"
@@ -30,6 +32,21 @@ void addPresolvedEntries(const ZV_context *zc, JacobianWriter *w, bool equalitie
   }
 }
 
+// The cone map in the cone rows; each reformulated norm constraint in its
+// auxiliary variables; the reformulation map in the reformulation rows.
+void addConeEntries(const BarrierState *bs, JacobianWriter *w) {
+  const ConeData &cd = bs->cones;
+  const int32_t coneRowsBegin = bs->numEqRows + bs->numIneqRows;
+  for (int64_t e = 0; e < cd.coneNnz; ++e) w->add(coneRowsBegin + cd.mapRow[e], cd.mapVar[e]);
+  const int32_t auxBegin = bs->numVars - cd.reformRows;
+  for (int32_t j = 0; j < cd.numReformulated; ++j) {
+    const int32_t row = bs->conRow[cd.reformCon[j]];
+    for (int32_t r = cd.reformStart[j]; r < cd.reformStart[j + 1]; ++r) w->add(row, auxBegin + r);
+  }
+  const int32_t reformRowsBegin = coneRowsBegin + cd.coneDim;
+  for (int64_t e = 0; e < cd.reformNnz; ++e) w->add(reformRowsBegin + cd.reformRow[e], cd.reformVar[e]);
+}
+
 void countColumns(BarrierState *bs) {
   for (int32_t j = 0; j < bs->numPrimal; ++j) bs->jacColCount[j] = 0;
   for (int64_t k = 0; k < bs->jacNnz; ++k) ++bs->jacColCount[bs->jacCol[k]];
@@ -44,9 +61,13 @@ void buildBarrierJacobian(ZV_context *zc) {
   JacobianWriter w{bs};
   addPresolvedEntries(zc, &w, true);
   addPresolvedEntries(zc, &w, false);
-  // Cone, penalty and reformulation entries are placed here by the code of
-  // those constraints; their counts are 0 without it.
+  addConeEntries(bs, &w);
+  // Penalty entries are placed here by the code of those constraints; their counts are 0 without it.
   for (int32_t j = 0; j < bs->numRelaxedEq; ++j) w.add(j, bs->penaltyVarsEnd + j);
+  const ConeData &cd = bs->cones;
+  const int32_t reformRowsBegin = bs->numEqRows + bs->numIneqRows + cd.coneDim;
+  const int32_t auxBegin = bs->numVars - cd.reformRows;
+  for (int32_t r = 0; r < cd.reformRows; ++r) w.add(reformRowsBegin + r, auxBegin + r);
   for (int32_t j = 0; j < bs->numFixed; ++j) w.add(bs->numConRows + j, bs->fixedVar[j]);
   const int32_t boundRowsBegin = bs->numConRows + bs->numFixed;
   for (int32_t k = 0; k < bs->numBoundRows; ++k) w.add(boundRowsBegin + k, bs->boundVar[k]);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "context/alloc.h"
+#include "interior/cone_records.h"
 #include "linalg/work_array.h"
 
 namespace {
@@ -64,6 +65,7 @@ BarrierState *ensureBarrierState(ZV_context *zc) {
 void freeBarrierState(ZV_context *zc) {
   if (zc->barrierState == nullptr) return;
   freeArrays(zc->barrierState);
+  freeConeArrays(&zc->barrierState->cones);
   void *block = zc->barrierState;
   freeBytes(&block);
   zc->barrierState = nullptr;

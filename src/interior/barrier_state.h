@@ -12,19 +12,11 @@
 #include <cstdint>
 
 #include "context/context.h"
+#include "interior/cone_data.h"
 
-// Counts of the second-order cones and of the reformulated norm
-// constraints; all 0 until cones are identified or reformulated.
-struct BarrierConeCounts {
-  int32_t numCones;
-  int32_t coneDim;
-  int64_t coneNnz;
-  int32_t numReformulated;
-  int32_t reformRows;
-  int64_t reformNnz;
-  int64_t coneKktNnz;
-  int32_t expandedBlocks;  // 1 when the cone blocks carry two auxiliary KKT rows each
-};
+// The second-order cones and the reformulated norm constraints; all counts
+// 0 until cones are identified or reformulated.
+using BarrierConeCounts = ConeData;
 
 struct BarrierState {
   // Dimensions of the barrier problem.

@@ -80,6 +80,7 @@ double augValue(const ZV_context *zc, EntrySource source, int64_t index) {
     case EntrySource::kHessian:
     case EntrySource::kMissingDiag:
     case EntrySource::kCoupling:
+    case EntrySource::kConeBlock:  // the AUG system keeps the cone rows' slack diagonals
       return 0.0;
   }
   return 0.0;

@@ -27,12 +27,35 @@ struct KktValues {
   const BarrierState *bs;
   bool aug;
   double eqValue;
+  int32_t form;
 
   double boundDelta(int32_t k) const { return boundHonoured(zc, k) ? 0.0 : bs->regDelta; }
   double slackCoefficient(int64_t entry) const {
     const double a = bs->jacValues[entry];
     return a * a;
   }
+  // Cone k's block of P(w): v = 2 w_a w_b, plus det w on the diagonal,
+  // minus 2 det w at (0, 0), plus delta; stored -v. Expanded: the diagonal
+  // -det w - delta and the columns of the two auxiliary rows.
+  double coneBlockValue(int32_t k, int32_t row, int32_t col) const {
+    const ConeData &cd = bs->cones;
+    const double delta = bs->regDelta, det = cd.coneDetW[k];
+    const int32_t first = bs->numVars + bs->numEqRows + bs->numIneqRows + cd.coneStart[k];
+    const int32_t aux = coneAuxRowsBegin(bs, form) + 2 * k;
+    const double *w = cd.coneW + cd.coneStart[k];
+    if (row >= coneAuxRowsBegin(bs, form)) return row == aux ? 2.0 - delta : -2.0 * det - delta;
+    const int32_t a = row - first;
+    if (cd.expandedBlocks != 0) {
+      if (col == row) return -det - delta;
+      return col == aux ? -2.0 * w[a] : 2.0 * det;
+    }
+    const int32_t b = col - first;
+    double v = 2.0 * w[a] * w[b];
+    if (a == b) v += det + delta;
+    if (a == 0 && b == 0) v -= 2.0 * det;
+    return -v;
+  }
+
   double at(EntrySource source, int64_t index, int32_t row, int32_t col) const {
     const double delta = bs->regDelta;
     const int64_t slacks = slackEntriesBegin(bs);
@@ -52,6 +75,8 @@ struct KktValues {
         return bs->jacValues[index];
       case EntrySource::kSlackRow:
         return -((aug ? slackCoefficient(slacks + index) : bs->slackDiagInv[index]) + delta);
+      case EntrySource::kConeBlock:
+        return coneBlockValue(static_cast<int32_t>(index), row, col);
       case EntrySource::kBoundRow: {
         const int32_t k = static_cast<int32_t>(index);
         const int64_t entry = slacks + bs->numIneqRows + bs->cones.coneDim + k;
@@ -66,6 +91,15 @@ struct KktValues {
     return 0.0;
   }
 };
+
+// AUG content: every cone's scaling point becomes its identity (the cone
+// kernels recompute it before the next KKT content).
+void coneScalingToIdentity(const BarrierState *bs) {
+  const ConeData &cd = bs->cones;
+  if (cd.numCones == 0 || cd.coneW == nullptr || cd.coneIdentity == nullptr) return;
+  for (int32_t r = 0; r < cd.coneDim; ++r) cd.coneW[r] = cd.coneIdentity[r];
+  for (int32_t k = 0; k < cd.numCones; ++k) cd.coneDetW[k] = 1.0;
+}
 
 // Form 2: each bound row adds its weight to the diagonal of its variable.
 void foldBoundRows(const KktValues &v, LinsysData *kkt) {
@@ -108,7 +142,8 @@ void barrierKKTform(ZV_context *zc, int32_t newRegularisation) {
   const bool aug = bs->kktHoldsAug != 0;
   const double eqValue = chooseKktRegularisation(zc, aug, newRegularisation != 0);
   if (bs->linsysShared != 0 && !aug) bs->augFactored = 0;
-  const KktValues values{zc, bs, aug, eqValue};
+  if (aug) coneScalingToIdentity(bs);
+  const KktValues values{zc, bs, aug, eqValue, kkt->form};
   RowWriter writer{kkt};
   writer.start();
   if (kkt->form == 3) assembleKktForm3Block(zc, kkt);

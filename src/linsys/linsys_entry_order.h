@@ -9,6 +9,9 @@
 // then the Jacobian entries of their column. Constraint rows: the
 // inequality and cone rows through their slack entries, form 1 the bound
 // rows through the bound slacks, then the equality and fixed-variable rows.
+// In the KKT variable-block form the cone rows carry their cone blocks
+// instead: dense upper triangles, or in expanded form a diagonal and one or
+// two entries in the cone's two auxiliary rows, which close the system.
 // Eliminated rows (form 2: bound rows; form 3: the marked rows) have no
 // entry of their own; their terms go to variable rows.
 #pragma once
@@ -27,6 +30,7 @@ enum class EntrySource : int32_t {
   kProduct,      // index: off-diagonal entry of A_E^T A_E (form 3)
   kJacobian,     // index: barrier Jacobian entry
   kSlackRow,     // index: slack (inequality and cone slacks)
+  kConeBlock,    // index: cone (KKT cone rows and their auxiliary rows)
   kBoundRow,     // index: bound row (form 1)
   kEqualityRow,  // index: row
   kFixedRow,     // index: fixed row
@@ -45,6 +49,34 @@ inline int32_t systemRowOf(const BarrierState *bs, int32_t form, int32_t c) {
 }
 
 inline bool rowKept(const BarrierState *bs, int32_t form, int32_t c) { return form != 3 || bs->rowEliminated[c] == 0; }
+
+// First of the two auxiliary rows of expanded cone blocks (the last rows of forms 1 and 2).
+inline int32_t coneAuxRowsBegin(const BarrierState *bs, int32_t form) {
+  return bs->numVars + (form == 2 ? bs->numConRows + bs->numFixed : bs->numDual);
+}
+
+// The cone blocks of the KKT system, cone by cone, then (expanded) the
+// diagonals of the auxiliary rows.
+template <typename Put>
+void forEachConeBlockEntry(const BarrierState *bs, int32_t form, Put &put) {
+  const ConeData &cd = bs->cones;
+  const int32_t first = bs->numVars + bs->numEqRows + bs->numIneqRows;
+  const int32_t aux = coneAuxRowsBegin(bs, form);
+  for (int32_t k = 0; k < cd.numCones; ++k) {
+    const int32_t begin = first + cd.coneStart[k], end = first + cd.coneStart[k + 1];
+    for (int32_t a = begin; a < end; ++a) {
+      if (cd.expandedBlocks == 0) {
+        for (int32_t b = a; b < end; ++b) put(a, b, EntrySource::kConeBlock, k);
+        continue;
+      }
+      put(a, a, EntrySource::kConeBlock, k);
+      put(a, aux + 2 * k, EntrySource::kConeBlock, k);
+      if (a == begin) put(a, aux + 2 * k + 1, EntrySource::kConeBlock, k);
+    }
+  }
+  if (cd.expandedBlocks == 0) return;
+  for (int32_t r = aux; r < aux + 2 * cd.numCones; ++r) put(r, r, EntrySource::kConeBlock, (r - aux) / 2);
+}
 
 // put(row, col, source, index) for every entry, 0-based rows and columns.
 // hessianBlock: the variable block of the KKT system (also for AUG content
@@ -95,12 +127,15 @@ void forEachSystemEntry(const ZV_context *zc, int32_t form, bool hessianBlock, P
     const int32_t c = bs->jacRow[k];
     if (rowKept(bs, form, c)) put(bs->jacCol[k], systemRowOf(bs, form, c), EntrySource::kJacobian, k);
   }
+  const bool coneBlocks = hessianBlock && bs->cones.numCones > 0 && form != 3;
   for (int32_t e = 0; e < slackRows; ++e) {
+    if (coneBlocks && e >= bs->numIneqRows) break;
     const int32_t c = bs->jacRow[slackBegin + e];
     if (!rowKept(bs, form, c)) continue;
     const int32_t row = systemRowOf(bs, form, c);
     put(row, row, EntrySource::kSlackRow, e);
   }
+  if (coneBlocks) forEachConeBlockEntry(bs, form, put);
   if (form == 1) {
     for (int32_t k = 0; k < bs->numBoundRows; ++k) {
       const int32_t row = nv + bs->jacRow[slackBegin + slackRows + k];

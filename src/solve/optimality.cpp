@@ -1,5 +1,8 @@
 #include "solve/optimality.h"
 
+#include "interior/barrier_state.h"
+#include "zorvan.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -92,6 +95,33 @@ double lagrangianGradientNorm(int32_t n, int32_t m, int64_t nnzJ, const int32_t 
   return norm;
 }
 
+namespace {
+
+// The cone rows enter through their maps: out_j -= a lambda[n + m + row]
+// for each entry (variable j < n, coefficient a) of the cone map under the
+// direct algorithm, or of the reformulation map under either barrier algorithm.
+void subtractMapTerms(int32_t n, int32_t m, int64_t count, const int32_t *vars, const int32_t *rows,
+                      const double *coefs, const double *lambda, double *out) {
+  for (int64_t e = 0; e < count; ++e) {
+    if (vars[e] < n) out[vars[e]] -= coefs[e] * lambda[n + m + rows[e]];
+  }
+}
+
+void subtractConeTerms(const ZV_context *zc, int32_t n, int32_t m, const double *lambda, double *out) {
+  const BarrierState *bs = zc->barrierState;
+  if (bs == nullptr) return;
+  const ConeData &cd = bs->cones;
+  const int32_t alg = zc->resolvedAlgorithm;
+  if (alg == ZV_ALG_BAR_DIRECT && cd.numCones > 0) {
+    subtractMapTerms(n, m, cd.coneNnz, cd.mapVar, cd.mapRow, cd.mapCoef, lambda, out);
+  }
+  if ((alg == ZV_ALG_BAR_DIRECT || alg == ZV_ALG_BAR_CG) && cd.numReformulated > 0) {
+    subtractMapTerms(n, m, cd.reformNnz, cd.reformVar, cd.reformRow, cd.reformCoef, lambda, out);
+  }
+}
+
+}  // namespace
+
 double lagrangianGradient(ZV_context *zc, int maximise, int32_t n, int32_t m, int64_t nnzJ, double *lambda,
                           const double *jac, const int32_t *jacVars, const int32_t *jacCons, const double *grad,
                           const int32_t *conType, const double *cLo, const double *cUp, const int32_t *varKinds,
@@ -103,6 +133,7 @@ double lagrangianGradient(ZV_context *zc, int maximise, int32_t n, int32_t m, in
     if (conType[i] == 5 || conType[i] == 6) continue;
     out[jacVars[k]] += lambda[i] * jac[k];
   }
+  subtractConeTerms(zc, n, m, lambda, out);
   const double goal = maximise != 0 ? -1.0 : 1.0;
   double largest = 0.0;
   for (int32_t j = 0; j < n; ++j) {

@@ -4,6 +4,7 @@
 #include "context/alloc.h"
 #include "eval/linsolver_invoker.h"
 #include "interior/barrier_state.h"
+#include "interior/cone_undo.h"
 #include "linsys/linsys_alloc.h"
 #include "linsys/linsys_data.h"
 #include "lp/clp_handle.h"
@@ -39,6 +40,10 @@ void freeHostLinearSolvers(ZV_context *zc) {
 void freeLinearSolvers(ZV_context *zc) {
   releaseLinearSystems(zc);
   freeHostLinearSolvers(zc);
+  const BarrierState *bs = zc->barrierState;
+  if (bs == nullptr) return;
+  if (bs->cones.numCones > 0 || bs->cones.coneStart != nullptr) undoConeIdentification(zc);
+  if (bs->cones.numReformulated > 0 || bs->cones.reformStart != nullptr) undoConeReformulation(zc);
 }
 
 void freeActiveSetWork(ZV_context *zc) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "context/alloc.h"
+#include "interior/barrier_state.h"
 #include "solve/optimality.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"
@@ -105,6 +106,49 @@ TEST(LagrangianGradient, SkipsConeRowsAndAddsComplementarity) {
   EXPECT_EQ(out[0], 0.0);
   EXPECT_EQ(norm, 0.0);
   EXPECT_DOUBLE_EQ(comp, 0.5);
+}
+
+// Gradient (1, 2) in x0, x1 and the cone ||(x0, x1)|| <= t, whose multipliers z (after the m
+// row and n bound multipliers) enter through the cone map, -a z[row] per
+// entry; entries of variables beyond n (the cone's t here) are left out.
+// The direct algorithm reads the cone map, both barrier algorithms the
+// reformulation map.
+TEST(LagrangianGradient, ConeMultipliersThroughTheMaps) {
+  for (int mapKind : {0, 1}) {
+    SCOPED_TRACE(mapKind);
+    zvtest::ContextFixture zc;
+    zc->options.bndrange = 1e20;
+    zc->resolvedAlgorithm = mapKind == 0 ? 1 : 2;
+    ConeData &cd = ensureBarrierState(zc.get())->cones;
+    int32_t **vars = mapKind == 0 ? &cd.mapVar : &cd.reformVar, **rows = mapKind == 0 ? &cd.mapRow : &cd.reformRow;
+    double **coefs = mapKind == 0 ? &cd.mapCoef : &cd.reformCoef;
+    allocInts(zc.get(), vars, 3);
+    allocInts(zc.get(), rows, 3);
+    allocDoubles(zc.get(), coefs, 3);
+    const int32_t mapVars[] = {2, 0, 1}, mapRows[] = {0, 1, 2};
+    for (int e = 0; e < 3; ++e) {
+      (*vars)[e] = mapVars[e];
+      (*rows)[e] = mapRows[e];
+      (*coefs)[e] = 1.0;
+    }
+    if (mapKind == 0) {
+      cd.numCones = 1;
+      cd.coneNnz = 3;
+    } else {
+      cd.numReformulated = 1;
+      cd.reformNnz = 3;
+    }
+    // z = (sqrt 5, 1, 2) on the cone's boundary balances the gradient.
+    const I kinds = {0, 0}, conType = {5};
+    const V grad = {1.0, 2.0}, lo = {-1e20, -1e20}, up = {1e20, 1e20}, x = {0.0, 0.0};
+    V lambda = {0.0, 0.0, 0.0, std::sqrt(5.0), 1.0, 2.0}, out(2);
+    double norm = -1;
+    lagrangianGradient(zc.get(), 0, 2, 1, 0, lambda.data(), nullptr, nullptr, nullptr, grad.data(), conType.data(),
+                       nullptr, nullptr, kinds.data(), lo.data(), up.data(), x.data(), nullptr, out.data(), &norm,
+                       nullptr);
+    EXPECT_EQ(out, (V{0.0, 0.0}));
+    EXPECT_EQ(norm, 0.0);
+  }
 }
 
 // x0 in [0, 4] at 1 (distance 1), x1 >= 0 at 0.1 (distance 0.1), x2 fixed,
