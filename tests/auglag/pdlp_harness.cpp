@@ -1,7 +1,5 @@
 #include "pdlp_harness.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -16,7 +14,6 @@
 #include "presolve/classify.h"
 #include "support/netlib_files.h"
 #include "support/scratch_dir.h"
-#include "support/test_support.h"
 #include "zorvan.h"
 
 namespace pdlptest {
@@ -56,42 +53,44 @@ TestLp twoByTwoLp() {
   return lp;
 }
 
-TestLp netlibLp(const std::string &name) {
+bool netlibLp(const std::string &name, TestLp *out) {
   const zvtest::ScratchDir dir;
   const std::string path = dir.path(name + ".mps");
-  EXPECT_TRUE(zvtest::gunzipFile(kNetlibDir + "/" + name + ".mps.gz", path)) << name;
-  zvtest::ContextFixture fixture;
-  ZV_context *zc = fixture.get();
-  zvtest::OutputCapture quiet(zc);
-  TestLp lp;
-  EXPECT_EQ(ZV_load_mps_file(zc, path.c_str()), 0) << name;
-  finalizeModelStore(zc);
-  const LinearStore *lin = zc->model->linear;
-  for (int32_t j = 0; j < zc->app_n; ++j) lp.addVariable(zc->app_xLoBnds[j], zc->app_xUpBnds[j], 0.0);
-  for (int64_t k = 0; k < lin->nObjTerms; ++k) lp.cost[lin->objVars[k]] += lin->objCoefs[k];
-  lp.m = zc->app_m;
-  lp.cLower.assign(zc->app_cLoBnds, zc->app_cLoBnds + lp.m);
-  lp.cUpper.assign(zc->app_cUpBnds, zc->app_cUpBnds + lp.m);
-  for (int64_t k = 0; lp.m > 0 && k < lin->nConTerms; ++k) {
-    lp.rowIndex.push_back(lin->conRows[k]);
-    lp.colIndex.push_back(lin->conCols[k]);
-    lp.values.push_back(lin->conCoefs[k]);
+  if (!zvtest::gunzipFile(kNetlibDir + "/" + name + ".mps.gz", path)) return false;
+  ZV_context *zc = nullptr;
+  if (ZV_new(&zc) != 0) return false;
+  ZV_set_int_param_by_name(zc, "outlev", 0);
+  const bool loaded = ZV_load_mps_file(zc, path.c_str()) == 0;
+  if (loaded) {
+    finalizeModelStore(zc);
+    const LinearStore *lin = zc->model->linear;
+    TestLp lp;
+    for (int32_t j = 0; j < zc->app_n; ++j) lp.addVariable(zc->app_xLoBnds[j], zc->app_xUpBnds[j], 0.0);
+    for (int64_t k = 0; k < lin->nObjTerms; ++k) lp.cost[lin->objVars[k]] += lin->objCoefs[k];
+    lp.m = zc->app_m;
+    lp.cLower.assign(zc->app_cLoBnds, zc->app_cLoBnds + lp.m);
+    lp.cUpper.assign(zc->app_cUpBnds, zc->app_cUpBnds + lp.m);
+    for (int64_t k = 0; lp.m > 0 && k < lin->nConTerms; ++k) {
+      lp.rowIndex.push_back(lin->conRows[k]);
+      lp.colIndex.push_back(lin->conCols[k]);
+      lp.values.push_back(lin->conCoefs[k]);
+    }
+    lp.constant = zc->model->cste == nullptr ? 0.0 : *zc->model->cste;
+    *out = lp;
   }
-  lp.constant = zc->model->cste == nullptr ? 0.0 : *zc->model->cste;
-  return lp;
+  ZV_free(&zc);
+  return loaded;
 }
 
-double netlibOptimum(const std::string &name) {
+bool netlibOptimum(const std::string &name, double *value) {
   std::ifstream in(kNetlibDir + "/README.md");
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
     std::string bar, problem, bar2;
-    double value = 0.0;
-    if (fields >> bar >> problem >> bar2 >> value && bar == "|" && problem == name) return value;
+    if (fields >> bar >> problem >> bar2 >> *value && bar == "|" && problem == name) return true;
   }
-  ADD_FAILURE() << "no optimum for " << name;
-  return 0.0;
+  return false;
 }
 
 LpErrors lpErrors(const TestLp &lp, const double *x, const double *y) {

@@ -29,9 +29,9 @@ struct TestLp {
 // min -x - y  s.t.  x + 2y <= 4,  3x + y <= 6,  x, y >= 0: -2.8 at (1.6, 1.2).
 TestLp twoByTwoLp();
 // The Netlib LP "<name>.mps.gz" of tests/data/netlib through our MPS reader.
-TestLp netlibLp(const std::string &name);
+bool netlibLp(const std::string &name, TestLp *lp);
 // The optimum of the Netlib README table.
-double netlibOptimum(const std::string &name);
+bool netlibOptimum(const std::string &name, double *value);
 
 // Relative errors of a point of the LP (row multipliers y with the sign of
 // the iteration: y >= 0 on an upper side, y <= 0 on a lower side).

@@ -131,10 +131,13 @@ class PdlpNetlib : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(PdlpNetlib, ReachesTheKnownOptimum) {
   const std::string name = GetParam();
+  TestLp lp;
+  double optimum = 0.0;
+  ASSERT_TRUE(netlibLp(name, &lp));
+  ASSERT_TRUE(netlibOptimum(name, &optimum));
   zvtest::ContextFixture zc;
-  PdlpHarness h(zc.get(), netlibLp(name));
+  PdlpHarness h(zc.get(), lp);
   EXPECT_TRUE(h.solve(kSolveTol, 100000)) << name;
-  const double optimum = netlibOptimum(name);
   EXPECT_NEAR(h.errors().objective, optimum, kObjectiveTol * std::fabs(optimum)) << name;
 }
 
