@@ -20,7 +20,7 @@ namespace {
 
 constexpr double kAccuracy = 1e-4;
 constexpr int kMaxPeriods = 200000;
-constexpr double kMaxSeconds = 600.0;
+constexpr double kMaxSeconds = 120.0;
 
 const char *const kDefaultSet[] = {"afiro",  "sc105",  "adlittle", "blend",  "share2b", "scagr25", "stocfor1",
                                    "25fv47", "sctap3", "ship08l",  "fit1d",  "boeing2"};
