@@ -20,9 +20,9 @@ namespace {
 
 constexpr double kAccuracy = 1e-4;
 constexpr int kMaxPeriods = 200000;
-constexpr double kMaxSeconds = 120.0;
+constexpr double kMaxSeconds = 60.0;
 
-const char *const kDefaultSet[] = {"afiro",  "sc105",  "adlittle", "blend",  "share2b", "scagr25", "stocfor1",
+const char *const kDefaultSet[] = {"afiro",  "sc105",  "adlittle", "sc205",  "share2b", "scagr25", "stocfor1",
                                    "25fv47", "sctap3", "ship08l",  "fit1d",  "boeing2"};
 
 double seconds(std::chrono::steady_clock::time_point since) {
@@ -62,6 +62,26 @@ double clpDualObjective(const pdlptest::TestLp &lp, double *time) {
   return objective;
 }
 
+// Drops the rows without entries (all hold at 0 on these LPs), as presolve
+// does before the method sees an LP: one empty row would leave the whole
+// LP unscaled.
+pdlptest::TestLp withoutEmptyRows(const pdlptest::TestLp &lp) {
+  std::vector<int32_t> count(lp.m, 0), newIndex(lp.m, -1);
+  for (int32_t i : lp.rowIndex) ++count[i];
+  pdlptest::TestLp out = lp;
+  out.m = 0;
+  out.cLower.clear();
+  out.cUpper.clear();
+  for (int32_t i = 0; i < lp.m; ++i) {
+    if (count[i] == 0) continue;
+    newIndex[i] = out.m++;
+    out.cLower.push_back(lp.cLower[i]);
+    out.cUpper.push_back(lp.cUpper[i]);
+  }
+  for (int32_t &i : out.rowIndex) i = newIndex[i];
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -79,6 +99,7 @@ int main(int argc, char **argv) {
       std::printf("| %s | not read |\n", name.c_str());
       continue;
     }
+    lp = withoutEmptyRows(lp);
     double clpTime = 0.0;
     const double clpObjective = clpDualObjective(lp, &clpTime);
     ZV_context *zc = nullptr;
