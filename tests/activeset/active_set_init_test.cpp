@@ -8,7 +8,7 @@
 
 #include "activeset/active_set_init.h"
 #include "activeset/active_set_state.h"
-#include "support/active_set_slot.h"
+#include "support/algorithm_slot.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -88,7 +88,7 @@ InitResult initOnSolve(ZV_context *zc, const std::vector<std::pair<int, int>> &s
   }
   for (const auto &s : settings) EXPECT_EQ(ZV_set_int_param(zc, s.first, s.second), 0);
   InitResult r;
-  zvtest::ActiveSetSlotRoutine slot([&r](ZV_context *c) {
+  zvtest::AlgorithmSlotRoutine slot(ALGORITHM_ACTIVE_SET, [&r](ZV_context *c) {
     r.ok = activeSetInit(c);
     r.returnCode = c->returnCode;
     const ActiveSetState *as = c->activeSetState;
