@@ -8,6 +8,7 @@
 
 #include "activeset/active_set_init.h"
 #include "activeset/active_set_state.h"
+#include "activeset/one_sided_rows.h"
 #include "support/algorithm_slot.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -76,10 +77,13 @@ struct InitResult {
   std::vector<double> rowValues;
   bool lpHandles = false;
   int solveCode = 0;
+  // The objective and rows at (2, 2, 2, 2), evaluated after the set-up.
+  int trialCode = -1;
+  double trialF = 0.0;
+  std::vector<double> trialRows;
 };
 
-// Solves through the active-set slot with activeSetInit as the body.
-InitResult initOnSolve(ZV_context *zc, const std::vector<std::pair<int, int>> &settings) {
+void initOnSolveSettings(ZV_context *zc, const std::vector<std::pair<int, int>> &settings) {
   for (const auto &s : std::vector<std::pair<int, int>>{{ZV_PARAM_PRESOLVE, 0},
                                                         {ZV_PARAM_OUTLEV, 0},
                                                         {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG},
@@ -87,6 +91,11 @@ InitResult initOnSolve(ZV_context *zc, const std::vector<std::pair<int, int>> &s
     EXPECT_EQ(ZV_set_int_param(zc, s.first, s.second), 0);
   }
   for (const auto &s : settings) EXPECT_EQ(ZV_set_int_param(zc, s.first, s.second), 0);
+}
+
+// Solves through the active-set slot with activeSetInit as the body.
+InitResult initOnSolve(ZV_context *zc, const std::vector<std::pair<int, int>> &settings) {
+  initOnSolveSettings(zc, settings);
   InitResult r;
   zvtest::AlgorithmSlotRoutine slot(ALGORITHM_ACTIVE_SET, [&r](ZV_context *c) {
     r.ok = activeSetInit(c);
@@ -98,6 +107,10 @@ InitResult initOnSolve(ZV_context *zc, const std::vector<std::pair<int, int>> &s
     r.conToRow.assign(as->rows.conToRow, as->rows.conToRow + c->pre_m);
     r.rowToCon.assign(as->rows.rowToCon, as->rows.rowToCon + as->rows.nRows);
     r.rowValues.assign(as->rowValues, as->rowValues + as->rows.nRows);
+    if (c->pre_n != 4) return;
+    const double trial[] = {2, 2, 2, 2};
+    r.trialRows.assign(as->rows.nRows, 0.0);
+    r.trialCode = evalSplitRowsAtPoint(c, as->rows, trial, &r.trialF, r.trialRows.data());
   });
   r.solveCode = ZV_solve(zc);
   return r;
@@ -130,6 +143,45 @@ TEST(ActiveSetInit, Hs071RowsPenaltyRadiiAndBackEnd) {
   EXPECT_NEAR(as.gradNormInf, 12.0, 1e-12);  // d/dx0 = x3 (2 x0 + x1 + x2)
   EXPECT_EQ(as.regularizeAug, 0);
   EXPECT_EQ(as.regularizeKkt, 0);
+  // A trial point: f = 2 * 2 * 6 + 2, rows 16 - 40 and 16 - 25.
+  ASSERT_EQ(r.trialCode, 0);
+  EXPECT_NEAR(r.trialF, 26.0, 1e-12);
+  EXPECT_NEAR(r.trialRows[0], -24.0, 1e-12);
+  EXPECT_NEAR(r.trialRows[1], -9.0, 1e-12);
+}
+
+TEST(ActiveSetInit, UndefinedStartPointEndsTheSetUp) {
+  struct Case {
+    int which;
+    const char *message;
+  } cases[] = {{0, "ERROR: Objective function undefined at the initial point.\n"
+                   "       Please choose an initial point where the objective is defined.\n"},
+               {1, "\nERROR: Constraint c[0] is undefined at the initial point.\n"
+                   "       Please choose an initial point where all functions are defined.\n"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.which);
+    zvtest::ContextFixture zc;
+    buildHs071(zc.get());
+    zvtest::OutputCapture out(zc.get());
+    InitResult r;
+    int32_t state = -1;
+    {
+      // The start point is evaluated before the method starts: spoil its values.
+      zvtest::AlgorithmSlotRoutine spoil(ALGORITHM_ACTIVE_SET, [&r, &c, &state](ZV_context *ctx) {
+        if (c.which == 0) ctx->pre_f = std::nan("");
+        if (c.which == 1) ctx->pre_c[0] = std::nan("");
+        r.ok = activeSetInit(ctx);
+        r.returnCode = ctx->returnCode;
+        state = ctx->solveState;
+      });
+      initOnSolveSettings(zc.get(), {{ZV_PARAM_OUTLEV, 1}});
+      ZV_solve(zc.get());
+    }
+    EXPECT_EQ(r.ok, 0);
+    EXPECT_EQ(r.returnCode, -502);
+    EXPECT_EQ(state, SOLVE_STATE_DONE);
+    EXPECT_NE(out.text().find(c.message), std::string::npos) << out.text();
+  }
 }
 
 TEST(ActiveSetInit, PenaltyModesOfHs071) {
