@@ -8,46 +8,8 @@
 
 #include <cstdint>
 
+#include "activeset/active_set_state.h"
 #include "context/context.h"
-
-// The one-sided row form of the constraints as the wrappers read and keep
-// it: equality rows first, a ranged constraint as two rows (+c then -c), one
-// row per complementarity pair. The Jacobian is stored by variable columns:
-// column j starts at the 1-based position rowJacColStart[j] and holds
-// rowJacFill[j] entries; row and column indices are 1-based.
-struct OneSidedRowForm {
-  int32_t nRows = 0;
-  double *rowMultipliers = nullptr;  // one per row, >= 0 on inequality rows
-  const int32_t *conToRow = nullptr;  // first row of each constraint, 1-based
-  const int64_t *rowJacColStart = nullptr;
-  int32_t *rowJacFill = nullptr;
-  int32_t *rowJacRow = nullptr;
-  int32_t *rowJacCol = nullptr;
-  double *rowJacValues = nullptr;
-  int32_t hasCompCons = 0;
-  int32_t numCompCons = 0;
-  const int32_t *compConsVar1 = nullptr;
-  const int32_t *compConsVar2 = nullptr;
-};
-
-// The part of the method's state the wrappers read and write.
-struct ActiveSetDerivState {
-  OneSidedRowForm rows;
-  double *x = nullptr;         // the iterate
-  double *gradient = nullptr;  // objective gradient at x
-  // Quasi-Newton update: the last step and three work vectors (n each).
-  double *step = nullptr;
-  double *work[3] = {nullptr, nullptr, nullptr};
-  int32_t iterationCount = 0;
-  // Why the Hessian at x may already be current.
-  int32_t stepAccepted = 1;
-  int32_t lpSeriesCount = 0;
-  int32_t repeatLpCount = 0;
-  int32_t sqpIteration = 0;
-  // 1 until the host sets initial multipliers.
-  int32_t dualsDefaulted = 1;
-  double fdEpsilon = 0.0;  // step of the last finite-difference product
-};
 
 // The stored Hessian as the products take it: one triangle, 0-based, with
 // optional 0-based row starts (compressed rows) and 64-bit second indices.
@@ -63,24 +25,19 @@ struct StoredHessian {
 // The presolved Hessian of the context in that form.
 StoredHessian presolvedHessian(const ZV_context *zc);
 
-int evalActiveSetGradients(ZV_context *zc, ActiveSetDerivState &as, const double *x, double *gradient,
+int evalActiveSetGradients(ZV_context *zc, ActiveSetState &as, const double *x, double *gradient,
                            double *maxGradient, double *rowJacValues);
 // sqpFlag 1 inside an SQP iteration, 0 after the least-squares multipliers.
-int evalActiveSetHessian(ZV_context *zc, ActiveSetDerivState &as, int sqpFlag, int evalType, const double *x,
+int evalActiveSetHessian(ZV_context *zc, ActiveSetState &as, int sqpFlag, int evalType, const double *x,
                          double *rowMultipliers);
-int hessianVectorProduct(ZV_context *zc, ActiveSetDerivState &as, int evalType, int32_t n, const StoredHessian &h,
+int hessianVectorProduct(ZV_context *zc, ActiveSetState &as, int evalType, int32_t n, const StoredHessian &h,
                          const double *x, const double *rowMultipliers, const double *v, double *out);
 // out = H v (stored matrix) plus the complementarity coupling.
 void sparseHessianTimesVector(ZV_context *zc, const OneSidedRowForm &rows, int32_t n, const StoredHessian &h,
                               const double *rowMultipliers, const double *v, double *out);
 // out = H v + g at the method's iterate; 1 when the product failed.
-int quadModelGradient(ZV_context *zc, ActiveSetDerivState &as, int32_t n, const StoredHessian &h, const double *v,
+int quadModelGradient(ZV_context *zc, ActiveSetState &as, int32_t n, const StoredHessian &h, const double *v,
                       const double *g, double *out);
-
-// The constraint multipliers (pre_l, m entries) from the row multipliers:
-// -mu on a +c row, +mu on a -c row, their sum for a ranged constraint.
-void rowToConMultipliers(const ZV_context *zc, const OneSidedRowForm &rows, const double *rowMultipliers,
-                         double *lambda);
 
 // Visits the one-sided entries that presolved Jacobian entry k produces, in
 // the order the column copy holds them: fn(k, column, position (0-based in

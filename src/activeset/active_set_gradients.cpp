@@ -4,9 +4,9 @@
 // rebuilt (complementarity rows appended). Outcome 0, or 1 with -502.
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "activeset/active_set_derivatives.h"
+#include "activeset/one_sided_rows.h"
 #include "activeset/presolved_evaluation.h"
 #include "output/message.h"
 #include "zorvan_eval.h"
@@ -47,20 +47,9 @@ void checkAppJacobian(ZV_context *zc) {
   }
 }
 
-// Stops with the presolved-space message.
-int undefinedPresolved(ZV_context *zc, const char *what) {
-  zc->returnCode = -502;
-  zc->solveState = SOLVE_STATE_DONE;
-  if (zc->options.outlev > 0) {
-    logMessage(zc, "\nERROR: %s undefined at current point.\n", what);
-    logMessage(zc, "%s", kNoProgress);
-  }
-  return 1;
-}
-
 }  // namespace
 
-int evalActiveSetGradients(ZV_context *zc, ActiveSetDerivState &as, const double *x, double *gradient,
+int evalActiveSetGradients(ZV_context *zc, ActiveSetState &as, const double *x, double *gradient,
                            double *maxGradient, double *rowJacValues) {
   const int32_t n = zc->pre_n;
   zc->solveState = EVALGA;
@@ -75,33 +64,12 @@ int evalActiveSetGradients(ZV_context *zc, ActiveSetDerivState &as, const double
     }
   }
   OneSidedRowForm &rows = as.rows;
-  std::fill(rows.rowJacFill, rows.rowJacFill + n, 0);
-  for (int32_t i = 0; i < n; ++i) {
-    if (!std::isfinite(zc->pre_objGrad[i])) return undefinedPresolved(zc, "Objective gradient");
-    gradient[i] = zc->pre_objGrad[i];
+  rows.rowJacValues = rowJacValues;
+  if (buildSplitJacobian(zc, rows, n, zc->pre_objGrad, gradient, maxGradient, x) != 0) {
+    zc->returnCode = -502;
+    zc->solveState = SOLVE_STATE_DONE;
+    return 1;
   }
-  bool undefined = false;
-  forEachOneSidedEntry(zc, rows, rows.rowJacFill, [&](int64_t k, int32_t j, int64_t pos, int32_t row, double sign) {
-    const double value = zc->pre_jac[k];
-    if (!std::isfinite(value)) undefined = true;
-    rowJacValues[pos] = sign * value;
-    rows.rowJacRow[pos] = row + 1;
-    rows.rowJacCol[pos] = j + 1;
-  });
-  if (undefined) return undefinedPresolved(zc, "Jacobian");
-  const int32_t firstComp = rows.nRows - rows.numCompCons;
-  for (int32_t i = 0; rows.hasCompCons != 0 && i < rows.numCompCons; ++i) {
-    const int32_t a = rows.compConsVar1[i], b = rows.compConsVar2[i], row = firstComp + i + 1;
-    for (const auto &[col, value] : {std::pair{a, -x[b]}, std::pair{b, -x[a]}}) {
-      const int64_t pos = rows.rowJacColStart[col] - 1 + rows.rowJacFill[col]++;
-      rowJacValues[pos] = value;
-      rows.rowJacRow[pos] = row;
-      rows.rowJacCol[pos] = col + 1;
-    }
-  }
-  double largest = 0.0;
-  for (int32_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(gradient[i]));
-  *maxGradient = largest;
   zc->returnCode = 0;
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "activeset/active_set_derivatives.h"
+#include "activeset/one_sided_rows.h"
 #include "activeset/presolved_evaluation.h"
 #include "activeset/quasi_newton_update.h"
 #include "eval/dispatchers.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr double kLowerOnlyMultiplier = -1.0, kUpperOnlyMultiplier = 1.0;  // SQP start multipliers
 constexpr int kHessianWarningOutlev = 3;
 
-bool hessianCurrent(const ZV_context *zc, const ActiveSetDerivState &as) {
+bool hessianCurrent(const ZV_context *zc, const ActiveSetState &as) {
   if (zc->pre_isLinear != 0) return true;
   if (as.stepAccepted == 0 && as.rows.nRows == 0) return true;
   return as.lpSeriesCount > 1 || as.repeatLpCount > 1 || as.sqpIteration != 0;
@@ -42,26 +43,23 @@ void warnUndefinedHessianEntry(ZV_context *zc, int64_t k) {
 
 }  // namespace
 
-void rowToConMultipliers(const ZV_context *zc, const OneSidedRowForm &rows, const double *rowMult, double *lambda) {
-  for (int32_t c = 0; c < zc->pre_m; ++c) {
-    const int32_t r = rows.conToRow[c] - 1;
-    switch (zc->conType[c]) {
-      case 1:
-      case 4: lambda[c] = -rowMult[r]; break;
-      case 2: lambda[c] = rowMult[r]; break;
-      case 3: lambda[c] = rowMult[r + 1] - rowMult[r]; break;
-      default: lambda[c] = 0.0; break;
-    }
-  }
+// The constraint multipliers of the Hessian from the row multipliers.
+static void rowsToHessianMultipliers(ZV_context *zc, const OneSidedRowForm &rows, const double *rowMult) {
+  SplitMultiplierInput in;
+  in.n = zc->pre_n;
+  in.m = zc->pre_m;
+  in.conType = zc->conType;
+  in.y = rowMult;
+  splitToConMultipliers(zc, rows, in, nullptr, zc->pre_l, nullptr);
 }
 
-int evalActiveSetHessian(ZV_context *zc, ActiveSetDerivState &as, int sqpFlag, int evalType, const double *x,
+int evalActiveSetHessian(ZV_context *zc, ActiveSetState &as, int sqpFlag, int evalType, const double *x,
                          double *rowMult) {
   const int32_t n = zc->pre_n;
   zc->solveState = evalType;
   std::copy(x, x + n, zc->pre_x);
   if (sqpFlag == 0) {
-    rowToConMultipliers(zc, as.rows, rowMult, zc->pre_l);
+    rowsToHessianMultipliers(zc, as.rows, rowMult);
     if (hessianCurrent(zc, as)) return 0;
   } else if (as.iterationCount == 0 && as.dualsDefaulted != 0) {
     for (int32_t c = 0; c < zc->pre_m; ++c) {

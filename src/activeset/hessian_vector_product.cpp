@@ -18,7 +18,7 @@
 
 namespace {
 
-int finiteDifferenceProduct(ZV_context *zc, ActiveSetDerivState &as, int32_t n, const double *x,
+int finiteDifferenceProduct(ZV_context *zc, ActiveSetState &as, int32_t n, const double *x,
                             const double *rowMult, const double *v, double *out) {
   zc->solveState = EVALGA;
   if (zc->pre_isLinear != 0) {
@@ -113,7 +113,7 @@ void sparseHessianTimesVector(ZV_context *zc, const OneSidedRowForm &rows, int32
   }
 }
 
-int hessianVectorProduct(ZV_context *zc, ActiveSetDerivState &as, int evalType, int32_t n, const StoredHessian &h,
+int hessianVectorProduct(ZV_context *zc, ActiveSetState &as, int evalType, int32_t n, const StoredHessian &h,
                          const double *x, const double *rowMult, const double *v, double *out) {
   switch (zc->resolvedHessopt) {
     case ZV_HESSOPT_EXACT:
@@ -141,7 +141,7 @@ int hessianVectorProduct(ZV_context *zc, ActiveSetDerivState &as, int evalType, 
   }
 }
 
-int quadModelGradient(ZV_context *zc, ActiveSetDerivState &as, int32_t n, const StoredHessian &h, const double *v,
+int quadModelGradient(ZV_context *zc, ActiveSetState &as, int32_t n, const StoredHessian &h, const double *v,
                       const double *g, double *out) {
   if (hessianVectorProduct(zc, as, EVALHV, n, h, as.x, as.rows.rowMultipliers, v, out) != 0) return 1;
   for (int32_t i = 0; i < n; ++i) out[i] += g[i];

@@ -27,6 +27,7 @@ struct ClpHandle;
 struct BarrierState;
 struct LinsysData;
 struct LbfgsMemory;
+struct ActiveSetState;
 
 // Why a context was cloned from another one (cloneKind); most kinds set a
 // flag of their own in the clone (see newCloneContext).
@@ -679,6 +680,8 @@ struct ZV_context {
   // Clp models of the LP subproblem and of the multiplier LP.
   ClpHandle *lpClpHandle;
   ClpHandle *lp2ClpHandle;
+  // Active-set method block (activeset/active_set_state.h).
+  ActiveSetState *activeSetState;
   void *cplexSlot;
   void *xpressProblem;
   void *xpressTable;

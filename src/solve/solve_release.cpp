@@ -1,5 +1,6 @@
 #include "solve/solve_release.h"
 
+#include "activeset/active_set_state.h"
 #include "auglag/auglag_state.h"
 #include "context/alloc.h"
 #include "eval/linsolver_invoker.h"
@@ -51,6 +52,7 @@ void freeActiveSetWork(ZV_context *zc) {
   zc->lpClpHandle = nullptr;
   clpcDeleteModel(zc->lp2ClpHandle);
   zc->lp2ClpHandle = nullptr;
+  freeActiveSetState(zc);
 }
 
 void releaseAlgorithmWork(ZV_context *zc) {

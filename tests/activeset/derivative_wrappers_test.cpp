@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "activeset/active_set_derivatives.h"
+#include "activeset/one_sided_rows.h"
 #include "context/alloc.h"
 #include "context/model_instance.h"
 #include "presolve/classify.h"
@@ -161,7 +162,7 @@ class Wrappers : public ::testing::Test {
 
   zvtest::ContextFixture zc;
   Host host;
-  ActiveSetDerivState as;
+  ActiveSetState as;
   V x{0.7, 1.3}, grad = V(2), mu{0.3, 0.8, 0.5};
   std::vector<int32_t> conToRow, fill, rowRow, rowCol;
   std::vector<int64_t> colStart;
@@ -234,7 +235,11 @@ TEST_F(Wrappers, UndefinedPerturbedDerivativeFailsTheProduct) {
 }
 
 TEST_F(Wrappers, HostProductAndItsUndefinedElement) {
-  rowToConMultipliers(zc.get(), as.rows, mu.data(), zc->pre_l);
+  SplitMultiplierInput in;
+  in.m = zc->pre_m;
+  in.conType = zc->conType;
+  in.y = mu.data();
+  splitToConMultipliers(zc.get(), as.rows, in, nullptr, zc->pre_l, nullptr);
   const V v{1.0, -0.5};
   V out;
   ASSERT_EQ(product(ZV_HESSOPT_PRODUCT, v, out), 0);
@@ -286,7 +291,7 @@ TEST(WrappersLp, GradientOnceAndZeroProduct) {
   std::vector<int32_t> conToRow{1, 2}, fill(2), rowRow(4), rowCol(4);
   std::vector<int64_t> colStart{1, 3};
   V x{0.5, 0.5}, grad(2), rowVal(4), mu{1.0, 1.0};
-  ActiveSetDerivState as;
+  ActiveSetState as;
   as.rows = OneSidedRowForm{2, mu.data(), conToRow.data(), colStart.data(), fill.data(), rowRow.data(),
                             rowCol.data(), rowVal.data()};
   as.x = x.data();
@@ -318,7 +323,7 @@ TEST(WrappersGaussNewton, ProductIsJTransposeJv) {
   c->pre_rsdJac = values.data();
   c->pre_rsdJacRowStart = start.data();
   c->pre_rsdJacIndexVars = cols.data();
-  ActiveSetDerivState as;
+  ActiveSetState as;
   V out(2);
   const int rc = hessianVectorProduct(c, as, EVALHV, 2, StoredHessian{}, nullptr, nullptr, V{1, -1}.data(), out.data());
   c->pre_rsdJac = nullptr;

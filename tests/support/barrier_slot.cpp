@@ -17,31 +17,7 @@ namespace {
 
 constexpr int32_t kFirstRun = 1;
 
-std::function<void(ZV_context *)> &slotBody() {
-  static std::function<void(ZV_context *)> body;
-  return body;
-}
-
-void runBody(ZV_context *zc, int) {
-  slotBody()(zc);
-  if (zc->solveState == SOLVE_STATE_DONE) return;
-  zc->returnCode = 0;
-  zc->solveState = SOLVE_STATE_DONE;
-}
-
-AlgorithmRoutine previousRoutine = nullptr;
-
 }  // namespace
-
-BarrierSlotRoutine::BarrierSlotRoutine(std::function<void(ZV_context *)> body) {
-  slotBody() = std::move(body);
-  previousRoutine = installAlgorithm(ALGORITHM_BARRIER, runBody);
-}
-
-BarrierSlotRoutine::~BarrierSlotRoutine() {
-  installAlgorithm(ALGORITHM_BARRIER, previousRoutine);
-  slotBody() = nullptr;
-}
 
 void seedBarrierValues(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;

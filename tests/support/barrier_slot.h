@@ -7,17 +7,16 @@
 #include <vector>
 
 #include "context/context.h"
+#include "support/algorithm_slot.h"
 
 namespace zvtest {
 
 // While the object lives, every interior-point run calls `body` and then
 // finishes the solve with code 0 unless body finished it.
-class BarrierSlotRoutine {
+class BarrierSlotRoutine : public AlgorithmSlotRoutine {
  public:
-  explicit BarrierSlotRoutine(std::function<void(ZV_context *)> body);
-  ~BarrierSlotRoutine();
-  BarrierSlotRoutine(const BarrierSlotRoutine &) = delete;
-  BarrierSlotRoutine &operator=(const BarrierSlotRoutine &) = delete;
+  explicit BarrierSlotRoutine(std::function<void(ZV_context *)> body)
+      : AlgorithmSlotRoutine(ALGORITHM_BARRIER, std::move(body)) {}
 };
 
 // min x0 + x1 + x2  s.t.  x0 + x1 + x2 = 1,  x0 + x1 <= 2,  x0 >= 0,  x2 <= 5:

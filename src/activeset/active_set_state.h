@@ -1,0 +1,181 @@
+// The state block of one run of the active-set method: the one-sided row
+// form of the constraints, dimensions and modes, radii and counters, the
+// work arrays (grown, never shrunk) and the storage of the method's
+// augmented and KKT systems. Kept across solves; freed with the context.
+#pragma once
+
+#include <cstdint>
+
+#include "context/context.h"
+#include "ldlt/ma27_controls.h"
+#include "ldlt/ma57_controls.h"
+#include "platform/mkl/mkl_pardiso.h"
+
+// The one-sided row form: equality rows first, a ranged constraint as two
+// rows (+c then -c), one row per complementarity pair. The Jacobian is held
+// by variable columns: column j starts at the 1-based position
+// rowJacColStart[j] and holds rowJacColCount[j] entries (rowJacFill counts
+// them while it is built); row and column indices are 1-based.
+struct OneSidedRowForm {
+  int32_t nRows = 0;
+  double *rowMultipliers = nullptr;  // rows, then bounds; >= 0 on inequality rows
+  int32_t *conToRow = nullptr;       // first row of each constraint, 1-based
+  int64_t *rowJacColStart = nullptr;  // n + 1
+  int32_t *rowJacFill = nullptr;
+  int32_t *rowJacRow = nullptr;
+  int32_t *rowJacCol = nullptr;
+  double *rowJacValues = nullptr;
+  int32_t hasCompCons = 0;
+  int32_t numCompCons = 0;
+  const int32_t *compConsVar1 = nullptr;
+  const int32_t *compConsVar2 = nullptr;
+  int32_t nEq = 0;
+  int32_t nIneqRows = 0;
+  int32_t *rowToCon = nullptr;        // -1 on complementarity rows
+  int32_t *rowJacColCount = nullptr;  // n
+  int32_t *rowEntryCount = nullptr;   // nRows
+  int64_t rowJacNnz = 0;
+};
+
+// Matrix and factor storage of one of the method's two systems.
+struct ActiveSetSystem {
+  int32_t order = 0;
+  int64_t nnz = 0;
+  int64_t hessNnz = 0;  // KKT: entries of the Hessian block
+  int64_t capacity = 0;
+  double *values = nullptr;
+  int32_t *irn = nullptr;  // coordinate form (MA27, MA57)
+  int32_t *jcn = nullptr;
+  int64_t *rowStart = nullptr;  // compressed upper rows (PARDISO), order + 1
+  int64_t *col = nullptr;
+  int64_t rowCapacity = 0;
+  // MA27 (real and integer factors in the context's slot of systemId).
+  int32_t systemId = 0;
+  int64_t *ikeep = nullptr;
+  int64_t *iw1 = nullptr;
+  int64_t nsteps = 0;
+  int64_t maxfrt = 0;
+  int64_t ma27Icntl[kMa27Icntl] = {};
+  double ma27Cntl[kMa27Cntl] = {};
+  int64_t ma27Info[kMa27Info] = {};
+  // MA57.
+  double *fact = nullptr;
+  int64_t lfact = 0;
+  int64_t *ifact = nullptr;
+  int64_t lifact = 0;
+  int64_t *keep = nullptr;
+  int64_t lkeep = 0;
+  int64_t *iwork = nullptr;
+  int64_t liwork = 0;
+  int64_t ma57Icntl[MA57_NICNTL] = {};
+  double ma57Cntl[MA57_NCNTL] = {};
+  int64_t ma57Info[MA57_NINFO] = {};
+  double ma57Rinfo[MA57_NRINFO] = {};
+  // PARDISO.
+  void *pt[PARDISO_HANDLE_WORDS] = {};
+  int64_t iparm[PARDISO_IPARM_SIZE] = {};
+  int32_t pardisoLive = 0;
+  // Refinement: saved right-hand side, accumulated and best solutions.
+  double *rhs = nullptr;
+  double *acc = nullptr;
+  double *best = nullptr;
+  int64_t vecCapacity = 0;
+};
+
+// Dimensions the work arrays were last grown to (each only grows).
+struct ActiveSetDims {
+  int64_t n = 0, m = 0, nRows = 0, rowJacNnz = 0, lpNnz = 0, lpCols = 0, lpStep = 0, jacNnz = 0;
+};
+
+struct ActiveSetState {
+  OneSidedRowForm rows;
+  // Iterate, gradient, last step and three quasi-Newton work vectors (n).
+  double *x = nullptr;
+  double *gradient = nullptr;
+  double *step = nullptr;
+  double *work[3] = {nullptr, nullptr, nullptr};
+  int32_t iterationCount = 0;
+  // Why the Hessian at x may already be current.
+  int32_t stepAccepted = 1;
+  int32_t lpSeriesCount = 0;
+  int32_t repeatLpCount = 0;
+  int32_t sqpIteration = 0;
+  // 1 until the host sets initial multipliers.
+  int32_t dualsDefaulted = 1;
+  double fdEpsilon = 0.0;  // step of the last finite-difference product
+
+  // Dimensions and modes.
+  int32_t misqpMode = 0;
+  int32_t asLinsolver = 0;
+  int32_t penaltyColsAllowed = 0;
+  int32_t lpPenaltyMode = 0;
+  int32_t nEqPenalized = 0, nIneqPenalized = 0;
+  int32_t lpRows = 0, lpCols = 0;
+  int64_t rangedJacNnz = 0, lpNnz = 0;
+  int32_t plaEnabled = 0, plaPieces = 0;
+  int32_t noDiagHessCount = 0;
+  int32_t sqpAllowed = 0, parametricLp = 0, skipLp = 0;
+
+  // Radii, penalty and step data.
+  double trustRadius = 0.0, lpRadius = 0.0, lpRadiusFactor = 0.0;
+  double maxPenalty = 0.0, activeTol = 0.0;
+  double xNorm = 0.0, stepNorm = 0.0, socNorm = 0.0, maxMultiplier = 0.0;
+  double fCurrent = 0.0, gradNormInf = 0.0, alphaMax = 0.0, stepAlpha = 0.0;
+  double integerRadius = 0.0, prevIntegerRadius = 0.0, infeasCurrent = 0.0;
+
+  // Flags and counters.
+  int32_t lastStepType = 0, linFeasible = 0, signChanges = 0, sqpQpStep = 0, maxIntegerStep = 0;
+  int32_t penaltyRaiseFlag = 0, penaltyRaiseCount = 0, largePenaltyCount = 0;
+  int32_t penaltyDecreases = 0, maxPenaltyDecreases = 0;
+  int32_t restarted = 0, misqpRestarted = 0, illCondCount = 0, illCondFlag = 0;
+  int32_t lpModelLoaded = 0, lpReload = 0, nActive = 0;
+  double bestFeasError = 0.0, bestOptError = 0.0;
+  double feasError = 0.0, optError = 0.0;  // errors of the current iterate
+
+  // Work arrays.
+  int32_t *wsVar = nullptr, *wsRow = nullptr, *rowViolationSign = nullptr, *eqpRowViolated = nullptr;
+  int32_t *eqpBoundHit = nullptr;
+  int32_t *lpMatIndex = nullptr;
+  int64_t *lpMatStart = nullptr;
+  int32_t *lpBasis = nullptr;
+  double *lpRowWork = nullptr;
+  double *xStart = nullptr, *xTrial = nullptr, *eqpGradient = nullptr, *eqpStep = nullptr;
+  double *socStep = nullptr, *eqpMinusCauchy = nullptr, *normalStep = nullptr, *cauchyStep = nullptr;
+  double *rowValues = nullptr, *rowValuesTrial = nullptr, *rowValuesLp = nullptr;
+  double *rowValuesNormal = nullptr, *rowValuesCauchy = nullptr;
+  double *lpStep = nullptr;
+  double *multiplierWork = nullptr;
+  double *prevGradient = nullptr, *prevJacValues = nullptr;
+  ActiveSetDims allocated;
+
+  // The method's linear systems.
+  int32_t asBackEnd = 0;
+  int32_t asAugDim = 0;
+  int32_t asWorkRows = 0;
+  double asPivotTol = 0.0;
+  int32_t asMa57Expansions = 0;
+  int64_t asNegEig = 0;
+  double asKktShift = 0.0;
+  int32_t *asMissingDiag = nullptr;
+  // The working-set Jacobian: 1-based working row and variable.
+  int64_t wsJacNnz = 0;
+  double *wsJacValues = nullptr;
+  int32_t *wsJacRow = nullptr, *wsJacCol = nullptr;
+  ActiveSetSystem aug, kkt;
+  int32_t regularizeAug = 0, augSingular = 0, regularizeKkt = 0, kktSingular = 0;
+  double regDelta = 0.0;
+  int32_t augAnalyses = 0, augFactorizations = 0, kktAnalyses = 0, kktFactorizations = 0;
+  // Dense pivoted QR of the transposed working-set Jacobian (linsolver qr).
+  int32_t qrRank = 0;
+  double qrRankTol = 0.0;
+  int32_t qrCapacity = 0;
+  int32_t *qrJpvt = nullptr, *qrInvPerm = nullptr;
+  double *qrTau = nullptr, *qrWork = nullptr, *qrA = nullptr, *qrQ = nullptr;
+};
+
+// The context's block, created zero on first use.
+ActiveSetState *ensureActiveSetState(ZV_context *zc);
+// Releases a live PARDISO handle of the system.
+void releaseActiveSetPardiso(ActiveSetSystem &s);
+// Frees every array of the block and the block.
+void freeActiveSetState(ZV_context *zc);
