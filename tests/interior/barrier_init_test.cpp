@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interior/barrier_state.h"
+#include "linsys/cg_precond.h"
 #include "linsys/linsys_data.h"
 #include "support/barrier_slot.h"
 #include "support/hs071_model.h"
@@ -149,6 +150,14 @@ TEST(BarrierInit, SmallModels) {
          const size_t at = log.find(line);
          ASSERT_NE(at, std::string::npos);
          EXPECT_EQ(log.find(line, at + 1), std::string::npos);
+       }},
+      {"CG preconditioner", [](ZV_context *zc) { zvtest::buildHs071Model(zc); },
+       {{ZV_PARAM_CG_PRECOND, ZV_CG_PRECOND_CHOL}, {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_CG}}, 1.0,
+       [](ZV_context *zc, const std::string &) {
+         const BarrierState *bs = zc->barrierState;
+         ASSERT_NE(bs->cgPrecond, nullptr);
+         EXPECT_EQ(bs->cgPrecond->n, bs->numVars);
+         EXPECT_EQ(bs->cgPrecond->numSlackRows, bs->numIneqRows + bs->numBoundRows);
        }},
       {"convex start, direct", boundedQp(3), {{ZV_PARAM_BAR_INITPT, ZV_BAR_INITPT_CONVEX}}, 1.0,
        [](ZV_context *zc, const std::string &) {

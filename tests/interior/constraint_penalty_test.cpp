@@ -51,6 +51,26 @@ TEST(ConstraintPenalty, AllConstraintsOfHs071) {
   });
 }
 
+// bar_relaxcons eqs: one relaxation variable per equality, starting at 0
+// inside its small symmetric bounds, with a lower and an upper bound row.
+TEST(ConstraintPenalty, RelaxedEqualityOfHs071) {
+  ContextFixture zc;
+  zvtest::buildHs071Model(zc.get());
+  int initRc = 1;
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), {{ZV_PARAM_BAR_RELAXCONS, ZV_BAR_RELAXCONS_EQS}},
+                                       [&](ZV_context *z) { initRc = barrierInit(z); }),
+            0);
+  ASSERT_EQ(initRc, 0);
+  const BarrierState *bs = zc->barrierState;
+  EXPECT_EQ(bs->numRelaxedEq, 1);
+  EXPECT_EQ(bs->numVars, 5);
+  EXPECT_EQ(bs->numBoundRows, 10);
+  EXPECT_EQ(bs->x[4], 0.0);
+  EXPECT_GT(bs->eqRelaxBound, 0.0);
+  EXPECT_EQ(bs->xLoBarrier[4], -bs->eqRelaxBound);
+  EXPECT_EQ(bs->xUpBarrier[4], bs->eqRelaxBound);
+}
+
 TEST(ConstraintPenalty, EqualitiesWithoutEqualitiesChangeNothing) {
   auto dims = [](int p) {
     ContextFixture zc;
