@@ -8,29 +8,34 @@
 
 namespace zvtest {
 
+void hs071Values(const double *x, double *obj, double *c) {
+  *obj = x[0] * x[3] * (x[0] + x[1] + x[2]) + x[2];
+  c[0] = x[0] * x[1] * x[2] * x[3];
+  c[1] = x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3];
+}
+
+void hs071Derivatives(const double *x, double *grad, double *jac) {
+  grad[0] = x[3] * (2 * x[0] + x[1] + x[2]);
+  grad[1] = x[0] * x[3];
+  grad[2] = x[0] * x[3] + 1;
+  grad[3] = x[0] * (x[0] + x[1] + x[2]);
+  for (int j = 0; j < 4; ++j) {
+    double p = 1.0;
+    for (int k = 0; k < 4; ++k) p *= k == j ? 1.0 : x[k];
+    jac[j] = p;
+    jac[4 + j] = 2 * x[j];
+  }
+}
+
 namespace {
 
-// Constraint values of the callback go to the first two slots of its rows.
 int hs071Fc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
-  const double *x = rq->x;
-  *rs->obj = x[0] * x[3] * (x[0] + x[1] + x[2]) + x[2];
-  rs->c[0] = x[0] * x[1] * x[2] * x[3];
-  rs->c[1] = x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3];
+  hs071Values(rq->x, rs->obj, rs->c);
   return 0;
 }
 
 int hs071Ga(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
-  const double *x = rq->x;
-  rs->objGrad[0] = x[3] * (2 * x[0] + x[1] + x[2]);
-  rs->objGrad[1] = x[0] * x[3];
-  rs->objGrad[2] = x[0] * x[3] + 1;
-  rs->objGrad[3] = x[0] * (x[0] + x[1] + x[2]);
-  for (int j = 0; j < 4; ++j) {
-    double p = 1.0;
-    for (int k = 0; k < 4; ++k) p *= k == j ? 1.0 : x[k];
-    rs->jac[j] = p;
-    rs->jac[4 + j] = 2 * x[j];
-  }
+  hs071Derivatives(rq->x, rs->objGrad, rs->jac);
   return 0;
 }
 

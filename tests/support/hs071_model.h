@@ -6,6 +6,11 @@
 
 namespace zvtest {
 
+// Objective and the two constraint values of HS071 at x.
+void hs071Values(const double *x, double *obj, double *c);
+// Objective gradient (4) and the dense Jacobian by rows (8) at x.
+void hs071Derivatives(const double *x, double *grad, double *jac);
+
 // With names: variables a..d, constraints "prod" and "sphere". With
 // leadingRow, a linear row x0 <= 10 comes first (presolve removes it, so
 // the presolved constraints are the host's rows 1 and 2).
