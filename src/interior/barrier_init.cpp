@@ -244,7 +244,7 @@ int barrierInit(ZV_context *zc) {
   BarrierState *bs = ensureBarrierState(zc);
   const bool restart = bs->restartPending != 0;
   zc->solveState = SOLVE_STATE_REENTER;
-  zc->solveWorkBegin = 1;
+  zc->solveWorkBegin = 1;  // the solve's work area is in use
   int rc = prepareRun(zc, restart);
   if (rc != 0) return rc;
 

@@ -158,6 +158,10 @@ TEST(BarrierInit, SmallModels) {
          ASSERT_NE(bs->cgPrecond, nullptr);
          EXPECT_EQ(bs->cgPrecond->n, bs->numVars);
          EXPECT_EQ(bs->cgPrecond->numSlackRows, bs->numIneqRows + bs->numBoundRows);
+         // The equality row has one entry per variable.
+         ASSERT_NE(bs->eqJacColStart, nullptr);
+         EXPECT_EQ(std::vector<int64_t>(bs->eqJacColStart, bs->eqJacColStart + 5),
+                   (std::vector<int64_t>{0, 1, 2, 3, 4}));
        }},
       {"convex start, direct", boundedQp(3), {{ZV_PARAM_BAR_INITPT, ZV_BAR_INITPT_CONVEX}}, 1.0,
        [](ZV_context *zc, const std::string &) {
