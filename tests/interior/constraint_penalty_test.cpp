@@ -101,6 +101,36 @@ TEST(ConstraintPenalty, EqualityPairFromItsViolation) {
   });
 }
 
+// Relaxation values from given constraint values: every penalised row holds
+// exactly (slack - relaxation = violation for the inequality, positive minus
+// negative part = violation for the equality) with positive values; from a
+// slack that is already large enough, the slack stays.
+TEST(ConstraintPenalty, RelaxationFromConstraintValues) {
+  onHs071(kPenaltyAll, [](ZV_context *zc) {
+    BarrierState *bs = zc->barrierState;
+    ASSERT_EQ(bs->numPenaltyCons, 2);
+    const int32_t slack = bs->numVars + zc->barrierState->conRow[0] - bs->numEqRows;
+    const std::vector<double> lo{25.0, 40.0}, up{1e30, 40.0};
+    for (double violation : {-3.0, 0.0, 2.0}) {
+      const std::vector<double> c{25.0 + violation, 40.0 + violation};
+      EXPECT_DOUBLE_EQ(initPenaltyVarsFromCons(zc, 1, c.data(), lo.data(), up.data(), bs->x, 0.1), 0.04);
+      EXPECT_NEAR(bs->x[slack] - bs->x[4], violation, 1e-12) << violation;
+      EXPECT_NEAR(bs->x[5] - bs->x[6], violation, 1e-12) << violation;
+      for (int32_t j : {slack, 4, 5, 6}) EXPECT_GT(bs->x[j], 0.0) << violation;
+    }
+    const std::vector<double> c{24.0, 40.0};
+    bs->x[slack] = 3.0;
+    initPenaltyVarsFromCons(zc, 0, c.data(), lo.data(), up.data(), bs->x, 0.1);
+    EXPECT_EQ(bs->x[slack], 3.0);
+    EXPECT_DOUBLE_EQ(bs->x[4], 4.0);
+    const std::vector<double> above{27.0, 40.0};
+    bs->x[slack] = 1.0;  // below the violation: the relaxation takes its floor
+    initPenaltyVarsFromCons(zc, 0, above.data(), lo.data(), up.data(), bs->x, 0.1);
+    EXPECT_DOUBLE_EQ(bs->x[4], 1e-8);
+    EXPECT_DOUBLE_EQ(bs->x[slack], 2.0 + 1e-8);
+  });
+}
+
 struct UpdateCase {
   const char *name;
   double target;
