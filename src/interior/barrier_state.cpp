@@ -9,6 +9,7 @@
 #include "context/alloc.h"
 #include "interior/cone_records.h"
 #include "linalg/work_array.h"
+#include "linsys/cg_precond.h"
 
 namespace {
 
@@ -48,6 +49,14 @@ void freeArrays(BarrierState *bs) {
                  &bs->rowFlag, &bs->fixedVar, &bs->boundVar, &bs->boundSide, &bs->rowEliminated, &bs->rowShift,
                  &bs->elimCols, &bs->ataRows, &bs->ataCols, &bs->hessMissingDiag,
                  &bs->kktForm3SumStart, &bs->kktForm3NoDiag, &bs->kktForm3RowTail, &bs->varHonorBounds});
+  freeArray(&bs->penaltyCons);
+  freeArray(&bs->eqJacColStart);
+  if (bs->cgPrecond != nullptr) {
+    cgPrecondFree(bs->cgPrecond);
+    void *record = bs->cgPrecond;
+    freeBytes(&record);
+    bs->cgPrecond = nullptr;
+  }
   freeAll<int64_t>({&bs->kktDiagPos, &bs->jacColStart, &bs->hessColStart, &bs->elimRowStart, &bs->elimEntryPos});
 }
 

@@ -333,6 +333,48 @@ struct BarrierState {
   double *qrSquare;
   double *qrDirect[2];
   double *pardisoWork;
+
+  // Barrier run bookkeeping: the restart in progress (pending request, its
+  // kind, the code of the run that asked for it), the counters the switch
+  // and the penalty update read, and the measures of the initial point.
+  int32_t restartPending;
+  int32_t restartKind;
+  int32_t restartCode;
+  int32_t switchTestCount;
+  int32_t switchStallCount;
+  int32_t itersKind2;
+  int32_t itersKind3;
+  int32_t cgArraysReady;
+  int32_t savedRelaxedEq;
+  double muPow;
+  double gradNormInit;
+  double feasErr0;
+  double xNorm;
+  double conResidNorm;
+  double conResidNormPrev;
+  double l1Infeasibility;
+  double maxAbsConResid;
+  // Values saved by the switch to the feasibility problem (merit penalty,
+  // its flexible low value, mu at the switch and mu at the return).
+  double switchPenaltyFloor;
+  double switchFlexPenaltyLow;
+  double switchMu;
+  double returnMu;
+  // Penalised constraints (presolved indices, numPenaltyCons used) and the
+  // penalty update: relaxation sums of the last updates (newest first), the
+  // state the target rule saved, and the flags it shares with the run.
+  int32_t *penaltyCons;
+  int32_t numPenaltyCons;
+  double relaxSumHistory[100];
+  double savedPenaltyFloor;
+  double savedMu;
+  int32_t penaltyTargetReached;
+  int32_t subproblemSolved;
+  int32_t muUpdateAllowed;
+  // CG preconditioner record and the column starts of the equality rows it
+  // holds densely (numVars + 1).
+  struct CgPrecond *cgPrecond;
+  int64_t *eqJacColStart;
 };
 
 inline BarrierState *barrierStateOf(const ZV_context *zc) { return zc->barrierState; }

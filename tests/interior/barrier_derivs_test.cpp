@@ -18,6 +18,7 @@
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
 #include "support/barrier_slot.h"
+#include "support/hs071_model.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -42,26 +43,13 @@ Spoil spoil;
 // HS071: min x0 x3 (x0 + x1 + x2) + x2 s.t. x0 x1 x2 x3 >= 25,
 // sum x_i^2 = 40, 1 <= x <= 5.
 int hs071Fc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
-  const double *x = rq->x;
-  *rs->obj = x[0] * x[3] * (x[0] + x[1] + x[2]) + x[2];
-  rs->c[0] = x[0] * x[1] * x[2] * x[3];
-  rs->c[1] = x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3];
+  zvtest::hs071Values(rq->x, rs->obj, rs->c);
   if (spoil.objValue >= 0) *rs->obj = kNaN;
   return 0;
 }
 
 int hs071Ga(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
-  const double *x = rq->x;
-  rs->objGrad[0] = x[3] * (2 * x[0] + x[1] + x[2]);
-  rs->objGrad[1] = x[0] * x[3];
-  rs->objGrad[2] = x[0] * x[3] + 1;
-  rs->objGrad[3] = x[0] * (x[0] + x[1] + x[2]);
-  for (int j = 0; j < 4; ++j) {
-    double p = 1.0;
-    for (int k = 0; k < 4; ++k) p *= k == j ? 1.0 : x[k];
-    rs->jac[j] = p;
-    rs->jac[4 + j] = 2 * x[j];
-  }
+  zvtest::hs071Derivatives(rq->x, rs->objGrad, rs->jac);
   if (spoil.gradFails) return -1;
   if (spoil.grad >= 0) rs->objGrad[spoil.grad] = kNaN;
   if (spoil.jac >= 0) rs->jac[spoil.jac] = kNaN;

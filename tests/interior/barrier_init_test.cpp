@@ -1,0 +1,282 @@
+// Start of barrier runs inside real solves: layout, scalars, the checks of
+// the initial point, feasible mode and the initial-point phase.
+#include "interior/barrier_init.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "interior/barrier_state.h"
+#include "linsys/cg_precond.h"
+#include "linsys/linsys_data.h"
+#include "support/barrier_slot.h"
+#include "support/hs071_model.h"
+#include "support/test_support.h"
+#include "zorvan.h"
+
+namespace {
+
+using zvtest::ContextFixture;
+using zvtest::IntSettings;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr int kMa57PivotingControl = 6;
+constexpr int64_t kMa57NoPivoting = 3;
+
+// Runs barrierInit in the slot of a solve (after `spoil` changed the
+// presolved values); its result goes to *initRc, the solve's code is returned.
+int solveWithInit(ZV_context *zc, const IntSettings &settings, int *initRc,
+                  const std::function<void(ZV_context *)> &spoil = nullptr) {
+  return zvtest::solveInBarrierSlot(zc, settings, [&](ZV_context *z) {
+    if (spoil) spoil(z);
+    *initRc = barrierInit(z);
+  });
+}
+
+double smallestSlack(const BarrierState *bs) {
+  double s = INFINITY;
+  for (int32_t k = bs->numVars; k < bs->numPrimal; ++k) s = std::min(s, bs->x[k]);
+  return s;
+}
+
+TEST(BarrierInit, Hs071WithDefaults) {
+  ContextFixture zc;
+  zvtest::buildHs071Model(zc.get());
+  int initRc = 1;
+  std::vector<double> start;
+  ASSERT_EQ(solveWithInit(zc.get(), {}, &initRc, [&](ZV_context *z) { start.assign(z->pre_x, z->pre_x + 4); }), 0);
+  ASSERT_EQ(initRc, 0);
+  const BarrierState *bs = zc->barrierState;
+  const LinsysData *sys = zc->linsysData;
+  EXPECT_EQ(bs->numPrimal, 13);
+  EXPECT_EQ(bs->numDual, 10);
+  EXPECT_EQ(bs->jacNnz, 25);
+  EXPECT_EQ(sys[LINSYS_AUG].form, 1);
+  EXPECT_EQ(sys[LINSYS_KKT].form, 1);
+  EXPECT_EQ(sys[LINSYS_KKT].backEnd, ZV_LINSOLVER_MA57);
+  EXPECT_EQ(sys[LINSYS_AUG].backEnd, ZV_LINSOLVER_MA27);
+  EXPECT_EQ(bs->linsysShared, 0);
+  EXPECT_DOUBLE_EQ(bs->mu, 0.1);
+  EXPECT_DOUBLE_EQ(bs->muStep, 0.1);
+  EXPECT_GE(smallestSlack(bs), 0.1);
+  EXPECT_DOUBLE_EQ(bs->trustRadius, 2.0);
+  EXPECT_EQ(bs->restartKind, RESTART_MAIN_PROBLEM);
+  EXPECT_EQ(bs->restartPending, 0);
+  // The iterate starts at the presolved start; the equality row (row 0)
+  // carries its violation, the gradient is the objective's there.
+  ASSERT_EQ(start.size(), 4u);
+  const double *x = start.data();
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(bs->x[j], x[j]);
+  EXPECT_NEAR(bs->conResid[0], x[0] * x[0] + x[1] * x[1] + x[2] * x[2] + x[3] * x[3] - 40.0, 1e-12);
+  EXPECT_NEAR(bs->objGrad[3], x[0] * (x[0] + x[1] + x[2]), 1e-12);
+  EXPECT_GT(bs->gradNormInit, 0.0);
+  double sq = 0.0;
+  for (int32_t i = 0; i < bs->numDual; ++i) sq += bs->conResid[i] * bs->conResid[i];
+  EXPECT_DOUBLE_EQ(bs->conResidNorm, std::sqrt(sq));
+
+  ASSERT_EQ(solveWithInit(zc.get(), {{ZV_PARAM_BAR_LINSYS, ZV_BAR_LINSYS_ELIMINATE_INEQS}}, &initRc), 0);
+  ASSERT_EQ(initRc, 0);
+  EXPECT_EQ(sys[LINSYS_KKT].form, 3);
+  EXPECT_EQ(bs->numElimRows, 9);
+  EXPECT_EQ(sys[LINSYS_KKT].dim, 5);
+}
+
+// min x0 + x1 s.t. x0 + x1 = 1, x0 - x1 = 0: no inequalities, no bounds.
+void buildEqualitiesOnly(ZV_context *zc) {
+  ASSERT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
+  ASSERT_EQ(ZV_add_cons(zc, 2, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_eqbnd(zc, 0, 1.0), 0);
+  ASSERT_EQ(ZV_set_con_eqbnd(zc, 1, 0.0), 0);
+  const std::vector<int> cons{0, 0, 1, 1}, vars{0, 1, 0, 1};
+  const std::vector<double> coefs{1, 1, 1, -1};
+  ASSERT_EQ(ZV_add_con_linear_struct(zc, 4, cons.data(), vars.data(), coefs.data()), 0);
+  ASSERT_EQ(ZV_add_obj_linear_struct(zc, 2, vars.data(), coefs.data()), 0);
+}
+
+// min sum x_j^2 over n variables x_j >= 1 (bounds only), start 2.
+std::function<void(ZV_context *)> boundedQp(int n) {
+  return [n](ZV_context *zc) {
+    ASSERT_EQ(ZV_add_vars(zc, n, nullptr), 0);
+    ASSERT_EQ(ZV_set_var_lobnds_all(zc, std::vector<double>(n, 1.0).data()), 0);
+    ASSERT_EQ(ZV_set_var_primal_init_values_all(zc, std::vector<double>(n, 2.0).data()), 0);
+    std::vector<int> idx(n);
+    for (int j = 0; j < n; ++j) idx[j] = j;
+    ASSERT_EQ(ZV_add_obj_quadratic_struct(zc, n, idx.data(), idx.data(), std::vector<double>(n, 1.0).data()), 0);
+  };
+}
+
+TEST(BarrierInit, SmallModels) {
+  struct Case {
+    const char *name;
+    std::function<void(ZV_context *)> build;
+    IntSettings settings;
+    double delta;
+    std::function<void(ZV_context *, const std::string &)> check;
+  };
+  const std::vector<Case> cases{
+      {"LP", zvtest::buildBarrierExample, {}, 7.0,
+       [](ZV_context *zc, const std::string &) {
+         EXPECT_DOUBLE_EQ(zc->barrierState->trustRadius, 1e10);
+         const LinsysData &kkt = zc->linsysData[LINSYS_KKT];
+         ASSERT_EQ(kkt.backEnd, ZV_LINSOLVER_MA57);
+         EXPECT_EQ(kkt.icntl[kMa57PivotingControl], kMa57NoPivoting);
+       }},
+      {"equalities only", buildEqualitiesOnly, {}, 1.0,
+       [](ZV_context *zc, const std::string &) {
+         EXPECT_EQ(zc->barrierState->numSlacks, 0);
+         EXPECT_EQ(zc->barrierState->mu, 0.0);
+         EXPECT_DOUBLE_EQ(zc->barrierState->muStep, 1e-6);
+       }},
+      {"convex QP", boundedQp(3), {{ZV_PARAM_CONVEX, ZV_CONVEX_YES}}, 1.0,
+       [](ZV_context *zc, const std::string &) { EXPECT_EQ(zc->barrierState->linsysShared, 1); }},
+      {"hybrid 9999", boundedQp(9999), {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_HYBRID}}, 1.0,
+       [](ZV_context *zc, const std::string &) {
+         EXPECT_EQ(zc->linsysData[LINSYS_AUG].backEnd, ZV_LINSOLVER_MA27);
+         EXPECT_EQ(zc->linsysData[LINSYS_KKT].backEnd, ZV_LINSOLVER_MA57);
+       }},
+      {"hybrid 10000", boundedQp(10000), {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_HYBRID}}, 1.0,
+       [](ZV_context *zc, const std::string &) {
+         EXPECT_EQ(zc->linsysData[LINSYS_AUG].backEnd, ZV_LINSOLVER_MA57);
+       }},
+      {"feasible stay", boundedQp(3), {{ZV_PARAM_BAR_FEASIBLE, ZV_BAR_FEASIBLE_STAY}, {ZV_PARAM_OUTLEV, 2}}, 1.0,
+       [](ZV_context *zc, const std::string &log) {
+         EXPECT_EQ(zc->barrierState->feasMode, 1);
+         const std::string line = "Starting feasible mode...";
+         const size_t at = log.find(line);
+         ASSERT_NE(at, std::string::npos);
+         EXPECT_EQ(log.find(line, at + 1), std::string::npos);
+       }},
+      {"CG preconditioner", [](ZV_context *zc) { zvtest::buildHs071Model(zc); },
+       {{ZV_PARAM_CG_PRECOND, ZV_CG_PRECOND_CHOL}, {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_CG}}, 1.0,
+       [](ZV_context *zc, const std::string &) {
+         const BarrierState *bs = zc->barrierState;
+         ASSERT_NE(bs->cgPrecond, nullptr);
+         EXPECT_EQ(bs->cgPrecond->n, bs->numVars);
+         EXPECT_EQ(bs->cgPrecond->numSlackRows, bs->numIneqRows + bs->numBoundRows);
+         // The equality row has one entry per variable.
+         ASSERT_NE(bs->eqJacColStart, nullptr);
+         EXPECT_EQ(std::vector<int64_t>(bs->eqJacColStart, bs->eqJacColStart + 5),
+                   (std::vector<int64_t>{0, 1, 2, 3, 4}));
+       }},
+      {"convex start, direct", boundedQp(3), {{ZV_PARAM_BAR_INITPT, ZV_BAR_INITPT_CONVEX}}, 1.0,
+       [](ZV_context *zc, const std::string &) {
+         EXPECT_EQ(zc->barrierState->initialPointPhase, 1);
+         EXPECT_DOUBLE_EQ(zc->barrierState->trustRadius, std::sqrt(3.0));
+       }},
+      {"convex start, CG", boundedQp(3),
+       {{ZV_PARAM_BAR_INITPT, ZV_BAR_INITPT_CONVEX}, {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_CG}}, 1.0,
+       [](ZV_context *zc, const std::string &) {
+         EXPECT_EQ(zc->barrierState->initialPointPhase, 1);
+         EXPECT_DOUBLE_EQ(zc->barrierState->trustRadius, 1e20);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ContextFixture zc;
+    c.build(zc.get());
+    ASSERT_EQ(ZV_set_double_param(zc.get(), ZV_PARAM_DELTA, c.delta), 0);
+    zvtest::OutputCapture out(zc.get());
+    int initRc = 1;
+    // A second run as a restart of the main problem: what is announced once
+    // stays announced.
+    ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), c.settings,
+                                         [&](ZV_context *z) {
+                                           initRc = barrierInit(z);
+                                           if (initRc != 0) return;
+                                           z->barrierState->restartPending = 1;
+                                           z->barrierState->restartKind = RESTART_MAIN_PROBLEM;
+                                           initRc = barrierInit(z);
+                                         }),
+              0);
+    ASSERT_EQ(initRc, 0);
+    c.check(zc.get(), out.text());
+  }
+}
+
+TEST(BarrierInit, UndefinedStartValues) {
+  struct Case {
+    const char *name;
+    bool names;
+    bool leadingRow;
+    int presolved;  // constraint to spoil, -1 the objective
+    const char *message;
+    const char *hint;
+  };
+  const Case cases[] = {
+      {"objective", false, false, -1, "ERROR: Objective function undefined at the initial point.\n",
+       "       Please choose an initial point where the objective is defined.\n"},
+      {"named constraint", true, false, 1, "\nERROR: Constraint sphere is undefined at the initial point.\n",
+       "       Please choose an initial point where all functions are defined.\n"},
+      {"unnamed constraint", false, false, 1, "\nERROR: Constraint c[1] is undefined at the initial point.\n",
+       "       Please choose an initial point where all functions are defined.\n"},
+      // The host's index, not the presolved one.
+      {"constraint after presolve", false, true, 1, "\nERROR: Constraint c[2] is undefined at the initial point.\n",
+       "       Please choose an initial point where all functions are defined.\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ContextFixture zc;
+    zvtest::buildHs071Model(zc.get(), c.names, c.leadingRow);
+    zvtest::OutputCapture out(zc.get());
+    IntSettings settings{{ZV_PARAM_OUTLEV, 1}};
+    if (c.leadingRow) settings.push_back({ZV_PARAM_PRESOLVE, 1});
+    int initRc = 0;
+    const int rc = solveWithInit(zc.get(), settings, &initRc, [&](ZV_context *z) {
+      if (c.leadingRow) {
+        ASSERT_EQ(z->pre_m, 2);
+      }
+      if (c.presolved < 0) {
+        z->pre_f = kNaN;
+      } else {
+        z->pre_c[c.presolved] = kInf;
+      }
+    });
+    EXPECT_EQ(initRc, -1);
+    EXPECT_EQ(rc, -502);
+    EXPECT_EQ(zc->solveState, SOLVE_STATE_DONE);
+    EXPECT_NE(out.text().find(std::string(c.message) + c.hint), std::string::npos) << out.text();
+  }
+}
+
+// Undefined first derivatives end the run and the solve.
+TEST(BarrierInit, UndefinedFirstDerivativesEndTheSolve) {
+  ContextFixture zc;
+  zvtest::buildHs071Model(zc.get());
+  int initRc = 0;
+  int32_t stateAfter = 0;
+  const int rc = zvtest::solveInBarrierSlot(zc.get(), {}, [&](ZV_context *z) {
+    z->pre_objGrad[2] = kNaN;
+    initRc = barrierInit(z);
+    stateAfter = z->solveState;
+  });
+  EXPECT_EQ(initRc, -1);
+  EXPECT_EQ(stateAfter, SOLVE_STATE_DONE);
+  EXPECT_EQ(rc, -502);
+  EXPECT_EQ(zc->barrierState->restartPending, 0);
+}
+
+TEST(BarrierInit, NormTermsAreNotAvailable) {
+  ContextFixture zc;
+  ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
+  ASSERT_EQ(ZV_add_cons(zc.get(), 1, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(zc.get(), 0, 1.0), 0);
+  const int coords[] = {0, 1}, vars[] = {0, 1};
+  const double coefs[] = {1.0, 1.0}, constants[] = {0.0, 0.0};
+  ASSERT_EQ(ZV_add_con_L2norm(zc.get(), 0, 2, 2, coords, vars, coefs, constants), 0);
+  const int var = 0;
+  const double one = 1.0;
+  ASSERT_EQ(ZV_add_obj_linear_struct(zc.get(), 1, &var, &one), 0);
+  zvtest::OutputCapture out(zc.get());
+  int initRc = 0;
+  EXPECT_EQ(solveWithInit(zc.get(), {{ZV_PARAM_OUTLEV, 1}}, &initRc), -600);
+  EXPECT_EQ(initRc, -1);
+  EXPECT_NE(out.text().find("ERROR: The second-order cone support is not available in this build of Zorvan.\n"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// HS071 through an evaluation callback: min x0 x3 (x0 + x1 + x2) + x2
+// s.t. x0 x1 x2 x3 >= 25, sum x_i^2 = 40, 1 <= x <= 5, start (1, 5, 5, 1).
+#pragma once
+
+#include "context/context.h"
+
+namespace zvtest {
+
+// Objective and the two constraint values of HS071 at x.
+void hs071Values(const double *x, double *obj, double *c);
+// Objective gradient (4) and the dense Jacobian by rows (8) at x.
+void hs071Derivatives(const double *x, double *grad, double *jac);
+
+// With names: variables a..d, constraints "prod" and "sphere". With
+// leadingRow, a linear row x0 <= 10 comes first (presolve removes it, so
+// the presolved constraints are the host's rows 1 and 2).
+void buildHs071Model(ZV_context *zc, bool names = false, bool leadingRow = false);
+
+}  // namespace zvtest
