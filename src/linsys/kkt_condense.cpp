@@ -66,7 +66,7 @@ void condense(const Folding &f, const double *rhs, double *out) {
       if (f.eliminated(c)) scaled[bs->rowShift[c] - 1] = out[nv + c] * sys->elimScale[slot];
     }
     WorkArray<double> product(f.zc, nv);
-    csrMatTransVec_32(f.zc, 1, nv, bs->numElimRows, bs->elimJacNnz, bs->elimValues, bs->elimRowStart,
+    csrMatTransVec_32(f.zc, 0, nv, bs->numElimRows, bs->elimJacNnz, bs->elimValues, bs->elimRowStart,
                       bs->elimCols, scaled.data(), product.data());
     for (int32_t v = 0; v < nv; ++v) out[v] += product[v];
     for (int32_t c = 0; c < nd; ++c) {
@@ -95,7 +95,7 @@ void recoverEliminatedRows(const Folding &f, double *x) {
       if (!f.eliminated(c)) x[nv + c] = x[nv + c - bs->rowShift[c]];
     }
     WorkArray<double> r(f.zc, bs->numElimRows);
-    csrMatVec_32(f.zc, 1, nv, bs->numElimRows, bs->elimJacNnz, bs->elimValues, bs->elimRowStart, bs->elimCols, x,
+    csrMatVec_32(f.zc, 0, nv, bs->numElimRows, bs->elimJacNnz, bs->elimValues, bs->elimRowStart, bs->elimCols, x,
                  r.data());
     for (int32_t c = bs->numEqRows; c < nd; ++c) {
       if (!f.eliminated(c)) continue;
