@@ -271,22 +271,28 @@ TEST(Solve, RefinementStopsAtItsToleranceOrWhenTheResidualGrows) {
   }
 }
 
-// MA27 never refines a solve of KKT content; MA57 does with linsolver_maxitref.
+// MA27 never refines a solve of KKT content; MA57 does up to
+// linsolver_maxitref times (residuals 2e-2, 4e-4, 8e-6, then below 1e-6).
 TEST(Solve, Ma27NeverRefinesKktContent) {
-  for (int backEnd : {ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57}) {
-    SCOPED_TRACE(backEnd);
-    runCase(SolveCase{backEnd, 1, kNormal, Content::kKkt}, nullptr, {{ZV_PARAM_LINSOLVER_MAXITREF, 5}},
+  struct Case {
+    int backEnd;
+    int maxitref;
+    int passes;  // refinement passes above the tolerance
+  };
+  for (const Case &c : {Case{ZV_LINSOLVER_MA27, 5, 0}, Case{ZV_LINSOLVER_MA57, 5, 3}, Case{ZV_LINSOLVER_MA57, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.backEnd) + " maxitref " + std::to_string(c.maxitref));
+    runCase(SolveCase{c.backEnd, 1, kNormal, Content::kKkt}, nullptr, {{ZV_PARAM_LINSOLVER_MAXITREF, c.maxitref}},
             [&](ZV_context *z) {
               const Vec b = rightHandSide(z);
               const Vec exact = solveCase(z, Content::kKkt, b);
               scaleStored(z, LINSYS_KKT, 1.02);
               const int32_t passes = z->barrierState->regularize_kkt;
               const Vec x = solveCase(z, Content::kKkt, b);
-              EXPECT_EQ(z->barrierState->regularize_kkt - passes, backEnd == ZV_LINSOLVER_MA27 ? 0 : 3);
+              EXPECT_EQ(z->barrierState->regularize_kkt - passes, c.passes);
               const size_t nv = z->barrierState->numVars, np = z->barrierState->numPrimal;
               for (size_t i = 0; i < x.size(); ++i) {
                 if (i >= nv && i < np) continue;  // slack steps: expanded from the rest
-                const double want = backEnd == ZV_LINSOLVER_MA27 ? exact[i] : exact[i] / 1.02;
+                const double want = c.passes == 0 ? exact[i] : exact[i] / 1.02;
                 EXPECT_NEAR(x[i], want, 1e-5 * (1.0 + std::fabs(want))) << i;
               }
             });
