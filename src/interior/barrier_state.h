@@ -72,6 +72,8 @@ struct BarrierState {
   int32_t augFactorizations;
   int32_t kktAnalyses;
   int32_t kktFactorizations;
+  int32_t kktSolveCount;
+  int32_t augSolveCount;
   // Form-3 KKT pattern: per variable row the start of its entries in H +
   // A_E^T A_E, whether that sum lacks the diagonal, and its Jacobian entries.
   int32_t *kktForm3SumStart;
