@@ -181,6 +181,9 @@ int prepareModel(ZV_context *zc) {
   zc->presolveStage = 0;
   zc->presolveDone = 0;
   zc->solveState = SOLVE_STATE_READY;
+  // Nothing of the algorithm space is scaled or sign-flipped yet: the
+  // presolve of this solve makes new factors and unscaled bounds.
+  zc->transformState = 0;
   if (zc->subproblemMode != 2) zc->subproblemMode = 1;
   zc->bestFeasObj = zc->objGoal == 1 ? -DBL_MAX : DBL_MAX;
   if ((o.outlev_internal & 64) != 0) {

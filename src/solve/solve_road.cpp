@@ -461,6 +461,7 @@ ZV_API int ZVL_restart(ZV_context_ptr zc, const double *x0, const double *lambda
   zc->presolveStage = 0;
   zc->presolveDone = 0;
   zc->solveState = SOLVE_STATE_READY;
+  zc->transformState = 0;
   zc->subproblemMode = 1;
   return 0;
 }

@@ -120,6 +120,7 @@ void prepareNextSolve(ZV_context *zc) {
   zc->presolveStage = 0;
   zc->presolveDone = 0;
   zc->solveState = SOLVE_STATE_READY;
+  zc->transformState = 0;
   zc->subproblemMode = 1;
   if (zc->integerModel == 1 && zc->app_l != nullptr) {
     std::fill(zc->app_l, zc->app_l + zc->app_m + zc->app_n, 0.0);
