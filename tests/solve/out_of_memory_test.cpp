@@ -56,17 +56,27 @@ void projectedGradientShortOfMemory(ZV_context *zc, int mode) {
   projectedGradient(zc, mode);
 }
 
-// Runs the first solve of a new box context with memory running out after
-// `allowed` allocations (in the whole solve, or in the algorithm alone), then
-// solves again; returns false once the first solve no longer runs out.
-bool failThenSolve(long allowed, bool inAlgorithm, const Outcome &fresh) {
+// Where memory runs out in the first solve of a new box context.
+enum class Strike {
+  FirstSolve,       // anywhere, the assembly of the model included
+  AfterUpdate,      // anywhere, the model assembled by ZV_update before
+  InsideAlgorithm,  // in the algorithm routine alone
+};
+
+// The first solve runs out of memory after `allowed` allocations, then the
+// next solve runs. Returns 0 once the first solve no longer runs out, 1 when
+// the context recovered, 2 when it refuses further calls (the failure left
+// the model's merged lists half-finalised).
+int failThenSolve(long allowed, Strike strike, const Outcome &fresh) {
   BoxHost host;
   zvtest::ContextFixture zc;
   buildBoxModel(zc.get(), &host);
-  EXPECT_EQ(ZV_update(zc.get()), 0);
+  if (strike == Strike::AfterUpdate) {
+    EXPECT_EQ(ZV_update(zc.get()), 0);
+  }
   zvtest::OutputCapture captured(zc.get());
   int rc = 0;
-  if (inAlgorithm) {
+  if (strike == Strike::InsideAlgorithm) {
     allowedInAlgorithm = allowed;
     const AlgorithmRoutine plain = installAlgorithm(ALGORITHM_BARRIER, projectedGradientShortOfMemory);
     rc = ZV_solve(zc.get());
@@ -75,8 +85,14 @@ bool failThenSolve(long allowed, bool inAlgorithm, const Outcome &fresh) {
     const zvtest::ForcedAllocationFailure failing(allowed);
     rc = ZV_solve(zc.get());
   }
-  if (rc == 0) return false;
+  if (rc == 0) return 0;
   EXPECT_EQ(rc, -503) << allowed;
+  if (zc->stickyError != 0) {
+    EXPECT_EQ(strike, Strike::FirstSolve) << allowed;
+    EXPECT_EQ(ZV_solve(zc.get()), -515) << allowed;
+    EXPECT_EQ(ZV_update(zc.get()), -515) << allowed;
+    return 2;
+  }
   // The getters report the failed solve; an update goes through.
   int status = 0;
   double obj = 0.0;
@@ -84,7 +100,25 @@ bool failThenSolve(long allowed, bool inAlgorithm, const Outcome &fresh) {
   EXPECT_EQ(status, -503) << allowed;
   EXPECT_EQ(ZV_update(zc.get()), 0) << allowed;
   expectSame(solve(zc.get(), captured), fresh, allowed);
-  return true;
+  return 1;
+}
+
+// Over every allocation count at which the first solve runs out: how many
+// contexts recovered and how many refuse further calls.
+struct Tally {
+  int recovered = 0;
+  int refused = 0;
+};
+
+Tally strikeEverywhere(Strike strike, const Outcome &fresh) {
+  Tally t;
+  for (long allowed = 0; allowed < kMostAllocations; ++allowed) {
+    const int result = failThenSolve(allowed, strike, fresh);
+    if (result == 0) break;
+    (result == 1 ? t.recovered : t.refused) += 1;
+  }
+  EXPECT_LT(t.recovered + t.refused, kMostAllocations);
+  return t;
 }
 
 class OutOfMemory : public ::testing::Test {
@@ -93,7 +127,6 @@ class OutOfMemory : public ::testing::Test {
     BoxHost host;
     zvtest::ContextFixture zc;
     buildBoxModel(zc.get(), &host);
-    ASSERT_EQ(ZV_update(zc.get()), 0);
     zvtest::OutputCapture captured(zc.get());
     fresh = solve(zc.get(), captured);
     ASSERT_EQ(fresh.rc, 0) << captured.text();
@@ -103,11 +136,22 @@ class OutOfMemory : public ::testing::Test {
   Outcome fresh;
 };
 
-TEST_F(OutOfMemory, AnywhereInTheSolveTheNextSolveMatchesAFreshOne) {
-  long allowed = 0;
-  while (allowed < kMostAllocations && failThenSolve(allowed, false, fresh)) ++allowed;
-  EXPECT_GT(allowed, 10);
-  EXPECT_LT(allowed, kMostAllocations);
+TEST_F(OutOfMemory, InTheFirstSolveOfAModel) {
+  const Tally t = strikeEverywhere(Strike::FirstSolve, fresh);
+  EXPECT_GT(t.recovered, 10);
+  EXPECT_GT(t.refused, 0);
+}
+
+TEST_F(OutOfMemory, InASolveOfAnAssembledModelTheContextRecovers) {
+  const Tally t = strikeEverywhere(Strike::AfterUpdate, fresh);
+  EXPECT_GT(t.recovered, 10);
+  EXPECT_EQ(t.refused, 0);
+}
+
+TEST_F(OutOfMemory, InsideTheAlgorithmTheContextRecovers) {
+  const Tally t = strikeEverywhere(Strike::InsideAlgorithm, fresh);
+  EXPECT_GT(t.recovered, 0);
+  EXPECT_EQ(t.refused, 0);
 }
 
 // A method that meets the failure itself reports -503 and returns.
@@ -116,7 +160,7 @@ void reportsOutOfMemory(ZV_context *zc, int) {
   zc->solveState = SOLVE_STATE_DONE;
 }
 
-TEST_F(OutOfMemory, ReportedByTheAlgorithmTheNextSolveMatchesAFreshOne) {
+TEST_F(OutOfMemory, ReportedByTheAlgorithmTheContextRecovers) {
   BoxHost host;
   zvtest::ContextFixture zc;
   buildBoxModel(zc.get(), &host);
@@ -125,13 +169,6 @@ TEST_F(OutOfMemory, ReportedByTheAlgorithmTheNextSolveMatchesAFreshOne) {
   EXPECT_EQ(ZV_solve(zc.get()), -503);
   installAlgorithm(ALGORITHM_BARRIER, plain);
   expectSame(solve(zc.get(), captured), fresh, 0);
-}
-
-TEST_F(OutOfMemory, InsideTheAlgorithmTheNextSolveMatchesAFreshOne) {
-  long allowed = 0;
-  while (allowed < kMostAllocations && failThenSolve(allowed, true, fresh)) ++allowed;
-  EXPECT_GT(allowed, 0);
-  EXPECT_LT(allowed, kMostAllocations);
 }
 
 }  // namespace
