@@ -90,6 +90,7 @@ void copyCallbacks(ZV_context *zc, const ModelInstance *s, ModelInstance *d) {
     copyEvalCallback(zc, s->callbacks[i], cb);
   }
   d->nCallbacksAtSolve = s->nCallbacksAtSolve;
+  d->nCallbacksInLists = s->nCallbacksInLists;
 }
 
 }  // namespace

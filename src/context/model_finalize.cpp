@@ -181,6 +181,7 @@ void finalizeHessianList(ZV_context *zc) {
   q->vars2 = m->naHessCols;
   q->positions = m->naHessIndex;
   allocDoubles(zc, &zc->app_hess, static_cast<uint64_t>(nnz) + 1);
+  m->nCallbacksInLists = m->nCallbacks;
   m->hessState = LIST_FINALIZED;
 }
 
@@ -261,6 +262,7 @@ void finalizeJacobianList(ZV_context *zc, bool rebuildQuadraticGradient, bool ma
   buildLinearRowStarts(zc, lin);
   buildQuadraticJacobianRowStarts(zc, q);
   allocDoubles(zc, &zc->app_jac, static_cast<uint64_t>(nnz) + 1);
+  m->nCallbacksInLists = m->nCallbacks;
   m->jacState = LIST_FINALIZED;
 }
 
@@ -336,6 +338,23 @@ void buildObjectiveGradientPattern(ZV_context *zc) {
 
 }  // namespace
 
+namespace {
+
+// The list finalisations sort and shrink the merged lists in place: memory
+// running out half-way leaves lists that no later call can read, so the
+// context takes the sticky error and refuses every call but its release.
+template <typename Finalise>
+void finaliseOrRefuseLater(ZV_context *zc, Finalise finalise) {
+  try {
+    finalise();
+  } catch (...) {
+    zc->stickyError = 1;
+    throw;
+  }
+}
+
+}  // namespace
+
 void assembleModelPatterns(ZV_context *zc) {
   ModelInstance *m = zc->model;
   const int32_t level = zc->modelChangeLevel;
@@ -346,20 +365,22 @@ void assembleModelPatterns(ZV_context *zc) {
   bool hessianFinalised = false;
   if (m->hessState != LIST_FINALIZED || (structureChanged && isOrdinaryContext(zc))) {
     if (m->nHessNnz > 0) {
-      finalizeHessianList(zc);
+      finaliseOrRefuseLater(zc, [&] { finalizeHessianList(zc); });
       hessianFinalised = true;
     } else {
       zc->app_nnzH = 0;
     }
   }
   if (zc->app_m > 0) {
-    finalizeJacobianList(zc, structureChanged || hessianFinalised, isOrdinaryContext(zc) && level != -1);
+    finaliseOrRefuseLater(zc, [&] {
+      finalizeJacobianList(zc, structureChanged || hessianFinalised, isOrdinaryContext(zc) && level != -1);
+    });
   } else {
     zc->app_nnzJ = 0;
   }
   if (zc->rsd_n > 0) {
     // Residual structure cannot change after a solve: finalised once.
-    if (m->rsdState != LIST_FINALIZED) finalizeResidualList(zc);
+    if (m->rsdState != LIST_FINALIZED) finaliseOrRefuseLater(zc, [&] { finalizeResidualList(zc); });
   } else {
     zc->rsd_nnzJ = 0;
     // Rebuilt on every finalisation, also for variables added since the last one.

@@ -153,7 +153,7 @@ void reopenJacobianPattern(ZV_context *zc, ModelInstance *m) {
     if (k >= nLinear) m->daCJacVals[k] = 0.0;
   }
   int64_t next = nPrefix;
-  for (int32_t i = 0; i < m->nCallbacksAtSolve; ++i) {
+  for (int32_t i = 0; i < m->nCallbacksInLists; ++i) {
     EvalCallback *cb = m->callbacks[i];
     for (int64_t e = 0; e < cb->nCJacNnz; ++e) {
       const int64_t pos = cb->naCJacIndex[e];
@@ -175,7 +175,7 @@ void reopenHessianPattern(ZV_context *zc, ModelInstance *m) {
   const int64_t nTerms = m->quadratic->nTerms;
   for (int64_t k = 0; k < nTerms; ++k) m->naHessTypes[k] = TERM_QUADRATIC;
   int64_t next = nTerms;
-  for (int32_t i = 0; i < m->nCallbacksAtSolve; ++i) {
+  for (int32_t i = 0; i < m->nCallbacksInLists; ++i) {
     EvalCallback *cb = m->callbacks[i];
     for (int64_t e = 0; e < cb->nHessNnz; ++e) {
       const int64_t pos = cb->naHessIndex[e];

@@ -52,6 +52,9 @@ struct ModelInstance {
   int32_t nL2Norms;
   int32_t nCallbacks;
   int32_t nCallbacksAtSolve;
+  // Callbacks whose entries a finalised list gave up (set by each list
+  // finalisation; a solve that fails before its end does not commit).
+  int32_t nCallbacksInLists;
   int32_t fdGradientKinds;
   int32_t anyExactGradient;
   int32_t conLinearAdded;

@@ -94,6 +94,7 @@ void freeEvalCallbacks(ModelInstance *model) {
   model->callbacks = nullptr;
   model->nCallbacks = 0;
   model->nCallbacksAtSolve = 0;
+  model->nCallbacksInLists = 0;
 }
 
 void shiftCallbackJacPositions(ModelInstance *model, int64_t d) {

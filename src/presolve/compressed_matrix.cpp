@@ -34,9 +34,15 @@ CompressedMatrix *newEmpty(ZV_context *zc, int32_t nMajor, int32_t nMinor, int64
   m->nMinor = std::max(nMinor, 0);
   m->growth = growth;
   m->spare = spare;
-  allocLines(zc, m);
-  const auto capacity = static_cast<int64_t>(static_cast<double>(m->nMajor) * spare + growth * static_cast<double>(count));
-  allocSlots(zc, m, std::max<int64_t>(capacity, 0));
+  try {
+    allocLines(zc, m);
+    const auto capacity =
+        static_cast<int64_t>(static_cast<double>(m->nMajor) * spare + growth * static_cast<double>(count));
+    allocSlots(zc, m, std::max<int64_t>(capacity, 0));
+  } catch (...) {
+    freeCompressedMatrix(m);  // the block is zero-filled: what is not made yet is NULL
+    throw;
+  }
   return m;
 }
 
@@ -149,8 +155,8 @@ void freeCompressedMatrix(CompressedMatrix *m) {
 }
 
 CompressedMatrix *transposeCompressedMatrix(ZV_context *zc, const CompressedMatrix *src) {
+  Scratch<int64_t> count(zc, std::max(src->nMinor, 0));  // before the matrix, which nothing else would free
   CompressedMatrix *t = newEmpty(zc, src->nMinor, src->nMajor, src->nnz, src->growth, src->spare);
-  Scratch<int64_t> count(zc, t->nMajor);
   for (int32_t i = 0; i < src->nMajor; ++i) {
     for (int64_t p = src->lines[i].start; p < src->lines[i].end; ++p) ++count[src->minor[p]];
   }

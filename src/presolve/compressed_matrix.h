@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "context/context.h"
 
@@ -48,6 +49,13 @@ CompressedMatrix *newCompressedMatrix(ZV_context *zc, int32_t nMajor, int32_t nM
                                       const double *values, const int32_t *minor, double growth,
                                       const int32_t *major, int32_t spare, const int32_t *mask);
 void freeCompressedMatrix(CompressedMatrix *m);
+
+// Holds a matrix while more allocations follow, so that an out-of-memory
+// exception does not leak it.
+struct CompressedMatrixRelease {
+  void operator()(CompressedMatrix *m) const { freeCompressedMatrix(m); }
+};
+using CompressedMatrixOwner = std::unique_ptr<CompressedMatrix, CompressedMatrixRelease>;
 // The same entries with the roles of lines and minor indices exchanged;
 // every line, empty ones included, gets its room.
 CompressedMatrix *transposeCompressedMatrix(ZV_context *zc, const CompressedMatrix *m);

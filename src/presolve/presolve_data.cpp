@@ -41,11 +41,18 @@ int32_t initialStackRoom(const ZV_context *zc) {
 }
 
 PresolveOpStack *newStack(ZV_context *zc, int32_t capacity) {
-  auto *stack = newBlock<PresolveOpStack>(zc);
+  auto *entries = newBlock<PresolveOp>(zc, static_cast<uint64_t>(capacity));
+  PresolveOpStack *stack = nullptr;
+  try {
+    stack = newBlock<PresolveOpStack>(zc);
+  } catch (...) {
+    freeBlock(entries);
+    throw;
+  }
   stack->owner = zc;
   stack->capacity = capacity;
   stack->top = -1;
-  stack->entries = newBlock<PresolveOp>(zc, static_cast<uint64_t>(capacity));
+  stack->entries = entries;
   return stack;
 }
 
@@ -110,16 +117,15 @@ void buildRowMatrix(ZV_context *zc, PresolveData *pd) {
                                       spare, nullptr);
   const LinearTermList *cb = zc->evalLinearRecord;
   if (cb == nullptr || cb->count <= 0) return;
-  CompressedMatrix *extra = newCompressedMatrix(zc, zc->app_m, zc->app_n, cb->count, cb->values, cb->varIndex, 1.0,
-                                                cb->conIndex, 0, nullptr);
+  CompressedMatrixOwner extra(newCompressedMatrix(zc, zc->app_m, zc->app_n, cb->count, cb->values, cb->varIndex,
+                                                  1.0, cb->conIndex, 0, nullptr));
   if (pd->rowMatrix->nnz > 0) {
-    CompressedMatrix *sum = addCompressedMatrices(zc, pd->rowMatrix, extra, nullptr, spare, growth);
+    CompressedMatrix *sum = addCompressedMatrices(zc, pd->rowMatrix, extra.get(), nullptr, spare, growth);
     freeCompressedMatrix(pd->rowMatrix);
-    freeCompressedMatrix(extra);
     pd->rowMatrix = sum;
   } else {
     freeCompressedMatrix(pd->rowMatrix);
-    pd->rowMatrix = extra;
+    pd->rowMatrix = extra.release();
   }
 }
 
@@ -129,9 +135,9 @@ void buildRowMatrix(ZV_context *zc, PresolveData *pd) {
 void buildNonlinearPattern(ZV_context *zc, PresolveData *pd) {
   const QuadraticStore *q = zc->model != nullptr ? zc->model->quadratic : nullptr;
   const int64_t nQuad = q != nullptr ? q->nJacEntries : 0;
-  CompressedMatrix *a = newCompressedMatrix(zc, zc->app_m, zc->app_n, nQuad, nullptr,
-                                            nQuad > 0 ? q->jacCols : nullptr, 1.0,
-                                            nQuad > 0 ? q->jacRows : nullptr, 0, nullptr);
+  const CompressedMatrixOwner a(newCompressedMatrix(zc, zc->app_m, zc->app_n, nQuad, nullptr,
+                                                    nQuad > 0 ? q->jacCols : nullptr, 1.0,
+                                                    nQuad > 0 ? q->jacRows : nullptr, 0, nullptr));
   Scratch<int32_t> mask(zc, zc->app_n);
   const LinearTermList *cb = zc->evalLinearRecord;
   const bool masked = cb != nullptr && cb->count > 0;
@@ -150,11 +156,9 @@ void buildNonlinearPattern(ZV_context *zc, PresolveData *pd) {
     cols[e] = zc->app_jacIndexVars[k];
     ++e;
   }
-  CompressedMatrix *b = newCompressedMatrix(zc, zc->app_m, zc->app_n, nCb, nullptr, cols.get(), 1.0, rows.get(), 0,
-                                            masked ? mask.get() : nullptr);
-  pd->nlRowPattern = addCompressedMatrices(zc, a, b, nullptr, 0, 1.0);
-  freeCompressedMatrix(a);
-  freeCompressedMatrix(b);
+  const CompressedMatrixOwner b(newCompressedMatrix(zc, zc->app_m, zc->app_n, nCb, nullptr, cols.get(), 1.0,
+                                                    rows.get(), 0, masked ? mask.get() : nullptr));
+  pd->nlRowPattern = addCompressedMatrices(zc, a.get(), b.get(), nullptr, 0, 1.0);
   pd->nlColPattern = transposeCompressedMatrix(zc, pd->nlRowPattern);
 }
 

@@ -98,6 +98,8 @@ void copyScalingsAndTolerances(ZV_context *zc) {
                      &zc->pre_varScaleShifts}) {
     freeArray(p);
   }
+  // The factors are gone: the next scaling computes them again.
+  zc->transformState &= ~TRANSFORM_FACTORS;
   const int32_t n = zc->app_n, m = zc->app_m, ncc = zc->app_ncc;
   if (zc->options.scale != 0) {
     copyOf(zc, &zc->pre_cScaleFactors, zc->app_cScaleFactors, zc->pre_m, m, 1.0);

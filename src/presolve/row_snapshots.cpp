@@ -69,9 +69,14 @@ RowSnapshotStore *newRowSnapshotStore(ZV_context *zc) {
   void *block = nullptr;
   allocBytes(zc, &block, sizeof(RowSnapshotStore));
   auto *s = static_cast<RowSnapshotStore *>(block);
-  s->ints = intArrayNew(zc, 0, 0);
-  s->words = int64ArrayNew(zc, 0, 0);
-  s->offsets = intArrayNew(zc, 1, 0);
+  try {
+    s->ints = intArrayNew(zc, 0, 0);
+    s->words = int64ArrayNew(zc, 0, 0);
+    s->offsets = intArrayNew(zc, 1, 0);
+  } catch (...) {
+    freeRowSnapshotStore(s);  // zero-filled: the parts not made yet are NULL
+    throw;
+  }
   return s;
 }
 

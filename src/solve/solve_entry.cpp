@@ -3,6 +3,7 @@
 // continuous or the mixed-integer solve, and the JSON report.
 #include <algorithm>
 #include <cfloat>
+#include <optional>
 
 #include "context/alloc.h"
 #include "context/api_call.h"
@@ -11,6 +12,7 @@
 #include "context/model_instance.h"
 #include "context/older/bound_checks.h"
 #include "context/quadratic_store.h"
+#include "context/scratch_array.h"
 #include "eval/callback_pattern_entries.h"
 #include "eval/eval_callback.h"
 #include "linalg/timers.h"
@@ -369,6 +371,34 @@ void fillLinearDerivatives(ZV_context *zc) {
   }
 }
 
+// The start of a solve, put back when the solve runs out of memory so that
+// the next solve starts where this one did: the primal and dual start values
+// and whether the host gave a start point.
+class SolveStart {
+ public:
+  explicit SolveStart(ZV_context *zc)
+      : n_(zc->app_n),
+        nl_(int64_t{zc->app_n} + zc->app_m),
+        x_(zc, n_),
+        l_(zc, nl_),
+        primalInitMissing_(zc->primalInitMissing) {
+    std::copy(zc->app_x, zc->app_x + n_, x_.get());
+    std::copy(zc->app_l, zc->app_l + nl_, l_.get());
+  }
+  void restore(ZV_context *zc) const {
+    std::copy(x_.get(), x_.get() + n_, zc->app_x);
+    std::copy(l_.get(), l_.get() + nl_, zc->app_l);
+    zc->primalInitMissing = primalInitMissing_;
+  }
+
+ private:
+  int32_t n_;
+  int64_t nl_;
+  Scratch<double> x_;
+  Scratch<double> l_;
+  int32_t primalInitMissing_;
+};
+
 // The whole solve or update, with the mutex held from the first check of the
 // model to the last word of the report.
 int solveOrUpdateLocked(ZV_context *zc) {
@@ -400,7 +430,13 @@ int solveOrUpdateLocked(ZV_context *zc) {
   });
   if (rc != 0) return rc;
   int result = 0;
+  std::optional<SolveStart> start;
   if (zc->updateOnly == 0) {
+    rc = call.guarded([&] {
+      start.emplace(zc);
+      return 0;
+    });
+    if (rc != 0) return rc;
     if (zc->integerModel != 0) {
       result = ZVL_mip_solve(zc, zc->app_x, zc->app_l, 0, &zc->app_f, nullptr, nullptr, nullptr, nullptr, nullptr,
                              nullptr);
@@ -411,6 +447,12 @@ int solveOrUpdateLocked(ZV_context *zc) {
                                nullptr,   nullptr,   nullptr, nullptr,    nullptr};
       result = solveLoadedProblem(zc, args, true);
     }
+  }
+  const bool outOfMemory = result == -503;
+  if (outOfMemory) {
+    // The model is assembled, but the solve left nothing to keep.
+    start->restore(zc);
+  } else if (zc->updateOnly == 0) {
     zc->primalInitMissing = 0;
     zc->lastSolveN = zc->app_n;
     zc->lastSolveM = zc->app_m;
@@ -420,11 +462,13 @@ int solveOrUpdateLocked(ZV_context *zc) {
   if (zc->updateOnly != 0) {
     fillLinearDerivatives(zc);
   } else {
-    call.guarded([&] {
-      allocDoubles(zc, &zc->savedBoundMultipliers, static_cast<uint64_t>(zc->app_n) + 1);
-      std::copy(zc->app_l + zc->app_m, zc->app_l + zc->app_m + zc->app_n, zc->savedBoundMultipliers);
-      return 0;
-    });
+    if (!outOfMemory) {
+      call.guarded([&] {
+        allocDoubles(zc, &zc->savedBoundMultipliers, static_cast<uint64_t>(zc->app_n) + 1);
+        std::copy(zc->app_l + zc->app_m, zc->app_l + zc->app_m + zc->app_n, zc->savedBoundMultipliers);
+        return 0;
+      });
+    }
     const bool relaxed = zc->integerModel != 0 && zc->options.mip_intvar_strategy == 1;
     if (zc->options.out_jsoninfo == 1 && !relaxed) writeJsonReport(zc);
   }

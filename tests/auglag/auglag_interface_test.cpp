@@ -159,25 +159,56 @@ TEST_F(AugLagrSolve, TrialsThatCannotBeEvaluatedCountAsNoDecrease) {
 }
 
 // Memory running out at any allocation of a run ends the solve with -503;
-// the sanitizer run checks that nothing leaks.
+// the next solve of the context, without the failure, gives the result of a
+// solve on a fresh context. The sanitizer run checks that nothing leaks.
 int allowedAllocations = 0;
-void projectedGradientShortOfMemory(ZV_context *zc, int) {
+void projectedGradientRun(ZV_context *zc, int) { augLagrSolveMode(zc, AUGLAG_MODE_PROJECTED_GRAD); }
+void projectedGradientShortOfMemory(ZV_context *zc, int mode) {
   zvtest::ForcedAllocationFailure failing(allowedAllocations);
-  augLagrSolveMode(zc, AUGLAG_MODE_PROJECTED_GRAD);
+  projectedGradientRun(zc, mode);
+}
+
+struct SeparableSolve {
+  int rc = 0;
+  std::vector<double> x = std::vector<double>(2), lambda = std::vector<double>(3);
+};
+
+SeparableSolve solveSeparable(ZV_context *zc) {
+  SeparableSolve s;
+  s.rc = ZV_solve(zc);
+  int status = 0;
+  double obj = 0.0;
+  EXPECT_EQ(ZV_get_solution(zc, &status, &obj, s.x.data(), s.lambda.data()), 0);
+  return s;
+}
+
+void setUpSeparable(ZV_context *zc) {
+  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
+  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_PRESOLVE, ZV_PRESOLVE_NO), 0);
+  buildSeparableModel(zc, kEquality);
 }
 
 TEST_F(AugLagrSolve, OutOfMemoryInsideARun) {
-  const AlgorithmRoutine previous = installAlgorithm(ALGORITHM_AUGLAG, projectedGradientShortOfMemory);
+  const AlgorithmRoutine previous = installAlgorithm(ALGORITHM_AUGLAG, projectedGradientRun);
+  zvtest::ContextFixture reference;
+  setUpSeparable(reference.get());
+  const SeparableSolve fresh = solveSeparable(reference.get());
+  ASSERT_EQ(fresh.rc, 0);
   int outOfMemory = 0;
   for (allowedAllocations = 0; allowedAllocations < 12; ++allowedAllocations) {
     zvtest::ContextFixture local;
     zvtest::OutputCapture captured(local.get());
-    ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
-    ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_PRESOLVE, ZV_PRESOLVE_NO), 0);
-    buildSeparableModel(local.get(), kEquality);
+    setUpSeparable(local.get());
+    installAlgorithm(ALGORITHM_AUGLAG, projectedGradientShortOfMemory);
     const int rc = ZV_solve(local.get());
+    installAlgorithm(ALGORITHM_AUGLAG, projectedGradientRun);
     EXPECT_TRUE(rc == -503 || rc == 0) << allowedAllocations << ": " << rc;
-    outOfMemory += rc == -503 ? 1 : 0;
+    if (rc != -503) continue;
+    ++outOfMemory;
+    const SeparableSolve next = solveSeparable(local.get());
+    EXPECT_EQ(next.rc, fresh.rc) << allowedAllocations;
+    EXPECT_EQ(next.x, fresh.x) << allowedAllocations;
+    EXPECT_EQ(next.lambda, fresh.lambda) << allowedAllocations;
   }
   installAlgorithm(ALGORITHM_AUGLAG, previous);
   EXPECT_GT(outOfMemory, 0);

@@ -106,6 +106,24 @@ TEST_F(InstalledBoxSolve, SecondSolveStartsFromTheSolution) {
   EXPECT_EQ(fc, host.funcCalls - callsAfterFirst);  // the counters are per solve
 }
 
+// Every solve scales its own presolved problem: a second solve from a new
+// start point takes the same steps as the first.
+TEST_F(InstalledBoxSolve, SecondSolveFromANewStartPointReachesTheOptimum) {
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  int firstIters = 0;
+  ASSERT_EQ(ZV_get_number_iters(ctx(), &firstIters), 0);
+  std::vector<double> x0(host.n, 0.5);
+  ASSERT_EQ(ZV_set_var_primal_init_values_all(ctx(), x0.data()), 0);
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  expectBoxOptimum();
+  int iters = 0;
+  ASSERT_EQ(ZV_get_number_iters(ctx(), &iters), 0);
+  EXPECT_EQ(iters, firstIters);
+  double obj = 0.0;
+  ASSERT_EQ(ZV_get_obj_value(ctx(), &obj), 0);
+  EXPECT_DOUBLE_EQ(obj, 2.5);  // 0 + 0 + 0.25 + 2.25
+}
+
 TEST_F(BoxSolve, AlgorithmNotInThisBuildEndsWithItsMessage) {
   std::vector<double> x0(host.n, 0.5);
   ASSERT_EQ(ZV_set_var_primal_init_values_all(ctx(), x0.data()), 0);
