@@ -206,8 +206,7 @@ int runRunner(ZV_context *zc, const SolveCallArgs &a) {
     copyResultOut(zc, a);
     printRunnerFinal(zc, code, 0);
   } else {
-    // A set-up failure leaves the model unusable; running out of memory does not.
-    if (solveContinuous(zc, a) < 0 && zc->returnCode != -503) zc->stickyError = 1;
+    if (solveContinuous(zc, a) < 0) zc->stickyError = 1;
     code = zc->returnCode;
     zc->solveState = SOLVE_STATE_DONE;
     writeObjective(zc, a.obj);

@@ -154,13 +154,15 @@ TEST_F(OutOfMemory, InsideTheAlgorithmTheContextRecovers) {
   EXPECT_EQ(t.refused, 0);
 }
 
-// A method that meets the failure itself reports -503 and returns.
+// A method that meets the failure itself reports -503 and returns: the
+// context is marked with the sticky error, so later calls are refused until
+// it is released, rather than run on what the method left.
 void reportsOutOfMemory(ZV_context *zc, int) {
   zc->returnCode = -503;
   zc->solveState = SOLVE_STATE_DONE;
 }
 
-TEST_F(OutOfMemory, ReportedByTheAlgorithmTheContextRecovers) {
+TEST_F(OutOfMemory, ReportedByTheAlgorithmTheContextRefusesLaterCalls) {
   BoxHost host;
   zvtest::ContextFixture zc;
   buildBoxModel(zc.get(), &host);
@@ -168,7 +170,8 @@ TEST_F(OutOfMemory, ReportedByTheAlgorithmTheContextRecovers) {
   const AlgorithmRoutine plain = installAlgorithm(ALGORITHM_BARRIER, reportsOutOfMemory);
   EXPECT_EQ(ZV_solve(zc.get()), -503);
   installAlgorithm(ALGORITHM_BARRIER, plain);
-  expectSame(solve(zc.get(), captured), fresh, 0);
+  EXPECT_EQ(ZV_solve(zc.get()), -515);
+  EXPECT_EQ(ZV_update(zc.get()), -515);
 }
 
 }  // namespace
