@@ -168,11 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
               2, 1, {0, 0}, {10, 10}, {3}, {kInf},
               {3, 0}, {-1, 0, -1},
               {3, 0, 1}, 6, {-1, 0, -1, -2}, 0},
-        // min -2 x0 - x1, 2 x0 <= 6 (a bound), x0 + x1 <= 5.
+        // min -2 x0 - x1, 2 x0 <= 6 (a bound), x0 + x1 <= 5, which implies
+        // the upper bound of the column singleton x1.
         Probe{"SingletonRowAtItsBound", 0, {-2, -1}, {0, 0}, {10, 10},
               {{0, 0, 2}, {1, 0, 1}, {1, 1, 1}}, {-kInf, -kInf}, {6, 5},
               "Zorvan presolve eliminated 0 variables and 1 constraint.\n",
-              2, 1, {0, 0}, {3, 10}, {-kInf}, {5},
+              2, 1, {0, 0}, {3, kInf}, {-kInf}, {5},
               {3, 2}, {1, 1, 0},
               {3, 2}, -8, {0.5, 1, 0, 0}, 3},
         // max 3 x0 + 2 x1, x0 + x1 <= 4, x0 <= 3 (a bound).
