@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "context/alloc.h"
 #include "context/clone.h"
 #include "options/option_resolve.h"
 #include "presolve/presolve_driver.h"
 #include "presolve/postsolve.h"
 #include "presolve/presolve_fixture.h"
 #include "presolve/presolve_techniques.h"
+#include "presolve/scaling_bracket.h"
 #include "presolve/singleton_var_records.h"
 #include "zorvan.h"
 
@@ -77,6 +79,9 @@ TEST(SingletonVariableEdges, Table) {
        mpecPass(1), 0, {1, 7}, {1, 0, 0}, {1, 0, 2}, {1, 0, 2}},
       {"other coefficient 2 not handled", {{0, 0, 0}, {10, 10, 2}, {{{2, 0, 2}, 4, 4}}, {}, {}, true}, mpecPass(1), 0,
        {}, {0, 0, 0}, {0, 0, 0}, {10, 10, 2}},
+      {"the count leaves the doubleton equality alone", {{0, 0, 0}, {10, 10, 2}, {doubleton}, {}, {}, true},
+       [](ZV_context *zc, PresolveData *pd) { return presolveCountSingletonVars(zc, pd); }, 3, {}, {0, 0, 0},
+       {0, 0, 0}, {10, 10, 2}},
       {"a later pass not handled", {{0, 0, 0}, {10, 10, 2}, {doubleton}, {}, {}, true}, mpecPass(2), 0, {}, {0, 0, 0},
        {0, 0, 0}, {10, 10, 2}},
   };
@@ -146,6 +151,44 @@ TEST(SingletonVariableEdges, ComplementarityRecordIsWalkedWithoutChange) {
   presolvePostProcess(zc, pd);
   EXPECT_EQ(asVector(zc->app_l, 4), lambda);
   EXPECT_NE(out.text().find("  PSV ID=0: type=7; type_index=0\n"), std::string::npos) << out.text();
+}
+
+// Start values of a kept complementarity singleton from its equation
+// 2 x0 + x2 = 4, for the variables the mixed-integer search added.
+TEST(SingletonVariableEdges, StartValueFromTheDoubletonEquation) {
+  struct Case {
+    const char *name;
+    double x0, x2;
+    int mode, clamp;
+    double margin;
+    bool aux;
+    double expected;
+    int changed;
+  };
+  const std::vector<Case> cases{
+      {"from the equation", 0, 1, 1, 0, 0, true, 1.5, 1},
+      {"clamped inside the bounds", 0, -20, 1, 1, 0.5, true, 9.5, 1},
+      {"already there", 1.5, 1, 1, 1, 0, true, 1.5, 0},
+      {"another mode", 0, 1, 0, 0, 0, true, 0, 0},
+      {"not an added variable", 0, 1, 1, 0, 0, false, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    zvtest::ContextFixture fixture;
+    ZV_context *zc = fixture.get();
+    ASSERT_NO_FATAL_FAILURE(buildModel(zc, Model{{0, 0, -kInf}, {10, 10, kInf}, {{{2, 0, 1}, 4, 4}}, {}, {}, true}));
+    PresolveData *pd = startPresolve(zc, 2);
+    ASSERT_EQ(mpecPass(1)(zc, pd), 0);
+    ASSERT_EQ(recordCount(pd, RECORDS_SINGLETON_VAR), 1);
+    if (c.aux) {
+      allocInts(zc, &zc->app_xMpecAux, 3);
+      zc->app_xMpecAux[0] = 1;
+      zc->app_xMpecAux[1] = zc->app_xMpecAux[2] = 0;
+    }
+    V x{c.x0, 0, c.x2};
+    EXPECT_EQ(initSingletonVarValues(zc, pd, c.mode, c.clamp, c.margin, x.data()), c.changed);
+    EXPECT_EQ(x[0], c.expected);
+  }
 }
 
 // A clone of a presolved context copies the singleton records with rows of
