@@ -27,10 +27,6 @@ using V = std::vector<double>;
 const double kInf = DBL_MAX;
 constexpr double kTol = 1e-9;
 
-struct Term {
-  int row, var;
-  double coef;
-};
 struct Square {
   int row, var;  // row -1: the objective
   double coef;
@@ -55,24 +51,12 @@ struct Probe {
 void PrintTo(const Probe &p, std::ostream *os) { *os << p.name; }
 
 void build(ZV_context *zc, const Probe &p) {
-  const int n = static_cast<int>(p.c.size()), m = static_cast<int>(p.cLo.size());
-  ASSERT_EQ(ZV_add_vars(zc, n, nullptr), 0);
-  ASSERT_EQ(ZV_set_var_lobnds_all(zc, p.xLo.data()), 0);
-  ASSERT_EQ(ZV_set_var_upbnds_all(zc, p.xUp.data()), 0);
-  ASSERT_EQ(ZV_add_cons(zc, m, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_lobnds_all(zc, p.cLo.data()), 0);
-  ASSERT_EQ(ZV_set_con_upbnds_all(zc, p.cUp.data()), 0);
-  for (const Term &t : p.terms) ASSERT_EQ(ZV_add_con_linear_term(zc, t.row, t.var, t.coef), 0);
+  ASSERT_NO_FATAL_FAILURE(buildFromTerms(zc, 0, p.c, p.xLo, p.xUp, p.terms, p.cLo, p.cUp));
   for (const Square &s : p.squares) {
     if (s.row < 0) {
       ASSERT_EQ(ZV_add_obj_quadratic_term(zc, s.var, s.var, s.coef), 0);
     } else {
       ASSERT_EQ(ZV_add_con_quadratic_term(zc, s.row, s.var, s.var, s.coef), 0);
-    }
-  }
-  for (int j = 0; j < n; ++j) {
-    if (p.c[j] != 0.0) {
-      ASSERT_EQ(ZV_add_obj_linear_term(zc, j, p.c[j]), 0);
     }
   }
   for (const auto &[a, b] : p.pairs) ASSERT_EQ(ZV_add_compcon(zc, ZV_CCTYPE_VAR, a, b, nullptr), 0);
