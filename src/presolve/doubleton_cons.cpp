@@ -118,7 +118,8 @@ void logFound(ZV_context *zc, int32_t i, const Doubleton &d, double rhs, double 
 }
 
 bool doubletonEquation(const ZV_context *zc, const PresolveData *pd, int32_t i) {
-  return pd->rowModified[i] == 0 && zc->app_cType[i] == kConLinear && zc->app_cBoundKind[i] == BOUND_EQUAL &&
+  const bool substituted = pd->rowModified != nullptr && pd->rowModified[i] != 0;
+  return !substituted && zc->app_cType[i] == kConLinear && zc->app_cBoundKind[i] == BOUND_EQUAL &&
          relativeEqual(zc->app_cLoPresolve[i], zc->app_cUpPresolve[i], kSidesEqualTol) != 0 &&
          zc->app_cPresolveRemoved[i] == 0;
 }

@@ -137,7 +137,8 @@ int mapFCToPresolved(ZV_context *zc, const EvalArraySet &arrays, int appOnly, in
   if (expanded != 0 && holdsSingletonRecords(pd)) {
     for (int32_t k = recordCount(pd, RECORDS_SINGLETON_VAR) - 1; k >= 0; --k) {
       const SingletonVarRecord &rec = singletonRecord(pd, k);
-      if (zc->app_xPresolveType[rec.xIndex] == kSingletonVar) corrected += fixSingletonVarFromRow(zc, arrays, rec, appOnly);
+      if (zc->app_xPresolveType[rec.xIndex] != kSingletonVar) continue;
+      corrected += fixSingletonVarFromRow(zc, arrays, rec, appOnly);
     }
   }
   if (appOnly != 0) return expanded != 0 ? corrected : 0;

@@ -109,7 +109,7 @@ void unscaleSolution(ZV_context *zc, PresolveData *pd) {
   if (scalingOn(zc)) unscaleIterate(zc, &zc->transformState, zc->scaleFactors, zc->pre_m, zc->pre_n, zc->pre_x, zc->pre_l);
   if (maximising(zc)) restoreMultiplierSign(zc, zc->pre_m, zc->pre_n, zc->pre_l);
   setSingletonVarMultipliers(zc, pd, zc->solveState, zc->app_l);
-  if (productRequestPending(zc)) {
+  if (productRequestPending(zc) && zc->app_hessVec != nullptr) {
     forEachSingletonRecordBackwards(pd, [&](const SingletonVarRecord &rec) {
       if (eliminatedSingleton(zc, rec.xIndex)) zc->app_hessVec[rec.xIndex] = 0.0;
     });
@@ -140,8 +140,9 @@ double unscaleVariable(ZV_context *zc, int32_t j, double v) {
 
 void setSingletonVarMultipliers(ZV_context *zc, PresolveData *pd, int evalType, double *lambda) {
   const int32_t hessopt = zc->resolvedHessopt;
-  const bool withoutObjective = ((hessopt == ZV_HESSOPT_EXACT || hessopt == HESSOPT_GAUSS_NEWTON) && evalType == EVALH_NO_F) ||
-                                (hessopt == ZV_HESSOPT_PRODUCT && evalType == EVALHV_NO_F);
+  const bool exact = hessopt == ZV_HESSOPT_EXACT || hessopt == HESSOPT_GAUSS_NEWTON;
+  const bool withoutObjective =
+      (exact && evalType == EVALH_NO_F) || (hessopt == ZV_HESSOPT_PRODUCT && evalType == EVALHV_NO_F);
   forEachSingletonRecordBackwards(pd, [&](const SingletonVarRecord &rec) {
     if (!eliminatedSingleton(zc, rec.xIndex)) return;
     lambda[zc->app_m + rec.xIndex] = 0.0;

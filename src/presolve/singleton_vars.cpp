@@ -90,7 +90,9 @@ int fixUnconstrained(ZV_context *zc, PresolveData *pd, int32_t j) {
   const double lo = zc->app_xLoTight[j], up = zc->app_xUpTight[j];
   if ((sigma * c > 0.0 && lo <= -range) || (sigma * c < 0.0 && up >= range)) return reportUnboundedVar(zc, pd, j);
   if (sigma * c > 0.0) {
-    if (verbose(zc)) logMessage(zc, "    Fixing unconstrained linear variable at lower bound %s=%e\n", varLabel(zc, j).text, lo);
+    if (verbose(zc)) {
+      logMessage(zc, "    Fixing unconstrained linear variable at lower bound %s=%e\n", varLabel(zc, j).text, lo);
+    }
     zc->app_xLoPresolve[j] = zc->app_xUpPresolve[j] = zc->app_xUpTight[j] = lo;
   } else if (sigma * c < 0.0) {
     if (verbose(zc)) logMessage(zc, "    Fixing unconstrained linear variable at upper bound x[%d]=%e\n", j, up);
@@ -159,9 +161,8 @@ void substitute(ZV_context *zc, PresolveData *pd, int32_t i, int32_t r, double c
 
 bool candidate(ZV_context *zc, const PresolveData *pd, const ColumnData &cols, int32_t i) {
   const int32_t r = cols.row[i];
-  if (r < 0 || pd->rowModified[r] != 0 || integerVariable(zc, i) || isLinearVar(zc, i) == 0 || paired(zc, i)) {
-    return false;
-  }
+  if (r < 0 || (pd->rowModified != nullptr && pd->rowModified[r] != 0)) return false;
+  if (integerVariable(zc, i) || isLinearVar(zc, i) == 0 || paired(zc, i)) return false;
   return zc->app_xPresolveRemoved[i] == 0 && zc->app_cPresolveRemoved[r] == 0 && cols.coef[i] != 0.0;
 }
 
@@ -231,7 +232,8 @@ int presolveSingletonVars(ZV_context *zc, PresolveData *pd, int32_t pass, const 
     for (int32_t i = 0; i < zc->app_n && rc >= 0; ++i) {
       if (excluded(exclude, i)) continue;
       if (colCount[i] == 0) {
-        if (zc->app_xPresolveRemoved[i] == 0 && isLinearVar(zc, i) != 0 && !paired(zc, i)) rc = fixUnconstrained(zc, pd, i);
+        const bool live = zc->app_xPresolveRemoved[i] == 0;
+        if (live && isLinearVar(zc, i) != 0 && !paired(zc, i)) rc = fixUnconstrained(zc, pd, i);
       } else if (colCount[i] == 1 && candidate(zc, pd, cols, i)) {
         columnSingleton(zc, pd, cols, i, marker.get());
       }

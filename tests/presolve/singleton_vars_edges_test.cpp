@@ -196,7 +196,8 @@ TEST(SingletonVariableEdges, StartValueFromTheDoubletonEquation) {
 TEST(SingletonVariableEdges, CloneCopiesTheRecordsWithTheirRows) {
   zvtest::ContextFixture fixture;
   ZV_context *zc = fixture.get();
-  ASSERT_NO_FATAL_FAILURE(buildModel(zc, Model{{-kInf, 0, 0}, {kInf, 1, 1}, {{{1, 1, 1}, 3, kInf}}, {}, {}, false, {1}}));
+  const Model model{{-kInf, 0, 0}, {kInf, 1, 1}, {{{1, 1, 1}, 3, kInf}}, {}, {}, false, {1}};
+  ASSERT_NO_FATAL_FAILURE(buildModel(zc, model));
   prepareModel(zc);
   resolvePresolveOptions(zc, 1);
   ASSERT_EQ(presolveAnalyze(zc), 1);
