@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Probe> &info) { return std::string(info.param.name); });
 
 // The row of an eliminated singleton carries -c/a into the Hessian of the
-// Lagrangian, and nothing into a Hessian without the objective.
+// Lagrangian, and nothing into a Hessian without the objective; a product
+// direction has no entry for the eliminated variable.
 TEST(SingletonVariableMultipliers, RowMultiplierFollowsTheHessianRequest) {
   zvtest::ContextFixture fixture;
   ZV_context *zc = fixture.get();
@@ -146,6 +147,17 @@ TEST(SingletonVariableMultipliers, RowMultiplierFollowsTheHessianRequest) {
     setSingletonVarMultipliers(zc, zc->presolveData, type, lambda.data());
     EXPECT_EQ(lambda, (V{row, 0, 7})) << "request " << type;
   }
+  // A pending product: the eliminated variable's direction entry is 0, the
+  // kept one's comes from the algorithm.
+  zc->resolvedHessopt = ZV_HESSOPT_PRODUCT;
+  zc->solveState = EVALHV;
+  ASSERT_NE(zc->app_hessVec, nullptr);
+  setValues(zc->app_hessVec, {7, 7});
+  setValues(zc->pre_hvVector, {3});
+  setValues(zc->pre_x, {1});
+  unscaleSolution(zc, zc->presolveData);
+  EXPECT_EQ(asVector(zc->app_hessVec, 2), (V{0, 3}));
+  EXPECT_EQ(zc->app_l[0], -0.5);
 }
 
 }  // namespace
