@@ -351,6 +351,9 @@ struct ZV_context {
   // Computed per-variable linearity marks of the solve (1: the variable
   // enters only linearly), beside the declared marks of app_xLinear.
   int32_t *app_xLinearComputed;
+  // 1 for continuous variables the mixed-integer search adds when it turns
+  // binaries into complementarity pairs; absent (null) otherwise.
+  int32_t *app_xMpecAux;
   int32_t *app_xHonorBnds;
   int32_t *app_cHonorBnds;
   int32_t lastSolveN;

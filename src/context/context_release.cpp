@@ -77,7 +77,7 @@ void freePresolveRecords(ZV_context *zc) {
 void freeApplicationProblem(ZV_context *zc) {
   freeItemArrays(zc);
   freeDoubles(&zc->app_xMipIncumbent);
-  freeEach({&zc->app_xBoundKind, &zc->app_cBoundKind, &zc->app_xLinearComputed});
+  freeEach({&zc->app_xBoundKind, &zc->app_cBoundKind, &zc->app_xLinearComputed, &zc->app_xMpecAux});
   freeEach({&zc->app_xLoOrig, &zc->app_xUpOrig});
 }
 

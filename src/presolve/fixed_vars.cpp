@@ -32,6 +32,8 @@ bool keptIntegerOfNode(const ZV_context *zc, int32_t j) {
   return zc->app_xTypeSaved[j] == 1 || zc->app_xTypeSaved[j] == 2;
 }
 
+}  // namespace
+
 void markRemovedPairs(ZV_context *zc) {
   if (zc->app_ccPresolveRemoved == nullptr) return;
   for (int32_t k = 0; k < zc->app_ncc; ++k) {
@@ -41,8 +43,6 @@ void markRemovedPairs(ZV_context *zc) {
     }
   }
 }
-
-}  // namespace
 
 bool startValueMayMove(const ZV_context *zc, int32_t j, double value) {
   const int32_t initpt = zc->resolvedPresolveInitpt;
@@ -76,14 +76,22 @@ int presolveFixedVars(ZV_context *zc, PresolveData *pd, int32_t pass, const int3
   return 0;
 }
 
+int removeWithFixedVarRecord(ZV_context *zc, PresolveData *pd, FixedVarRecord rec) {
+  if (zc->pre_n <= 1) {
+    fixVariableBounds(zc, pd, rec.var, rec.value);
+    return 0;
+  }
+  if (const int rc = removeFixedVariable(zc, pd, rec.var, kRemovedFixed, rec.value)) return rc;
+  rec.snapshot = closeSnapshotEntry(zc, pd->snapshots);
+  *static_cast<FixedVarRecord *>(reserveRecord(zc, pd, RECORDS_FIXED_VAR, zc->app_n,
+                                               "      ->Resizing fixed var vector: %d -> %d\n")) = rec;
+  return commitRecord(pd, RECORDS_FIXED_VAR, PRESOLVE_OP_FIXED_VAR);
+}
+
 int addFixedVarRecord(ZV_context *zc, PresolveData *pd, FixedVarRecord rec) {
   const int32_t j = rec.var;
-  if (zc->pre_n > 1 && zc->options.presolveop_fixvar == 1) {
-    if (const int rc = removeFixedVariable(zc, pd, j, kRemovedFixed, rec.value)) return rc;
-    rec.snapshot = closeSnapshotEntry(zc, pd->snapshots);
-    *static_cast<FixedVarRecord *>(reserveRecord(zc, pd, RECORDS_FIXED_VAR, zc->app_n,
-                                                 "      ->Resizing fixed var vector: %d -> %d\n")) = rec;
-    if (const int rc = commitRecord(pd, RECORDS_FIXED_VAR, PRESOLVE_OP_FIXED_VAR)) return rc;
+  if (zc->options.presolveop_fixvar == 1) {
+    if (const int rc = removeWithFixedVarRecord(zc, pd, rec)) return rc;
   } else {
     fixVariableBounds(zc, pd, j, rec.value);
   }

@@ -14,6 +14,13 @@
 // is fixed at 0 in turn. 0 or a negative code (-204, a failed push).
 int addFixedVarRecord(ZV_context *zc, PresolveData *pd, FixedVarRecord rec);
 
+// Removes rec.var at rec.value with its record and operation 1 whatever
+// presolveop_fixvar says (with one presolved variable left it is only fixed
+// in its bounds); no partner rule. 0 or a negative code.
+int removeWithFixedVarRecord(ZV_context *zc, PresolveData *pd, FixedVarRecord rec);
+// Marks removed every complementarity pair that lost a variable.
+void markRemovedPairs(ZV_context *zc);
+
 // Whether x_j may leave its start value for `value`: no host start value,
 // one equal to value, or the resolved presolve_initpt allows the shift.
 bool startValueMayMove(const ZV_context *zc, int32_t j, double value);

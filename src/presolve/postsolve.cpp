@@ -5,6 +5,7 @@
 #include "presolve/fixed_vars.h"
 #include "presolve/forcing_cons.h"
 #include "presolve/singleton_cons.h"
+#include "presolve/singleton_vars.h"
 #include "presolve/var_bound_records.h"
 #include "solve/feasibility.h"
 #include "solve/optimality.h"
@@ -34,6 +35,11 @@ void postsolveOp(ZV_context *zc, PresolveData *pd, const PresolveOp &op, double 
     case PRESOLVE_OP_FORCING_CON:
       if (validIndex(pd, RECORDS_FORCING, k)) {
         postsolveForcingCon(zc, pd, recordAt<ForcingRecord>(pd, RECORDS_FORCING, k), r, lambda);
+      }
+      break;
+    case PRESOLVE_OP_SINGLETON_VAR:
+      if (validIndex(pd, RECORDS_SINGLETON_VAR, k)) {
+        postsolveSingletonVar(zc, pd, recordAt<SingletonVarRecord>(pd, RECORDS_SINGLETON_VAR, k), r, lambda);
       }
       break;
     case PRESOLVE_OP_VAR_BOUND:

@@ -14,6 +14,7 @@
 #include "presolve/presolve_records.h"
 #include "presolve/row_activity.h"
 #include "presolve/row_snapshots.h"
+#include "presolve/singleton_var_records.h"
 #include "presolve/var_bound_records.h"
 
 namespace {
@@ -25,7 +26,8 @@ constexpr int32_t kSubstitutionSpare = 4;
 // Bytes of one record of each vector; the techniques set their record
 // layouts here as they bring them.
 constexpr int64_t kRecordBytes[PRESOLVE_RECORD_KINDS] = {
-    sizeof(FixedVarRecord), sizeof(SingletonConRecord), sizeof(ForcingRecord), 0, 0, sizeof(VarBoundRecord)};
+    sizeof(FixedVarRecord), sizeof(SingletonConRecord), sizeof(ForcingRecord), sizeof(DoubletonRecord),
+    sizeof(SingletonVarRecord), sizeof(VarBoundRecord)};
 
 template <typename T>
 T *newBlock(ZV_context *zc, uint64_t count = 1) {
@@ -278,6 +280,7 @@ void releasePresolveWork(PresolveData *pd) {
 void freePresolveData(ZV_context * /*zc*/, PresolveData *pd) {
   if (pd == nullptr) return;
   freeStack(&pd->opStack);
+  freeSingletonVarRecords(&pd->records[RECORDS_SINGLETON_VAR]);
   for (PresolveRecordVector &v : pd->records) freeBytes(&v.items);
   freeRowSnapshotStore(pd->snapshots);
   freeDoubles(&pd->objCoefs);
@@ -316,6 +319,7 @@ void copyPresolveData(ZV_context *destination, ZV_context *source) {
     w.count = v.count;
     if (v.items != nullptr && v.count > 0) std::memcpy(w.items, v.items, static_cast<size_t>(v.itemBytes) * v.count);
   }
+  copySingletonVarRows(destination, &to->records[RECORDS_SINGLETON_VAR]);
   clearPresolveError(to);
   to->recordOps = from->recordOps;
   rowsFromPresolvedTerms(destination, source, to, from);

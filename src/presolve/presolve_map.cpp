@@ -7,6 +7,7 @@
 #include "presolve/fixed_vars.h"
 #include "presolve/forcing_cons.h"
 #include "presolve/presolved_setup.h"
+#include "presolve/singleton_var_records.h"
 #include "solve/problem_scaling.h"
 #include "zorvan.h"
 
@@ -67,7 +68,47 @@ void mapResidualJacobian(ZV_context *zc, const double *src) {
   zc->transformState &= ~TRANSFORM_RESIDUAL_JACOBIAN;
 }
 
+constexpr int32_t kSingletonVar = 5;
+
+bool holdsSingletonRecords(const PresolveData *pd) {
+  return pd != nullptr && pd->records[RECORDS_SINGLETON_VAR].items != nullptr &&
+         recordCount(pd, RECORDS_SINGLETON_VAR) > 0;
+}
+
+const SingletonVarRecord &singletonRecord(const PresolveData *pd, int32_t k) {
+  return recordAt<SingletonVarRecord>(pd, RECORDS_SINGLETON_VAR, k);
+}
+
 }  // namespace
+
+int fixSingletonVarFromRow(ZV_context * /*zc*/, const EvalArraySet &arrays, const SingletonVarRecord &rec,
+                           int appOnly) {
+  const int32_t s = rec.xIndex, r = rec.cIndex;
+  double *x = arrays.app.x;
+  double sum = 0.0;
+  for (int32_t k = 0; k < rec.row.count; ++k) {
+    if (rec.row.indices[k] != s) sum += rec.row.values[k] * x[rec.row.indices[k]];
+  }
+  const double nonlinear = arrays.app.c[r];
+  const double v = (rec.rhs - sum - nonlinear) / rec.xJacCoef;
+  int changed = 0;
+  if (!(x[s] == v)) {
+    x[s] = v;
+    changed = 1;
+  }
+  if (appOnly == 0) *arrays.alg.obj += -(nonlinear / rec.xJacCoef) * rec.xObjCoef;
+  return changed;
+}
+
+void subtractSingletonRowGradient(ZV_context *zc, PresolveData * /*pd*/, int32_t s, int32_t r, double *g, double cs,
+                                  double as) {
+  if (g == nullptr || zc->app_jacRowStarts == nullptr) return;
+  const double t = cs / as;
+  for (int64_t p = zc->app_jacRowStarts[r]; p < zc->app_jacRowStarts[r + 1]; ++p) {
+    const int32_t k = zc->app_jacIndexVars[p];
+    if (k != s) g[k] -= t * zc->app_jac[p];
+  }
+}
 
 int presolveExpandPoint(ZV_context *zc, PresolveData *pd, double *x) {
   if (zc->options.presolve == 0 || pd == nullptr || pd->opStack == nullptr || x == nullptr) return 0;
@@ -91,8 +132,15 @@ int mapFCToPresolved(ZV_context *zc, const EvalArraySet &arrays, int appOnly, in
     *alg.obj = *app.obj;
     zc->transformState &= ~(TRANSFORM_OBJECTIVE | SIGN_OBJECTIVE);
   }
-  // Corrections of eliminated singleton variables come with their records.
-  const int corrected = 0;
+  int corrected = 0;
+  const PresolveData *pd = zc->presolveData;
+  if (expanded != 0 && holdsSingletonRecords(pd)) {
+    for (int32_t k = recordCount(pd, RECORDS_SINGLETON_VAR) - 1; k >= 0; --k) {
+      const SingletonVarRecord &rec = singletonRecord(pd, k);
+      if (zc->app_xPresolveType[rec.xIndex] != kSingletonVar) continue;
+      corrected += fixSingletonVarFromRow(zc, arrays, rec, appOnly);
+    }
+  }
   if (appOnly != 0) return expanded != 0 ? corrected : 0;
   mapPointAndMultipliers(zc, app, alg);
   for (int32_t i = 0; i < zc->app_m; ++i) {
@@ -116,7 +164,20 @@ void mapGAToPresolved(ZV_context *zc, const EvalArraySet &arrays) {
     alg.jac[p] = app.jac[e];
     if (isSplitConstraint(zc, i)) alg.jac[zc->pre_jacTwinPos[p]] = app.jac[e];
   }
-  compress(zc, app.objGrad, alg.objGrad);
+  PresolveData *pd = zc->presolveData;
+  if (holdsSingletonRecords(pd)) {
+    Scratch<double> g(zc, zc->app_n);
+    std::copy(app.objGrad, app.objGrad + zc->app_n, g.get());
+    for (int32_t k = 0; k < recordCount(pd, RECORDS_SINGLETON_VAR); ++k) {
+      const SingletonVarRecord &rec = singletonRecord(pd, k);
+      const int32_t s = rec.xIndex;
+      if (zc->app_xPresolveRemoved[s] == 0 || zc->app_xPresolveType[s] != kSingletonVar) continue;
+      subtractSingletonRowGradient(zc, pd, s, rec.cIndex, g.get(), rec.xObjCoef, rec.xJacCoef);
+    }
+    compress(zc, g.get(), alg.objGrad);
+  } else {
+    compress(zc, app.objGrad, alg.objGrad);
+  }
   zc->transformState &= ~(TRANSFORM_DERIVATIVES | SIGN_OBJ_GRADIENT);
   mapResidualJacobian(zc, zc->rsd_jac);
 }

@@ -11,6 +11,7 @@
 #include "context/context.h"
 #include "eval/eval_protocol.h"
 #include "presolve/presolve_data.h"
+#include "presolve/singleton_var_records.h"
 
 // Fills the values of eliminated variables into an application point before
 // an evaluation; returns the number of entries changed (0 with presolve off
@@ -34,3 +35,12 @@ void buildPresolvedHessian(ZV_context *zc);
 // dst[k] := src[j] over the kept variables; scaled like a point when scale
 // is on (transformState untouched).
 void compressToPresolved(ZV_context *zc, const double *src, double *dst);
+
+// x_s of an eliminated singleton from its row, (rhs - sum a_k x_k - c_r) /
+// a_s with c_r the row's nonlinear value just evaluated; unless appOnly the
+// presolved objective gains -(c_r / a_s) c_s. 1 when x_s changed.
+int fixSingletonVarFromRow(ZV_context *zc, const EvalArraySet &arrays, const SingletonVarRecord &rec, int appOnly);
+// g[k] -= (c_s / a_s) J_rk over the current Jacobian row r without s: the
+// gradient of the objective correction above.
+void subtractSingletonRowGradient(ZV_context *zc, PresolveData *pd, int32_t s, int32_t r, double *g, double cs,
+                                  double as);

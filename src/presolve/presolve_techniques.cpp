@@ -1,10 +1,7 @@
 // Entries of the techniques still to come: each leaves the problem as it is.
 #include "presolve/presolve_techniques.h"
 
-int presolveCountSingletonVars(ZV_context *, PresolveData *) { return 0; }
 void presolveStructuredBigMCoefficients(ZV_context *, PresolveData *) {}
-int presolveSingletonVars(ZV_context *, PresolveData *, int32_t, const int32_t *, int32_t *) { return 0; }
-int detectMpecSingletonVars(ZV_context *, PresolveData *, int32_t, const int32_t *, int32_t *) { return 0; }
 int presolveStrengthenVarCoeff(ZV_context *, PresolveData *) { return 0; }
 int presolveSimpleSubstitution(ZV_context *, PresolveData *, const int32_t *) { return 0; }
 int presolveSubstitution(ZV_context *, PresolveData *, const int32_t *) { return 0; }

@@ -13,7 +13,8 @@
 // the eliminations leave alone. pass: -1 before the passes, the pass index
 // in them, 1 after them.
 int presolveFixedVars(ZV_context *zc, PresolveData *pd, int32_t pass, const int32_t *coneVarMarks);
-// Number of singleton variables (also runs the doubleton step).
+// Number of candidate singleton variables: linear variables in one
+// Jacobian entry and variables in none (0 for a MIP model).
 int presolveCountSingletonVars(ZV_context *zc, PresolveData *pd);
 void presolveStructuredBigMCoefficients(ZV_context *zc, PresolveData *pd);
 // force: taken bounds become bounds of the presolved problem.

@@ -6,6 +6,7 @@
 #include "context/model_instance.h"
 #include "eval/max_sign.h"
 #include "presolve/presolved_setup.h"
+#include "presolve/singleton_var_records.h"
 #include "solve/problem_scaling.h"
 #include "zorvan.h"
 
@@ -17,6 +18,21 @@ constexpr int32_t kConConic = 3;
 constexpr int32_t kRowOfSingleton = 6, kRowOfSimpleSubst = 11, kRowOfSubst = 12;
 // app_xPresolveType of variables whose values come from elsewhere.
 constexpr int32_t kSingletonVar = 5, kSimpleSubstVar = 10, kSubstVar = 11;
+
+constexpr int32_t kCompSingletonVar = 7;
+
+// The singleton records from the last to the first.
+template <typename F>
+void forEachSingletonRecordBackwards(const PresolveData *pd, F f) {
+  if (pd == nullptr || pd->records[RECORDS_SINGLETON_VAR].items == nullptr) return;
+  for (int32_t k = recordCount(pd, RECORDS_SINGLETON_VAR) - 1; k >= 0; --k) {
+    f(recordAt<SingletonVarRecord>(pd, RECORDS_SINGLETON_VAR, k));
+  }
+}
+
+bool eliminatedSingleton(const ZV_context *zc, int32_t s) {
+  return zc->app_xPresolveRemoved[s] != 0 && zc->app_xPresolveType[s] == kSingletonVar;
+}
 
 bool scalingOn(const ZV_context *zc) { return zc->options.scale != ZV_SCALE_NEVER; }
 bool maximising(const ZV_context *zc) { return zc->objGoal == 1; }
@@ -93,6 +109,11 @@ void unscaleSolution(ZV_context *zc, PresolveData *pd) {
   if (scalingOn(zc)) unscaleIterate(zc, &zc->transformState, zc->scaleFactors, zc->pre_m, zc->pre_n, zc->pre_x, zc->pre_l);
   if (maximising(zc)) restoreMultiplierSign(zc, zc->pre_m, zc->pre_n, zc->pre_l);
   setSingletonVarMultipliers(zc, pd, zc->solveState, zc->app_l);
+  if (productRequestPending(zc) && zc->app_hessVec != nullptr) {
+    forEachSingletonRecordBackwards(pd, [&](const SingletonVarRecord &rec) {
+      if (eliminatedSingleton(zc, rec.xIndex)) zc->app_hessVec[rec.xIndex] = 0.0;
+    });
+  }
   copyVariables(zc);
   // Substituted variables take their values from the replay of the
   // substitutions, which come with their records.
@@ -117,17 +138,44 @@ double unscaleVariable(ZV_context *zc, int32_t j, double v) {
   return v;
 }
 
-void setSingletonVarMultipliers(ZV_context * /*zc*/, PresolveData * /*pd*/, int /*evalType*/, double * /*lambda*/) {
-  // Eliminated singleton variables bring their records, and with them the
-  // multipliers of their rows; without them there is nothing to set.
+void setSingletonVarMultipliers(ZV_context *zc, PresolveData *pd, int evalType, double *lambda) {
+  const int32_t hessopt = zc->resolvedHessopt;
+  const bool exact = hessopt == ZV_HESSOPT_EXACT || hessopt == HESSOPT_GAUSS_NEWTON;
+  const bool withoutObjective =
+      (exact && evalType == EVALH_NO_F) || (hessopt == ZV_HESSOPT_PRODUCT && evalType == EVALHV_NO_F);
+  forEachSingletonRecordBackwards(pd, [&](const SingletonVarRecord &rec) {
+    if (!eliminatedSingleton(zc, rec.xIndex)) return;
+    lambda[zc->app_m + rec.xIndex] = 0.0;
+    lambda[rec.cIndex] = withoutObjective ? 0.0 : -(rec.xObjCoef / rec.xJacCoef);
+  });
 }
 
-int initSingletonVarValues(ZV_context *zc, PresolveData *pd, int /*mode*/, int /*clamp*/, double /*margin*/,
-                           double * /*x*/) {
+int initSingletonVarValues(ZV_context *zc, PresolveData *pd, int mode, int clamp, double margin, double *x) {
   const bool applies = zc->options.presolve != 0 || (zc->app_ncc > 0 && zc->nLinearCons > 0);
-  if (!applies || pd == nullptr) return 0;
-  // Complementarity singletons bring their records; none is recorded yet.
-  return 0;
+  if (!applies || pd == nullptr || x == nullptr) return 0;
+  const double range = zc->options.bndrange;
+  int changed = 0;
+  forEachSingletonRecordBackwards(pd, [&](const SingletonVarRecord &rec) {
+    const int32_t s = rec.xIndex, r = rec.cIndex;
+    const bool aux = zc->app_xMpecAux != nullptr && zc->app_xMpecAux[s] == 1;
+    if (mode != 1 || zc->app_xPresolveRemoved[s] != 0 || zc->app_xPresolveType[s] != kCompSingletonVar || !aux) return;
+    double v = zc->app_cLoBnds[r];
+    for (int64_t p = zc->app_jacRowStarts[r]; p < zc->app_jacRowStarts[r + 1]; ++p) {
+      if (zc->app_jacIndexVars[p] != s) v -= x[zc->app_jacIndexVars[p]];
+    }
+    v /= rec.xJacCoef;
+    if (x[s] == v) return;
+    x[s] = v;
+    ++changed;
+    if (clamp == 0) return;
+    const double lo = zc->app_xLoBnds[s], up = zc->app_xUpBnds[s];
+    if (up < range && lo > -range && up - lo <= margin) {
+      x[s] = 0.5 * (lo + up);
+    } else {
+      x[s] = std::min(std::max(x[s], lo + margin), up - margin);
+    }
+  });
+  return changed;
 }
 
 void fixConeVarBoundSigns(ZV_context *zc) {

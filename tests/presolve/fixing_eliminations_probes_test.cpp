@@ -27,11 +27,6 @@ using V = std::vector<double>;
 const double kInf = DBL_MAX;
 constexpr double kTol = 1e-9;
 
-struct Term {
-  int row, var;
-  double coef;
-};
-
 struct Probe {
   const char *name;
   int goal;  // 0 minimise, 1 maximise
@@ -50,20 +45,7 @@ struct Probe {
 void PrintTo(const Probe &p, std::ostream *os) { *os << p.name; }
 
 void build(ZV_context *zc, const Probe &p) {
-  const int n = static_cast<int>(p.c.size()), m = static_cast<int>(p.cLo.size());
-  ASSERT_EQ(ZV_add_vars(zc, n, nullptr), 0);
-  ASSERT_EQ(ZV_set_var_lobnds_all(zc, p.xLo.data()), 0);
-  ASSERT_EQ(ZV_set_var_upbnds_all(zc, p.xUp.data()), 0);
-  ASSERT_EQ(ZV_add_cons(zc, m, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_lobnds_all(zc, p.cLo.data()), 0);
-  ASSERT_EQ(ZV_set_con_upbnds_all(zc, p.cUp.data()), 0);
-  for (const Term &t : p.terms) ASSERT_EQ(ZV_add_con_linear_term(zc, t.row, t.var, t.coef), 0);
-  for (int j = 0; j < n; ++j) {
-    if (p.c[j] != 0.0) {
-      ASSERT_EQ(ZV_add_obj_linear_term(zc, j, p.c[j]), 0);
-    }
-  }
-  ASSERT_EQ(ZV_set_obj_goal(zc, p.goal), 0);
+  buildFromTerms(zc, p.goal, p.c, p.xLo, p.xUp, p.terms, p.cLo, p.cUp);
 }
 
 // Stationarity c + A' lambda + z = 0, and every multiplier away from 0 on
@@ -168,11 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
               2, 1, {0, 0}, {10, 10}, {3}, {kInf},
               {3, 0}, {-1, 0, -1},
               {3, 0, 1}, 6, {-1, 0, -1, -2}, 0},
-        // min -2 x0 - x1, 2 x0 <= 6 (a bound), x0 + x1 <= 5.
+        // min -2 x0 - x1, 2 x0 <= 6 (a bound), x0 + x1 <= 5, which implies
+        // the upper bound of the column singleton x1.
         Probe{"SingletonRowAtItsBound", 0, {-2, -1}, {0, 0}, {10, 10},
               {{0, 0, 2}, {1, 0, 1}, {1, 1, 1}}, {-kInf, -kInf}, {6, 5},
               "Zorvan presolve eliminated 0 variables and 1 constraint.\n",
-              2, 1, {0, 0}, {3, 10}, {-kInf}, {5},
+              2, 1, {0, 0}, {3, kInf}, {-kInf}, {5},
               {3, 2}, {1, 1, 0},
               {3, 2}, -8, {0.5, 1, 0, 0}, 3},
         // max 3 x0 + 2 x1, x0 + x1 <= 4, x0 <= 3 (a bound).

@@ -82,6 +82,25 @@ void buildModel(ZV_context *zc, const Model &model) {
   }
 }
 
+void buildFromTerms(ZV_context *zc, int goal, const std::vector<double> &c, const std::vector<double> &xLo,
+                    const std::vector<double> &xUp, const std::vector<Term> &terms, const std::vector<double> &cLo,
+                    const std::vector<double> &cUp) {
+  const int n = static_cast<int>(c.size()), m = static_cast<int>(cLo.size());
+  ASSERT_EQ(ZV_add_vars(zc, n, nullptr), 0);
+  ASSERT_EQ(ZV_set_var_lobnds_all(zc, xLo.data()), 0);
+  ASSERT_EQ(ZV_set_var_upbnds_all(zc, xUp.data()), 0);
+  ASSERT_EQ(ZV_add_cons(zc, m, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_lobnds_all(zc, cLo.data()), 0);
+  ASSERT_EQ(ZV_set_con_upbnds_all(zc, cUp.data()), 0);
+  for (const Term &t : terms) ASSERT_EQ(ZV_add_con_linear_term(zc, t.row, t.var, t.coef), 0);
+  for (int j = 0; j < n; ++j) {
+    if (c[j] != 0.0) {
+      ASSERT_EQ(ZV_add_obj_linear_term(zc, j, c[j]), 0);
+    }
+  }
+  ASSERT_EQ(ZV_set_obj_goal(zc, goal), 0);
+}
+
 PresolveData *startPresolve(ZV_context *zc, int32_t initpt) {
   prepareModel(zc);
   initPresolvedProblem(zc, 0, 0);

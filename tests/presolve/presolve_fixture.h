@@ -37,6 +37,17 @@ struct Model {
 
 // Builds the model through the exported calls, without names.
 void buildModel(ZV_context *zc, const Model &model);
+
+// One linear term of a row.
+struct Term {
+  int row, var;
+  double coef;
+};
+// Variables with their bounds and costs c, rows with their sides and terms,
+// and the goal (0 minimise, 1 maximise), through the exported calls.
+void buildFromTerms(ZV_context *zc, int goal, const std::vector<double> &c, const std::vector<double> &xLo,
+                    const std::vector<double> &xUp, const std::vector<Term> &terms, const std::vector<double> &cLo,
+                    const std::vector<double> &cUp);
 // The model prepared as a solve does and a fresh presolve started on it.
 PresolveData *startPresolve(ZV_context *zc, int32_t initpt);
 

@@ -117,6 +117,7 @@ TEST(VarBoundStrengthening, ImpliedBoundsKeepTheOptimumAndItsMultipliers) {
     ASSERT_NO_FATAL_FAILURE(buildBoundedQp(zc));
     zc->options.scale = ZV_SCALE_NEVER;
     zc->options.presolveop_varbnd_drop_redundant = c.drop;
+    zc->options.presolveop_singvar = 0;  // x1's upper bound is left to the sweep
     zc->options.presolve_dbg = 2;
     prepareModel(zc);
     resolvePresolveOptions(zc, 0);

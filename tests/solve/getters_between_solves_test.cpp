@@ -219,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_EQ(ZV_add_con_linear_term(zc, 0, 4, 2.0), 0);
                      ASSERT_EQ(ZV_add_obj_quadratic_term(zc, 4, 4, 1.0), 0);
                      ASSERT_EQ(ZV_add_obj_linear_term(zc, 3, 1.0), 0);
+                     ASSERT_EQ(ZV_set_var_lobnd(zc, 3, 0.0), 0);  // min x3 over no row needs a bound
                    },
                    0, kQpRow, {{0, 1.0}, {1, 1.0}, {4, 2.0}}, {2, 2, 0}, {3, 3, 0}},
         ChangeCase{"LeastSquaresAddedVariables", buildLeastSquares, -2,

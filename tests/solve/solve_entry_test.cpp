@@ -235,6 +235,8 @@ TEST(SolveEntryChecks, AutoInitialStrategyRunsTheAdvancedStart) {
   ASSERT_EQ(ZV_set_con_lobnd(zc.get(), 0, 100.0), 0);  // x0 + x1 >= 100 from a start near 0
   ASSERT_EQ(ZV_add_obj_linear_struct(zc.get(), 2, vars, ones), 0);
   ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "nlp_algorithm", -2), 0);
+  // Presolve would substitute x0 out through the row.
+  ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "presolve", 0), 0);
   ASSERT_EQ(ZV_solve(zc.get()), 0) << capture.text();
   EXPECT_NE(capture.text().find("Zorvan running advanced initialization strategy specified by initpt_strategy.\n"),
             std::string::npos)
