@@ -72,8 +72,8 @@ int augLagrPdlpSetup(ZV_context *zc, AugLagrState *al) {
   al->pdlp = pd;
   pdlpBuildMatrices(zc, zc->pre_m, zc->pre_n, zc->pre_nnzJ, zc->pre_jac, zc->pre_jacIndexCons, zc->pre_jacIndexVars,
                     &pd->rows, &pd->cols);
-  pd->lp = PdlpLp{zc->pre_n,        zc->pre_m,        pd->rows,    pd->cols,   zc->pre_xLoBnds, zc->pre_xUpBnds,
-                  zc->pre_cLoBnds, zc->pre_cUpBnds, zc->conType, zc->pre_objGrad};
+  pd->lp = PdlpLp{zc->pre_n,       zc->pre_m,       pd->rows,    pd->cols,        zc->pre_xLoBnds,
+                  zc->pre_xUpBnds, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->conType, zc->pre_objGrad};
   pdlpAllocState(zc, &pd->st, pd->lp);
   allocDoubles(zc, &pd->lastPoint, static_cast<uint64_t>(std::max(al->pointLen, 1)));
   allocDoubles(zc, &pd->lastMult, static_cast<uint64_t>(std::max(al->multLen, 1)));
@@ -101,8 +101,9 @@ int augLagrPdlpPeriod(ZV_context *zc, AugLagrState *al) {
   if (pd == nullptr) return 0;
   if (al->subIterTotal > 0) refreshProducts(zc, al, pd);
   Scratch<double> newPoint(zc, al->pointLen), newMult(zc, al->multLen);
-  const PdlpPeriod period{al->point,   al->mult,        al->step,        al->multStep, zc->absFeasError + zc->absOptError,
-                          &al->subIterTotal, newPoint.get(), newMult.get()};
+  const double errorSum = zc->absFeasError + zc->absOptError;
+  const PdlpPeriod period{al->point, al->mult,          al->step,       al->multStep,
+                          errorSum,  &al->subIterTotal, newPoint.get(), newMult.get()};
   const int rc = lpPrimalDualIterate(zc, &pd->st, pd->lp, period);
   augLagrAcceptPoint(zc, newPoint.get());
   augLagrAcceptMultipliers(zc, newMult.get());

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,43 @@ TEST(PdlpInterface, SmallLpReachesItsOptimumWithTheReport) {
   EXPECT_NEAR(x[1], known.x[1], 1e-4);
   EXPECT_NE(out.text().find("Primal Dual LP (PDLP) algorithm."), std::string::npos) << out.text();
   EXPECT_NE(out.text().find("# of subproblem iterations"), std::string::npos) << out.text();
+}
+
+std::vector<std::string> fieldsOf(const std::string &line) {
+  std::istringstream in(line);
+  std::vector<std::string> fields;
+  for (std::string f; in >> f;) fields.push_back(f);
+  return fields;
+}
+
+// The summary file shows the method's own counters: one pass over the
+// matrix after the set-up (the step size), then the products of the periods.
+TEST(PdlpInterface, SummaryFileShowsTheMethodsCounters) {
+  const zvtest::ScratchDir dir;
+  zvtest::ContextFixture zc;
+  zvtest::OutputCapture out(zc.get());
+  choosePdlp(zc.get(), 2);
+  ASSERT_EQ(ZV_set_char_param(zc.get(), ZV_PARAM_OUTDIR, dir.path().c_str()), 0);
+  ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_DEBUG, ZV_DEBUG_PROBLEM), 0);
+  zvtest::buildSmallLp(zc.get());
+  ASSERT_EQ(ZV_solve(zc.get()), 0) << out.text();
+  std::ifstream summary(dir.path("zdbg_summAL.log"));
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(summary, line);) {
+    if (line.find("  --- ") != std::string::npos) rows.push_back(fieldsOf(line));
+  }
+  ASSERT_GE(rows.size(), 2u);
+  const std::vector<std::string> &first = rows.front(), &last = rows.back();
+  ASSERT_EQ(first.size(), 9u);
+  EXPECT_EQ(first[6], "1");                    // numMv
+  EXPECT_GT(std::stod(first[7]), 0.0);         // nu
+  EXPECT_GT(std::stod(first[8]), 0.0);         // pweight
+  ASSERT_EQ(last.size(), 14u);
+  EXPECT_TRUE(last[6] == "0" || last[6] == "1");  // isAvrg
+  EXPECT_GE(std::stoi(last[11]), 2 * std::stoi(last[8]));  // numMv: two products per accepted iteration
+  std::ifstream profile(dir.path("zdbg_profileAL.log"));
+  const std::string text((std::istreambuf_iterator<char>(profile)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Jv mult time"), std::string::npos) << text;
 }
 
 // Restarts of the solve set the method up again part-way through its
