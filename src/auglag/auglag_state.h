@@ -37,6 +37,10 @@ struct AugLagrCallbackData {
   ZV_context *parent;
 };
 
+// Mode 2: the matrices, the record and the LP view of the first-order
+// method (auglag_pdlp_frame.cpp owns it).
+struct AugLagrPdlp;
+
 struct AugLagrDebugFiles {
   FILE *summary;
   FILE *profile;
@@ -92,6 +96,7 @@ struct AugLagrState {
   double optGap;
   double nu;
   double pweight;
+  AugLagrPdlp *pdlp;
 };
 
 // The context's block, created zero-filled on first use.
