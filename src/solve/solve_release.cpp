@@ -7,6 +7,7 @@
 #include "interior/barrier_state.h"
 #include "interior/cone_undo.h"
 #include "linsys/linsys_alloc.h"
+#include "linsys/cg_precond.h"
 #include "linsys/linsys_data.h"
 #include "lp/clp_handle.h"
 #include "options/debug_options.h"
@@ -36,13 +37,22 @@ void freeHostLinearSolvers(ZV_context *zc) {
   aug.hostSystemOpen = kkt.hostSystemOpen = 0;
 }
 
+// With the Cholesky preconditioner of the interior-point CG, its arrays go
+// unless the preconditioner is marked as kept (factored for the next run).
+void freeCgPreconditioner(const ZV_context *zc, BarrierState *bs) {
+  const bool barrierRun = zc->resolvedAlgorithm == ZV_ALG_BAR_DIRECT || zc->resolvedAlgorithm == ZV_ALG_BAR_CG;
+  if (zc->options.cg_precond != ZV_CG_PRECOND_CHOL || !barrierRun || bs->cgPrecond == nullptr) return;
+  if (bs->precondFactored == 0) cgPrecondFree(bs->cgPrecond);
+}
+
 }  // namespace
 
 void freeLinearSolvers(ZV_context *zc) {
   releaseLinearSystems(zc);
   freeHostLinearSolvers(zc);
-  const BarrierState *bs = zc->barrierState;
+  BarrierState *bs = zc->barrierState;
   if (bs == nullptr) return;
+  freeCgPreconditioner(zc, bs);
   if (bs->cones.numCones > 0 || bs->cones.coneStart != nullptr) undoConeIdentification(zc);
   if (bs->cones.numReformulated > 0 || bs->cones.reformStart != nullptr) undoConeReformulation(zc);
 }
