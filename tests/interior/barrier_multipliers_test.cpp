@@ -12,6 +12,7 @@
 #include "interior/barrier_multiplier_repair.h"
 #include "interior/barrier_objective.h"
 #include "interior/barrier_state.h"
+#include "linalg/qr_least_squares.h"
 #include "linsys/aug_assembly.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_factor.h"
@@ -23,6 +24,18 @@ namespace {
 
 using zvtest::ContextFixture;
 using Vec = std::vector<double>;
+
+// Dense QR factors of J^T into the barrier's QR arrays.
+void factorDenseTranspose(ZV_context *z) {
+  BarrierState *bs = z->barrierState;
+  const int32_t rows = bs->numPrimal, cols = bs->numDual, d = std::max(rows, cols);
+  std::fill(bs->qrJacobian, bs->qrJacobian + int64_t{rows} * cols, 0.0);
+  for (int64_t k = 0; k < bs->jacNnz; ++k) bs->qrJacobian[int64_t{bs->jacRow[k]} * rows + bs->jacCol[k]] += bs->jacValues[k];
+  ASSERT_EQ(qrFactorJacobian(z, rows, cols, bs->qrJacobian, bs->qrSquare, rows, 1e-12, bs->qrInts[0], bs->qrInts[1],
+                             bs->qrReals[0], &bs->qrRank, bs->qrWork, 66 * d + 64),
+            0);
+  ASSERT_EQ(bs->qrRank, cols);
+}
 
 // Runs body on the laid-out, seeded state of the example problem, with a
 // gradient g_k = 0.3 k - 0.8 (-mu in the slack entries), mu = 0.01 and the AUG system factored.
@@ -38,9 +51,13 @@ void withBarrierState(const zvtest::IntSettings &settings, const std::function<v
     bs->mu = 0.01;
     for (int32_t k = 0; k < bs->numPrimal; ++k) bs->objGrad[k] = k < bs->numVars ? 0.3 * k - 0.8 : -bs->mu;
     for (int32_t i = 0; i < bs->numSlacks; ++i) bs->slackDiag[i] = 1.0;
-    bs->augAnalysisDue = 1;
-    formaug(z);
-    ASSERT_EQ(factoraug(z), LINSYS_FACTOR_USABLE);
+    if (z->resolvedLinsolver == ZV_LINSOLVER_DENSEQR) {
+      factorDenseTranspose(z);
+    } else {
+      bs->augAnalysisDue = 1;
+      formaug(z);
+      ASSERT_EQ(factoraug(z), LINSYS_FACTOR_USABLE);
+    }
     body(z);
   });
   EXPECT_EQ(rc, 0);
@@ -79,14 +96,17 @@ void eachIneq(const BarrierState *bs, const std::function<void(int32_t, int32_t)
   for (int32_t j = 0; j < bs->numBoundRows; ++j) fn(boundRowBegin(bs) + j, boundSlackBegin(bs) + j);
 }
 
-TEST(BarrierLsMultipliers, AugSolveMatchesDenseLeastSquares) {
-  withBarrierState({}, [](ZV_context *z) {
-    BarrierState *bs = z->barrierState;
-    const Vec dense = denseLeastSquares(bs);
-    Vec y(bs->numDual);
-    barrierLeastSquaresMultipliers(z, bs->objGrad, y.data());
-    for (int32_t i = 0; i < bs->numDual; ++i) EXPECT_NEAR(y[i], dense[i], 1e-10) << i;
-  });
+TEST(BarrierLsMultipliers, AugAndQrSolvesMatchDenseLeastSquares) {
+  for (const int backEnd : {ZV_LINSOLVER_MA57, ZV_LINSOLVER_DENSEQR}) {
+    withBarrierState({{ZV_PARAM_LINSOLVER, backEnd}}, [backEnd](ZV_context *z) {
+      ASSERT_EQ(z->resolvedLinsolver, backEnd);
+      BarrierState *bs = z->barrierState;
+      const Vec dense = denseLeastSquares(bs);
+      Vec y(bs->numDual);
+      barrierLeastSquaresMultipliers(z, bs->objGrad, y.data());
+      for (int32_t i = 0; i < bs->numDual; ++i) EXPECT_NEAR(y[i], dense[i], 1e-10) << i;
+    });
+  }
 }
 
 TEST(BarrierLsMultipliers, EstimateIsRepairedAndBounded) {
