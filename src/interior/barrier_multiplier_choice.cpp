@@ -56,29 +56,6 @@ Vec mapToPresolved(ZV_context *zc, const double *y) {
   return mapped;
 }
 
-// The optimality check's bound correction: c zeroes the variable's residual;
-// it is taken below mu/s, else (c + mu)/(s + 1) when that is larger.
-void correctBoundsForCheck(BarrierState *bs, double *lambda, double *r) {
-  const int32_t row0 = boundRowBegin(bs), slack0 = boundSlackBegin(bs);
-  for (int pass = 1; pass >= 0; --pass) {
-    for (int32_t j = 0; j < bs->numBoundRows; ++j) {
-      const int32_t row = row0 + j;
-      if ((bs->rowUpperSide[row] != 0 ? 1 : 0) != pass) continue;
-      const int32_t var = bs->boundVar[j];
-      const double s = bs->x[slack0 + j], old = lambda[row], mu = bs->mu;
-      const double c = pass == 1 ? old - r[var] : old + r[var];
-      if (c <= old) continue;
-      double next = old;
-      if (c < mu / s) next = c;
-      else if ((c + mu) / (s + 1.0) > old) next = (c + mu) / (s + 1.0);
-      if (next == old) continue;
-      lambda[row] = next;
-      r[var] -= (bs->boundSide[j] == 1 ? 1.0 : -1.0) * (next - old);
-      r[slack0 + j] = next * s - mu;
-    }
-  }
-}
-
 bool currentMultipliersOnly(const ZV_context *zc) {
   const BarrierState *bs = zc->barrierState;
   const bool noIneq = bs->numIneqRows + bs->numBoundRows == 0;
@@ -129,7 +106,7 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
   out.compErrBarrier = barrierComplementarityError(zc, bs->x, p.data(), r.data(), bs->mu);
   const bool lpOrQp = zc->pre_isLinear != 0 || (zc->pre_isQuadratic != 0 && zc->pre_isLinearlyConstrained != 0);
   if (bs->numBoundRows > 0 && bs->cones.numCones == 0 && !(bs->directStepOk != 0 && lpOrQp)) {
-    correctBoundsForCheck(bs, p.data(), r.data());
+    correctBoundRows(zc, p.data(), r.data(), BOUND_CORRECTION_CHECK);
     out.statErrBarrier = maxAbs(r.data(), 0, bs->numVars);
     out.compErrBarrier = barrierComplementarityError(zc, bs->x, p.data(), r.data(), bs->mu);
   }

@@ -97,12 +97,9 @@ double barrierComplementarityError(ZV_context *zc, const double *x, const double
   return err;
 }
 
-double correctBoundMultipliers(ZV_context *zc, double *lambda, double *r) {
+void correctBoundRows(ZV_context *zc, double *lambda, double *r, BoundCorrectionRule rule) {
   const BarrierState *bs = zc->barrierState;
-  if (bs->numBoundRows == 0) return 0.0;
   const double mu = bs->mu;
-  const double *x = bs->x;
-  barrierResidual(zc, lambda, r);
   const bool firstIter = zc->nIters == 0;
   const int32_t row0 = boundRowBegin(bs), slack0 = boundSlackBegin(bs);
   for (int pass = 1; pass >= 0; --pass) {
@@ -110,10 +107,13 @@ double correctBoundMultipliers(ZV_context *zc, double *lambda, double *r) {
       const int32_t row = row0 + j;
       if ((bs->rowUpperSide[row] != 0 ? 1 : 0) != pass) continue;
       const int32_t var = bs->boundVar[j];
-      const double s = x[slack0 + j], old = lambda[row], p = mu / s;
+      const double s = bs->x[slack0 + j], old = lambda[row], p = mu / s;
       const double c = pass == 1 ? old - r[var] : old + r[var];
       double next = old;
-      if (firstIter) {
+      if (rule == BOUND_CORRECTION_CHECK) {
+        if (c > old && c < p) next = c;
+        else if (c > old && (c + mu) / (s + 1.0) > old) next = (c + mu) / (s + 1.0);
+      } else if (firstIter) {
         next = std::max(old, std::min(c, kFirstIterGrowth * p));
       } else if (c > old && c > kTinyMultiplier) {
         if (c < p) next = c;
@@ -125,7 +125,14 @@ double correctBoundMultipliers(ZV_context *zc, double *lambda, double *r) {
       r[slack0 + j] = next * s - mu;
     }
   }
-  return barrierComplementarityError(zc, x, lambda, r, mu);
+}
+
+double correctBoundMultipliers(ZV_context *zc, double *lambda, double *r) {
+  const BarrierState *bs = zc->barrierState;
+  if (bs->numBoundRows == 0) return 0.0;
+  barrierResidual(zc, lambda, r);
+  correctBoundRows(zc, lambda, r, BOUND_CORRECTION_ITERATION);
+  return barrierComplementarityError(zc, bs->x, lambda, r, bs->mu);
 }
 
 double maxNegIneqMultiplier(const ZV_context *zc, const double *lambda) {

@@ -24,6 +24,12 @@ void blendWithBarrierMultipliers(ZV_context *zc, double mu, double tau, const do
 void barrierResidual(ZV_context *zc, const double *lambda, double *r);
 // Complementarity error of the pairs (s, lambda) read off r's slack entries.
 double barrierComplementarityError(ZV_context *zc, const double *x, const double *lambda, const double *r, double mu);
+enum BoundCorrectionRule { BOUND_CORRECTION_ITERATION, BOUND_CORRECTION_CHECK };
+// Raises each bound multiplier (upper-type rows first) toward the value c
+// that zeroes its variable's entry of r = g - J^T lambda, updating r. The
+// iteration rule takes c below mu/s, else mu/s (at the first iteration
+// min(c, 1e6 mu/s)); the check rule takes c below mu/s, else (c + mu)/(s + 1).
+void correctBoundRows(ZV_context *zc, double *lambda, double *r, BoundCorrectionRule rule);
 // Raises bound multipliers to absorb their variables' stationarity residual
 // (at most mu/s, at the first iteration at most 1e6 mu/s); r (numPrimal) is
 // work. Returns the complementarity error of the corrected vector.
