@@ -157,6 +157,26 @@ TEST(BarrierLsMultipliers, FreshEstimateBlendsOrZeroes) {
   });
 }
 
+TEST(BarrierLsMultipliers, SmallMultipliersBecomeMuOverSlack) {
+  withBarrierState({}, [](ZV_context *z) {
+    BarrierState *bs = z->barrierState;
+    const int32_t row = bs->numEqRows;
+    const double p = bs->mu / bs->x[ineqSlackBegin(bs)];
+    struct Case { double y; int32_t directStepOk; double expect; };
+    // Before a direct step the threshold is 1e-5 mu/s, afterwards 1e-15.
+    for (const Case &c : {Case{0.5e-5 * p, 0, p}, Case{2e-5 * p, 0, 2e-5 * p}, Case{0.5e-5 * p, 1, 0.5e-5 * p},
+                          Case{-1.0, 1, p}}) {
+      Vec y(bs->lambda, bs->lambda + bs->numDual);
+      y[row] = c.y;
+      y[0] = -3.0;
+      bs->directStepOk = c.directStepOk;
+      replaceNegByPrimal(z, bs->mu, bs->x, y.data());
+      EXPECT_DOUBLE_EQ(y[row], c.expect) << c.y << " " << c.directStepOk;
+      EXPECT_EQ(y[0], -3.0);  // equality multipliers are free
+    }
+  });
+}
+
 TEST(BarrierLsMultipliers, DirectAlgorithmCutsLargeMultipliers) {
   withBarrierState({}, [](ZV_context *z) {
     BarrierState *bs = z->barrierState;
