@@ -3,10 +3,13 @@
 // correction of a finished KKT solve.
 #include "linsys/kkt_lbfgs_correction.h"
 
+#include <algorithm>
+
 #include "activeset/lbfgs_kkt_correction.h"
 #include "activeset/quasi_newton_memory.h"
 #include "interior/barrier_state.h"
 #include "linalg/work_array.h"
+#include "linsys/linsys_backend_solve.h"
 #include "linsys/linsys_solve.h"
 #include "zorvan.h"
 
@@ -37,9 +40,17 @@ void barrierLmKktUpdate(ZV_context *zc) {
   sys.noKktMatrix = zc->pre_isUnconstrained != 0;
   sys.threads = sys.noKktMatrix ? 1 : lmKktThreadCount(zc);
   const WorkArray<double> vectors(zc, kSolveVectors * nK * sys.threads);
+  // Each thread's back-end work, allocated here rather than in the workers.
+  int64_t reals = 0, ints = 0;
+  backEndSolveLengths(zc, LINSYS_KKT, &reals, &ints);
+  reals = std::max<int64_t>(reals, 1);
+  ints = std::max<int64_t>(ints, 1);
+  const WorkArray<double> realWork(zc, reals * sys.threads);
+  const WorkArray<int64_t> intWork(zc, ints * sys.threads);
   sys.solve = [&](double *rhs, int thread) {
     double *v = vectors.data() + kSolveVectors * nK * thread;
-    barrierKKTsolve(zc, v, v + np, rhs, v + nK, v + 2 * nK, v + 3 * nK, 0, 1);
+    const BackEndSolveWork work{realWork.data() + reals * thread, reals, intWork.data() + ints * thread, ints};
+    barrierKKTsolve(zc, v, v + np, rhs, v + nK, v + 2 * nK, v + 3 * nK, 0, 1, &work);
   };
   lmKKTupdate(zc, *mem, zc->pre_n, sys);
 }
