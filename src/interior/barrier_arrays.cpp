@@ -3,8 +3,10 @@
 #include "interior/barrier_arrays.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
+#include "activeset/quasi_newton_memory.h"
 #include "context/alloc.h"
 #include "interior/barrier_state.h"
 #include "zorvan.h"
@@ -60,6 +62,15 @@ void allocCoreArrays(ZV_context *zc, BarrierState *bs) {
   doubles(zc, {&bs->proxCenter, &bs->proxDiff}, zc->pre_n);
 }
 
+// The low-rank KKT correction of the pair store: a = nC^2 and b = nC nK.
+void allocLbfgsKktArrays(ZV_context *zc, int64_t a, int64_t b) {
+  LbfgsMemory &mem = quasiNewtonMemory(zc);
+  if (mem.lmsize == 0) return;  // no pair store was sized
+  const int64_t nC = std::max<int64_t>(std::llround(std::sqrt(static_cast<double>(a))), 1);
+  allocLmKktArrays(zc, mem, static_cast<int32_t>(nC), static_cast<int32_t>(b / nC));
+  lmWorkAlloc(zc);
+}
+
 void allocModeArrays(ZV_context *zc, BarrierState *bs, int64_t a, int64_t b) {
   const SolverOptions &o = zc->options;
   const int64_t primal = bs->numPrimal, rows = bs->numDual, n = zc->pre_n;
@@ -67,11 +78,8 @@ void allocModeArrays(ZV_context *zc, BarrierState *bs, int64_t a, int64_t b) {
   if (direct) {
     doubleSet(zc, bs->directPrimal, primal);
     doubleSet(zc, bs->directRow, rows);
-    if (zc->resolvedHessopt == ZV_HESSOPT_LBFGS) {
-      doubleSet(zc, bs->lbfgsSquare, a);
-      doubleSet(zc, bs->lbfgsPairs, b);
-    }
   }
+  if (zc->resolvedHessopt == ZV_HESSOPT_LBFGS) allocLbfgsKktArrays(zc, a, b);
   if (zc->resolvedHessopt == ZV_HESSOPT_PRODUCT_FINDIFF) doubleSet(zc, bs->fdHessWork, n);
   if (o.bar_globalize == ZV_BAR_GLOBALIZE_FILTER) doubles(zc, {&bs->filterObj, &bs->filterInfeas}, bs->filterCapacity);
   if (bs->switchEnabled != 0) allocDoubles(zc, &bs->switchResid, static_cast<uint64_t>(bs->numSwitchResid));

@@ -1,7 +1,8 @@
 // Hessian of the Lagrangian for the barrier step: exact or Gauss-Newton
 // from the evaluation (a QP reuses its stored Hessian), undefined entries
 // set to 0 with a warning above outlev 3, scaled by the penalty; then the
-// slack diagonal Sigma = lambda s. Quasi-Newton updates end the run with -600.
+// slack diagonal Sigma = lambda s. Under bfgs, sr1 and lbfgs the quasi-Newton
+// store is updated instead.
 #include "interior/barrier_hessian.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "eval/max_sign.h"
 #include "interior/barrier_multiplier_map.h"
 #include "interior/barrier_objective.h"
+#include "interior/barrier_quasi_newton.h"
 #include "interior/barrier_state.h"
 #include "output/message.h"
 #include "presolve/presolve_map.h"
@@ -21,17 +23,8 @@
 
 namespace {
 
-constexpr int kNotBuilt = -600;
 constexpr double kInvFactor = 4503599627370496.0;  // 2^52
 constexpr int kHessianWarnOutlev = 3;
-
-const char *quasiNewtonName(int hessopt) {
-  switch (hessopt) {
-    case ZV_HESSOPT_BFGS: return "BFGS";
-    case ZV_HESSOPT_SR1: return "SR1";
-    default: return "L-BFGS";
-  }
-}
 
 bool quasiNewton(int hessopt) {
   return hessopt == ZV_HESSOPT_BFGS || hessopt == ZV_HESSOPT_SR1 || hessopt == ZV_HESSOPT_LBFGS;
@@ -104,10 +97,9 @@ int barrierEvalHessian(ZV_context *zc, int type, const double *x, const double *
   const int hessopt = zc->resolvedHessopt;
   zc->solveState = type;
   if (quasiNewton(hessopt)) {
-    logMessage(zc, "ERROR: The %s quasi-Newton Hessian update is not available.\n", quasiNewtonName(hessopt));
-    zc->returnCode = kNotBuilt;
-    zc->solveState = SOLVE_STATE_DONE;
-    return 1;
+    std::copy(x, x + zc->pre_n, zc->pre_x);
+    barrierToAppMultipliers(zc, lambda, zc->pre_l);
+    barrierQuasiNewtonUpdate(zc);
   }
   const bool exact = hessopt == ZV_HESSOPT_EXACT || hessopt == HESSOPT_GAUSS_NEWTON;
   if (exact && zc->pre_isLinear == 0) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "activeset/lbfgs.h"
 #include "context/compcons_measures.h"
 #include "context/scratch_array.h"
 #include "eval/dispatchers.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int32_t kSwitchedRun = 3;
-constexpr int kNotBuilt = -600;
 
 bool noFSwitched(const ZV_context *zc) {
   return zc->options.hessian_no_f == ZV_HESSIAN_NO_F_ALLOW && zc->barrierState->switchMode != 0;
@@ -110,10 +110,8 @@ bool variableBlock(ZV_context *zc, const double *x, const double *lambda, const 
     case ZV_HESSOPT_PRODUCT: return hostProduct(zc, x, lambda, v, Hv);
     case ZV_HESSOPT_PRODUCT_FINDIFF: return differenceProduct(zc, x, lambda, v, Hv);
     case ZV_HESSOPT_LBFGS:
-      logMessage(zc, "ERROR: The L-BFGS quasi-Newton Hessian update is not available.\n");
-      zc->returnCode = kNotBuilt;
-      zc->solveState = SOLVE_STATE_DONE;
-      return false;
+      lbfgsHessVecProduct(zc, quasiNewtonMemory(zc), n, v, Hv);
+      return true;
     case HESSOPT_GAUSS_NEWTON:
       if (zc->leastSquares != 0 && zc->pre_rsd_n > 0) {
         gaussNewtonProduct(zc, v, Hv);

@@ -319,6 +319,11 @@ struct BarrierState {
   double *compWorkSaved;
   double *compSwitchWork;
   double *qnStep;
+  // Quasi-Newton phase (2 objective in use, 3 objective switched off) and
+  // the steps accepted in phases 2 and 3; a phase change clears both.
+  int32_t barrierPhase;
+  int32_t barrierPhase2Iters;
+  int32_t barrierPhase3Iters;
   // Watchdog point.
   double *wdX;
   double *wdGrad;

@@ -10,9 +10,11 @@
 #include "linalg/timers.h"
 #include "linsys/assembly_helpers.h"
 #include "linsys/kkt_form3.h"
+#include "linsys/kkt_lbfgs_correction.h"
 #include "linsys/kkt_regularisation.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_entry_order.h"
+#include "presolve/classify.h"
 #include "zorvan.h"
 
 namespace {
@@ -21,6 +23,8 @@ constexpr int kTimerSlotKktForm = 50;
 constexpr int kHessoptGaussNewton = 7;
 // Restart kind of a run on the switched feasibility problem.
 constexpr int32_t kRestartSwitched = 3;
+constexpr double kFixedVarDiagonal = 1e-15;
+
 
 struct KktValues {
   const ZV_context *zc;
@@ -28,7 +32,14 @@ struct KktValues {
   bool aug;
   double eqValue;
   int32_t form;
+  double theta;  // L-BFGS scaling: the variable block is theta I under lbfgs
 
+  // Variable j of the lbfgs diagonal: theta, 1e-15 on a fixed presolved
+  // variable, 0 on the auxiliary variables before the reformulation ones.
+  double lbfgsDiagonal(int32_t j) const {
+    if (j < zc->pre_n) return zc->pre_xBoundKind != nullptr && zc->pre_xBoundKind[j] == BOUND_EQUAL ? kFixedVarDiagonal : theta;
+    return j >= bs->numVars - bs->cones.reformRows ? theta : 0.0;
+  }
   double boundDelta(int32_t k) const { return boundHonoured(zc, k) ? 0.0 : bs->regDelta; }
   double slackCoefficient(int64_t entry) const {
     const double a = bs->jacValues[entry];
@@ -68,7 +79,7 @@ struct KktValues {
       case EntrySource::kCoupling:
         return 0.0;  // set by the coupling routine
       case EntrySource::kUnitDiag:
-        return 1.0;
+        return aug ? 1.0 : lbfgsDiagonal(col);
       case EntrySource::kProduct:
         return 0.0;
       case EntrySource::kJacobian:
@@ -143,7 +154,7 @@ void barrierKKTform(ZV_context *zc, int32_t newRegularisation) {
   const double eqValue = chooseKktRegularisation(zc, aug, newRegularisation != 0);
   if (bs->linsysShared != 0 && !aug) bs->augFactored = 0;
   if (aug) coneScalingToIdentity(bs);
-  const KktValues values{zc, bs, aug, eqValue, kkt->form};
+  const KktValues values{zc, bs, aug, eqValue, kkt->form, lbfgsScaling(zc)};
   RowWriter writer{kkt};
   writer.start();
   if (kkt->form == 3) assembleKktForm3Block(zc, kkt);

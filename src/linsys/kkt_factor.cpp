@@ -9,12 +9,12 @@
 #include "interior/barrier_state.h"
 #include "linalg/timers.h"
 #include "linsys/kkt_assembly.h"
+#include "linsys/kkt_lbfgs_correction.h"
 #include "linsys/linsys_backend_calls.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_factor.h"
 #include "linsys/linsys_factor_report.h"
 #include "linsys/linsys_forms.h"
-#include "linsys/lm_kkt_update_entry.h"
 #include "zorvan.h"
 
 namespace {
@@ -113,7 +113,7 @@ LinsysFactorStatus barrierKKTfactor(ZV_context *zc, int32_t maxNegEigRequest) {
   zc->negPivotLimit = noEarlyStop ? kkt->dim + 1 : maxNegEigRequest;
   if ((zc->pre_isUnconstrained != 0 && lbfgs(zc)) || bs->kktIsDiagonal != 0) {
     diagonalInertia(zc, kkt);
-    if (lbfgs(zc)) lmKKTupdate(zc);
+    if (lbfgs(zc)) barrierLmKktUpdate(zc);
     return LINSYS_FACTOR_USABLE;
   }
   const bool augMode = bs->kktHoldsAug != 0;
@@ -186,6 +186,6 @@ LinsysFactorStatus barrierKKTfactor(ZV_context *zc, int32_t maxNegEigRequest) {
     debugLine(zc, "*** KKT factorization warning status %lld (barrierKKTfactor)", static_cast<long long>(status));
   }
   bs->negEig = backEndNegEig(zc, kkt, callbackNegEig);
-  if (verdict == LINSYS_FACTOR_USABLE && lbfgs(zc)) lmKKTupdate(zc);
+  if (verdict == LINSYS_FACTOR_USABLE && lbfgs(zc)) barrierLmKktUpdate(zc);
   return verdict;
 }

@@ -15,6 +15,7 @@
 #include "linalg/timers.h"
 #include "linalg/work_array.h"
 #include "linsys/kkt_condense.h"
+#include "linsys/kkt_lbfgs_correction.h"
 #include "linsys/kkt_null_space.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_forms.h"
@@ -112,6 +113,14 @@ void solveByNullSpace(ZV_context *zc, double *primalOut, double *dualOut, double
   for (int32_t c = 0; c < m; ++c) rhs[n + c] = -dualOut[c];
 }
 
+// The solution over all entries to the outputs: primal part, constraint
+// part negated.
+void splitSolution(const BarrierState *bs, const double *rhs, double *primalOut, double *dualOut) {
+  const int32_t np = bs->numPrimal, nd = bs->numDual;
+  std::copy(rhs, rhs + np, primalOut);
+  for (int32_t c = 0; c < nd; ++c) dualOut[c] = -rhs[np + c];
+}
+
 }  // namespace
 
 void kktResidual(ZV_context *zc, int32_t n, const double *b, const double *x, double *r) {
@@ -128,8 +137,22 @@ void barrierKKTsolve(ZV_context *zc, double *primalOut, double *dualOut, double 
   const int32_t np = bs->numPrimal, nd = bs->numDual, dim = kkt->dim;
   std::optional<KernelTiming> timing;
   if (!omp_in_parallel()) timing.emplace(zc, kTimerKktSolve, &bs->kktSolveCount);
+  const bool correct = mode == 0 && zc->resolvedHessopt == ZV_HESSOPT_LBFGS;
   if (zc->resolvedLinsolver == ZV_LINSOLVER_DENSEQR) {
     solveByNullSpace(zc, primalOut, dualOut, rhs, work, best);
+    if (!correct) return;
+    barrierLmKktCorrect(zc, rhs);
+    splitSolution(bs, rhs, primalOut, dualOut);
+    return;
+  }
+  if (correct && zc->pre_isUnconstrained != 0) {
+    // No KKT matrix: A0 = theta I.
+    const double theta = lbfgsScaling(zc);
+    if (theta != 1.0) {
+      for (int32_t i = 0; i < dim; ++i) rhs[i] /= theta;
+    }
+    barrierLmKktCorrect(zc, rhs);
+    splitSolution(bs, rhs, primalOut, dualOut);
     return;
   }
   // Mode 1 reads neither the slack part of the copy nor elimRhs, so it
@@ -157,6 +180,6 @@ void barrierKKTsolve(ZV_context *zc, double *primalOut, double *dualOut, double 
   }
   // condensedRhs is free now and holds the slack steps of the expansion.
   if (condense) expandKktSolution(zc, condensedRhs, rhsCopy ? rhsCopy->data() : nullptr, rhs, mode);
-  std::copy(rhs, rhs + np, primalOut);
-  for (int32_t c = 0; c < nd; ++c) dualOut[c] = -rhs[np + c];
+  if (correct) barrierLmKktCorrect(zc, rhs);
+  splitSolution(bs, rhs, primalOut, dualOut);
 }

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "activeset/quasi_newton_memory.h"
 #include "eval/eval_protocol.h"
 #include "interior/barrier_hessian.h"
 #include "interior/barrier_objective.h"
+#include "interior/barrier_quasi_newton.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
 #include "support/barrier_slot.h"
@@ -365,18 +367,71 @@ TEST(BarrierDerivs, UndefinedValueInFormfcHonoursInteriorBounds) {
   EXPECT_EQ(rc, 0);
 }
 
-TEST(BarrierDerivs, QuasiNewtonHessiansEndTheRunWith600) {
-  for (const auto &c :
-       {std::pair<int, const char *>{ZV_HESSOPT_BFGS, "BFGS"}, {ZV_HESSOPT_SR1, "SR1"}, {ZV_HESSOPT_LBFGS, "L-BFGS"}}) {
+// Dense textbook update of I with the pair (s, y), row-major.
+std::vector<double> textbookUpdate(int hessopt, const std::vector<double> &s, const std::vector<double> &y) {
+  const size_t n = s.size();
+  std::vector<double> b(n * n, 0.0), r(n);
+  double sTs = 0.0, sTy = 0.0, rTs = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    b[i * n + i] = 1.0;
+    r[i] = y[i] - s[i];
+    sTs += s[i] * s[i];
+    sTy += s[i] * y[i];
+    rTs += r[i] * s[i];
+  }
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = 0; j < n; ++j) {
+      b[i * n + j] += hessopt == ZV_HESSOPT_BFGS ? y[i] * y[j] / sTy - s[i] * s[j] / sTs : r[i] * r[j] / rTs;
+    }
+  }
+  return b;
+}
+
+// A Hessian request makes the quasi-Newton update: the identity at the
+// first request, then the textbook update with the step and the change of
+// the Lagrangian gradient; a phase change restarts from the identity. The
+// barrier product uses the stored matrix (bfgs, sr1) or the pair store.
+TEST(BarrierDerivs, HessianRequestsUpdateTheQuasiNewtonApproximation) {
+  for (int hessopt : {ZV_HESSOPT_BFGS, ZV_HESSOPT_SR1, ZV_HESSOPT_LBFGS}) {
+    SCOPED_TRACE(hessopt);
     ContextFixture zc;
-    zvtest::OutputCapture out(zc.get());
-    const int rc = inHs071Slot(zc.get(), false, {{ZV_PARAM_HESSOPT, c.first}}, [](ZV_context *z, BarrierState *bs) {
-      z->options.outlev = 1;
-      EXPECT_EQ(barrierEvalHessian(z, EVALH, bs->x, bs->lambda, bs->slackDiag), 1);
+    const int rc = inHs071Slot(zc.get(), false, {{ZV_PARAM_HESSOPT, hessopt}}, [&](ZV_context *z, BarrierState *bs) {
+      ASSERT_EQ(barrierEvalDerivs(z, bs->x, bs->objGrad, &bs->gradNorm0, bs->jacValues, bs->jacRowNorms), 0);
+      ASSERT_NE(bs->qnStep, nullptr);
+      const int nv = 4;
+      std::vector<double> v(bs->numPrimal), Hv(bs->numPrimal);
+      for (int k = 0; k < bs->numPrimal; ++k) v[k] = 0.3 * k - 0.5;
+      const auto productIs = [&](const std::vector<double> &dense) {
+        ASSERT_EQ(barrierHessVecProduct(z, bs->x, bs->lambda, v.data(), Hv.data()), 0);
+        for (int i = 0; i < nv; ++i) {
+          double expected = 0.0;
+          for (int j = 0; j < nv; ++j) expected += dense[i * nv + j] * v[j];
+          EXPECT_NEAR(Hv[i], expected, 1e-10) << i;
+        }
+      };
+      std::vector<double> identity(16, 0.0);
+      for (int i = 0; i < nv; ++i) identity[i * nv + i] = 1.0;
+      ASSERT_EQ(barrierEvalHessian(z, EVALH, bs->x, bs->lambda, bs->slackDiag), 0);
+      productIs(identity);
+      // One accepted step s whose previous gradient differs by y.
+      const std::vector<double> s{0.5, -0.2, 0.1, 0.3}, y{1.1, -0.3, 0.4, 0.2};
+      LbfgsMemory &mem = quasiNewtonMemory(z);
+      for (int j = 0; j < nv; ++j) {
+        bs->qnStep[j] = s[j];
+        mem.prevObjGrad[j] = z->pre_objGrad[j] - y[j];
+      }
+      std::copy(z->pre_jac, z->pre_jac + z->pre_nnzJ, mem.prevJac);
+      bs->stepCount = 2;
+      countBarrierPhaseStep(z);
+      ASSERT_EQ(barrierEvalHessian(z, EVALH, bs->x, bs->lambda, bs->slackDiag), 0);
+      productIs(textbookUpdate(hessopt == ZV_HESSOPT_SR1 ? ZV_HESSOPT_SR1 : ZV_HESSOPT_BFGS, s, y));
+      bs->switchMode = 1;  // the objective is switched off: a new phase
+      ASSERT_EQ(barrierEvalHessian(z, EVALH, bs->x, bs->lambda, bs->slackDiag), 0);
+      bs->switchMode = 0;
+      EXPECT_EQ(bs->barrierPhase, 3);
+      productIs(identity);
     });
-    EXPECT_EQ(rc, -600);
-    EXPECT_NE(out.text().find(std::string("ERROR: The ") + c.second + " quasi-Newton"), std::string::npos)
-        << out.text();
+    EXPECT_EQ(rc, 0);
   }
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "activeset/lbfgs.h"
+#include "activeset/quasi_newton_memory.h"
 #include "interior/barrier_state.h"
 #include "linsys/aug_assembly.h"
 #include "linsys/kkt_assembly.h"
@@ -421,6 +423,98 @@ TEST(Solve, ModeOneSolvesFromFourThreadsMatchSequentialOnes) {
               EXPECT_LE(relativeResidual(unreducedMatrix(z, false), x, full), 1e-10);
             });
   }
+}
+
+
+// Four pairs into a store of three: y = A s for an SPD A.
+void storeFourPairs(ZV_context *z) {
+  LbfgsMemory &mem = quasiNewtonMemory(z);
+  const int n = z->pre_n;
+  for (int k = 0; k < 4; ++k) {
+    Vec sv(n), yv(n);
+    for (int i = 0; i < n; ++i) sv[i] = std::cos(0.7 * k + 1.3 * i);
+    for (int i = 0; i < n; ++i) yv[i] = (2.0 + i + k) * sv[i] + 0.3 * sv[(i + 1) % n];
+    double sTy = 0.0, yTy = 0.0, sTs = 0.0;
+    for (int i = 0; i < n; ++i) sTy += sv[i] * yv[i], yTy += yv[i] * yv[i], sTs += sv[i] * sv[i];
+    ASSERT_EQ(lbfgsMiddleFactor(z, mem, n, LbfgsPair{sv.data(), yv.data(), sTy, yTy, sTs}, k + 1), 0);
+  }
+}
+
+// The unreduced KKT matrix with the L-BFGS Hessian B, assembled column by
+// column from its products, in the variable block.
+Vec matrixWithLbfgsBlock(ZV_context *z) {
+  const BarrierState *bs = z->barrierState;
+  const LbfgsMemory &mem = quasiNewtonMemory(z);
+  const int n = z->pre_n, nv = bs->numVars;
+  Vec m = unreducedMatrix(z, false);
+  const size_t size = static_cast<size_t>(bs->numPrimal + bs->numDual);
+  Vec e(n), col(n);
+  for (int j = 0; j < nv; ++j) {
+    for (int i = 0; i < nv; ++i) m[i * size + j] = 0.0;
+  }
+  for (int j = 0; j < n; ++j) {
+    std::fill(e.begin(), e.end(), 0.0);
+    e[j] = 1.0;
+    lbfgsHessVecProduct(z, mem, n, e.data(), col.data());
+    for (int i = 0; i < n; ++i) m[i * size + j] = col[i];
+  }
+  return m;
+}
+
+// Under hessopt lbfgs the KKT matrix is factored with theta I in the
+// variable block; the corrected solve equals a dense solve with the L-BFGS
+// Hessian B there, serial and with the preparation on four threads.
+TEST(Solve, LbfgsCorrectedSolveUsesTheLimitedMemoryHessian) {
+  for (int backEnd : {ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57}) {
+    for (int form : {1, 2}) {
+      for (int threads : {1, 4}) {
+        SCOPED_TRACE(std::to_string(backEnd) + " form " + std::to_string(form) + " threads " + std::to_string(threads));
+        const zvtest::IntSettings lbfgs{{ZV_PARAM_HESSOPT, ZV_HESSOPT_LBFGS}, {ZV_PARAM_LMSIZE, 3}};
+        runCase(SolveCase{backEnd, form, kNormal, Content::kKkt}, nullptr, lbfgs, [&](ZV_context *z) {
+          BarrierState *bs = z->barrierState;
+          LbfgsMemory &mem = quasiNewtonMemory(z);
+          const int n = z->pre_n;
+          ASSERT_EQ(z->resolvedHessopt, ZV_HESSOPT_LBFGS);
+          ASSERT_EQ(mem.lmsize, 3);
+          ASSERT_EQ(mem.kkt.lmKktNK, bs->numPrimal + bs->numDual);
+          ASSERT_EQ(mem.kkt.lmKktNC, 6);
+          storeFourPairs(z);
+          ASSERT_EQ(mem.lbfgsPairCount, 3);
+          z->threadsInUse = threads;
+          barrierKKTform(z, 1);
+          for (int j = 0; j < n && form == 1; ++j) {  // form 2 folds the bound rows into it
+            EXPECT_DOUBLE_EQ(z->linsysData[LINSYS_KKT].values[bs->kktDiagPos[j]], mem.lbfgsTheta);
+          }
+          ASSERT_EQ(barrierKKTfactor(z, z->linsysData[LINSYS_KKT].dim + 1), LINSYS_FACTOR_USABLE);
+          z->threadsInUse = 1;
+          const Vec m = matrixWithLbfgsBlock(z);
+          const Vec b = rightHandSide(z);
+          EXPECT_LE(relativeResidual(m, solveCase(z, Content::kKkt, b), b), 1e-10);
+        }, zvtest::buildIndefiniteQp);
+      }
+    }
+  }
+}
+
+// Without constraints or bounds there is no KKT matrix: the solve divides
+// by theta and corrects.
+TEST(Solve, LbfgsUnconstrainedSolveUsesTheLimitedMemoryHessian) {
+  const auto build = [](ZV_context *zc) {
+    ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
+    const int v1[] = {0, 0, 2}, v2[] = {0, 1, 2};
+    const double q[] = {1.0, 1.0, 1.0};
+    ASSERT_EQ(ZV_add_obj_quadratic_struct(zc, 3, v1, v2, q), 0);
+  };
+  const zvtest::IntSettings lbfgs{{ZV_PARAM_HESSOPT, ZV_HESSOPT_LBFGS}, {ZV_PARAM_LMSIZE, 3}};
+  runCase(SolveCase{ZV_LINSOLVER_MA57, 1, kNormal, Content::kKkt}, nullptr, lbfgs, [&](ZV_context *z) {
+    ASSERT_NE(z->pre_isUnconstrained, 0);
+    storeFourPairs(z);
+    ASSERT_NE(quasiNewtonMemory(z).lbfgsTheta, 1.0);
+    barrierKKTform(z, 1);
+    ASSERT_EQ(barrierKKTfactor(z, z->linsysData[LINSYS_KKT].dim + 1), LINSYS_FACTOR_USABLE);
+    const Vec b = rightHandSide(z);
+    EXPECT_LE(relativeResidual(matrixWithLbfgsBlock(z), solveCase(z, Content::kKkt, b), b), 1e-12);
+  }, build);
 }
 
 }  // namespace
