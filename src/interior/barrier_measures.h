@@ -15,6 +15,8 @@ struct BarrierMeasures {
   double feasScale;
   double optScale;
   int32_t tinyObjChangeCount;
+  // Objective value of the current iterate.
+  double objValue;
   // Corrector target and the primal step length of the step.
   double muTarget;
   double stepFracP;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "interior/barrier_init.h"
 #include "interior/barrier_state.h"
 #include "support/barrier_slot.h"
+#include "support/barrier_state_fixture.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -22,13 +22,7 @@ using zvtest::ContextFixture;
 // Runs `body` on the barrier state of the example problem after barrierInit.
 void onBarrierState(ZV_context *zc, const std::function<void(ZV_context *, BarrierState *)> &body) {
   zvtest::buildBarrierExample(zc);
-  int initRc = 1;
-  ASSERT_EQ(zvtest::solveInBarrierSlot(zc, {}, [&](ZV_context *z) {
-              initRc = barrierInit(z);
-              if (initRc == 0) body(z, z->barrierState);
-            }),
-            0);
-  ASSERT_EQ(initRc, 0);
+  zvtest::onBarrierState(zc, body);
 }
 
 struct MuCase {
