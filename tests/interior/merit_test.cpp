@@ -15,6 +15,7 @@
 #include "interior/barrier_state.h"
 #include "support/barrier_slot.h"
 #include "support/barrier_state_fixture.h"
+#include "support/hs071_model.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -291,6 +292,40 @@ TEST(MeritTrialValues, SingleRuleLiftsNuToTheFloor) {
   EXPECT_DOUBLE_EQ(trial, 2.0 + 0.5 * 0.5);
   EXPECT_EQ(nu, 1.0);
   EXPECT_DOUBLE_EQ(ared, -1.0 + 1.5);
+}
+
+// A failing first pass is repeated from the saved residual only for a
+// nonlinear model: the equality row's saved value shows which pass ran last.
+TEST(EvaluateTrialMerit, SecondPassOnlyForNonlinearModels) {
+  for (bool nonlinear : {false, true}) {
+    SCOPED_TRACE(nonlinear ? "nonlinear" : "linear");
+    ContextFixture zc;
+    if (nonlinear) {
+      zvtest::buildHs071Model(zc.get());
+    } else {
+      zvtest::buildBarrierExample(zc.get());
+    }
+    double eqResid = 0;
+    int32_t eqRows = 0;
+    zvtest::onBarrierState(zc.get(), [&](ZV_context *z, BarrierState *bs) {
+      eqRows = bs->numEqRows;
+      if (eqRows == 0) return;
+      std::copy(bs->x, bs->x + bs->numPrimal, bs->xTrial);
+      std::copy(bs->conResid, bs->conResid + bs->numDual, bs->conResidTrial);
+      bs->fBarTrial = bs->fBar;
+      std::vector<double> saved(bs->conResid, bs->conResid + bs->numDual);
+      saved[0] = 777.0;
+      bs->measures.predRed = -1.0;  // no pass can succeed
+      evaluateTrialMerit(z, saved.data());
+      eqResid = bs->conResidTrial[0];
+    });
+    ASSERT_GT(eqRows, 0);
+    if (nonlinear) {
+      EXPECT_EQ(eqResid, 777.0);
+    } else {
+      EXPECT_NE(eqResid, 777.0);
+    }
+  }
 }
 
 }  // namespace
