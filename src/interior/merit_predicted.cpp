@@ -5,6 +5,7 @@
 
 #include "interior/barrier_state.h"
 #include "interior/merit.h"
+#include "linalg/blas.h"
 
 namespace {
 
@@ -15,13 +16,9 @@ constexpr double kCurvatureCap = 1000.0;
 constexpr double kCgRadiusShare = 0.8 / 10.0;
 constexpr double kMuResidFactor = 1000.0;
 
-double dot(const double *a, const double *b, int32_t n) {
-  double s = 0.0;
-  for (int32_t j = 0; j < n; ++j) s += a[j] * b[j];
-  return s;
+double dot(ZV_context *zc, const double *a, const double *b, int32_t n) {
+  return n > 0 ? blasDdot(zc, n, a, 1, b, 1) : 0.0;
 }
-
-double norm2(const double *a, int32_t n) { return std::sqrt(dot(a, a, n)); }
 
 }  // namespace
 
@@ -43,7 +40,7 @@ void meritPredictedReduction(ZV_context *zc) {
   const double aP = m.stepFracP;
   const double nuF = bs->penaltyFloor;
   const double nuA = bs->penaltyFloorAlt;
-  const double cNorm = norm2(bs->conResid, bs->numDual);
+  const double cNorm = (bs->numDual > 0 ? blasDnrm2(zc, bs->numDual, bs->conResid, 1) : 0.0);
   if (direct) {
     const bool l1 = (zc->resolvedBarMurule == ZV_BAR_MURULE_QUALITY || zc->resolvedBarMurule == ZV_BAR_MURULE_QUALITYFC) &&
                     bs->mpcFlag == 3;
@@ -51,8 +48,8 @@ void meritPredictedReduction(ZV_context *zc) {
   }
   const bool varsOnly = meritVariablesOnly(zc);
   const int32_t n = varsOnly ? bs->numVars : bs->numPrimal;
-  const double gd = a * dot(bs->objGrad, bs->stepDir, n);
-  const double dHd = a * a * dot(bs->hessProduct, bs->stepDir, n);
+  const double gd = a * dot(zc, bs->objGrad, bs->stepDir, n);
+  const double dHd = a * a * dot(zc, bs->hessProduct, bs->stepDir, n);
   if (!direct) {
     m.predObj = -gd - dHd / 2;
   } else if (dHd < 0) {

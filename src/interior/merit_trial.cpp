@@ -9,6 +9,7 @@
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
 #include "interior/merit.h"
+#include "linalg/blas.h"
 #include "solve/feasibility.h"
 
 namespace {
@@ -35,11 +36,6 @@ DoubleBlock copyOf(ZV_context *zc, const double *src, int32_t n) {
   return DoubleBlock(p);
 }
 
-double norm2(const double *a, int32_t n) {
-  double s = 0.0;
-  for (int32_t i = 0; i < n; ++i) s += a[i] * a[i];
-  return std::sqrt(s);
-}
 
 // Safeguard A: raises nu when the step failed although it cut the
 // infeasibility clearly.
@@ -74,7 +70,7 @@ void meritTrialValues(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
   BarrierMeasures &m = bs->measures;
   const bool flex = zc->resolvedBarPenaltyrule == ZV_BAR_PENRULE_FLEX;
-  m.conResidNormTrial = norm2(bs->conResidTrial, bs->numDual);
+  m.conResidNormTrial = bs->numDual > 0 ? blasDnrm2(zc, bs->numDual, bs->conResidTrial, 1) : 0.0;
   m.infeasL1Trial = sumInfeasibilities(zc, zc->pre_m, zc->pre_n, zc->pre_c, zc->pre_cLoBnds, zc->pre_cUpBnds,
                                        bs->xTrial, zc->pre_xLoBnds, zc->pre_xUpBnds, nullptr, nullptr);
   const bool watch = bs->watchdogState != 0;
