@@ -294,6 +294,44 @@ TEST(MeritTrialValues, SingleRuleLiftsNuToTheFloor) {
   EXPECT_DOUBLE_EQ(ared, -1.0 + 1.5);
 }
 
+// In the feasibility problem a trial residual 100 times larger raises the
+// lower penalty so far that the step is no longer acceptable.
+TEST(MeritTrialValues, FlexRaisesTheLowerPenaltyWhenTheResidualBlowsUp) {
+  ContextFixture zc;
+  zvtest::buildBarrierExample(zc.get());
+  double low = 0, high = 0, nu = 0, floor = 0, ared = 0;
+  zvtest::onBarrierState(zc.get(), [&](ZV_context *z, BarrierState *bs) {
+    z->resolvedBarPenaltyrule = ZV_BAR_PENRULE_FLEX;
+    z->resolvedBarMurule = ZV_BAR_MURULE_ADAPTIVE;
+    bs->switchMode = 1;
+    bs->watchdogState = 0;
+    std::copy(bs->x, bs->x + bs->numPrimal, bs->xTrial);
+    std::fill(bs->conResidTrial, bs->conResidTrial + bs->numDual, 0.0);
+    bs->conResidTrial[0] = 1.0;
+    bs->conResidNorm = 0.01;
+    bs->fBar = 1.0;
+    bs->fBarTrial = 0.0;
+    bs->meritPenalty = 0.5;
+    bs->flexPenaltyLow = 0.2;
+    bs->flexPenaltyHigh = 0.5;
+    bs->penaltyFloor = 0.1;
+    bs->measures.predRed = 1.0;
+    meritTrialValues(z);
+    low = bs->flexPenaltyLow;
+    high = bs->flexPenaltyHigh;
+    nu = bs->meritPenalty;
+    floor = bs->penaltyFloor;
+    ared = bs->measures.aredMerit;
+  });
+  const double t = 1.1 * (1e-8 - 1.0) / -0.99;
+  EXPECT_DOUBLE_EQ(low, t);
+  EXPECT_DOUBLE_EQ(high, t);
+  EXPECT_DOUBLE_EQ(nu, t);
+  EXPECT_DOUBLE_EQ(floor, t);
+  EXPECT_DOUBLE_EQ(ared, 1.0 - 0.99 * t);
+  EXPECT_LT(ared, 1e-8);
+}
+
 // A failing first pass is repeated from the saved residual only for a
 // nonlinear model: the equality row's saved value shows which pass ran last.
 TEST(EvaluateTrialMerit, SecondPassOnlyForNonlinearModels) {
