@@ -45,6 +45,7 @@ void resetRunCounters(BarrierState *bs) {
   bs->hessShift = bs->hessShiftLast = 0.0;
   bs->regDeltaAug = bs->regDeltaEq = 0.0;
   bs->kktErrBarrier = 0.0;
+  bs->measures.flexInfGrowth = 0.0;
 }
 
 void resetLinsysFlags(ZV_context *zc) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "context/context.h"
+#include "interior/barrier_measures.h"
 #include "interior/cone_data.h"
 
 // The second-order cones and the reformulated norm constraints; all counts
@@ -382,6 +383,8 @@ struct BarrierState {
   // holds densely (numVars + 1).
   struct CgPrecond *cgPrecond;
   int64_t *eqJacColStart;
+  // Error measures, corrector target and merit values.
+  BarrierMeasures measures;
 };
 
 inline BarrierState *barrierStateOf(const ZV_context *zc) { return zc->barrierState; }

@@ -7,6 +7,7 @@
 #include "auglag/ncvx_qcqp_init.h"
 #include "context/model_instance.h"
 #include "eval/findiff_noise.h"
+#include "interior/barrier_state.h"
 #include "linalg/timers.h"
 #include "options/option_resolve.h"
 #include "options/param_access.h"
@@ -53,6 +54,7 @@ void resetSolveState(ZV_context *zc) {
   zc->nHEvals = zc->nHVEvals = zc->nMinorIters = zc->nCGIters = zc->nGNHEvals = 0;
   zc->blasCallCount = zc->lapackCallCount = zc->avProductCount = zc->atvProductCount = 0;
   zc->hvProductCount = zc->ataProductCount = zc->ataPatternCount = 0;
+  if (zc->barrierState != nullptr) zc->barrierState->measures.tinyRatioCount = 0;
   resetTimers(zc);
 }
 
