@@ -159,6 +159,14 @@ struct BarrierState {
   int32_t kktTinyPivots;
   double hessShift;
   double hessShiftLast;
+  // Direct step: extra factorisations of the inertia loops so far, the
+  // Euclidean norm of the last accepted primal step and the step lengths
+  // alpha = min(alphaP, alphaD), alphaP, alphaD of the last direct step.
+  int32_t refactorCount;
+  double stepNorm;
+  double stepFrac;
+  double stepFracP;
+  double stepFracD;
   int32_t convexInertiaWrong;
   int32_t lastInertiaOk;
   double regDelta;
