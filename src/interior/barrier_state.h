@@ -163,6 +163,7 @@ struct BarrierState {
   // Euclidean norm of the last accepted primal step and the step lengths
   // alpha = min(alphaP, alphaD), alphaP, alphaD of the last direct step.
   int32_t refactorCount;
+  const char *directLabel;  // verdict of the last direct step ("TRY_FULL ", "REJ_INERT", ...)
   double stepNorm;
   double stepFrac;
   double stepFracP;
