@@ -1,6 +1,8 @@
-// Step lengths to the boundary on a hand-laid barrier state: two variables,
-// one equality row, one inequality slack and one bound slack.
+// Step lengths to the boundary and corrector right-hand sides on a hand-laid
+// barrier state: two variables, one equality row, one inequality slack and
+// one bound slack.
 #include "interior/barrier_steplength.h"
+#include "interior/corrector_rhs.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 
 #include "interior/barrier_state.h"
 #include "support/test_support.h"
+#include "zorvan.h"
 
 namespace {
 
@@ -22,7 +25,7 @@ struct StepCase {
   std::vector<double> perP, perD;
 };
 
-class StepLengthTest : public ::testing::Test {
+class TwoSlackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ZV_context *zc = ctx_.get();
@@ -53,7 +56,7 @@ class StepLengthTest : public ::testing::Test {
   std::vector<double> up_{1e30, 3.0};
 };
 
-TEST_F(StepLengthTest, RatioTestsAndBoundCut) {
+TEST_F(TwoSlackTest, RatioTestsAndBoundCut) {
   const std::vector<double> x{1.0, 2.0, 1.0, 1.0}, lambda{7.0, 2.0, 4.0};
   const StepCase cases[] = {
       {"only increasing steps", 0.995, {1, 1, 0.5, 2}, {-5, 1, 3}, 0, 0, 1, 1, 1, {1, 1}, {1, 1}},
@@ -87,7 +90,7 @@ TEST_F(StepLengthTest, RatioTestsAndBoundCut) {
   }
 }
 
-TEST_F(StepLengthTest, FractionToBoundaryNeverBelowFloor) {
+TEST_F(TwoSlackTest, FractionToBoundaryNeverBelowFloor) {
   struct {
     double mu, feasErr, optErr, tau;
   } cases[] = {{0.9, 0, 0, 0.995}, {1e-3, 0, 0, 0.999}, {1e-8, 1e-4, 2e-4, 0.9998}, {1e-8, 5.0, 0, 0.995}};
@@ -95,6 +98,50 @@ TEST_F(StepLengthTest, FractionToBoundaryNeverBelowFloor) {
     bs_->feasErr = c.feasErr;
     bs_->optErr = c.optErr;
     EXPECT_DOUBLE_EQ(fractionToBoundary(ctx_.get(), c.mu), c.tau);
+  }
+}
+
+// Slack parts of the corrector right-hand side; x holds the two slacks at
+// positions 2 and 3, their multipliers sit at rows 1 and 2.
+TEST_F(TwoSlackTest, CorrectorTargets) {
+  struct Case {
+    const char *name;
+    int32_t rule, callIndex, forced;
+    double muT, alphaP, alphaD;
+    std::vector<double> s, ds, lam, dlam;
+    std::vector<double> want;  // slack entries of rhs
+    int32_t stop;
+  };
+  const Case cases[] = {
+      // v = dlambda s ds = 1 and -1.5: mu_t - alphaP alphaD v.
+      {"damped Mehrotra", ZV_BAR_MURULE_DAMPMPC, 1, 0, 0.3, 0.5, 0.8, {2, 1}, {-0.5, 0.5}, {1, 1}, {-1, -3},
+       {0.3 - 0.4, 0.3 + 0.4 * 1.5}, 0},
+      {"full Mehrotra", ZV_BAR_MURULE_FULLMPC, 1, 0, 0.3, 0.5, 0.8, {2, 1}, {-0.5, 0.5}, {1, 1}, {-1, -3},
+       {0.3 - 1.0, 0.3 + 1.5}, 0},
+      {"centering", ZV_BAR_MURULE_QUALITY, 1, 0, 0.3, 0.5, 0.8, {2, 1}, {-0.5, 0.5}, {1, 1}, {-1, -3}, {0.3, 0.3}, 0},
+      // Gondzio: products 1 and 2 at the trial point (no step).
+      {"product exactly at the lower edge", ZV_BAR_MURULE_DAMPMPC, 2, 0, 10, 0.2, 0.2, {1, 2}, {0, 0}, {1, 1},
+       {0, 0}, {0, 0}, 0},
+      {"all products inside the band", ZV_BAR_MURULE_DAMPMPC, 2, 0, 5, 0.2, 0.2, {1, 2}, {0, 0}, {1, 1}, {0, 0},
+       {0, 0}, 1},
+      {"products above the band", ZV_BAR_MURULE_FULLMPC, 3, 0, 0.1, 0.2, 0.2, {1, 2}, {0, 0}, {1, 1}, {0, 0},
+       {0, -1}, 0},
+      // Trial lengths min(1, 1.5 a + 0.3) = 0.6: products 0.4 s times 0.4 = 0.16, 0.32.
+      {"forced corrector at the trial point", ZV_BAR_MURULE_MONOTONE, 1, 1, 10, 0.2, 0.2, {1, 2}, {-1, -1},
+       {1, 1}, {-1, -1}, {1 - 0.16, 1 - 0.32}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> x{1, 1, c.s[0], c.s[1]}, dx{5, 5, c.ds[0], c.ds[1]};
+    const std::vector<double> lambda{7, c.lam[0], c.lam[1]}, dl{3, c.dlam[0], c.dlam[1]};
+    std::vector<double> rhs(7, 42.0);
+    int32_t stop = -1;
+    rhs2ndsystem(ctx_.get(), c.muT, c.alphaP, c.alphaD, c.callIndex, c.forced, 2, 2, 4, 3, 2, 0, 1, x.data(),
+                 lambda.data(), dx.data(), dl.data(), rhs.data(), c.rule, &stop);
+    EXPECT_EQ(stop, c.stop);
+    EXPECT_NEAR(rhs[2], c.want[0], 1e-14);
+    EXPECT_NEAR(rhs[3], c.want[1], 1e-14);
+    for (int i : {0, 1, 4, 5, 6}) EXPECT_EQ(rhs[i], 0.0) << i;
   }
 }
 
