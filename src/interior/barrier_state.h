@@ -163,6 +163,14 @@ struct BarrierState {
   // Euclidean norm of the last accepted primal step and the step lengths
   // alpha = min(alphaP, alphaD), alphaP, alphaD of the last direct step.
   int32_t refactorCount;
+  // Barrier-parameter rules: the corrector target, the stationarity error
+  // of the barrier problem with its scale, the feasibility scale and the run
+  // of iterations with a tiny objective change.
+  double muTarget;
+  double statErrBarrier;
+  double statScaleBarrier;
+  double feasScale;
+  int32_t tinyObjChangeCount;
   const char *directLabel;  // verdict of the last direct step ("TRY_FULL ", "REJ_INERT", ...)
   double stepNorm;
   double stepFrac;

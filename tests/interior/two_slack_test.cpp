@@ -3,9 +3,11 @@
 // one bound slack.
 #include "interior/barrier_steplength.h"
 #include "interior/corrector_rhs.h"
+#include "interior/mu_rules.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "interior/barrier_state.h"
@@ -143,6 +145,45 @@ TEST_F(TwoSlackTest, CorrectorTargets) {
     EXPECT_NEAR(rhs[3], c.want[1], 1e-14);
     for (int i : {0, 1, 4, 5, 6}) EXPECT_EQ(rhs[i], 0.0) << i;
   }
+}
+
+// Slacks 1 and 2 with multipliers 1 and 2 (S = 5); the predictor halves the
+// first slack and the multipliers: S_aff = 0.25 + 2, alpha_aff = 1.
+TEST_F(TwoSlackTest, MehrotraAndAdaptiveTargets) {
+  ZV_context *zc = ctx_.get();
+  zc->resolvedBarMurule = ZV_BAR_MURULE_DAMPMPC;
+  bs_->muResetCount = 2;  // progress floor at its least
+  const std::vector<double> x{1, 1, 1, 2}, dx{0, 0, -0.5, 0}, lambda{7, 1, 2}, dl{0, -0.5, -1};
+  std::vector<double> work(7);
+  double minP = 0, maxP = 0, avg = 0;
+  EXPECT_DOUBLE_EQ(complementarityStats(zc, x.data(), lambda.data(), 1, &minP, &maxP, &avg), 5.0);
+  EXPECT_DOUBLE_EQ(minP, 1.0);
+  EXPECT_DOUBLE_EQ(maxP, 4.0);
+  EXPECT_DOUBLE_EQ(avg, 2.5);
+  // With the flag clear each product is capped by its slack.
+  EXPECT_DOUBLE_EQ(complementarityStats(zc, x.data(), lambda.data(), 0, &minP, &maxP, &avg), 3.0);
+  struct {
+    double muPrev, target;
+  } cases[] = {{0.1, std::pow(2.25 / 5.0, 3) * 5.0 / 2.0}, {1e-12, 1e-4}};
+  for (const auto &c : cases) {
+    double target = 0, aP = 0, aD = 0;
+    muMehrotraRule(zc, 5.0, x.data(), lambda.data(), dx.data(), dl.data(), &target, c.muPrev, work.data(), &aP,
+                   &aD);
+    EXPECT_DOUBLE_EQ(aP, 1.0);
+    EXPECT_DOUBLE_EQ(aD, 1.0);
+    EXPECT_NEAR(target, c.target, 1e-15 * c.target);
+  }
+  // Adaptive: xi = 0.4, t = 0.075, candidate 0.1 t^3 avg; perfectly centred
+  // products give 0 and the lower bound decides.
+  double mu = 0;
+  muAdaptiveRule(zc, x.data(), lambda.data(), &mu, 0.1);
+  EXPECT_NEAR(mu, 0.1 * std::pow(0.075, 3) * 2.5, 1e-18);
+  const std::vector<double> centred{7, 1, 0.5};
+  muAdaptiveRule(zc, x.data(), centred.data(), &mu, 0.1);
+  EXPECT_DOUBLE_EQ(mu, 1e-9);
+  // Never above bar_maxmu.
+  zc->options.bar_maxmu = 1e-3;
+  EXPECT_DOUBLE_EQ(muClampToReference(zc, 5.0, 1.0), 1e-3);
 }
 
 }  // namespace
