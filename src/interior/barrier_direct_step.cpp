@@ -9,6 +9,7 @@
 #include "interior/barrier_inertia.h"
 #include "interior/barrier_state.h"
 #include "interior/barrier_steplength.h"
+#include "interior/predictor_corrector.h"
 #include "linalg/sparse_products.h"
 #include "linalg/tolerance.h"
 #include "linsys/linsys_solve.h"
@@ -92,34 +93,48 @@ const char *directStepLabel(bool tryStep, double alpha, double alphaP, double al
 
 void barrierDirectStep(ZV_context *zc, int reuse) {
   BarrierState *bs = zc->barrierState;
-  bs->pcActive = 0;
-  bs->directRetryRequest = 0;
+  const int32_t rule = zc->resolvedBarMurule;
   bs->directLabel = "NA";
+  PredictorCorrector pc;
+  decidePredictorCorrector(zc, reuse, &pc);
+  bool tried = false;
   if (!reuse && !factorWithInertiaControl(zc)) {
     bs->directLabel = "REJ_INERT";
     bs->directStepOk = 0;
     if (zc->resolvedBarInitpt == ZV_BAR_INITPT_CONVEX) bs->initialPointPhase = 0;
-    return;
+  } else {
+    bs->dualStepOk = 0;
+    bs->cgSingleStep = 0;
+    if (bs->cones.coneDim == 0 && bs->linsysShared == 0 && bs->nearlyOptimal == 0) bs->dualStepOk = 1;
+    solveNewtonStep(zc);
+    if (convexInitialPoint(zc)) {
+      bs->directStepOk = 1;
+      zc->resolvedBarMurule = rule;
+      return;
+    }
+    if (bs->pcActive) {
+      std::copy(bs->stepDir, bs->stepDir + bs->numPrimal, bs->directPrimal[2]);
+      std::copy(bs->dualStep, bs->dualStep + bs->numDual, bs->directRow[0]);
+    }
+    if ((bs->pcActive || pc.forced) && bs->initialPointPhase == 0) runCorrectors(zc, &pc);
+    if (bs->pcActive && (rule == ZV_BAR_MURULE_QUALITY || rule == ZV_BAR_MURULE_QUALITYFC || pc.retry))
+      barrierSigmaSearchHook(zc, pc);
+    zeroFixedHonoured(zc, bs->stepDir);
+    barrierStepLength(zc, bs->fracToBoundary, bs->x, bs->stepDir, bs->lambda, bs->dualStep, &bs->stepFrac,
+                      &bs->stepFracP, &bs->stepFracD, bs->slackStepFrac, nullptr);
+    const double alpha = bs->stepFrac, alphaP = bs->stepFracP, alphaD = bs->stepFracD;
+    tried = worthTrying(zc, alpha);
+    bs->directStepOk = tried ? 1 : 0;
+    bs->directLabel = directStepLabel(tried, alpha, alphaP, alphaD);
+    if (tried) {
+      if (alphaP < 1.0)
+        for (int32_t i = 0; i < bs->numPrimal; ++i) bs->stepDir[i] *= alphaP;
+      zeroFixedHonoured(zc, bs->stepDir);
+      if (alphaD < 1.0)
+        for (int32_t i = 0; i < bs->numDual; ++i) bs->dualStep[i] *= alphaD;
+    }
   }
-  bs->dualStepOk = 0;
-  bs->cgSingleStep = 0;
-  if (bs->cones.coneDim == 0 && bs->linsysShared == 0 && bs->nearlyOptimal == 0) bs->dualStepOk = 1;
-  solveNewtonStep(zc);
-  if (convexInitialPoint(zc)) {
-    bs->directStepOk = 1;
-    return;
-  }
-  zeroFixedHonoured(zc, bs->stepDir);
-  barrierStepLength(zc, bs->fracToBoundary, bs->x, bs->stepDir, bs->lambda, bs->dualStep, &bs->stepFrac,
-                    &bs->stepFracP, &bs->stepFracD, bs->slackStepFrac, nullptr);
-  const double alpha = bs->stepFrac, alphaP = bs->stepFracP, alphaD = bs->stepFracD;
-  const bool tryStep = worthTrying(zc, alpha);
-  bs->directStepOk = tryStep ? 1 : 0;
-  bs->directLabel = directStepLabel(tryStep, alpha, alphaP, alphaD);
-  if (!tryStep) return;
-  if (alphaP < 1.0)
-    for (int32_t i = 0; i < bs->numPrimal; ++i) bs->stepDir[i] *= alphaP;
-  zeroFixedHonoured(zc, bs->stepDir);
-  if (alphaD < 1.0)
-    for (int32_t i = 0; i < bs->numDual; ++i) bs->dualStep[i] *= alphaD;
+  if (bs->pcActive) muAfterPredictorCorrector(zc, tried);
+  bs->directRetryRequest = pc.count;
+  zc->resolvedBarMurule = rule;
 }

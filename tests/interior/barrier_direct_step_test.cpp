@@ -117,6 +117,35 @@ TEST(DirectStep, NewtonStepSolvesBarrierKktOnEveryForm) {
   }
 }
 
+// Damped Mehrotra rule: the predictor and its correctors make the step, mu
+// takes the corrector target, and the step keeps slacks and multipliers
+// inside the fraction to the boundary.
+TEST(DirectStep, PredictorCorrectorStepSetsMuToTheTarget) {
+  zvtest::ContextFixture zc;
+  buildSmallQp(zc.get());
+  const zvtest::IntSettings settings{{ZV_PARAM_BAR_MURULE, ZV_BAR_MURULE_DAMPMPC}};
+  const int rc = zvtest::solveInBarrierSlot(zc.get(), settings, [&](ZV_context *z) {
+    ASSERT_EQ(barrierInit(z), 0);
+    BarrierState *bs = z->barrierState;
+    bs->initialPointPhase = 0;
+    seedMultipliers(z);
+    bs->muPrev = bs->mu;
+    barrierDirectStep(z, 0);
+    ASSERT_EQ(bs->directStepOk, 1) << bs->directLabel;
+    EXPECT_EQ(bs->pcActive, 1);
+    EXPECT_GE(bs->directRetryRequest, 1);
+    EXPECT_EQ(bs->mu, bs->muTarget);
+    EXPECT_EQ(bs->fracToBoundary, fractionToBoundary(z, bs->mu));
+    for (int32_t i = 0; i < bs->numSlacks; ++i) {
+      EXPECT_GE(1.0 + bs->stepDir[slackPosition(z, i)], 0.004);
+      const int32_t q = slackMultiplierIndex(z, i);
+      EXPECT_GT(bs->lambda[q] + bs->dualStep[q], 0.0);
+    }
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+
 TEST(DirectStep, LabelFollowsTheStepLengths) {
   struct {
     bool tryStep;
