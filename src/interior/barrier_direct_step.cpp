@@ -27,15 +27,6 @@ bool convexInitialPoint(const ZV_context *zc) {
   return zc->barrierState->initialPointPhase && zc->resolvedBarInitpt == ZV_BAR_INITPT_CONVEX;
 }
 
-// Zeroes the step of fixed variables that must honour their bounds.
-void zeroFixedHonoured(ZV_context *zc, double *d) {
-  const BarrierState *bs = zc->barrierState;
-  for (int32_t k = 0; k < bs->numFixed; ++k) {
-    const int32_t j = bs->fixedVar[k];
-    if (j < zc->pre_n && bs->varHonorBounds && bs->varHonorBounds[j] == 1) d[j] = 0.0;
-  }
-}
-
 bool factorWithInertiaControl(ZV_context *zc) {
   bool earlierFailed = false;
   const InertiaOutcome outcome = inertiaLoop(zc, [&](ZV_context *z, int32_t i, int32_t *expected) {

@@ -33,6 +33,14 @@ int32_t slackMultiplierIndex(const ZV_context *zc, int32_t i) {
   return bs->numEqRows + bs->cones.coneDim + bs->cones.reformRows + bs->numFixed + i;
 }
 
+void zeroFixedHonoured(ZV_context *zc, double *d) {
+  const BarrierState *bs = zc->barrierState;
+  for (int32_t k = 0; k < bs->numFixed; ++k) {
+    const int32_t j = bs->fixedVar[k];
+    if (j < zc->pre_n && bs->varHonorBounds && bs->varHonorBounds[j] == 1) d[j] = 0.0;
+  }
+}
+
 double fractionToBoundary(const ZV_context *zc, double mu) {
   const BarrierState *bs = zc->barrierState;
   const double kktError = std::max(bs->feasErr, bs->optErr);

@@ -12,6 +12,9 @@
 int32_t slackPosition(const ZV_context *zc, int32_t i);
 int32_t slackMultiplierIndex(const ZV_context *zc, int32_t i);
 
+// Zeroes the step of fixed variables that must honour their bounds.
+void zeroFixedHonoured(ZV_context *zc, double *d);
+
 // tau = max(0.995, min(1 - mu, 1 - kktError)), kktError = max(feasErr, optErr).
 double fractionToBoundary(const ZV_context *zc, double mu);
 

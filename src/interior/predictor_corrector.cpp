@@ -36,14 +36,6 @@ double norm(const double *v, int32_t n) {
   return std::sqrt(s);
 }
 
-void zeroFixedHonoured(ZV_context *zc, double *d) {
-  const BarrierState *bs = zc->barrierState;
-  for (int32_t k = 0; k < bs->numFixed; ++k) {
-    const int32_t j = bs->fixedVar[k];
-    if (j < zc->pre_n && bs->varHonorBounds && bs->varHonorBounds[j] == 1) d[j] = 0.0;
-  }
-}
-
 // Raises the corrector limit to at least five, within a set maximum.
 int32_t manyCorrectors(const ZV_context *zc, int32_t limit) {
   limit = std::max(limit, kManyCorrectors);

@@ -52,21 +52,12 @@ double barrierKktResidual(const ZV_context *z, const Vec &d, const Vec &dl) {
   return std::sqrt(r2) / std::max(1.0, std::sqrt(b2));
 }
 
-// min x0 + x0^2 + x1^2 + x2^2 s.t. x0 + x1 + x2 = 1, x0 + x1 <= 2, x0 >= 0,
-// x2 <= 5: an equality, an inequality and two finite bounds.
+// The barrier example (an equality, an inequality, two finite bounds) with
+// x0^2 + x1^2 + x2^2 added to its objective.
 void buildSmallQp(ZV_context *zc) {
-  ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
-  ASSERT_EQ(ZV_set_var_lobnd(zc, 0, 0.0), 0);
-  ASSERT_EQ(ZV_set_var_upbnd(zc, 2, 5.0), 0);
-  ASSERT_EQ(ZV_add_cons(zc, 2, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_eqbnd(zc, 0, 1.0), 0);
-  ASSERT_EQ(ZV_set_con_upbnd(zc, 1, 2.0), 0);
-  const std::vector<int> cons{0, 0, 0, 1, 1}, vars{0, 1, 2, 0, 1};
-  const std::vector<double> ones(5, 1.0);
-  ASSERT_EQ(ZV_add_con_linear_struct(zc, 5, cons.data(), vars.data(), ones.data()), 0);
-  const int obj = 0;
-  ASSERT_EQ(ZV_add_obj_linear_struct(zc, 1, &obj, ones.data()), 0);
-  ASSERT_EQ(ZV_add_obj_quadratic_struct(zc, 3, vars.data(), vars.data(), ones.data()), 0);
+  zvtest::buildBarrierExample(zc);
+  const std::vector<int> vars{0, 1, 2};
+  ASSERT_EQ(ZV_add_obj_quadratic_struct(zc, 3, vars.data(), vars.data(), std::vector<double>(3, 1.0).data()), 0);
 }
 
 // Multipliers on the central path (lambda s = mu; 0.5 on equality rows) and
