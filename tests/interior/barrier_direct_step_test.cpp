@@ -12,6 +12,7 @@
 #include "interior/barrier_init.h"
 #include "interior/barrier_state.h"
 #include "interior/barrier_steplength.h"
+#include "linsys/linsys_data.h"
 #include "support/barrier_slot.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -132,6 +133,31 @@ TEST(DirectStep, PredictorCorrectorStepSetsMuToTheTarget) {
       const int32_t q = slackMultiplierIndex(z, i);
       EXPECT_GT(bs->lambda[q] + bs->dualStep[q], 0.0);
     }
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+
+// A factorisation that fails (MA57 analysis with ICNTL(6) 4) is never read as
+// the right inertia, and an exempt model (here marked linear) does not step
+// from it either.
+TEST(DirectStep, FailedFactorisationRejectsTheStep) {
+  zvtest::ContextFixture zc;
+  buildSmallQp(zc.get());
+  const zvtest::IntSettings settings{{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57},
+                                     {ZV_PARAM_BAR_MURULE, ZV_BAR_MURULE_MONOTONE}};
+  const int rc = zvtest::solveInBarrierSlot(zc.get(), settings, [&](ZV_context *z) {
+    ASSERT_EQ(barrierInit(z), 0);
+    BarrierState *bs = z->barrierState;
+    bs->initialPointPhase = 0;
+    seedMultipliers(z);
+    z->linsysData[LINSYS_KKT].icntl[5] = 4;
+    bs->kktNeedAnalysis = 1;
+    z->pre_isLinear = 1;
+    barrierDirectStep(z, 0);
+    EXPECT_EQ(bs->directStepOk, 0);
+    EXPECT_STREQ(bs->directLabel, "REJ_INERT");
+    EXPECT_EQ(bs->lastInertiaOk, 0);
   });
   EXPECT_EQ(rc, 0);
 }
