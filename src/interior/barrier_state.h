@@ -171,6 +171,7 @@ struct BarrierState {
   double statScaleBarrier;
   double feasScale;
   int32_t tinyObjChangeCount;
+  double stepFracHistory[10];  // step fractions of the last accepted steps, newest first
   const char *directLabel;  // verdict of the last direct step ("TRY_FULL ", "REJ_INERT", ...)
   double stepNorm;
   double stepFrac;

@@ -121,3 +121,18 @@ void muMehrotraRule(ZV_context *zc, double sumCurrent, const double *x, const do
   }
   *muTarget = muClampToReference(zc, candidate, muPrev);
 }
+
+void muTargetFromStepHistory(ZV_context *zc) {
+  BarrierState *bs = zc->barrierState;
+  const double *h = bs->stepFracHistory;
+  const double a3 = (h[0] + h[1] + h[2]) / 3.0;
+  double a10 = 0.0;
+  for (int i = 0; i < 10; ++i) a10 += h[i] / 10.0;
+  if (bs->shortStepRun > 2) {
+    bs->muTarget = std::min(bs->muTarget / std::min(std::max(10.0 * a3, 0.001), 1.0), zc->options.bar_maxmu);
+  } else if (a10 > 0.99) {
+    bs->muTarget = std::max(0.01 * bs->muTarget, kMuFloor);
+  } else if (a3 > 0.99) {
+    bs->muTarget = std::max(0.1 * bs->muTarget, kMuFloor);
+  }
+}

@@ -22,6 +22,9 @@ double muProgressFloor(const ZV_context *zc, double value);
 double muClampToReference(const ZV_context *zc, double candidate, double r);
 // Adaptive rule from the centrality of the complementarity at (x, lambda).
 void muAdaptiveRule(ZV_context *zc, const double *x, const double *lambda, double *mu, double muRef);
+// Adjusts muTarget from the step fractions of the last accepted steps:
+// raised after a run of short steps, lowered after long ones.
+void muTargetFromStepHistory(ZV_context *zc);
 // Mehrotra target after the predictor (dx, dlambda): sigma = (mu_aff / mu)^3
 // times mu from the sum S at the current point; alphaP, alphaD receive the
 // affine step lengths (tau 1). work holds numPrimal + numDual values.

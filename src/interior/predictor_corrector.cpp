@@ -23,7 +23,10 @@ constexpr int32_t kManyCorrectors = 5;
 constexpr double kImproved = 1.01;   // a corrector must lengthen the step by 1 %
 constexpr double kKeepPrimal = 0.1;  // and keep a tenth of the primal length
 constexpr double kKeepStep = 0.9;    // or nine tenths of the step
-constexpr double kGrowth = 100.0;    // growth of the step that spoils a QCQP corrector
+constexpr double kGrowth = 100.0;
+constexpr double kSmallTarget = 1e-3;  // targets below it follow the step history
+constexpr int32_t kHistoryIters = 25;
+constexpr int32_t kKindIters = 9;    // growth of the step that spoils a QCQP corrector
 
 bool mehrotraRule(int32_t r) {
   return r == ZV_BAR_MURULE_PROBING || r == ZV_BAR_MURULE_DAMPMPC || r == ZV_BAR_MURULE_FULLMPC;
@@ -84,6 +87,10 @@ void runCorrectors(ZV_context *zc, PredictorCorrector *pc) {
     if (aP > kLongAffineStep && bs->muTarget > bs->muPrev) {
       bs->muTarget = bs->muPrev;
       if (pc->xi < kPoorCentrality && zc->options.bar_maxcorrectors < 0) limit = std::max(limit, kManyCorrectors);
+    } else if (bs->muTarget < kSmallTarget && zc->nIters > kHistoryIters &&
+               (bs->itersKind2 > kKindIters || bs->itersKind3 > kKindIters)) {
+      muTargetFromStepHistory(zc);
+      muT = bs->muTarget;
     }
     if (bs->shortStepRun > 2) {
       limit = manyCorrectors(zc, limit);

@@ -186,4 +186,24 @@ TEST_F(TwoSlackTest, MehrotraAndAdaptiveTargets) {
   EXPECT_DOUBLE_EQ(muClampToReference(zc, 5.0, 1.0), 1e-3);
 }
 
+TEST_F(TwoSlackTest, TargetFollowsTheStepHistory) {
+  ZV_context *zc = ctx_.get();
+  struct {
+    const char *name;
+    int32_t shortRun;
+    double newest, older, target;
+  } cases[] = {
+      {"short steps raise it", 3, 0.02, 0.5, 1e-4 / 0.2}, {"all long lower it", 0, 1.0, 1.0, 1e-6},
+      {"three long lower it less", 0, 1.0, 0.5, 1e-5},    {"mixed keep it", 0, 0.5, 1.0, 1e-4},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 10; ++i) bs_->stepFracHistory[i] = i < 3 ? c.newest : c.older;
+    bs_->shortStepRun = c.shortRun;
+    bs_->muTarget = 1e-4;
+    muTargetFromStepHistory(zc);
+    EXPECT_NEAR(bs_->muTarget, c.target, 1e-15 * c.target);
+  }
+}
+
 }  // namespace
