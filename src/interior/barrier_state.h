@@ -160,6 +160,24 @@ struct BarrierState {
   int32_t kktTinyPivots;
   double hessShift;
   double hessShiftLast;
+  // Direct step: extra factorisations of the inertia loops so far, the
+  // Euclidean norm of the last accepted primal step and the step lengths
+  // alpha = min(alphaP, alphaD), alphaP, alphaD of the last direct step.
+  int32_t refactorCount;
+  // Barrier-parameter rules: the corrector target, the stationarity error
+  // of the barrier problem with its scale, the feasibility scale and the run
+  // of iterations with a tiny objective change.
+  double muTarget;
+  double statErrBarrier;
+  double statScaleBarrier;
+  double feasScale;
+  int32_t tinyObjChangeCount;
+  double stepFracHistory[10];  // step fractions of the last accepted steps, newest first
+  const char *directLabel;  // verdict of the last direct step ("TRY_FULL ", "REJ_INERT", ...)
+  double stepNorm;
+  double stepFrac;
+  double stepFracP;
+  double stepFracD;
   int32_t convexInertiaWrong;
   int32_t lastInertiaOk;
   double regDelta;
