@@ -25,6 +25,7 @@
 #include "linsys/kkt_assembly.h"
 #include "linsys/linsys_alloc.h"
 #include "linsys/linsys_failure.h"
+#include "linsys/pardiso_calls.h"
 #include "output/message.h"
 #include "zorvan.h"
 
@@ -257,6 +258,7 @@ int64_t analyseSystem(ZV_context *zc, const BackEndCall &call) {
     if (!analyseOnHost(zc, call)) return 0;
   }
   if (isMa27(sys->backEnd) || isMa57(sys->backEnd)) return analyseMa(zc, call);
+  if (sys->backEnd == ZV_LINSOLVER_MKLPARDISO) analysePardiso(zc, call.id);
   return 0;
 }
 
@@ -271,6 +273,8 @@ void factoriseSystem(ZV_context *zc, const BackEndCall &call, int64_t *callbackN
     factoriseMa27(zc, call);
   } else if (isMa57(sys->backEnd)) {
     factoriseMa57(zc, call);
+  } else if (sys->backEnd == ZV_LINSOLVER_MKLPARDISO) {
+    factorisePardiso(zc, call.id);
   }
 }
 
@@ -278,6 +282,10 @@ FactorOutcome classifyOutcome(const ZV_context *zc, const LinsysData *sys) {
   const int64_t status = zc->barrierState->maInfo[0];
   if (isMa27(sys->backEnd)) return FactorOutcome{status == kMa27Singular, status == kZeroPivot, status};
   if (isMa57(sys->backEnd)) return FactorOutcome{status == kMa57Singular, status == kZeroPivot, status};
+  if (sys->backEnd == ZV_LINSOLVER_MKLPARDISO) {
+    const LinsysId id = sys == &zc->linsysData[LINSYS_AUG] ? LINSYS_AUG : LINSYS_KKT;
+    return FactorOutcome{false, pardisoTrouble(zc, id), 0};
+  }
   return FactorOutcome{false, false, 0};
 }
 

@@ -58,6 +58,7 @@ struct LinsysData {
   int64_t pardisoIparm[64];
   int64_t pardisoPhase;
   int64_t pardisoInitialised;
+  int64_t pardisoError;  // of the last analysis or factorisation
   // Whether MA86 or MA97 factor data is held, and whether it was released.
   int32_t hslFactorsHeld;
   int32_t hslFactorsReleased;
