@@ -67,7 +67,7 @@ int denseHost(ZV_context_ptr, LinsolverRequest *r, LinsolverResult *result, void
 enum class Content { kKkt, kAug };
 
 struct SolveCase {
-  int backEnd;  // ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57 or kHost
+  int backEnd;  // ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57, ZV_LINSOLVER_MKLPARDISO or kHost
   int form;
   int storage;
   Content content;
@@ -182,13 +182,16 @@ Vec solveCase(ZV_context *z, Content content, const Vec &b, int32_t maxRefine = 
 }
 
 std::string describe(const SolveCase &s) {
-  const char *backEnd = s.backEnd == kHost ? "host" : s.backEnd == ZV_LINSOLVER_MA27 ? "MA27" : "MA57";
+  const char *backEnd = s.backEnd == kHost                      ? "host"
+                        : s.backEnd == ZV_LINSOLVER_MA27        ? "MA27"
+                        : s.backEnd == ZV_LINSOLVER_MKLPARDISO ? "PARDISO"
+                                                                : "MA57";
   return std::string(backEnd) + " form " + std::to_string(s.form) + (s.storage == kShared ? " shared" : " normal") +
          (s.content == Content::kAug ? " AUG" : " KKT");
 }
 
 TEST(Solve, UnreducedSystemIsSolvedOnEveryFormContentAndStorage) {
-  for (int backEnd : {ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57, kHost}) {
+  for (int backEnd : {ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57, ZV_LINSOLVER_MKLPARDISO, kHost}) {
     for (int form : {1, 2, 3}) {
       for (int storage : {kNormal, kShared}) {
         // Form 3 keeps the two systems apart and is not offered to a host solver.
