@@ -80,8 +80,9 @@ struct KktRun {
   std::vector<double> primal, dual;
 };
 
-// Forms, factors and solves the KKT system of the indefinite QP.
-KktRun factorAndSolve(int linsolver, int ordering, int form) {
+// Forms, factors and solves the KKT system of the indefinite QP; inexact:
+// PARDISO factorises inside the solve.
+KktRun factorAndSolve(int linsolver, int ordering, int form, bool inexact = false) {
   KktRun run;
   ContextFixture zc;
   zvtest::buildIndefiniteQp(zc.get());
@@ -96,6 +97,7 @@ KktRun factorAndSolve(int linsolver, int ordering, int form) {
         zvtest::layOutBarrier(z);
         zvtest::seedBarrierValues(z);
         BarrierState *bs = z->barrierState;
+        bs->pardisoInexact = inexact ? 1 : 0;
         for (int32_t i = 0; i < bs->numSlacks; ++i) {
           const int32_t pos = bs->numVars + i;
           bs->slackDiag[i] = bs->x[pos] * bs->x[pos] / bs->slackDiagInv[i];  // λ s
@@ -129,6 +131,8 @@ TEST(Pardiso, InertiaAndSolutionMatchMa57) {
       for (size_t i = 0; i < ma57.primal.size(); ++i) EXPECT_NEAR(pardiso.primal[i], ma57.primal[i], 1e-9);
       for (size_t i = 0; i < ma57.dual.size(); ++i) EXPECT_NEAR(pardiso.dual[i], ma57.dual[i], 1e-9);
     }
+    const KktRun inexact = factorAndSolve(ZV_LINSOLVER_MKLPARDISO, ZV_LINSOLVER_ORDERING_AUTO, form, true);
+    for (size_t i = 0; i < ma57.primal.size(); ++i) EXPECT_NEAR(inexact.primal[i], ma57.primal[i], 1e-9);
   }
 }
 
