@@ -28,7 +28,9 @@ constexpr int32_t kMaxPasses = 2;
 constexpr int kPivTol = 0, kPivoting = 6, kScaling = 14;
 constexpr int kPardisoScaling = 10;
 
-bool maBackEnd(int32_t backEnd) { return backEnd == ZV_LINSOLVER_MA27 || backEnd == ZV_LINSOLVER_MA57; }
+bool maBackEnd(int32_t backEnd) {
+  return backEnd == ZV_LINSOLVER_MA27 || backEnd == ZV_LINSOLVER_MA57 || backEnd == ZV_LINSOLVER_MA97;
+}
 bool lbfgs(const ZV_context *zc) { return zc->resolvedHessopt == ZV_HESSOPT_LBFGS; }
 bool withoutGeneralConstraints(const ZV_context *zc) {
   return zc->pre_isUnconstrained != 0 || zc->pre_isBoundConstrained != 0;
@@ -101,6 +103,8 @@ int64_t backEndNegEig(const ZV_context *zc, const LinsysData *kkt, int64_t callb
       return bs->maInfo[23];
     case ZV_LINSOLVER_MKLPARDISO:
       return pardisoNegEig(kkt);
+    case ZV_LINSOLVER_MA97:
+      return kkt->ma97Info.num_neg;
     case kLinsysCallback:
       return callbackNegEig;
     default:
@@ -149,6 +153,7 @@ LinsysFactorStatus barrierKKTfactor(ZV_context *zc, int32_t maxNegEigRequest) {
     }
     if (kkt->backEnd == ZV_LINSOLVER_MA57 && kkt->icntl[kScaling] == 1) bs->kktScaled = 1;
     if (kkt->backEnd == ZV_LINSOLVER_MKLPARDISO && kkt->pardisoIparm[kPardisoScaling] != 0) bs->kktScaled = 1;
+    if (kkt->backEnd == ZV_LINSOLVER_MA97 && kkt->ma97Control.scaling > 0) bs->kktScaled = 1;
     if (kkt->backEnd == kLinsysCallback || kkt->backEnd == ZV_LINSOLVER_DENSEQR) {
       status = 0;
       break;

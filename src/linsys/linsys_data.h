@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "context/context.h"
+#include "platform/hsl/ma97.h"
 
 enum LinsysId : int32_t {
   LINSYS_AUG = 0,
@@ -51,6 +52,8 @@ struct LinsysData {
   int32_t ma57Expansions;
   void *hslKeep;
   void *ma97Fkeep;
+  ma97_control_d ma97Control;
+  ma97_info_d ma97Info;
   int32_t mc68Ordering;
   int32_t *order;       // dim; MA86 and MA97
   int32_t *rowStart32;  // dim + 1; MA86 and MA97

@@ -16,6 +16,7 @@
 #include "linsys/linsys_entry_order.h"
 #include "linsys/linsys_failure.h"
 #include "linsys/linsys_forms.h"
+#include "linsys/ma97_calls.h"
 #include "linsys/pardiso_calls.h"
 #include "output/message.h"
 #include "zorvan.h"
@@ -39,9 +40,6 @@ constexpr int64_t kMa57KktRefinement = 3;
 
 void refuseMissingBackEnd(ZV_context *zc, int32_t backEnd) {
   switch (backEnd) {
-    case ZV_LINSOLVER_MA97:
-      logMessage(zc, "ERROR: The MA97 linear solver is not available in this build of Zorvan.\n");
-      endSolve(zc, kNotBuiltCode);
     case ZV_LINSOLVER_MA86:
       logMessage(zc, "ERROR: The MA86 linear solver is not available in this build of Zorvan.\n");
       endSolve(zc, kNotBuiltCode);
@@ -74,6 +72,8 @@ void setControls(ZV_context *zc, LinsysData *sys, LinsysId id) {
     sys->ma57Expansions = 0;
   } else if (sys->backEnd == ZV_LINSOLVER_MKLPARDISO) {
     setPardisoControls(zc, sys, id);
+  } else if (sys->backEnd == ZV_LINSOLVER_MA97) {
+    setMa97Controls(zc, sys);
   }
 }
 

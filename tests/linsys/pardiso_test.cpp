@@ -131,6 +131,14 @@ TEST(Pardiso, InertiaAndSolutionMatchMa57) {
       for (size_t i = 0; i < ma57.primal.size(); ++i) EXPECT_NEAR(pardiso.primal[i], ma57.primal[i], 1e-9);
       for (size_t i = 0; i < ma57.dual.size(); ++i) EXPECT_NEAR(pardiso.dual[i], ma57.dual[i], 1e-9);
     }
+    // MA97 runs form 3 requests on form 1.
+    for (int ordering : {ZV_LINSOLVER_ORDERING_AUTO, ZV_LINSOLVER_ORDERING_BEST}) {
+      if (form == 3) break;
+      SCOPED_TRACE("MA97 form " + std::to_string(form) + " ordering " + std::to_string(ordering));
+      const KktRun ma97 = factorAndSolve(ZV_LINSOLVER_MA97, ordering, form);
+      EXPECT_EQ(ma97.negEig, ma57.negEig);
+      for (size_t i = 0; i < ma57.primal.size(); ++i) EXPECT_NEAR(ma97.primal[i], ma57.primal[i], 1e-9);
+    }
     const KktRun inexact = factorAndSolve(ZV_LINSOLVER_MKLPARDISO, ZV_LINSOLVER_ORDERING_AUTO, form, true);
     for (size_t i = 0; i < ma57.primal.size(); ++i) EXPECT_NEAR(inexact.primal[i], ma57.primal[i], 1e-9);
   }
