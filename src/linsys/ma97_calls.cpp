@@ -73,6 +73,7 @@ int64_t analyseMa97(ZV_context *zc, LinsysData *sys) {
     analyse(sys, &sys->hslKeep, &sys->ma97Control, &sys->ma97Info);
   }
   if (sys->ma97Info.flag < 0) debugLine(zc, "Failure during analyse with info.flag = %i", sys->ma97Info.flag);
+  if (sys->ma97Info.flag == MA97_ERROR_ALLOCATION) reportOutOfMemory(zc);
   return sys->ma97Info.flag;
 }
 

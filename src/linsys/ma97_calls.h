@@ -7,9 +7,9 @@
 #include "linsys/linsys_data.h"
 
 void setMa97Controls(ZV_context *zc, LinsysData *sys);
-// The info flag of the analysis.
+// The info flag of the analysis. Here and in the factorisation a flag of
+// -16 (no memory) ends the solve with -503.
 int64_t analyseMa97(ZV_context *zc, LinsysData *sys);
-// A flag of -16 (no memory) ends the solve with -503.
 void factoriseMa97(ZV_context *zc, LinsysData *sys);
 // Solve in place on v; a local information record, so that several threads
 // may solve on one factorisation.

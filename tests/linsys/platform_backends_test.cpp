@@ -1,6 +1,6 @@
-// The PARDISO back end of the barrier systems: set-up controls, the sorted
-// row pattern with its value permutation, inertia and solves against MA57 on
-// the same assembled systems, and a memory failure of the solver.
+// The PARDISO and MA97 back ends of the barrier systems: set-up controls,
+// the sorted row pattern with its value permutation, inertia and solves
+// against MA57 on the same assembled systems, and memory failures.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +21,7 @@ namespace {
 
 using zvtest::ContextFixture;
 
-TEST(Pardiso, InexactToleranceSetsTheSolverControl) {
+TEST(PlatformBackEnds, InexactToleranceSetsTheSolverControl) {
   const std::vector<std::pair<double, int64_t>> cases = {{0.001, 32}, {1e-4, 42}, {0.5, 12}, {1.0, 12}, {0.0, 32}};
   for (const auto &[tol, iparm3] : cases) EXPECT_EQ(pardisoInexactControl(tol), iparm3) << tol;
 
@@ -53,7 +53,7 @@ TEST(Pardiso, InexactToleranceSetsTheSolverControl) {
 }
 
 // Row 0 assembled with columns 7, 3, 5; row 1 already ascending.
-TEST(Pardiso, RowsAreStoredInColumnOrder) {
+TEST(PlatformBackEnds, RowsAreStoredInColumnOrder) {
   std::vector<int64_t> rowStart{1, 4, 6}, col{7, 3, 5, 2, 4}, perm(5);
   std::vector<double> values{70.0, 30.0, 50.0, 0.5, 20.0};
   LinsysData sys{};
@@ -120,7 +120,7 @@ KktRun factorAndSolve(int linsolver, int ordering, int form, bool inexact = fals
   return run;
 }
 
-TEST(Pardiso, InertiaAndSolutionMatchMa57) {
+TEST(PlatformBackEnds, InertiaAndSolutionMatchMa57) {
   for (int form : {1, 2, 3}) {
     const KktRun ma57 = factorAndSolve(ZV_LINSOLVER_MA57, ZV_LINSOLVER_ORDERING_AUTO, form);
     for (int ordering : {ZV_LINSOLVER_ORDERING_AMD, ZV_LINSOLVER_ORDERING_METIS, ZV_LINSOLVER_ORDERING_BEST}) {
@@ -146,35 +146,44 @@ TEST(Pardiso, InertiaAndSolutionMatchMa57) {
 
 // Every allocation of the factorisation is made to fail in turn: the solve
 // ends with -503 and the solver's message, or factors when nothing failed.
-TEST(Pardiso, MemoryFailureEndsTheSolve) {
-  int failures = 0;
-  for (long allowed = 0;; ++allowed) {
-    ContextFixture zc;
-    zvtest::buildBarrierExample(zc.get());
-    zvtest::OutputCapture out(zc.get());
-    bool factored = false;
-    const int rc = zvtest::solveInBarrierSlot(zc.get(),
-                                              {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MKLPARDISO},
-                                               {ZV_PARAM_OUTLEV, 1},
-                                               {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
-                                              [&](ZV_context *z) {
-                                                zvtest::layOutBarrier(z);
-                                                zvtest::seedBarrierValues(z);
-                                                z->barrierState->kktNeedAnalysis = 1;
-                                                barrierKKTform(z, 1);
-                                                zvtest::ForcedAllocationFailure failing(allowed);
-                                                barrierKKTfactor(z, z->linsysData[LINSYS_KKT].dim + 1);
-                                                factored = true;
-                                              });
-    if (factored) {
-      EXPECT_EQ(rc, 0);
-      break;
+TEST(PlatformBackEnds, MemoryFailureEndsTheSolve) {
+  struct Case {
+    int linsolver;
+    const char *message;
+  };
+  for (const Case &c : {Case{ZV_LINSOLVER_MKLPARDISO, "ERROR: MKL PARDISO linear solver ran out of memory."},
+                        Case{ZV_LINSOLVER_MA97, "ERROR: Not enough memory."}}) {
+    SCOPED_TRACE(c.message);
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+      ContextFixture zc;
+      zvtest::buildBarrierExample(zc.get());
+      zvtest::OutputCapture out(zc.get());
+      bool factored = false;
+      const int rc = zvtest::solveInBarrierSlot(zc.get(),
+                                                {{ZV_PARAM_LINSOLVER, c.linsolver},
+                                                 {ZV_PARAM_OUTLEV, 1},
+                                                 {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
+                                                [&](ZV_context *z) {
+                                                  zvtest::layOutBarrier(z);
+                                                  zvtest::seedBarrierValues(z);
+                                                  z->barrierState->kktNeedAnalysis = 1;
+                                                  barrierKKTform(z, 1);
+                                                  zvtest::ForcedAllocationFailure failing(allowed);
+                                                  EXPECT_EQ(barrierKKTfactor(z, z->linsysData[LINSYS_KKT].dim + 1),
+                                                            LINSYS_FACTOR_USABLE);
+                                                  factored = true;
+                                                });
+      if (factored) {
+        EXPECT_EQ(rc, 0);
+        break;
+      }
+      ASSERT_EQ(rc, -503) << "allowed " << allowed;
+      EXPECT_NE(out.text().find(c.message), std::string::npos) << out.text();
+      ++failures;
     }
-    ASSERT_EQ(rc, -503) << "allowed " << allowed;
-    EXPECT_NE(out.text().find("ERROR: MKL PARDISO linear solver ran out of memory."), std::string::npos);
-    ++failures;
+    EXPECT_GT(failures, 2);
   }
-  EXPECT_GT(failures, 2);
 }
 
 }  // namespace
