@@ -25,7 +25,8 @@ constexpr int kMa57ZeroPivotCntl = 1;
 constexpr int kPivTol = 0;
 
 bool maBackEnd(int32_t backEnd) {
-  return backEnd == ZV_LINSOLVER_MA27 || backEnd == ZV_LINSOLVER_MA57 || backEnd == ZV_LINSOLVER_MA97;
+  return backEnd == ZV_LINSOLVER_MA27 || backEnd == ZV_LINSOLVER_MA57 || backEnd == ZV_LINSOLVER_MA97 ||
+         backEnd == ZV_LINSOLVER_MA86;
 }
 
 void switchToForm1(ZV_context *zc) {

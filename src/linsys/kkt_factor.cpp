@@ -29,7 +29,8 @@ constexpr int kPivTol = 0, kPivoting = 6, kScaling = 14;
 constexpr int kPardisoScaling = 10;
 
 bool maBackEnd(int32_t backEnd) {
-  return backEnd == ZV_LINSOLVER_MA27 || backEnd == ZV_LINSOLVER_MA57 || backEnd == ZV_LINSOLVER_MA97;
+  return backEnd == ZV_LINSOLVER_MA27 || backEnd == ZV_LINSOLVER_MA57 || backEnd == ZV_LINSOLVER_MA97 ||
+         backEnd == ZV_LINSOLVER_MA86;
 }
 bool lbfgs(const ZV_context *zc) { return zc->resolvedHessopt == ZV_HESSOPT_LBFGS; }
 bool withoutGeneralConstraints(const ZV_context *zc) {
@@ -105,6 +106,8 @@ int64_t backEndNegEig(const ZV_context *zc, const LinsysData *kkt, int64_t callb
       return pardisoNegEig(kkt);
     case ZV_LINSOLVER_MA97:
       return kkt->ma97Info.num_neg;
+    case ZV_LINSOLVER_MA86:
+      return kkt->ma86Info.num_neg;
     case kLinsysCallback:
       return callbackNegEig;
     default:
@@ -154,6 +157,7 @@ LinsysFactorStatus barrierKKTfactor(ZV_context *zc, int32_t maxNegEigRequest) {
     if (kkt->backEnd == ZV_LINSOLVER_MA57 && kkt->icntl[kScaling] == 1) bs->kktScaled = 1;
     if (kkt->backEnd == ZV_LINSOLVER_MKLPARDISO && kkt->pardisoIparm[kPardisoScaling] != 0) bs->kktScaled = 1;
     if (kkt->backEnd == ZV_LINSOLVER_MA97 && kkt->ma97Control.scaling > 0) bs->kktScaled = 1;
+    if (kkt->backEnd == ZV_LINSOLVER_MA86 && kkt->ma86Control.scaling > 0) bs->kktScaled = 1;
     if (kkt->backEnd == kLinsysCallback || kkt->backEnd == ZV_LINSOLVER_DENSEQR) {
       status = 0;
       break;

@@ -25,6 +25,7 @@
 #include "linsys/kkt_assembly.h"
 #include "linsys/linsys_alloc.h"
 #include "linsys/linsys_failure.h"
+#include "linsys/ma86_calls.h"
 #include "linsys/ma97_calls.h"
 #include "linsys/pardiso_calls.h"
 #include "output/message.h"
@@ -262,6 +263,7 @@ int64_t analyseSystem(ZV_context *zc, const BackEndCall &call) {
   if (isMa27(sys->backEnd) || isMa57(sys->backEnd)) return analyseMa(zc, call);
   if (sys->backEnd == ZV_LINSOLVER_MKLPARDISO) analysePardiso(zc, call.id);
   if (sys->backEnd == ZV_LINSOLVER_MA97) return analyseMa97(zc, sys);
+  if (sys->backEnd == ZV_LINSOLVER_MA86) return analyseMa86(zc, sys);
   return 0;
 }
 
@@ -280,6 +282,8 @@ void factoriseSystem(ZV_context *zc, const BackEndCall &call, int64_t *callbackN
     factorisePardiso(zc, call.id);
   } else if (sys->backEnd == ZV_LINSOLVER_MA97) {
     factoriseMa97(zc, sys);
+  } else if (sys->backEnd == ZV_LINSOLVER_MA86) {
+    factoriseMa86(zc, sys);
   }
 }
 
@@ -296,12 +300,21 @@ FactorOutcome classifyOutcome(const ZV_context *zc, const LinsysData *sys) {
     const bool trouble = info.flag == kMa97Trouble || info.flag == MA97_WARNING_SINGULAR;
     return FactorOutcome{info.matrix_rank < sys->dim, trouble, info.flag};
   }
+  if (sys->backEnd == ZV_LINSOLVER_MA86) {
+    const ma86_info_d &info = sys->ma86Info;
+    const bool trouble = info.flag == MA86_WARNING_SINGULAR || info.flag == MA86_WARNING_PERTURBED;
+    return FactorOutcome{info.matrix_rank < sys->dim, trouble, info.flag};
+  }
   return FactorOutcome{false, false, 0};
 }
 
 void raisePivotTolerance(LinsysData *sys) {
   if (sys->backEnd == ZV_LINSOLVER_MA97) {
     if (!(sys->ma97Control.u > 0.0)) sys->ma97Control.u = kMinPivotTolerance;
+    return;
+  }
+  if (sys->backEnd == ZV_LINSOLVER_MA86) {
+    if (!(sys->ma86Control.u > 0.0)) sys->ma86Control.u = kMinPivotTolerance;
     return;
   }
   if (!isMa27(sys->backEnd) && !isMa57(sys->backEnd)) return;

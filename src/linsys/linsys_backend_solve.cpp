@@ -14,6 +14,7 @@
 #include "ldlt/ma57_controls.h"
 #include "linsys/linsys_backend_calls.h"
 #include "linsys/linsys_failure.h"
+#include "linsys/ma86_calls.h"
 #include "linsys/ma97_calls.h"
 #include "linsys/pardiso_calls.h"
 #include "zorvan.h"
@@ -49,6 +50,8 @@ void backEndSolve(ZV_context *zc, LinsysId id, int32_t linsysID, const BackEndSo
     solvePardiso(zc, id, v);
   } else if (sys->backEnd == ZV_LINSOLVER_MA97) {
     solveMa97(sys, v);
+  } else if (sys->backEnd == ZV_LINSOLVER_MA86) {
+    solveMa86(sys, v);
   } else if (sys->backEnd == kLinsysCallback) {
     const int rc = invokeLinsolverCallback(zc, linsysID, LINSOLVER_TASK_SOLVE, sys->dim, zc->barrierState->numVars,
                                            sys->colIndex, sys->rowStart, sys->values, v, nullptr, v);

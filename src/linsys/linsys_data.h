@@ -10,7 +10,9 @@
 #include <cstdint>
 
 #include "context/context.h"
+#include "platform/hsl/ma86.h"
 #include "platform/hsl/ma97.h"
+#include "platform/hsl/mc68.h"
 
 enum LinsysId : int32_t {
   LINSYS_AUG = 0,
@@ -54,6 +56,9 @@ struct LinsysData {
   void *ma97Fkeep;
   ma97_control_d ma97Control;
   ma97_info_d ma97Info;
+  ma86_control_d ma86Control;
+  ma86_info_d ma86Info;
+  mc68_control_i mc68Control;
   int32_t mc68Ordering;
   int32_t *order;       // dim; MA86 and MA97
   int32_t *rowStart32;  // dim + 1; MA86 and MA97

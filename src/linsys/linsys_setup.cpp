@@ -16,6 +16,7 @@
 #include "linsys/linsys_entry_order.h"
 #include "linsys/linsys_failure.h"
 #include "linsys/linsys_forms.h"
+#include "linsys/ma86_calls.h"
 #include "linsys/ma97_calls.h"
 #include "linsys/pardiso_calls.h"
 #include "output/message.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr double kMa27MinPivotTol = 0x1p-52;
-constexpr int32_t kNotBuiltCode = -600;
 constexpr int32_t kFatalLinsolver = -522;
 // MA57 ICNTL positions (0-based) and values.
 constexpr int kMa57Ordering = 5, kMa57Pivoting = 6, kMa57Resume = 7, kMa57Refinement = 8;
@@ -40,9 +40,6 @@ constexpr int64_t kMa57KktRefinement = 3;
 
 void refuseMissingBackEnd(ZV_context *zc, int32_t backEnd) {
   switch (backEnd) {
-    case ZV_LINSOLVER_MA86:
-      logMessage(zc, "ERROR: The MA86 linear solver is not available in this build of Zorvan.\n");
-      endSolve(zc, kNotBuiltCode);
     case ZV_LINSOLVER_APPLE:
       logMessage(zc, "APPLE SparseSolve not yet available as a linear solver in Zorvan.\n");
       endSolve(zc, kFatalLinsolver);
@@ -74,6 +71,8 @@ void setControls(ZV_context *zc, LinsysData *sys, LinsysId id) {
     setPardisoControls(zc, sys, id);
   } else if (sys->backEnd == ZV_LINSOLVER_MA97) {
     setMa97Controls(zc, sys);
+  } else if (sys->backEnd == ZV_LINSOLVER_MA86) {
+    setMa86Controls(zc, sys);
   }
 }
 

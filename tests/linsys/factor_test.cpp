@@ -117,6 +117,8 @@ TEST(Factor, KktInertiaMatchesTheDenseOracle) {
                         Case{"PARDISO, LP, form 2", false, ZV_LINSOLVER_MKLPARDISO, false, 2},
                         Case{"MA97, QP", true, ZV_LINSOLVER_MA97, false, 1},
                         Case{"MA97, LP, form 2", false, ZV_LINSOLVER_MA97, false, 2},
+                        Case{"MA86, QP", true, ZV_LINSOLVER_MA86, false, 1},
+                        Case{"MA86, LP, form 2", false, ZV_LINSOLVER_MA86, false, 2},
                         Case{"host callback, QP", true, ZV_LINSOLVER_MA57, true, 1},
                         Case{"host callback, LP", false, ZV_LINSOLVER_MA57, true, 2}}) {
     SCOPED_TRACE(c.what);

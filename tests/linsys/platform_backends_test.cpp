@@ -1,4 +1,4 @@
-// The PARDISO and MA97 back ends of the barrier systems: set-up controls,
+// The PARDISO, MA97 and MA86 back ends of the barrier systems: set-up controls,
 // the sorted row pattern with its value permutation, inertia and solves
 // against MA57 on the same assembled systems, and memory failures.
 #include <gtest/gtest.h>
@@ -131,13 +131,16 @@ TEST(PlatformBackEnds, InertiaAndSolutionMatchMa57) {
       for (size_t i = 0; i < ma57.primal.size(); ++i) EXPECT_NEAR(pardiso.primal[i], ma57.primal[i], 1e-9);
       for (size_t i = 0; i < ma57.dual.size(); ++i) EXPECT_NEAR(pardiso.dual[i], ma57.dual[i], 1e-9);
     }
-    // MA97 runs form 3 requests on form 1.
-    for (int ordering : {ZV_LINSOLVER_ORDERING_AUTO, ZV_LINSOLVER_ORDERING_BEST}) {
-      if (form == 3) break;
-      SCOPED_TRACE("MA97 form " + std::to_string(form) + " ordering " + std::to_string(ordering));
-      const KktRun ma97 = factorAndSolve(ZV_LINSOLVER_MA97, ordering, form);
-      EXPECT_EQ(ma97.negEig, ma57.negEig);
-      for (size_t i = 0; i < ma57.primal.size(); ++i) EXPECT_NEAR(ma97.primal[i], ma57.primal[i], 1e-9);
+    // MA97 and MA86 run form 3 requests on form 1.
+    for (int linsolver : {ZV_LINSOLVER_MA97, ZV_LINSOLVER_MA86}) {
+      for (int ordering : {ZV_LINSOLVER_ORDERING_AUTO, ZV_LINSOLVER_ORDERING_AMD, ZV_LINSOLVER_ORDERING_BEST}) {
+        if (form == 3) break;
+        SCOPED_TRACE("linsolver " + std::to_string(linsolver) + " form " + std::to_string(form) + " ordering " +
+                     std::to_string(ordering));
+        const KktRun hsl = factorAndSolve(linsolver, ordering, form);
+        EXPECT_EQ(hsl.negEig, ma57.negEig);
+        for (size_t i = 0; i < ma57.primal.size(); ++i) EXPECT_NEAR(hsl.primal[i], ma57.primal[i], 1e-9);
+      }
     }
     const KktRun inexact = factorAndSolve(ZV_LINSOLVER_MKLPARDISO, ZV_LINSOLVER_ORDERING_AUTO, form, true);
     for (size_t i = 0; i < ma57.primal.size(); ++i) EXPECT_NEAR(inexact.primal[i], ma57.primal[i], 1e-9);
@@ -152,7 +155,8 @@ TEST(PlatformBackEnds, MemoryFailureEndsTheSolve) {
     const char *message;
   };
   for (const Case &c : {Case{ZV_LINSOLVER_MKLPARDISO, "ERROR: MKL PARDISO linear solver ran out of memory."},
-                        Case{ZV_LINSOLVER_MA97, "ERROR: Not enough memory."}}) {
+                        Case{ZV_LINSOLVER_MA97, "ERROR: Not enough memory."},
+                        Case{ZV_LINSOLVER_MA86, "ERROR: Not enough memory."}}) {
     SCOPED_TRACE(c.message);
     int failures = 0;
     for (long allowed = 0;; ++allowed) {

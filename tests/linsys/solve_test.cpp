@@ -67,7 +67,7 @@ int denseHost(ZV_context_ptr, LinsolverRequest *r, LinsolverResult *result, void
 enum class Content { kKkt, kAug };
 
 struct SolveCase {
-  int backEnd;  // ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57, ZV_LINSOLVER_MKLPARDISO, ZV_LINSOLVER_MA97 or kHost
+  int backEnd;  // ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57, ZV_LINSOLVER_MKLPARDISO, ZV_LINSOLVER_MA97, ZV_LINSOLVER_MA86 or kHost
   int form;
   int storage;
   Content content;
@@ -186,17 +186,22 @@ std::string describe(const SolveCase &s) {
                         : s.backEnd == ZV_LINSOLVER_MA27        ? "MA27"
                         : s.backEnd == ZV_LINSOLVER_MKLPARDISO ? "PARDISO"
                         : s.backEnd == ZV_LINSOLVER_MA97        ? "MA97"
+                        : s.backEnd == ZV_LINSOLVER_MA86        ? "MA86"
                                                                 : "MA57";
   return std::string(backEnd) + " form " + std::to_string(s.form) + (s.storage == kShared ? " shared" : " normal") +
          (s.content == Content::kAug ? " AUG" : " KKT");
 }
 
 TEST(Solve, UnreducedSystemIsSolvedOnEveryFormContentAndStorage) {
-  for (int backEnd : {ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57, ZV_LINSOLVER_MKLPARDISO, ZV_LINSOLVER_MA97, kHost}) {
+  for (int backEnd : {ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57, ZV_LINSOLVER_MKLPARDISO, ZV_LINSOLVER_MA97,
+                      ZV_LINSOLVER_MA86, kHost}) {
     for (int form : {1, 2, 3}) {
       for (int storage : {kNormal, kShared}) {
-        // Form 3 keeps the two systems apart and is not offered to a host solver or MA97.
-        if (form == 3 && (storage == kShared || backEnd == kHost || backEnd == ZV_LINSOLVER_MA97)) continue;
+        // Form 3 keeps the two systems apart and is not offered to a host solver, MA97 or MA86.
+        if (form == 3 && (storage == kShared || backEnd == kHost || backEnd == ZV_LINSOLVER_MA97 ||
+                              backEnd == ZV_LINSOLVER_MA86)) {
+          continue;
+        }
         for (Content content : {Content::kKkt, Content::kAug}) {
           const SolveCase s{backEnd, form, storage, content};
           SCOPED_TRACE(describe(s));
