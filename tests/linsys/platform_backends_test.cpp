@@ -52,6 +52,31 @@ TEST(PlatformBackEnds, InexactToleranceSetsTheSolverControl) {
   }
 }
 
+// The KKT pivot perturbation follows the diagonal floor; a floor of 0 keeps
+// the last finite exponent.
+TEST(PlatformBackEnds, PivotPerturbationFollowsTheDiagonalFloor) {
+  ContextFixture zc;
+  zvtest::buildBarrierExample(zc.get());
+  const int rc = zvtest::solveInBarrierSlot(zc.get(),
+                                            {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MKLPARDISO},
+                                             {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
+                                            [&](ZV_context *z) {
+                                              zvtest::layOutBarrier(z);
+                                              zvtest::seedBarrierValues(z);
+                                              BarrierState *bs = z->barrierState;
+                                              const LinsysData &kkt = z->linsysData[LINSYS_KKT];
+                                              bs->kktNeedAnalysis = 1;
+                                              for (const auto &[floor, exponent] :
+                                                   {std::pair{1e-10, 10}, std::pair{0.0, 10}, std::pair{3e-9, 9}}) {
+                                                barrierKKTform(z, 1);
+                                                bs->pardisoDiagFloor = floor;
+                                                ASSERT_EQ(barrierKKTfactor(z, kkt.dim + 1), LINSYS_FACTOR_USABLE);
+                                                EXPECT_EQ(kkt.pardisoIparm[9], exponent) << floor;
+                                              }
+                                            });
+  EXPECT_EQ(rc, 0);
+}
+
 // Row 0 assembled with columns 7, 3, 5; row 1 already ascending.
 TEST(PlatformBackEnds, RowsAreStoredInColumnOrder) {
   std::vector<int64_t> rowStart{1, 4, 6}, col{7, 3, 5, 2, 4}, perm(5);
