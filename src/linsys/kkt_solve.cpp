@@ -92,16 +92,28 @@ void adaptAfterPoorRefinement(ZV_context *zc, const Refinement &r) {
     return;
   }
   const bool dynamic = zc->options.linsolver_scaling == ZV_LINSOLVER_SCALING_DYNAMIC;
-  const bool ma57 = kkt->backEnd == ZV_LINSOLVER_MA57, pardiso = kkt->backEnd == ZV_LINSOLVER_MKLPARDISO;
-  const bool scaled = ma57 ? kkt->icntl[kMa57Scaling] == 1 : pardiso && kkt->pardisoIparm[kPardisoScaling] != 0;
-  if (!(ma57 || pardiso) || scaled || bs->kktHoldsAug != 0 || !(bs->regDeltaEq > 0.0) || !dynamic) return;
-  if (ma57) {
+  bool scaled = true;
+  switch (kkt->backEnd) {
+    case ZV_LINSOLVER_MA57: scaled = kkt->icntl[kMa57Scaling] == 1; break;
+    case ZV_LINSOLVER_MKLPARDISO: scaled = kkt->pardisoIparm[kPardisoScaling] != 0; break;
+    case ZV_LINSOLVER_MA97: scaled = kkt->ma97Control.scaling > 0; break;
+    case ZV_LINSOLVER_MA86: scaled = kkt->ma86Control.scaling > 0; break;
+    default: break;  // no scaling to switch on
+  }
+  if (scaled || bs->kktHoldsAug != 0 || !(bs->regDeltaEq > 0.0) || !dynamic) return;
+  if (kkt->backEnd == ZV_LINSOLVER_MA57) {
     atomicStore<int64_t>(&kkt->icntl[kMa57Pivoting], 1);
     atomicStore<int64_t>(&kkt->icntl[kMa57Scaling], 1);
-  } else {
+  } else if (kkt->backEnd == ZV_LINSOLVER_MKLPARDISO) {
     atomicStore<int64_t>(&kkt->pardisoIparm[kPardisoScaling], 1);
+  } else if (kkt->backEnd == ZV_LINSOLVER_MA97) {
+    atomicStore(&kkt->ma97Control.scaling, 1);
+  } else {
+    atomicStore(&kkt->ma86Control.scaling, 1);
   }
-  atomicStore(&bs->kktNeedAnalysis, 1);
+  // MA97 and MA86 scale at the factorisation; the others analyse again.
+  const bool hsl = kkt->backEnd == ZV_LINSOLVER_MA97 || kkt->backEnd == ZV_LINSOLVER_MA86;
+  if (!hsl) atomicStore(&bs->kktNeedAnalysis, 1);
   atomicStore(&bs->kktScaled, 0);
 }
 

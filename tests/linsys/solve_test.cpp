@@ -351,6 +351,32 @@ TEST(Solve, PoorRefinementAdaptsTheNextFactorisation) {
   }
 }
 
+// Dynamic scaling on the platform back ends: PARDISO analyses again with
+// scaling, MA97 and MA86 scale at their next factorisation.
+TEST(Solve, PoorRefinementSwitchesPlatformScalingOn) {
+  for (int backEnd : {ZV_LINSOLVER_MKLPARDISO, ZV_LINSOLVER_MA97, ZV_LINSOLVER_MA86}) {
+    SCOPED_TRACE(backEnd);
+    DenseHost host;
+    runCase(SolveCase{backEnd, 1, kNormal, Content::kKkt}, &host,
+            {{ZV_PARAM_LINSOLVER_MAXITREF, 1}, {ZV_PARAM_LINSOLVER_SCALING, ZV_LINSOLVER_SCALING_DYNAMIC}},
+            [&](ZV_context *z) {
+              BarrierState *bs = z->barrierState;
+              const LinsysData &kkt = z->linsysData[LINSYS_KKT];
+              scaleStored(z, LINSYS_KKT, 0.5);
+              bs->regDeltaEq = 1e-8;
+              bs->kktScaled = 1;
+              bs->kktNeedAnalysis = 0;
+              solveCase(z, Content::kKkt, rightHandSide(z), 1);
+              const int scaling = backEnd == ZV_LINSOLVER_MKLPARDISO ? static_cast<int>(kkt.pardisoIparm[10])
+                                  : backEnd == ZV_LINSOLVER_MA97     ? kkt.ma97Control.scaling
+                                                                     : kkt.ma86Control.scaling;
+              EXPECT_EQ(scaling, 1);
+              EXPECT_EQ(bs->kktNeedAnalysis, backEnd == ZV_LINSOLVER_MKLPARDISO ? 1 : 0);
+              EXPECT_EQ(bs->kktScaled, 0);
+            });
+  }
+}
+
 TEST(Solve, NonFiniteBackEndEntriesEnterAsZero) {
   DenseHost host;
   runCase(SolveCase{kHost, 1, kNormal, Content::kKkt}, &host, {}, [&](ZV_context *z) {
