@@ -16,6 +16,7 @@
 #include "linsys/kkt_regularisation.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_entry_order.h"
+#include "linsys/pardiso_calls.h"
 
 namespace {
 
@@ -115,4 +116,5 @@ void formaug(ZV_context *zc) {
       diagonalOf(aug, bs->boundVar[k]) += w;
     }
   }
+  if (aug->colIndex64 != nullptr) reorderPardisoValues(aug, 0, 0.0);
 }

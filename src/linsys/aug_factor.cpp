@@ -24,7 +24,10 @@ constexpr double kZeroPivotCap = 1e-12;
 constexpr int kMa57ZeroPivotCntl = 1;
 constexpr int kPivTol = 0;
 
-bool maBackEnd(int32_t backEnd) { return backEnd == ZV_LINSOLVER_MA27 || backEnd == ZV_LINSOLVER_MA57; }
+bool maBackEnd(int32_t backEnd) {
+  return backEnd == ZV_LINSOLVER_MA27 || backEnd == ZV_LINSOLVER_MA57 || backEnd == ZV_LINSOLVER_MA97 ||
+         backEnd == ZV_LINSOLVER_MA86;
+}
 
 void switchToForm1(ZV_context *zc) {
   resetaug(zc, 1);

@@ -12,6 +12,7 @@
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_solve.h"
 #include "linsys/linsys_solve_common.h"
+#include "zorvan.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ Refinement refineAug(ZV_context *zc, double *vec, double *saved, double *best, d
   const int32_t dim = aug->dim;
   const ScopedBackEndWork backEnd(zc, LINSYS_AUG);
   Refinement out;
+  if (aug->backEnd == ZV_LINSOLVER_MKLPARDISO && zc->barrierState->pardisoInexact != 0) maxRefine = 0;
   double scale = 1.0;
   if (maxRefine > 0) {
     std::copy(vec, vec + dim, saved);

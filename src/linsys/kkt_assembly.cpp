@@ -15,6 +15,7 @@
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_entry_order.h"
 #include "presolve/classify.h"
+#include "linsys/pardiso_calls.h"
 #include "zorvan.h"
 
 namespace {
@@ -164,6 +165,10 @@ void barrierKKTform(ZV_context *zc, int32_t newRegularisation) {
   if (kkt->form == 2) foldBoundRows(values, kkt);
   if (!aug && zc->pre_ncc > 0) addCoupling(zc, kkt);
   if (!aug && proximalTermActive(zc)) addProximalHessianTerm(zc);
+  if (kkt->colIndex64 != nullptr) {
+    const int32_t floorRows = aug ? 0 : bs->numVars - bs->cones.numReformulated;
+    reorderPardisoValues(kkt, floorRows, bs->pardisoDiagFloor);
+  }
 }
 
 void addProximalHessianTerm(ZV_context *zc) {

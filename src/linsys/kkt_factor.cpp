@@ -15,6 +15,7 @@
 #include "linsys/linsys_factor.h"
 #include "linsys/linsys_factor_report.h"
 #include "linsys/linsys_forms.h"
+#include "linsys/pardiso_calls.h"
 #include "zorvan.h"
 
 namespace {
@@ -25,8 +26,12 @@ constexpr double kTinyDiagonal = 1e-14;
 constexpr double kSingularDiagonal = 1e-16;
 constexpr int32_t kMaxPasses = 2;
 constexpr int kPivTol = 0, kPivoting = 6, kScaling = 14;
+constexpr int kPardisoScaling = 10;
 
-bool maBackEnd(int32_t backEnd) { return backEnd == ZV_LINSOLVER_MA27 || backEnd == ZV_LINSOLVER_MA57; }
+bool maBackEnd(int32_t backEnd) {
+  return backEnd == ZV_LINSOLVER_MA27 || backEnd == ZV_LINSOLVER_MA57 || backEnd == ZV_LINSOLVER_MA97 ||
+         backEnd == ZV_LINSOLVER_MA86;
+}
 bool lbfgs(const ZV_context *zc) { return zc->resolvedHessopt == ZV_HESSOPT_LBFGS; }
 bool withoutGeneralConstraints(const ZV_context *zc) {
   return zc->pre_isUnconstrained != 0 || zc->pre_isBoundConstrained != 0;
@@ -97,6 +102,12 @@ int64_t backEndNegEig(const ZV_context *zc, const LinsysData *kkt, int64_t callb
       return bs->maInfo[14];
     case ZV_LINSOLVER_MA57:
       return bs->maInfo[23];
+    case ZV_LINSOLVER_MKLPARDISO:
+      return pardisoNegEig(kkt);
+    case ZV_LINSOLVER_MA97:
+      return kkt->ma97Info.num_neg;
+    case ZV_LINSOLVER_MA86:
+      return kkt->ma86Info.num_neg;
     case kLinsysCallback:
       return callbackNegEig;
     default:
@@ -144,6 +155,9 @@ LinsysFactorStatus barrierKKTfactor(ZV_context *zc, int32_t maxNegEigRequest) {
       factoriseSystem(zc, call, &callbackNegEig);
     }
     if (kkt->backEnd == ZV_LINSOLVER_MA57 && kkt->icntl[kScaling] == 1) bs->kktScaled = 1;
+    if (kkt->backEnd == ZV_LINSOLVER_MKLPARDISO && kkt->pardisoIparm[kPardisoScaling] != 0) bs->kktScaled = 1;
+    if (kkt->backEnd == ZV_LINSOLVER_MA97 && kkt->ma97Control.scaling > 0) bs->kktScaled = 1;
+    if (kkt->backEnd == ZV_LINSOLVER_MA86 && kkt->ma86Control.scaling > 0) bs->kktScaled = 1;
     if (kkt->backEnd == kLinsysCallback || kkt->backEnd == ZV_LINSOLVER_DENSEQR) {
       status = 0;
       break;

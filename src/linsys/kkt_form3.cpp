@@ -80,7 +80,11 @@ void placeKktForm3Block(ZV_context *zc, LinsysData *kkt) {
   const SumPattern sum(zc, h, bs->kktForm3SumStart[bs->numVars]);
   auto place = [&](int32_t row, int32_t col) {
     const int64_t p = kkt->rowStart[row] + kkt->rowFill[row]++;
-    kkt->colIndex[p] = col + 1;
+    if (kkt->colIndex64 != nullptr) {
+      kkt->colIndex64[p] = col + 1;
+    } else {
+      kkt->colIndex[p] = col + 1;
+    }
     if (kkt->rowIndex != nullptr) kkt->rowIndex[p] = row + 1;
     if (col == row) bs->kktDiagPos[row] = p;
   };

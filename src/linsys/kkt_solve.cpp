@@ -28,6 +28,8 @@ namespace {
 constexpr int kTimerKktSolve = 19;
 constexpr double kTinyDiagonalValue = 1e-20;
 constexpr int kMa57Pivoting = 6, kMa57Scaling = 14;
+constexpr int kPardisoPerturbed = 13, kPardisoScaling = 10;
+constexpr int32_t kPardisoDoubtfulRefinement = 2;
 
 template <typename T>
 void atomicStore(T *p, T v) {
@@ -36,8 +38,15 @@ void atomicStore(T *p, T v) {
 
 // Refinement limit of a pass after the first solve.
 int32_t refinementLimit(const ZV_context *zc, const LinsysData *kkt, int32_t limit) {
-  if (kkt->backEnd == ZV_LINSOLVER_MA27 || zc->barrierState->kktHoldsAug != 0) return limit;
-  return std::max(limit, zc->options.linsolver_maxitref);
+  const BarrierState *bs = zc->barrierState;
+  const bool pardiso = kkt->backEnd == ZV_LINSOLVER_MKLPARDISO;
+  if (pardiso && bs->pardisoInexact != 0) return 0;
+  if (kkt->backEnd == ZV_LINSOLVER_MA27 || bs->kktHoldsAug != 0) return limit;
+  limit = std::max(limit, zc->options.linsolver_maxitref);
+  if (!pardiso) return limit;
+  const bool doubtful = kkt->pardisoIparm[kPardisoPerturbed] > 0 || bs->cgProjectionTrouble != 0 ||
+                        bs->regularize_kkt > 0 || bs->regularize_aug > 0;
+  return doubtful ? std::max(limit, kPardisoDoubtfulRefinement) : limit;
 }
 
 struct Refinement {
@@ -84,13 +93,28 @@ void adaptAfterPoorRefinement(ZV_context *zc, const Refinement &r) {
     return;
   }
   const bool dynamic = zc->options.linsolver_scaling == ZV_LINSOLVER_SCALING_DYNAMIC;
-  if (kkt->backEnd != ZV_LINSOLVER_MA57 || kkt->icntl[kMa57Scaling] == 1 || bs->kktHoldsAug != 0 ||
-      !(bs->regDeltaEq > 0.0) || !dynamic) {
-    return;
+  bool scaled = true;
+  switch (kkt->backEnd) {
+    case ZV_LINSOLVER_MA57: scaled = kkt->icntl[kMa57Scaling] == 1; break;
+    case ZV_LINSOLVER_MKLPARDISO: scaled = kkt->pardisoIparm[kPardisoScaling] != 0; break;
+    case ZV_LINSOLVER_MA97: scaled = kkt->ma97Control.scaling > 0; break;
+    case ZV_LINSOLVER_MA86: scaled = kkt->ma86Control.scaling > 0; break;
+    default: break;  // no scaling to switch on
   }
-  atomicStore<int64_t>(&kkt->icntl[kMa57Pivoting], 1);
-  atomicStore<int64_t>(&kkt->icntl[kMa57Scaling], 1);
-  atomicStore(&bs->kktNeedAnalysis, 1);
+  if (scaled || bs->kktHoldsAug != 0 || !(bs->regDeltaEq > 0.0) || !dynamic) return;
+  if (kkt->backEnd == ZV_LINSOLVER_MA57) {
+    atomicStore<int64_t>(&kkt->icntl[kMa57Pivoting], 1);
+    atomicStore<int64_t>(&kkt->icntl[kMa57Scaling], 1);
+  } else if (kkt->backEnd == ZV_LINSOLVER_MKLPARDISO) {
+    atomicStore<int64_t>(&kkt->pardisoIparm[kPardisoScaling], 1);
+  } else if (kkt->backEnd == ZV_LINSOLVER_MA97) {
+    atomicStore(&kkt->ma97Control.scaling, 1);
+  } else {
+    atomicStore(&kkt->ma86Control.scaling, 1);
+  }
+  // MA97 and MA86 scale at the factorisation; the others analyse again.
+  const bool hsl = kkt->backEnd == ZV_LINSOLVER_MA97 || kkt->backEnd == ZV_LINSOLVER_MA86;
+  if (!hsl) atomicStore(&bs->kktNeedAnalysis, 1);
   atomicStore(&bs->kktScaled, 0);
 }
 

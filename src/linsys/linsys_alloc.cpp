@@ -9,6 +9,8 @@
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_setup.h"
 #include "linsys/linsys_size.h"
+#include "linsys/ma86_calls.h"
+#include "linsys/ma97_calls.h"
 #include "linsys/pardiso_release.h"
 #include "zorvan.h"
 
@@ -84,6 +86,8 @@ void allocSystem(ZV_context *zc, LinsysId id) {
 
 void freeSystem(ZV_context *zc, LinsysId id) {
   LinsysData *sys = &zc->linsysData[id];
+  if (sys->backEnd == ZV_LINSOLVER_MA97) releaseMa97(sys);
+  if (sys->backEnd == ZV_LINSOLVER_MA86) releaseMa86(sys);
   for (int32_t **p : {&sys->colIndex, &sys->rowIndex, &sys->rowFill, &sys->order, &sys->rowStart32}) freeInts(p);
   for (int64_t **p : {&sys->rowStart, &sys->colIndex64, &sys->rowPerm, &sys->keep, &sys->workInts, &sys->factorInts}) {
     freeInt64s(p);

@@ -25,6 +25,9 @@
 #include "linsys/kkt_assembly.h"
 #include "linsys/linsys_alloc.h"
 #include "linsys/linsys_failure.h"
+#include "linsys/ma86_calls.h"
+#include "linsys/ma97_calls.h"
+#include "linsys/pardiso_calls.h"
 #include "output/message.h"
 #include "zorvan.h"
 
@@ -45,6 +48,7 @@ constexpr int kPivTol = 0, kStaticPivotCntl = 3;
 constexpr int kPivoting = 6, kResume = 7, kScalingIcntl = 14;
 constexpr int64_t kThresholdPivoting = 1;
 constexpr int64_t kRealShort = -3, kIntShort = -4, kRealShortResume = 10, kIntShortResume = 11;
+constexpr int kMa97Trouble = 6;
 constexpr int64_t kMa57Singular = 4, kMa27Singular = 3, kZeroPivot = -5, kSignChange = -6;
 
 bool isMa27(int32_t backEnd) { return backEnd == ZV_LINSOLVER_MA27; }
@@ -257,6 +261,9 @@ int64_t analyseSystem(ZV_context *zc, const BackEndCall &call) {
     if (!analyseOnHost(zc, call)) return 0;
   }
   if (isMa27(sys->backEnd) || isMa57(sys->backEnd)) return analyseMa(zc, call);
+  if (sys->backEnd == ZV_LINSOLVER_MKLPARDISO) analysePardiso(zc, call.id);
+  if (sys->backEnd == ZV_LINSOLVER_MA97) return analyseMa97(zc, sys);
+  if (sys->backEnd == ZV_LINSOLVER_MA86) return analyseMa86(zc, sys);
   return 0;
 }
 
@@ -271,6 +278,12 @@ void factoriseSystem(ZV_context *zc, const BackEndCall &call, int64_t *callbackN
     factoriseMa27(zc, call);
   } else if (isMa57(sys->backEnd)) {
     factoriseMa57(zc, call);
+  } else if (sys->backEnd == ZV_LINSOLVER_MKLPARDISO) {
+    factorisePardiso(zc, call.id);
+  } else if (sys->backEnd == ZV_LINSOLVER_MA97) {
+    factoriseMa97(zc, sys);
+  } else if (sys->backEnd == ZV_LINSOLVER_MA86) {
+    factoriseMa86(zc, sys);
   }
 }
 
@@ -278,10 +291,32 @@ FactorOutcome classifyOutcome(const ZV_context *zc, const LinsysData *sys) {
   const int64_t status = zc->barrierState->maInfo[0];
   if (isMa27(sys->backEnd)) return FactorOutcome{status == kMa27Singular, status == kZeroPivot, status};
   if (isMa57(sys->backEnd)) return FactorOutcome{status == kMa57Singular, status == kZeroPivot, status};
+  if (sys->backEnd == ZV_LINSOLVER_MKLPARDISO) {
+    const LinsysId id = sys == &zc->linsysData[LINSYS_AUG] ? LINSYS_AUG : LINSYS_KKT;
+    return FactorOutcome{false, pardisoTrouble(zc, id), 0};
+  }
+  if (sys->backEnd == ZV_LINSOLVER_MA97) {
+    const ma97_info_d &info = sys->ma97Info;
+    const bool trouble = info.flag == kMa97Trouble || info.flag == MA97_WARNING_SINGULAR;
+    return FactorOutcome{info.matrix_rank < sys->dim, trouble, info.flag};
+  }
+  if (sys->backEnd == ZV_LINSOLVER_MA86) {
+    const ma86_info_d &info = sys->ma86Info;
+    const bool trouble = info.flag == MA86_WARNING_SINGULAR || info.flag == MA86_WARNING_PERTURBED;
+    return FactorOutcome{info.matrix_rank < sys->dim, trouble, info.flag};
+  }
   return FactorOutcome{false, false, 0};
 }
 
 void raisePivotTolerance(LinsysData *sys) {
+  if (sys->backEnd == ZV_LINSOLVER_MA97) {
+    if (!(sys->ma97Control.u > 0.0)) sys->ma97Control.u = kMinPivotTolerance;
+    return;
+  }
+  if (sys->backEnd == ZV_LINSOLVER_MA86) {
+    if (!(sys->ma86Control.u > 0.0)) sys->ma86Control.u = kMinPivotTolerance;
+    return;
+  }
   if (!isMa27(sys->backEnd) && !isMa57(sys->backEnd)) return;
   if (!(sys->cntl[kPivTol] > 0.0)) sys->cntl[kPivTol] = kMinPivotTolerance;
 }

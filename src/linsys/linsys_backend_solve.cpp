@@ -14,6 +14,9 @@
 #include "ldlt/ma57_controls.h"
 #include "linsys/linsys_backend_calls.h"
 #include "linsys/linsys_failure.h"
+#include "linsys/ma86_calls.h"
+#include "linsys/ma97_calls.h"
+#include "linsys/pardiso_calls.h"
 #include "zorvan.h"
 
 void backEndSolveLengths(const ZV_context *zc, LinsysId id, int64_t *reals, int64_t *ints) {
@@ -43,6 +46,12 @@ void backEndSolve(ZV_context *zc, LinsysId id, int32_t linsysID, const BackEndSo
     if (info[0] != 0) {
       debugLine(zc, augLine ? "MA57CDb: AUG INFO[0]=%lld" : "MA57CD: KKT INFO[0]=%lld", static_cast<long long>(info[0]));
     }
+  } else if (sys->backEnd == ZV_LINSOLVER_MKLPARDISO) {
+    solvePardiso(zc, id, v);
+  } else if (sys->backEnd == ZV_LINSOLVER_MA97) {
+    solveMa97(sys, v);
+  } else if (sys->backEnd == ZV_LINSOLVER_MA86) {
+    solveMa86(sys, v);
   } else if (sys->backEnd == kLinsysCallback) {
     const int rc = invokeLinsolverCallback(zc, linsysID, LINSOLVER_TASK_SOLVE, sys->dim, zc->barrierState->numVars,
                                            sys->colIndex, sys->rowStart, sys->values, v, nullptr, v);
@@ -57,7 +66,7 @@ void systemResidual(const LinsysData *sys, const double *b, const double *x, dou
   std::copy(b, b + sys->dim, r);
   for (int32_t i = 0; i < sys->dim; ++i) {
     for (int64_t p = sys->rowStart[i] - 1; p < sys->rowStart[i + 1] - 1; ++p) {
-      const int32_t j = sys->colIndex[p] - 1;
+      const int64_t j = (sys->colIndex64 != nullptr ? sys->colIndex64[p] : sys->colIndex[p]) - 1;
       r[i] -= sys->values[p] * x[j];
       if (j != i) r[j] -= sys->values[p] * x[i];
     }

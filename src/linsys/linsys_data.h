@@ -10,6 +10,9 @@
 #include <cstdint>
 
 #include "context/context.h"
+#include "platform/hsl/ma86.h"
+#include "platform/hsl/ma97.h"
+#include "platform/hsl/mc68.h"
 
 enum LinsysId : int32_t {
   LINSYS_AUG = 0,
@@ -51,6 +54,11 @@ struct LinsysData {
   int32_t ma57Expansions;
   void *hslKeep;
   void *ma97Fkeep;
+  ma97_control_d ma97Control;
+  ma97_info_d ma97Info;
+  ma86_control_d ma86Control;
+  ma86_info_d ma86Info;
+  mc68_control_i mc68Control;
   int32_t mc68Ordering;
   int32_t *order;       // dim; MA86 and MA97
   int32_t *rowStart32;  // dim + 1; MA86 and MA97
@@ -58,6 +66,7 @@ struct LinsysData {
   int64_t pardisoIparm[64];
   int64_t pardisoPhase;
   int64_t pardisoInitialised;
+  int64_t pardisoError;  // of the last analysis or factorisation
   // Whether MA86 or MA97 factor data is held, and whether it was released.
   int32_t hslFactorsHeld;
   int32_t hslFactorsReleased;

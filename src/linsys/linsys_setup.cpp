@@ -16,13 +16,15 @@
 #include "linsys/linsys_entry_order.h"
 #include "linsys/linsys_failure.h"
 #include "linsys/linsys_forms.h"
+#include "linsys/ma86_calls.h"
+#include "linsys/ma97_calls.h"
+#include "linsys/pardiso_calls.h"
 #include "output/message.h"
 #include "zorvan.h"
 
 namespace {
 
 constexpr double kMa27MinPivotTol = 0x1p-52;
-constexpr int32_t kNotBuiltCode = -600;
 constexpr int32_t kFatalLinsolver = -522;
 // MA57 ICNTL positions (0-based) and values.
 constexpr int kMa57Ordering = 5, kMa57Pivoting = 6, kMa57Resume = 7, kMa57Refinement = 8;
@@ -38,15 +40,6 @@ constexpr int64_t kMa57KktRefinement = 3;
 
 void refuseMissingBackEnd(ZV_context *zc, int32_t backEnd) {
   switch (backEnd) {
-    case ZV_LINSOLVER_MKLPARDISO:
-      logMessage(zc, "ERROR: The MKL PARDISO linear solver is not available in this build of Zorvan.\n");
-      endSolve(zc, kNotBuiltCode);
-    case ZV_LINSOLVER_MA97:
-      logMessage(zc, "ERROR: The MA97 linear solver is not available in this build of Zorvan.\n");
-      endSolve(zc, kNotBuiltCode);
-    case ZV_LINSOLVER_MA86:
-      logMessage(zc, "ERROR: The MA86 linear solver is not available in this build of Zorvan.\n");
-      endSolve(zc, kNotBuiltCode);
     case ZV_LINSOLVER_APPLE:
       logMessage(zc, "APPLE SparseSolve not yet available as a linear solver in Zorvan.\n");
       endSolve(zc, kFatalLinsolver);
@@ -74,6 +67,12 @@ void setControls(ZV_context *zc, LinsysData *sys, LinsysId id) {
     sys->icntl[kMa57Dropping] = 0;
     sys->cntl[0] = o.linsolver_pivottol;
     sys->ma57Expansions = 0;
+  } else if (sys->backEnd == ZV_LINSOLVER_MKLPARDISO) {
+    setPardisoControls(zc, sys, id);
+  } else if (sys->backEnd == ZV_LINSOLVER_MA97) {
+    setMa97Controls(zc, sys);
+  } else if (sys->backEnd == ZV_LINSOLVER_MA86) {
+    setMa86Controls(zc, sys);
   }
 }
 
@@ -92,23 +91,30 @@ void buildPattern(ZV_context *zc, LinsysData *sys, LinsysId id, bool hessianBloc
   }
   const bool coordinates = sys->rowIndex != nullptr;
   const bool kkt = id == LINSYS_KKT;
+  const bool pardiso = sys->colIndex64 != nullptr;
   if (form3Block) placeKktForm3Block(zc, sys);
   forEachSystemEntry(zc, sys->form, hessianBlock, [&](int32_t row, int32_t col, EntrySource source, int64_t) {
     const int64_t p = sys->rowStart[row] + sys->rowFill[row]++;
-    sys->colIndex[p] = col + 1;
+    if (pardiso) {
+      sys->colIndex64[p] = col + 1;
+    } else {
+      sys->colIndex[p] = col + 1;
+    }
     if (coordinates) sys->rowIndex[p] = row + 1;
     const bool diagonal = row == col && row < bs->numVars;
     if (kkt && diagonal && source != EntrySource::kJacobian) bs->kktDiagPos[row] = p;
   });
   if (form3Block) finishKktForm3Counts(zc, sys);
   for (int32_t i = 0; i <= n; ++i) ++sys->rowStart[i];
+  if (pardiso) sortPardisoRows(sys);
 }
 
 // 1 when every stored entry of the KKT pattern lies on the diagonal.
 int32_t patternIsDiagonal(const LinsysData *sys) {
   for (int32_t i = 0; i < sys->dim; ++i) {
     for (int64_t p = sys->rowStart[i] - 1; p < sys->rowStart[i + 1] - 1; ++p) {
-      if (sys->colIndex[p] != i + 1) return 0;
+      const int64_t col = sys->colIndex64 != nullptr ? sys->colIndex64[p] : sys->colIndex[p];
+      if (col != i + 1) return 0;
     }
   }
   return 1;
@@ -128,9 +134,10 @@ void setUpSystem(ZV_context *zc, LinsysId id) {
   refuseMissingBackEnd(zc, sys->backEnd);
   setControls(zc, sys, id);
   const bool hessianBlock = id == LINSYS_KKT;
-  if (sys->dim > 0 && sys->colIndex != nullptr) buildPattern(zc, sys, id, hessianBlock);
+  const bool pattern = sys->colIndex != nullptr || sys->colIndex64 != nullptr;
+  if (sys->dim > 0 && pattern) buildPattern(zc, sys, id, hessianBlock);
   if (sys->backEnd == kLinsysCallback) initialiseCallback(zc, id);
-  if (id == LINSYS_KKT) zc->barrierState->kktIsDiagonal = sys->colIndex != nullptr ? patternIsDiagonal(sys) : 0;
+  if (id == LINSYS_KKT) zc->barrierState->kktIsDiagonal = pattern ? patternIsDiagonal(sys) : 0;
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // solver and the sparsity pattern in the index layout of the back end.
 //
 // MA27 and MA57 get coordinate indices (colIndex, rowIndex) and rowStart,
-// the KKT system also kktDiagPos and kktIsDiagonal. A back end that is not
-// part of this build ends the solve: MKL PARDISO, MA97 and MA86 with -600,
-// the code 9 with -522. A host callback is initialised (task 0) after its
+// MKL PARDISO rows sorted by column (colIndex64) with rowPerm,
+// the KKT system also kktDiagPos and kktIsDiagonal. The back end code 9 is
+// not part of this build and ends the solve with -522. A host callback is initialised (task 0) after its
 // pattern; a failure ends the solve with -522.
 #pragma once
 

@@ -351,13 +351,7 @@ TEST(Assembly, BackEndsMissingFromThisBuild) {
     int code;
     const char *message;
   };
-  for (const Case &c : {Case{ZV_LINSOLVER_MKLPARDISO, 0, -600,
-                             "ERROR: The MKL PARDISO linear solver is not available in this build of Zorvan.\n"},
-                        Case{ZV_LINSOLVER_MA97, 0, -600,
-                             "ERROR: The MA97 linear solver is not available in this build of Zorvan.\n"},
-                        Case{ZV_LINSOLVER_MA86, 0, -600,
-                             "ERROR: The MA86 linear solver is not available in this build of Zorvan.\n"},
-                        Case{ZV_LINSOLVER_MA57, ZV_LINSOLVER_APPLE, -522,
+  for (const Case &c : {Case{ZV_LINSOLVER_MA57, ZV_LINSOLVER_APPLE, -522,
                              "APPLE SparseSolve not yet available as a linear solver in Zorvan.\n"}}) {
     SCOPED_TRACE(c.message);
     ContextFixture zc;

@@ -29,7 +29,10 @@ ldltfix::SparseSym storedMatrix(const LinsysData &sys) {
   ldltfix::SparseSym a;
   a.n = sys.dim;
   for (int32_t i = 0; i < sys.dim; ++i) {
-    for (int64_t p = sys.rowStart[i] - 1; p < sys.rowStart[i + 1] - 1; ++p) a.add(i + 1, sys.colIndex[p], sys.values[p]);
+    for (int64_t p = sys.rowStart[i] - 1; p < sys.rowStart[i + 1] - 1; ++p) {
+      const int col = sys.colIndex64 != nullptr ? static_cast<int>(sys.colIndex64[p]) : sys.colIndex[p];
+      a.add(i + 1, col, sys.values[p]);
+    }
   }
   return a;
 }
@@ -109,6 +112,13 @@ TEST(Factor, KktInertiaMatchesTheDenseOracle) {
                         Case{"MA57, QP, form 2", true, ZV_LINSOLVER_MA57, false, 2},
                         Case{"MA57, LP", false, ZV_LINSOLVER_MA57, false, 1},
                         Case{"MA27, LP, form 2", false, ZV_LINSOLVER_MA27, false, 2},
+                        Case{"PARDISO, QP", true, ZV_LINSOLVER_MKLPARDISO, false, 1},
+                        Case{"PARDISO, LP", false, ZV_LINSOLVER_MKLPARDISO, false, 1},
+                        Case{"PARDISO, LP, form 2", false, ZV_LINSOLVER_MKLPARDISO, false, 2},
+                        Case{"MA97, QP", true, ZV_LINSOLVER_MA97, false, 1},
+                        Case{"MA97, LP, form 2", false, ZV_LINSOLVER_MA97, false, 2},
+                        Case{"MA86, QP", true, ZV_LINSOLVER_MA86, false, 1},
+                        Case{"MA86, LP, form 2", false, ZV_LINSOLVER_MA86, false, 2},
                         Case{"host callback, QP", true, ZV_LINSOLVER_MA57, true, 1},
                         Case{"host callback, LP", false, ZV_LINSOLVER_MA57, true, 2}}) {
     SCOPED_TRACE(c.what);

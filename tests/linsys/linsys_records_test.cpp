@@ -273,15 +273,9 @@ TEST(LinsysRecords, PardisoHandlesAreReleased) {
                                          zvtest::layOutBarrierStorage(z);
                                          LinsysData *sys = z->linsysData;
                                          holdPardisoAnalysis(sys[LINSYS_AUG]);
-                                         // The release comes before the set-up, which this build refuses for PARDISO.
-                                         try {
-                                           resetaug(z, 2);
-                                         } catch (const ZvFatalError &e) {
-                                           EXPECT_EQ(e.code, -600);
-                                           z->returnCode = 0;
-                                           z->solveState = SOLVE_STATE_REENTER;
-                                         }
-                                         EXPECT_EQ(sys[LINSYS_AUG].pardisoInitialised, 0);
+                                         // The held analysis is released before the new set-up.
+                                         resetaug(z, 2);
+                                         EXPECT_EQ(sys[LINSYS_AUG].pardisoInitialised, 1);
                                          EXPECT_EQ(sys[LINSYS_AUG].pardisoPt[0], nullptr);
                                          for (LinsysId id : {LINSYS_AUG, LINSYS_KKT}) {
                                            holdPardisoAnalysis(sys[id]);

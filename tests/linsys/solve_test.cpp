@@ -69,7 +69,7 @@ int denseHost(ZV_context_ptr, LinsolverRequest *r, LinsolverResult *result, void
 enum class Content { kKkt, kAug };
 
 struct SolveCase {
-  int backEnd;  // ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57 or kHost
+  int backEnd;  // ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57, ZV_LINSOLVER_MKLPARDISO, ZV_LINSOLVER_MA97, ZV_LINSOLVER_MA86 or kHost
   int form;
   int storage;
   Content content;
@@ -184,17 +184,26 @@ Vec solveCase(ZV_context *z, Content content, const Vec &b, int32_t maxRefine = 
 }
 
 std::string describe(const SolveCase &s) {
-  const char *backEnd = s.backEnd == kHost ? "host" : s.backEnd == ZV_LINSOLVER_MA27 ? "MA27" : "MA57";
+  const char *backEnd = s.backEnd == kHost                      ? "host"
+                        : s.backEnd == ZV_LINSOLVER_MA27        ? "MA27"
+                        : s.backEnd == ZV_LINSOLVER_MKLPARDISO ? "PARDISO"
+                        : s.backEnd == ZV_LINSOLVER_MA97        ? "MA97"
+                        : s.backEnd == ZV_LINSOLVER_MA86        ? "MA86"
+                                                                : "MA57";
   return std::string(backEnd) + " form " + std::to_string(s.form) + (s.storage == kShared ? " shared" : " normal") +
          (s.content == Content::kAug ? " AUG" : " KKT");
 }
 
 TEST(Solve, UnreducedSystemIsSolvedOnEveryFormContentAndStorage) {
-  for (int backEnd : {ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57, kHost}) {
+  for (int backEnd : {ZV_LINSOLVER_MA27, ZV_LINSOLVER_MA57, ZV_LINSOLVER_MKLPARDISO, ZV_LINSOLVER_MA97,
+                      ZV_LINSOLVER_MA86, kHost}) {
     for (int form : {1, 2, 3}) {
       for (int storage : {kNormal, kShared}) {
-        // Form 3 keeps the two systems apart and is not offered to a host solver.
-        if (form == 3 && (storage == kShared || backEnd == kHost)) continue;
+        // Form 3 keeps the two systems apart and is not offered to a host solver, MA97 or MA86.
+        if (form == 3 && (storage == kShared || backEnd == kHost || backEnd == ZV_LINSOLVER_MA97 ||
+                              backEnd == ZV_LINSOLVER_MA86)) {
+          continue;
+        }
         for (Content content : {Content::kKkt, Content::kAug}) {
           const SolveCase s{backEnd, form, storage, content};
           SCOPED_TRACE(describe(s));
@@ -340,6 +349,32 @@ TEST(Solve, PoorRefinementAdaptsTheNextFactorisation) {
               if (c.scaleOn) {
                 EXPECT_EQ(sys.icntl[6], 1);
               }
+            });
+  }
+}
+
+// Dynamic scaling on the platform back ends: PARDISO analyses again with
+// scaling, MA97 and MA86 scale at their next factorisation.
+TEST(Solve, PoorRefinementSwitchesPlatformScalingOn) {
+  for (int backEnd : {ZV_LINSOLVER_MKLPARDISO, ZV_LINSOLVER_MA97, ZV_LINSOLVER_MA86}) {
+    SCOPED_TRACE(backEnd);
+    DenseHost host;
+    runCase(SolveCase{backEnd, 1, kNormal, Content::kKkt}, &host,
+            {{ZV_PARAM_LINSOLVER_MAXITREF, 1}, {ZV_PARAM_LINSOLVER_SCALING, ZV_LINSOLVER_SCALING_DYNAMIC}},
+            [&](ZV_context *z) {
+              BarrierState *bs = z->barrierState;
+              const LinsysData &kkt = z->linsysData[LINSYS_KKT];
+              scaleStored(z, LINSYS_KKT, 0.5);
+              bs->regDeltaEq = 1e-8;
+              bs->kktScaled = 1;
+              bs->kktNeedAnalysis = 0;
+              solveCase(z, Content::kKkt, rightHandSide(z), 1);
+              const int scaling = backEnd == ZV_LINSOLVER_MKLPARDISO ? static_cast<int>(kkt.pardisoIparm[10])
+                                  : backEnd == ZV_LINSOLVER_MA97     ? kkt.ma97Control.scaling
+                                                                     : kkt.ma86Control.scaling;
+              EXPECT_EQ(scaling, 1);
+              EXPECT_EQ(bs->kktNeedAnalysis, backEnd == ZV_LINSOLVER_MKLPARDISO ? 1 : 0);
+              EXPECT_EQ(bs->kktScaled, 0);
             });
   }
 }
