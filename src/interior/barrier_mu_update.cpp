@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "interior/barrier_state.h"
+#include "interior/barrier_steplength.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ constexpr double kCentringShare = 0.05;
 constexpr double kAdaptiveShare = 0.1;
 constexpr double kMuPowExponent = 0.4;
 constexpr double kInitialMuStepShare = 0.1;
-constexpr double kTauMin = 0.995;
 
 bool forcedTiny(const BarrierState *bs) {
   return bs->muResetCount > 1 || bs->refineCount > 0 || (bs->nearlyOptimal && bs->measures.tinyObjChangeCount > 2);
@@ -58,16 +58,10 @@ void finishUpdate(ZV_context *zc) {
   bs->mu = muSafeguards(zc, bs->mu);
   bs->muStep = bs->mu;
   bs->muPow = std::pow(bs->mu, kMuPowExponent);
-  bs->fracToBoundary = muFractionToBoundary(zc, bs->mu);
+  bs->fracToBoundary = fractionToBoundary(zc, bs->mu);
 }
 
 }  // namespace
-
-double muFractionToBoundary(const ZV_context *zc, double mu) {
-  const BarrierState *bs = zc->barrierState;
-  const double e = std::max(bs->feasErr, bs->optErr);
-  return std::max(kTauMin, std::min(1.0 - mu, 1.0 - e));
-}
 
 double muSafeguards(ZV_context *zc, double value) {
   const BarrierState *bs = zc->barrierState;

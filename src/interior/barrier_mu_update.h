@@ -27,5 +27,3 @@ void barrierUpdateMu(ZV_context *zc, const ComplementaritySummary &comp);
 // the average slack residual, the largest variable residual and V), then
 // the safeguards; muStep = 0.1 mu.
 void muAfterInitialPoint(ZV_context *zc);
-// tau = max(0.995, min(1 - mu, 1 - max(feasErr, optErr))).
-double muFractionToBoundary(const ZV_context *zc, double mu);
