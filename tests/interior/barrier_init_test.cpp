@@ -16,6 +16,7 @@
 #include "support/barrier_slot.h"
 #include "support/hs071_model.h"
 #include "support/test_support.h"
+#include "support/model_builders.h"
 #include "zorvan.h"
 
 namespace {
@@ -262,12 +263,7 @@ TEST(BarrierInit, UndefinedFirstDerivativesEndTheSolve) {
 
 TEST(BarrierInit, NormTermsAreNotAvailable) {
   ContextFixture zc;
-  ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
-  ASSERT_EQ(ZV_add_cons(zc.get(), 1, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_upbnd(zc.get(), 0, 1.0), 0);
-  const int coords[] = {0, 1}, vars[] = {0, 1};
-  const double coefs[] = {1.0, 1.0}, constants[] = {0.0, 0.0};
-  ASSERT_EQ(ZV_add_con_L2norm(zc.get(), 0, 2, 2, coords, vars, coefs, constants), 0);
+  zvtest::buildUnitNormConstraint(zc.get());
   const int var = 0;
   const double one = 1.0;
   ASSERT_EQ(ZV_add_obj_linear_struct(zc.get(), 1, &var, &one), 0);

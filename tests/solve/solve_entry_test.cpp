@@ -209,12 +209,7 @@ TEST(SolveEntryChecks, ResidualsAndAnObjectiveTogether) {
 TEST(SolveEntryChecks, QuadraticTermAddedToAnL2NormConstraint) {
   zvtest::ContextFixture zc;
   zvtest::OutputCapture capture(zc.get());
-  ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
-  ASSERT_EQ(ZV_add_cons(zc.get(), 1, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_upbnd(zc.get(), 0, 1.0), 0);
-  const int coords[] = {0, 1}, vars[] = {0, 1};
-  const double coefs[] = {1.0, 1.0}, constants[] = {0.0, 0.0};
-  ASSERT_EQ(ZV_add_con_L2norm(zc.get(), 0, 2, 2, coords, vars, coefs, constants), 0);
+  zvtest::buildUnitNormConstraint(zc.get());
   ASSERT_EQ(ZV_add_con_quadratic_term(zc.get(), 0, 0, 1, 1.0), 0);
   EXPECT_EQ(ZV_solve(zc.get()), -507);
   EXPECT_NE(capture.text().find("ERROR: Constraint c[0] has L2 norm structure, but also has\n"), std::string::npos)

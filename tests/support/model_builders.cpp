@@ -85,4 +85,13 @@ KnownModel buildSmallLeastSquares(ZV_context *zc) {
   return {{1.0, 2.0}, 0.0, {}};
 }
 
+void buildUnitNormConstraint(ZV_context *zc) {
+  ASSERT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
+  ASSERT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 1.0), 0);
+  const int coords[] = {0, 1}, vars[] = {0, 1};
+  const double coefs[] = {1.0, 1.0}, constants[] = {0.0, 0.0};
+  ASSERT_EQ(ZV_add_con_L2norm(zc, 0, 2, 2, coords, vars, coefs, constants), 0);
+}
+
 }  // namespace zvtest
