@@ -10,6 +10,7 @@
 #include "interior/barrier_state.h"
 #include "interior/barrier_steplength.h"
 #include "interior/predictor_corrector.h"
+#include "interior/sigma_search.h"
 #include "linalg/sparse_products.h"
 #include "linalg/tolerance.h"
 #include "linsys/linsys_solve.h"
@@ -109,7 +110,7 @@ void barrierDirectStep(ZV_context *zc, int reuse) {
     }
     if ((bs->pcActive || pc.forced) && bs->initialPointPhase == 0) runCorrectors(zc, &pc);
     if (bs->pcActive && (rule == ZV_BAR_MURULE_QUALITY || rule == ZV_BAR_MURULE_QUALITYFC || pc.retry))
-      barrierSigmaSearchHook(zc, pc);
+      barrierSigmaSearch(zc, pc.muAvg, pc.retry, &pc.sigmaLo, &pc.sigmaHi);
     zeroFixedHonoured(zc, bs->stepDir);
     barrierStepLength(zc, bs->fracToBoundary, bs->x, bs->stepDir, bs->lambda, bs->dualStep, &bs->stepFrac,
                       &bs->stepFracP, &bs->stepFracD, bs->slackStepFrac, nullptr);

@@ -163,5 +163,3 @@ void muAfterPredictorCorrector(ZV_context *zc, bool tried) {
   bs->stepCount = 0;
   bs->acceptedCount = 0;
 }
-
-void barrierSigmaSearchHook(ZV_context *, const PredictorCorrector &) {}

@@ -14,6 +14,8 @@ struct PredictorCorrector {
   int32_t forced = 0;   // forced correctors (flag F)
   int32_t count = 0;    // correctors combined into the step
   bool retry = false;   // a retry of the centering search was asked for
+  double sigmaLo = 3e-16;  // bounds of the centering search on mu
+  double sigmaHi = 1e16;
 };
 
 // Sets pcActive and the forced flag for this call.
@@ -23,5 +25,3 @@ void runCorrectors(ZV_context *zc, PredictorCorrector *pc);
 // mu after a predictor-corrector call: the target of a tried step, the
 // adaptive value otherwise; objGrad follows.
 void muAfterPredictorCorrector(ZV_context *zc, bool tried);
-// Centering search of the quality rules; this build keeps sigma unchanged.
-void barrierSigmaSearchHook(ZV_context *zc, const PredictorCorrector &pc);

@@ -46,3 +46,25 @@ SigmaSearchResult goldenSigmaSearch(SigmaInterval range, bool retry, int32_t bud
 
 // muAvg sigma kept within [muMin, bar_maxmu].
 double sigmaMuTarget(const ZV_context *zc, double muAvg, double sigma);
+
+// Step of the trial sigma into stepDir, dualStep (affine plus sigma times the
+// centering step held in directPrimal[2], [3] and directRow[0], [1]) and its
+// step lengths with fracToBoundary; slackStepFrac follows.
+void sigmaTrialStep(ZV_context *zc, double sigma, double *alpha, double *alphaP, double *alphaD);
+// What a trial's quality needs beyond its step lengths: the mode and, for
+// the merit rule, the gradient and Hessian parts of the affine and
+// centering steps over the variables (curvature 0 on a linear model).
+struct SigmaQualityModel {
+  bool retry = false, merit = false;
+  double gAff = 0.0, gCorr = 0.0;
+  double hAffAff = 0.0, hAffCorr = 0.0, hCorrCorr = 0.0;
+};
+SigmaQualityModel sigmaQualityModel(ZV_context *zc, bool retry);
+// Quality of the trial sigma (lower is better); leaves its step as
+// sigmaTrialStep does and, for the merit rule, predObj and normalPredRed.
+double sigmaTrialQuality(ZV_context *zc, const SigmaQualityModel &q, double sigma);
+// Search of the quality rules (retry: the longest step) over the interval of
+// muAvg, lo and hi; leaves the best step, stepFrac*, muTarget and
+// fracToBoundary; *sigmaOut (may be null) receives the sigma chosen. Returns 0.
+int barrierSigmaSearch(ZV_context *zc, double muAvg, bool retry, double *lo, double *hi,
+                       double *sigmaOut = nullptr);

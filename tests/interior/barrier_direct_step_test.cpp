@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "interior/barrier_init.h"
 #include "interior/barrier_state.h"
 #include "interior/barrier_steplength.h"
+#include "interior/mu_rules.h"
+#include "interior/sigma_search.h"
 #include "linsys/linsys_data.h"
 #include "support/barrier_slot.h"
 #include "support/test_support.h"
@@ -135,6 +138,127 @@ TEST(DirectStep, PredictorCorrectorStepSetsMuToTheTarget) {
     }
   });
   EXPECT_EQ(rc, 0);
+}
+
+// Quality rules: after the direct step the affine and centering steps are
+// still held, so the search is run again and its sigma compared with a fine
+// scan of the same trials over the search interval. The direct step's mu is
+// the target of that sigma.
+TEST(DirectStep, CentringSearchPicksTheBestScannedSigma) {
+  constexpr double kOffCentre = 1e3;
+  for (int rule : {ZV_BAR_MURULE_QUALITY, ZV_BAR_MURULE_QUALITYFC}) {
+    SCOPED_TRACE(rule);
+    zvtest::ContextFixture zc;
+    buildSmallQp(zc.get());
+    const zvtest::IntSettings settings{{ZV_PARAM_BAR_MURULE, rule}};
+    const int rc = zvtest::solveInBarrierSlot(zc.get(), settings, [&](ZV_context *z) {
+      ASSERT_EQ(barrierInit(z), 0);
+      BarrierState *bs = z->barrierState;
+      bs->initialPointPhase = 0;
+      seedMultipliers(z);
+      // Off the central path, so that centring pays.
+      for (int32_t i = 0; i < bs->numSlacks; ++i) {
+        const int32_t q = slackMultiplierIndex(z, i);
+        bs->lambda[q] *= (i % 2) ? kOffCentre : 1.0 / kOffCentre;
+        bs->slackDiag[i] = bs->lambda[q] * bs->x[slackPosition(z, i)];
+        bs->slackDiagInv[i] = bs->x[slackPosition(z, i)] / bs->lambda[q];
+      }
+      // Error measures of the state, so that a longer step pays as well.
+      double infNorm = 0.0, l1 = 0.0;
+      for (int32_t i = 0; i < bs->numDual; ++i) {
+        infNorm = std::max(infNorm, std::fabs(bs->conResid[i]));
+        l1 += std::fabs(bs->conResid[i]);
+      }
+      bs->feasErr = infNorm;
+      bs->l1Infeasibility = l1;
+      bs->penaltyFloor = 1.0;
+      bs->measures.statErr = 1.0;
+      bs->measures.feasScale = bs->measures.optScale = 1.0;
+      bs->muPrev = bs->mu;
+      const double tau = bs->fracToBoundary;
+      barrierDirectStep(z, 0);
+      ASSERT_EQ(bs->pcActive, 1);
+      ASSERT_EQ(bs->directStepOk, 1) << bs->directLabel;
+      const double muDirect = bs->mu;
+      double mn = 0.0, mx = 0.0, muAvg = 0.0;
+      complementarityStats(z, bs->x, bs->lambda, 1, &mn, &mx, &muAvg);
+      ASSERT_GT(muAvg, 0.0);
+      bs->fracToBoundary = tau;
+      double lo = 3e-16, hi = 1e16, sigma = -1.0;
+      ASSERT_EQ(barrierSigmaSearch(z, muAvg, false, &lo, &hi, &sigma), 0);
+      EXPECT_DOUBLE_EQ(bs->muTarget, sigmaMuTarget(z, muAvg, sigma));
+      EXPECT_DOUBLE_EQ(muDirect, bs->muTarget);
+      EXPECT_EQ(bs->fracToBoundary, fractionToBoundary(z, bs->muTarget));
+      Vec step(bs->stepDir, bs->stepDir + bs->numPrimal);
+      const double stepP = bs->stepFracP, stepD = bs->stepFracD;
+
+      bs->fracToBoundary = tau;
+      double lo2 = 3e-16;
+      const SigmaInterval range = sigmaSearchInterval(z, muAvg, false, &lo2, 1e16);
+      const SigmaQualityModel model = sigmaQualityModel(z, false);
+      const double qChosen = sigmaTrialQuality(z, model, sigma);
+      double a = 0, aP = 0, aD = 0;
+      sigmaTrialStep(z, sigma, &a, &aP, &aD);
+      EXPECT_EQ(aP, stepP);
+      EXPECT_EQ(aD, stepD);
+      for (int32_t j = 0; j < bs->numPrimal; ++j) EXPECT_EQ(bs->stepDir[j], step[j]);
+      // The bracket of the golden section: [lo, hi] up to 1, else the side
+      // of 1 that the first two trials (sigma 1 and 0.99) point to.
+      double bLo = range.lo, bHi = range.hi;
+      if (range.hi > 1.0) {
+        if (sigmaTrialQuality(z, model, 0.99) < sigmaTrialQuality(z, model, 1.0))
+          bLo = std::min(range.lo, 0.99), bHi = 0.99;
+        else
+          bLo = 1.0, bHi = std::max(range.hi, range.lo);
+      }
+      EXPECT_GE(sigma, bLo);
+      EXPECT_LE(sigma, bHi);
+      const int kScan = 4000;
+      Vec grid, qs;
+      for (int k = 0; k <= kScan; ++k) {
+        grid.push_back(bLo + (bHi - bLo) * k / kScan);
+        qs.push_back(sigmaTrialQuality(z, model, grid.back()));
+      }
+      const size_t best = std::min_element(qs.begin(), qs.end()) - qs.begin();
+      // The search stops once its bracket is a hundredth of hi wide: the
+      // chosen quality is no worse than the scan's within that width.
+      double qNear = qs[best];
+      for (size_t k = 0; k < grid.size(); ++k)
+        if (std::fabs(grid[k] - grid[best]) <= 0.01 * bHi) qNear = std::max(qNear, qs[k]);
+      EXPECT_LE(qChosen, qNear + 1e-12 * std::fabs(qNear));
+      EXPECT_NEAR(sigma, grid[best], 0.02 * bHi);
+    });
+    EXPECT_EQ(rc, 0);
+  }
+}
+
+// Other predictor-corrector rules keep the Mehrotra target: the search does
+// not run and mu is the target of the predictor.
+TEST(DirectStep, MehrotraRulesLeaveSigmaAlone) {
+  for (int rule : {ZV_BAR_MURULE_PROBING, ZV_BAR_MURULE_DAMPMPC, ZV_BAR_MURULE_FULLMPC}) {
+    SCOPED_TRACE(rule);
+    zvtest::ContextFixture zc;
+    buildSmallQp(zc.get());
+    const zvtest::IntSettings settings{{ZV_PARAM_BAR_MURULE, rule}};
+    const int rc = zvtest::solveInBarrierSlot(zc.get(), settings, [&](ZV_context *z) {
+      ASSERT_EQ(barrierInit(z), 0);
+      BarrierState *bs = z->barrierState;
+      bs->initialPointPhase = 0;
+      seedMultipliers(z);
+      bs->muPrev = bs->mu;
+      barrierDirectStep(z, 0);
+      ASSERT_EQ(bs->pcActive, 1);
+      ASSERT_EQ(bs->directStepOk, 1) << bs->directLabel;
+      double mn = 0.0, mx = 0.0, avg = 0.0, aP = 0.0, aD = 0.0, target = 0.0;
+      const double sum = complementarityStats(z, bs->x, bs->lambda, 1, &mn, &mx, &avg);
+      Vec work(static_cast<size_t>(bs->numPrimal) + bs->numDual);
+      muMehrotraRule(z, sum, bs->x, bs->lambda, bs->directPrimal[2], bs->directRow[0], &target, bs->muPrev,
+                     work.data(), &aP, &aD);
+      if (aP > 0.8 && target > bs->muPrev) target = bs->muPrev;
+      EXPECT_DOUBLE_EQ(bs->mu, target);
+    });
+    EXPECT_EQ(rc, 0);
+  }
 }
 
 
