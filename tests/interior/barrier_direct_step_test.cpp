@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,23 @@ void seedMultipliers(ZV_context *z) {
   }
 }
 
+// Runs body on the small QP's barrier state under the mu rule, past the
+// start point, with central multipliers and muPrev = mu.
+void onCentredSmallQp(int rule, const std::function<void(ZV_context *, BarrierState *)> &body) {
+  zvtest::ContextFixture zc;
+  buildSmallQp(zc.get());
+  const zvtest::IntSettings settings{{ZV_PARAM_BAR_MURULE, rule}};
+  const int rc = zvtest::solveInBarrierSlot(zc.get(), settings, [&](ZV_context *z) {
+    ASSERT_EQ(barrierInit(z), 0);
+    BarrierState *bs = z->barrierState;
+    bs->initialPointPhase = 0;
+    seedMultipliers(z);
+    bs->muPrev = bs->mu;
+    body(z, bs);
+  });
+  EXPECT_EQ(rc, 0);
+}
+
 TEST(DirectStep, NewtonStepSolvesBarrierKktOnEveryForm) {
   for (int form : {ZV_BAR_LINSYS_COMPACT1, ZV_BAR_LINSYS_COMPACT2, ZV_BAR_LINSYS_ELIMINATE_INEQS}) {
     SCOPED_TRACE(form);
@@ -116,15 +134,7 @@ TEST(DirectStep, NewtonStepSolvesBarrierKktOnEveryForm) {
 // takes the corrector target, and the step keeps slacks and multipliers
 // inside the fraction to the boundary.
 TEST(DirectStep, PredictorCorrectorStepSetsMuToTheTarget) {
-  zvtest::ContextFixture zc;
-  buildSmallQp(zc.get());
-  const zvtest::IntSettings settings{{ZV_PARAM_BAR_MURULE, ZV_BAR_MURULE_DAMPMPC}};
-  const int rc = zvtest::solveInBarrierSlot(zc.get(), settings, [&](ZV_context *z) {
-    ASSERT_EQ(barrierInit(z), 0);
-    BarrierState *bs = z->barrierState;
-    bs->initialPointPhase = 0;
-    seedMultipliers(z);
-    bs->muPrev = bs->mu;
+  onCentredSmallQp(ZV_BAR_MURULE_DAMPMPC, [&](ZV_context *z, BarrierState *bs) {
     barrierDirectStep(z, 0);
     ASSERT_EQ(bs->directStepOk, 1) << bs->directLabel;
     EXPECT_EQ(bs->pcActive, 1);
@@ -137,7 +147,6 @@ TEST(DirectStep, PredictorCorrectorStepSetsMuToTheTarget) {
       EXPECT_GT(bs->lambda[q] + bs->dualStep[q], 0.0);
     }
   });
-  EXPECT_EQ(rc, 0);
 }
 
 // Quality rules: after the direct step the affine and centering steps are
@@ -148,22 +157,15 @@ TEST(DirectStep, CentringSearchPicksTheBestScannedSigma) {
   constexpr double kOffCentre = 1e3;
   for (int rule : {ZV_BAR_MURULE_QUALITY, ZV_BAR_MURULE_QUALITYFC}) {
     SCOPED_TRACE(rule);
-    zvtest::ContextFixture zc;
-    buildSmallQp(zc.get());
-    const zvtest::IntSettings settings{{ZV_PARAM_BAR_MURULE, rule}};
-    const int rc = zvtest::solveInBarrierSlot(zc.get(), settings, [&](ZV_context *z) {
-      ASSERT_EQ(barrierInit(z), 0);
-      BarrierState *bs = z->barrierState;
-      bs->initialPointPhase = 0;
-      seedMultipliers(z);
-      // Off the central path, so that centring pays.
+    onCentredSmallQp(rule, [&](ZV_context *z, BarrierState *bs) {
+      // Off the central path, so that longer sigma cuts the step.
       for (int32_t i = 0; i < bs->numSlacks; ++i) {
         const int32_t q = slackMultiplierIndex(z, i);
         bs->lambda[q] *= (i % 2) ? kOffCentre : 1.0 / kOffCentre;
         bs->slackDiag[i] = bs->lambda[q] * bs->x[slackPosition(z, i)];
         bs->slackDiagInv[i] = bs->x[slackPosition(z, i)] / bs->lambda[q];
       }
-      // Error measures of the state, so that a longer step pays as well.
+      // Error measures of the state, so that a shorter step costs.
       double infNorm = 0.0, l1 = 0.0;
       for (int32_t i = 0; i < bs->numDual; ++i) {
         infNorm = std::max(infNorm, std::fabs(bs->conResid[i]));
@@ -174,7 +176,6 @@ TEST(DirectStep, CentringSearchPicksTheBestScannedSigma) {
       bs->penaltyFloor = 1.0;
       bs->measures.statErr = 1.0;
       bs->measures.feasScale = bs->measures.optScale = 1.0;
-      bs->muPrev = bs->mu;
       const double tau = bs->fracToBoundary;
       barrierDirectStep(z, 0);
       ASSERT_EQ(bs->pcActive, 1);
@@ -228,7 +229,6 @@ TEST(DirectStep, CentringSearchPicksTheBestScannedSigma) {
       EXPECT_LE(qChosen, qNear + 1e-12 * std::fabs(qNear));
       EXPECT_NEAR(sigma, grid[best], 0.02 * bHi);
     });
-    EXPECT_EQ(rc, 0);
   }
 }
 
@@ -237,15 +237,7 @@ TEST(DirectStep, CentringSearchPicksTheBestScannedSigma) {
 TEST(DirectStep, MehrotraRulesLeaveSigmaAlone) {
   for (int rule : {ZV_BAR_MURULE_PROBING, ZV_BAR_MURULE_DAMPMPC, ZV_BAR_MURULE_FULLMPC}) {
     SCOPED_TRACE(rule);
-    zvtest::ContextFixture zc;
-    buildSmallQp(zc.get());
-    const zvtest::IntSettings settings{{ZV_PARAM_BAR_MURULE, rule}};
-    const int rc = zvtest::solveInBarrierSlot(zc.get(), settings, [&](ZV_context *z) {
-      ASSERT_EQ(barrierInit(z), 0);
-      BarrierState *bs = z->barrierState;
-      bs->initialPointPhase = 0;
-      seedMultipliers(z);
-      bs->muPrev = bs->mu;
+    onCentredSmallQp(rule, [&](ZV_context *z, BarrierState *bs) {
       barrierDirectStep(z, 0);
       ASSERT_EQ(bs->pcActive, 1);
       ASSERT_EQ(bs->directStepOk, 1) << bs->directLabel;
@@ -257,7 +249,6 @@ TEST(DirectStep, MehrotraRulesLeaveSigmaAlone) {
       if (aP > 0.8 && target > bs->muPrev) target = bs->muPrev;
       EXPECT_DOUBLE_EQ(bs->mu, target);
     });
-    EXPECT_EQ(rc, 0);
   }
 }
 
