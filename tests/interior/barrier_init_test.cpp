@@ -266,39 +266,36 @@ TEST(BarrierInit, UndefinedFirstDerivativesEndTheSolve) {
   EXPECT_EQ(zc->barrierState->restartPending, 0);
 }
 
-// min t  s.t.  ||(x0 - 3, x1 - 4)|| <= t,  x0 + x1 <= 1,  t >= 0 (t is x2):
-// one L2-norm constraint and one linear inequality.
-void buildNormSocp(ZV_context *zc) {
+// min t over (x0, x1, t = x2 >= 0) with the cone constraint c0 <= 0 and the
+// linear row c1 = x0 + x1 (its bound left to the caller).
+void buildSocpFrame(ZV_context *zc) {
   ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
   ASSERT_EQ(ZV_set_var_lobnd(zc, 2, 0.0), 0);
   ASSERT_EQ(ZV_add_cons(zc, 2, nullptr), 0);
   ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 0.0), 0);
+  const int lin[] = {0, 1};
+  const double ones[] = {1.0, 1.0};
+  ASSERT_EQ(ZV_add_con_linear_struct_one(zc, 2, 1, lin, ones), 0);
+  ASSERT_EQ(ZV_add_obj_linear_term(zc, 2, 1.0), 0);
+}
+
+// ||(x0 - 3, x1 - 4)|| <= t,  x0 + x1 <= 1.
+void buildNormSocp(ZV_context *zc) {
+  buildSocpFrame(zc);
   ASSERT_EQ(ZV_set_con_upbnd(zc, 1, 1.0), 0);
   const int coords[] = {0, 1}, vars[] = {0, 1};
   const double coefs[] = {1.0, 1.0}, constants[] = {-3.0, -4.0};
   ASSERT_EQ(ZV_add_con_L2norm(zc, 0, 2, 2, coords, vars, coefs, constants), 0);
   ASSERT_EQ(ZV_add_con_linear_term(zc, 0, 2, -1.0), 0);
-  const int cons[] = {1, 1}, lin[] = {0, 1};
-  const double ones[] = {1.0, 1.0};
-  ASSERT_EQ(ZV_add_con_linear_struct(zc, 2, cons, lin, ones), 0);
-  ASSERT_EQ(ZV_add_obj_linear_term(zc, 2, 1.0), 0);
 }
 
-// min t  s.t.  x0^2 + x1^2 - t^2 <= 0,  x0 + x1 >= 1,  t >= 0 (t is x2): a
-// quadratic constraint of cone shape.
+// x0^2 + x1^2 - t^2 <= 0 (a quadratic constraint of cone shape),  x0 + x1 >= 1.
 void buildQuadraticSocp(ZV_context *zc) {
-  ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
-  ASSERT_EQ(ZV_set_var_lobnd(zc, 2, 0.0), 0);
-  ASSERT_EQ(ZV_add_cons(zc, 2, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 0.0), 0);
+  buildSocpFrame(zc);
   ASSERT_EQ(ZV_set_con_lobnd(zc, 1, 1.0), 0);
   const int cons[] = {0, 0, 0}, vars[] = {0, 1, 2};
   const double coefs[] = {1.0, 1.0, -1.0};
   ASSERT_EQ(ZV_add_con_quadratic_struct(zc, 3, cons, vars, vars, coefs), 0);
-  const int lin[] = {0, 1};
-  const double ones[] = {1.0, 1.0};
-  ASSERT_EQ(ZV_add_con_linear_struct_one(zc, 2, 1, lin, ones), 0);
-  ASSERT_EQ(ZV_add_obj_linear_term(zc, 2, 1.0), 0);
 }
 
 // The cone constraint becomes a cone (conic support on) or, for a norm,
@@ -361,6 +358,23 @@ TEST(BarrierInit, ConeConstraintsBecomeConesOrQuadratics) {
     EXPECT_EQ(bs->cones.numCones + bs->cones.numReformulated, 0);
     EXPECT_EQ(bs->cones.coneStart, nullptr);
     EXPECT_EQ(bs->cones.reformStart, nullptr);
+  }
+}
+
+// A norm constraint with a negative bound and no linear terms ends the start
+// with -204, whether the norm would become a cone or quadratic rows.
+TEST(BarrierInit, NegativeNormBoundEndsTheStart) {
+  for (const int conic : {ZV_BAR_CONIC_ENABLE_AUTO, ZV_BAR_CONIC_ENABLE_NONE}) {
+    SCOPED_TRACE(conic);
+    ContextFixture zc;
+    zvtest::buildUnitNormConstraint(zc.get());
+    ASSERT_EQ(ZV_set_con_upbnd(zc.get(), 0, -1.0), 0);
+    ASSERT_EQ(ZV_add_obj_linear_term(zc.get(), 0, 1.0), 0);
+    zvtest::OutputCapture out(zc.get());
+    int initRc = 0;
+    EXPECT_EQ(solveWithInit(zc.get(), {{ZV_PARAM_BAR_CONIC_ENABLE, conic}, {ZV_PARAM_OUTLEV, 1}}, &initRc), -204);
+    EXPECT_EQ(initRc, -204);
+    EXPECT_NE(out.text().find("contains an L2 norm term with\n"), std::string::npos);
   }
 }
 
