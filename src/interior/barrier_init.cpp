@@ -2,7 +2,7 @@
 // back ends, penalised constraints, dimensions and layout, scalars, the
 // checked initial point with its slacks, feasible mode, first derivatives
 // and the CG preconditioner. Returns 0, -1 after a recorded failure, or the
-// code of a failing cone step.
+// code of a failing cone step (-507, -204).
 #include "interior/barrier_init.h"
 
 #include <algorithm>
@@ -15,6 +15,10 @@
 #include "interior/barrier_objective.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
+#include "interior/cone_identify.h"
+#include "interior/cone_kernels.h"
+#include "interior/cone_records.h"
+#include "interior/cone_reformulate.h"
 #include "interior/constraint_penalty.h"
 #include "linalg/blas.h"
 #include "linsys/cg_precond.h"
@@ -46,16 +50,14 @@ int fail(ZV_context *zc, int code) {
   return -1;
 }
 
-// Cone identification and reformulation. This build has no second-order
-// cone support: quadratic cones stay quadratic constraints, and a model with
-// L2-norm terms cannot be solved.
+// Cones of the run: identified on the first run of the direct algorithm
+// with the exact Hessian, else dropped and the norm terms carried as
+// quadratics. Returns 0, or -507 / -204 from a bad norm term.
 int setUpCones(ZV_context *zc, bool restart) {
   zc->numConesIdentified = 0;
-  (void)restart;
-  if (zc->model != nullptr && zc->model->nL2Norms > 0) {
-    logMessage(zc, "ERROR: The second-order cone support is not available in this build of Zorvan.\n");
-    return fail(zc, kNotAvailable);
-  }
+  if (!restart && direct(zc) && zc->resolvedHessopt == ZV_HESSOPT_EXACT) return identifyCones(zc);
+  resetConeData(zc, nullptr, 0);
+  if (zc->model != nullptr && zc->model->nL2Norms > 0) return reformulateCones(zc);
   return 0;
 }
 
@@ -98,10 +100,16 @@ int checkInitialPoint(ZV_context *zc) {
 // run left; until their restore steps exist the point is set up afresh.
 void initialExtrasAndSlacks(ZV_context *zc, bool restart) {
   BarrierState *bs = zc->barrierState;
+  const int32_t kind = bs->restartKind;
+  const bool feasSwitch = kind == RESTART_INTO_FEAS_PROBLEM || kind == RESTART_FROM_FEAS_PROBLEM;
   initPenaltyVars(zc, 0, bs->x, kPenaltyVarStart);
   if (!restart) {
     zeroRelaxVars(zc, bs->x);
     bs->savedRelaxedEq = bs->numRelaxedEq;
+  }
+  if (bs->cones.numCones > 0 && !feasSwitch) initSOConeConsStuff(zc);
+  if (bs->cones.numReformulated > 0 && !feasSwitch && kind != RESTART_CONE_REBUILD) {
+    initReformAux(zc, restart ? 0 : 1);
   }
   slacksFromIterate(zc, zc->pre_c, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->conType, bs->boundVar,
                     zc->resolvedBarSlackboundpush, bs->boundSide, bs->boundValue, bs->x);
@@ -247,6 +255,7 @@ int barrierInit(ZV_context *zc) {
   zc->solveWorkBegin = 1;  // the solve's work area is in use
   int rc = prepareRun(zc, restart);
   if (rc != 0) return rc;
+  if (bs->cones.numCones > 0) countConeKktNnz(zc);
 
   sizeBarrierProblem(zc, bs->restartKind);
   bs->proxActive = zc->options.bar_switchobj != ZV_BAR_SWITCHOBJ_NONE && zc->pre_objType != -1 ? 1 : 0;

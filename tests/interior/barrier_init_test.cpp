@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -11,8 +13,11 @@
 #include <vector>
 
 #include "interior/barrier_state.h"
+#include "interior/cone_data.h"
 #include "linsys/cg_precond.h"
 #include "linsys/linsys_data.h"
+#include "presolve/classify.h"
+#include "solve/solve_release.h"
 #include "support/barrier_slot.h"
 #include "support/hs071_model.h"
 #include "support/test_support.h"
@@ -261,18 +266,116 @@ TEST(BarrierInit, UndefinedFirstDerivativesEndTheSolve) {
   EXPECT_EQ(zc->barrierState->restartPending, 0);
 }
 
-TEST(BarrierInit, NormTermsAreNotAvailable) {
-  ContextFixture zc;
-  zvtest::buildUnitNormConstraint(zc.get());
-  const int var = 0;
-  const double one = 1.0;
-  ASSERT_EQ(ZV_add_obj_linear_struct(zc.get(), 1, &var, &one), 0);
-  zvtest::OutputCapture out(zc.get());
-  int initRc = 0;
-  EXPECT_EQ(solveWithInit(zc.get(), {{ZV_PARAM_OUTLEV, 1}}, &initRc), -600);
-  EXPECT_EQ(initRc, -1);
-  EXPECT_NE(out.text().find("ERROR: The second-order cone support is not available in this build of Zorvan.\n"),
-            std::string::npos);
+// min t over (x0, x1, t = x2 >= 0) with the cone constraint c0 <= 0 and the
+// linear row c1 = x0 + x1 (its bound left to the caller).
+void buildSocpFrame(ZV_context *zc) {
+  ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
+  ASSERT_EQ(ZV_set_var_lobnd(zc, 2, 0.0), 0);
+  ASSERT_EQ(ZV_add_cons(zc, 2, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 0.0), 0);
+  const int lin[] = {0, 1};
+  const double ones[] = {1.0, 1.0};
+  ASSERT_EQ(ZV_add_con_linear_struct_one(zc, 2, 1, lin, ones), 0);
+  ASSERT_EQ(ZV_add_obj_linear_term(zc, 2, 1.0), 0);
+}
+
+// ||(x0 - 3, x1 - 4)|| <= t,  x0 + x1 <= 1.
+void buildNormSocp(ZV_context *zc) {
+  buildSocpFrame(zc);
+  ASSERT_EQ(ZV_set_con_upbnd(zc, 1, 1.0), 0);
+  const int coords[] = {0, 1}, vars[] = {0, 1};
+  const double coefs[] = {1.0, 1.0}, constants[] = {-3.0, -4.0};
+  ASSERT_EQ(ZV_add_con_L2norm(zc, 0, 2, 2, coords, vars, coefs, constants), 0);
+  ASSERT_EQ(ZV_add_con_linear_term(zc, 0, 2, -1.0), 0);
+}
+
+// x0^2 + x1^2 - t^2 <= 0 (a quadratic constraint of cone shape),  x0 + x1 >= 1.
+void buildQuadraticSocp(ZV_context *zc) {
+  buildSocpFrame(zc);
+  ASSERT_EQ(ZV_set_con_lobnd(zc, 1, 1.0), 0);
+  const int cons[] = {0, 0, 0}, vars[] = {0, 1, 2};
+  const double coefs[] = {1.0, 1.0, -1.0};
+  ASSERT_EQ(ZV_add_con_quadratic_struct(zc, 3, cons, vars, vars, coefs), 0);
+}
+
+// The cone constraint becomes a cone (conic support on) or, for a norm,
+// quadratic rows over auxiliary variables (off); either way the KKT pattern
+// fills exactly the entries sized for it, and the teardown after the run
+// gives the problem back (bound kind, function type, the freed bound of t).
+TEST(BarrierInit, ConeConstraintsBecomeConesOrQuadratics) {
+  struct Case {
+    void (*build)(ZV_context *);
+    int conic;
+    int32_t cones, reformulated, runKind, fnType;
+    double tLowerInRun;
+  };
+  const Case cases[] = {
+      {buildNormSocp, ZV_BAR_CONIC_ENABLE_AUTO, 1, 0, kConTypeCone, kFnTypeConic, 0.0},
+      {buildNormSocp, ZV_BAR_CONIC_ENABLE_NONE, 0, 1, kConTypeConeToQuad, kFnTypeConic, 0.0},
+      {buildQuadraticSocp, ZV_BAR_CONIC_ENABLE_SOC, 1, 0, kConTypeCone, kFnTypeQuadratic, -DBL_MAX},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.conic << " " << c.fnType);
+    ContextFixture zc;
+    c.build(zc.get());
+    int initRc = 1;
+    int32_t cones = -1, coneDim = -1, reformulated = -1, reformRows = -1, runKind = -1;
+    int64_t kktNnz = -1, kktFilled = -2;
+    double tLower = 1.0;
+    bool startSet = false;  // cone views into the iterate, or auxiliaries drawn
+    const int rc = zvtest::solveInBarrierSlot(zc.get(), {{ZV_PARAM_BAR_CONIC_ENABLE, c.conic}}, [&](ZV_context *z) {
+      initRc = barrierInit(z);
+      const BarrierState *bs = z->barrierState;
+      const LinsysData &kkt = z->linsysData[LINSYS_KKT];
+      cones = bs->cones.numCones;
+      coneDim = bs->cones.coneDim;
+      reformulated = bs->cones.numReformulated;
+      reformRows = bs->cones.reformRows;
+      kktNnz = kkt.nnz;
+      kktFilled = kkt.rowStart[kkt.dim] - 1;
+      tLower = z->pre_xLoBnds[2];
+      runKind = z->conType[0];
+      const double *aux = bs->x + bs->numVars - reformRows;
+      startSet = cones > 0 ? bs->cones.coneS == bs->x + bs->numVars + bs->numIneqRows
+                           : std::any_of(aux, aux + reformRows, [](double v) { return v != 0.0; });
+    });
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(initRc, 0);
+    EXPECT_EQ(zc->numConesIdentified, 1);
+    EXPECT_EQ(cones, c.cones);
+    EXPECT_EQ(coneDim, 3 * c.cones);
+    EXPECT_EQ(reformulated, c.reformulated);
+    EXPECT_EQ(reformRows, 3 * c.reformulated);
+    EXPECT_EQ(kktFilled, kktNnz);
+    EXPECT_TRUE(startSet);
+    EXPECT_EQ(tLower, c.tLowerInRun);
+    EXPECT_EQ(runKind, c.runKind);
+    freeLinearSolvers(zc.get());
+    const BarrierState *bs = zc->barrierState;
+    EXPECT_EQ(zc->conType[0], BOUND_UPPER);
+    EXPECT_EQ(zc->pre_cType[0], c.fnType);
+    EXPECT_EQ(zc->pre_xLoBnds[2], 0.0);
+    EXPECT_EQ(bs->cones.numCones + bs->cones.numReformulated, 0);
+    EXPECT_EQ(bs->cones.coneStart, nullptr);
+    EXPECT_EQ(bs->cones.reformStart, nullptr);
+  }
+}
+
+// A norm constraint with a negative bound and no linear terms ends the start
+// with -204, whether the norm would become a cone or quadratic rows.
+TEST(BarrierInit, NegativeNormBoundEndsTheStart) {
+  for (const int conic : {ZV_BAR_CONIC_ENABLE_AUTO, ZV_BAR_CONIC_ENABLE_NONE}) {
+    SCOPED_TRACE(conic);
+    ContextFixture zc;
+    zvtest::buildUnitNormConstraint(zc.get());
+    ASSERT_EQ(ZV_set_con_upbnd(zc.get(), 0, -1.0), 0);
+    ASSERT_EQ(ZV_add_obj_linear_term(zc.get(), 0, 1.0), 0);
+    zvtest::OutputCapture out(zc.get());
+    int initRc = 0;
+    EXPECT_EQ(solveWithInit(zc.get(), {{ZV_PARAM_BAR_CONIC_ENABLE, conic}, {ZV_PARAM_OUTLEV, 1}}, &initRc), -204);
+    EXPECT_EQ(initRc, -204);
+    EXPECT_NE(out.text().find("contains an L2 norm term with\n"), std::string::npos);
+  }
 }
 
 }  // namespace
