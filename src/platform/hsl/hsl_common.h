@@ -28,3 +28,19 @@ void copyFactorReport(const EngineReport &rep, Info *info) {
   info->num_factor = rep.factorEntries;
   info->num_flops = rep.forecastFlops;
 }
+
+// The forecasts of an analysis of order n in the information block of either solver.
+template <typename Info>
+void copyAnalyseReport(const EngineReport &rep, int32_t n, Info *info) {
+  info->num_flops = rep.forecastFlops;
+  info->num_factor = rep.factorEntries;
+  info->matrix_rank = n;
+}
+
+// Deletes the Block behind *keep, if any, and clears the pointer.
+template <typename Block>
+void releaseBlock(void **keep) {
+  if (keep == nullptr) return;
+  delete static_cast<Block *>(*keep);
+  *keep = nullptr;
+}

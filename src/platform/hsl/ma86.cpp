@@ -82,9 +82,7 @@ void ma86_analyse_d(int n, const int *ptr, const int *row, int *order, void **ke
   }
   *keep = k;
   info->flag = inputFlag(k->engine);
-  info->num_flops = rep.forecastFlops;
-  info->num_factor = rep.factorEntries;
-  info->matrix_rank = n;
+  copyAnalyseReport(rep, n, info);
 }
 
 void ma86_factor_d(int n, const int * /*ptr*/, const int * /*row*/, const double *val,
@@ -127,7 +125,5 @@ void ma86_solve_d(int job, int nrhs, int ldx, double *x, const int * /*order*/, 
 }
 
 void ma86_finalise_d(void **keep, const ma86_control_d * /*control*/) {
-  if (keep == nullptr) return;
-  delete static_cast<Keep *>(*keep);
-  *keep = nullptr;
+  releaseBlock<Keep>(keep);
 }

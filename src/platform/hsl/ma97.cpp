@@ -30,6 +30,16 @@ int inputFlag(const Ma57Engine &e) {
          (e.hadDuplicates() ? MA97_WARNING_DUPLICATES : 0);
 }
 
+// The analysis reads only nemin and scaling; the factorisation all four.
+EngineControls engineControls(const ma97_control_d *control) {
+  EngineControls ctl;
+  ctl.u = control->u;
+  ctl.small = control->small;
+  ctl.nemin = control->nemin > 0 ? control->nemin : kDefaultNemin;
+  ctl.scaling = control->scaling > 0;
+  return ctl;
+}
+
 int analysisFlag(EngineStatus st) {
   switch (st) {
     case EngineStatus::Ok: return MA97_SUCCESS;
@@ -92,13 +102,10 @@ void ma97_analyse_d(int /*check*/, int n, const int *ptr, const int *row, const 
     return;
   }
   a->base = base;
-  EngineControls ctl;
-  ctl.nemin = control->nemin > 0 ? control->nemin : kDefaultNemin;
-  ctl.scaling = control->scaling > 0;
   EngineReport rep;
   const EngineStatus st = a->engine.analyse(n, ptr, row, base,
-                                            ord == kOrderOwn ? nullptr : position.data(), ctl,
-                                            &rep);
+                                            ord == kOrderOwn ? nullptr : position.data(),
+                                            engineControls(control), &rep);
   info->flag = analysisFlag(st);
   if (st != EngineStatus::Ok) {
     delete a;
@@ -108,9 +115,7 @@ void ma97_analyse_d(int /*check*/, int n, const int *ptr, const int *row, const 
   a->engine.positions(position.data());
   for (int v = 0; v < n; ++v) order[v] = position[v] + base;
   info->flag = inputFlag(a->engine);
-  info->num_flops = rep.forecastFlops;
-  info->num_factor = rep.factorEntries;
-  info->matrix_rank = n;
+  copyAnalyseReport(rep, n, info);
 }
 
 void ma97_factor_d(int matrix_type, const int * /*ptr*/, const int * /*row*/, const double *val,
@@ -135,13 +140,8 @@ void ma97_factor_d(int matrix_type, const int * /*ptr*/, const int * /*row*/, co
   }
   auto *f = static_cast<Factors *>(*fkeep);
   f->owner = a;
-  EngineControls ctl;
-  ctl.u = control->u;
-  ctl.small = control->small;
-  ctl.nemin = control->nemin > 0 ? control->nemin : kDefaultNemin;
-  ctl.scaling = control->scaling > 0;
   EngineReport rep;
-  const EngineStatus st = a->engine.factorise(val, ctl, &rep);
+  const EngineStatus st = a->engine.factorise(val, engineControls(control), &rep);
   if (st != EngineStatus::Ok) {
     info->flag = st == EngineStatus::OutOfMemory ? MA97_ERROR_ALLOCATION : MA97_ERROR_INTERNAL;
     return;
@@ -170,17 +170,9 @@ void ma97_solve_d(int job, int nrhs, double *x, int ldx, void **akeep, void **fk
                                                  : MA97_ERROR_N;
 }
 
-void ma97_free_akeep_d(void **akeep) {
-  if (akeep == nullptr) return;
-  delete static_cast<Analysis *>(*akeep);
-  *akeep = nullptr;
-}
+void ma97_free_akeep_d(void **akeep) { releaseBlock<Analysis>(akeep); }
 
-void ma97_free_fkeep_d(void **fkeep) {
-  if (fkeep == nullptr) return;
-  delete static_cast<Factors *>(*fkeep);
-  *fkeep = nullptr;
-}
+void ma97_free_fkeep_d(void **fkeep) { releaseBlock<Factors>(fkeep); }
 
 void ma97_finalise_d(void **akeep, void **fkeep) {
   ma97_free_fkeep_d(fkeep);
