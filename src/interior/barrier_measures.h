@@ -17,8 +17,7 @@ struct BarrierMeasures {
   int32_t tinyObjChangeCount;
   // Objective value of the current iterate.
   double objValue;
-  // Corrector target and the primal step length of the step.
-  double muTarget;
+  // Primal step length of the step.
   double stepFracP;
   // Squared norm of the normal step of a CG step.
   double normalStepNormSq;

@@ -70,14 +70,17 @@ double muSafeguards(ZV_context *zc, double value) {
   return std::max(value, bs->muMin);
 }
 
+double muReferenceClamp(double candidate, double r) {
+  const double lower = std::max(std::min(1e-8 * r, r * r), kMuTiny);
+  const double upper = std::min(std::max(std::sqrt(r), 1e8 * r), kMuCeiling);
+  return std::min(std::max(candidate, lower), upper);
+}
+
 double muAdaptiveCandidate(const ComplementaritySummary &comp, double r) {
   const double avg = comp.avgProduct;
   const double xi = std::fabs(avg) < kCentredTol ? 1.0 : comp.minProduct / avg;
   const double t = std::fabs(xi) < kCentredTol ? kCentringMax : std::min(kCentringShare * (1.0 - xi) / xi, kCentringMax);
-  const double candidate = kAdaptiveShare * t * t * t * avg;
-  const double lower = std::max(std::min(1e-8 * r, r * r), kMuTiny);
-  const double upper = std::min(std::max(std::sqrt(r), 1e8 * r), kMuCeiling);
-  return std::min(std::max(candidate, lower), upper);
+  return muReferenceClamp(kAdaptiveShare * t * t * t * avg, r);
 }
 
 void barrierUpdateMu(ZV_context *zc, const ComplementaritySummary &comp) {

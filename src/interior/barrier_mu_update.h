@@ -17,6 +17,8 @@ constexpr double kMuCeiling = 1e16;
 
 // max(value, progress floor), then at most bar_maxmu, then at least muMin.
 double muSafeguards(ZV_context *zc, double value);
+// candidate clamped to [max(min(1e-8 r, r^2), kMuTiny), min(max(sqrt r, 1e8 r), kMuCeiling)].
+double muReferenceClamp(double candidate, double r);
 // The adaptive candidate from comp, clamped to the bounds given by the
 // reference value r (safeguards not applied).
 double muAdaptiveCandidate(const ComplementaritySummary &comp, double r);

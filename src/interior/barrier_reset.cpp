@@ -33,7 +33,7 @@ void resetRunCounters(BarrierState *bs) {
   for (int32_t *f : {&bs->stepCount, &bs->acceptedCount, &bs->globStall, &bs->globStallCount, &bs->filterSize,
                      &bs->filterRejectCount, &bs->cgStepRun, &bs->shortStepRun, &bs->muResetCount, &bs->lastRejected,
                      &bs->normalStepSkipped, &bs->rejectCount, &bs->radiusFlag, &bs->cgStatus, &bs->flexStallCount,
-                     &bs->flexInfGrowth, &bs->feasMode, &bs->directStepOk, &bs->dualStepOk, &bs->cgSingleStep,
+                     &bs->feasMode, &bs->directStepOk, &bs->dualStepOk, &bs->cgSingleStep,
                      &bs->directRetry, &bs->directRetryRequest, &bs->directRetryPrev, &bs->pcActive,
                      &bs->precondFactored, &bs->regularize_aug, &bs->regularize_kkt, &bs->augSingular,
                      &bs->kktSingular, &bs->kktTinyPivots, &bs->convexInertiaWrong, &bs->lastInertiaOk,

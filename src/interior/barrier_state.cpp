@@ -39,8 +39,6 @@ void freeArrays(BarrierState *bs) {
   freeSet(bs->slackWork);
   freeSet(bs->directPrimal);
   freeSet(bs->directRow);
-  freeSet(bs->lbfgsSquare);
-  freeSet(bs->lbfgsPairs);
   freeSet(bs->fdHessWork);
   freeSet(bs->qrReals);
   freeSet(bs->qrDirect);

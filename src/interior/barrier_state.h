@@ -143,7 +143,6 @@ struct BarrierState {
   int32_t radiusFlag;
   int32_t cgStatus;
   int32_t flexStallCount;
-  int32_t flexInfGrowth;
   int32_t feasMode;
   int32_t directStepOk;
   int32_t dualStepOk;
@@ -325,9 +324,6 @@ struct BarrierState {
   // Direct algorithm: two pairs per primal entry, five arrays per row.
   double *directPrimal[4];
   double *directRow[5];
-  // Limited-memory KKT update: three of (2 lmsize)^2, two of 2 lmsize x (numPrimal + numDual).
-  double *lbfgsSquare[3];
-  double *lbfgsPairs[2];
   double *fdHessWork[2];
   double *filterObj;
   double *filterInfeas;

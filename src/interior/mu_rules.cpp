@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "interior/barrier_mu_update.h"
 #include "interior/barrier_state.h"
 #include "interior/barrier_steplength.h"
 #include "interior/cone_block.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr double kMuFloor = 3e-16;
-constexpr double kMuCeiling = 1e16;
 constexpr double kTinyAverage = 1e-15;
 
 }  // namespace
@@ -65,7 +64,7 @@ double muProgressFloor(const ZV_context *zc, double value) {
   const BarrierState *bs = zc->barrierState;
   const int32_t h = zc->resolvedHessopt;
   const bool quasiNewton = h == ZV_HESSOPT_BFGS || h == ZV_HESSOPT_SR1 || h == ZV_HESSOPT_LBFGS;
-  double f = kMuFloor;
+  double f = kMuTiny;
   if (!(zc->resolvedBarMurule == ZV_BAR_MURULE_MONOTONE || (bs->globStall && bs->switchMode == 0) ||
         bs->muResetCount > 1 || (bs->hasComplementarity && quasiNewton))) {
     const double d = bs->statErrBarrier, v = bs->maxAbsConResid, e = std::max(d, v);
@@ -73,7 +72,7 @@ double muProgressFloor(const ZV_context *zc, double value) {
     const double f0 = std::min(1e-8, (tight ? 1e-10 : 1e-6) * e);
     const double rd = bs->statScaleBarrier > 0.0 ? d / bs->statScaleBarrier : d;
     const double rv = bs->feasScale > 0.0 ? v / bs->feasScale : v;
-    f = std::max(std::min(f0, 0.01 * std::max(rd, rv)), kMuFloor);
+    f = std::max(std::min(f0, 0.01 * std::max(rd, rv)), kMuTiny);
   }
   value = std::max(value, f);
   value = std::min(value, zc->options.bar_maxmu);
@@ -81,9 +80,7 @@ double muProgressFloor(const ZV_context *zc, double value) {
 }
 
 double muClampToReference(const ZV_context *zc, double candidate, double r) {
-  const double lo = std::max(std::min(1e-8 * r, r * r), kMuFloor);
-  const double hi = std::min(std::max(std::sqrt(r), 1e8 * r), kMuCeiling);
-  return muProgressFloor(zc, std::min(std::max(candidate, lo), hi));
+  return muProgressFloor(zc, muReferenceClamp(candidate, r));
 }
 
 void muAdaptiveRule(ZV_context *zc, const double *x, const double *lambda, double *mu, double muRef) {
@@ -131,8 +128,8 @@ void muTargetFromStepHistory(ZV_context *zc) {
   if (bs->shortStepRun > 2) {
     bs->muTarget = std::min(bs->muTarget / std::min(std::max(10.0 * a3, 0.001), 1.0), zc->options.bar_maxmu);
   } else if (a10 > 0.99) {
-    bs->muTarget = std::max(0.01 * bs->muTarget, kMuFloor);
+    bs->muTarget = std::max(0.01 * bs->muTarget, kMuTiny);
   } else if (a3 > 0.99) {
-    bs->muTarget = std::max(0.1 * bs->muTarget, kMuFloor);
+    bs->muTarget = std::max(0.1 * bs->muTarget, kMuTiny);
   }
 }
