@@ -60,7 +60,7 @@ Doubleton scanEquation(ZV_context *zc, const PresolveData *pd, int32_t i, const 
 }
 
 bool qualifies(const ZV_context *zc, int32_t s) {
-  return s >= 0 && zc->app_ncc > 0 && zc->app_ccPartner != nullptr && zc->app_ccPartner[s] >= 0;
+  return s >= 0 && complementarityPaired(zc, s);
 }
 
 struct Range {

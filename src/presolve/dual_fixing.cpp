@@ -47,10 +47,6 @@ Locks countLocks(const ZV_context *zc, const PresolveData *pd, int32_t j, double
   return locks;
 }
 
-bool paired(const ZV_context *zc, int32_t j) {
-  return zc->app_ncc > 0 && zc->app_ccPartner != nullptr && zc->app_ccPartner[j] >= 0;
-}
-
 }  // namespace
 
 int dualFixVariables(ZV_context *zc, PresolveData *pd) {
@@ -60,7 +56,7 @@ int dualFixVariables(ZV_context *zc, PresolveData *pd) {
   const double range = zc->options.bndrange;
   int rc = 0;
   for (int32_t j = 0; j < zc->app_n && rc == 0; ++j) {
-    if (zc->app_xPresolveRemoved[j] != 0 || isLinearVar(zc, j) == 0 || paired(zc, j)) continue;
+    if (zc->app_xPresolveRemoved[j] != 0 || isLinearVar(zc, j) == 0 || complementarityPaired(zc, j)) continue;
     const double c = pd->objCoefs[j];
     const Locks locks = countLocks(zc, pd, j, zc->objGoal == 0 ? c : -c);
     if (locks.both()) continue;

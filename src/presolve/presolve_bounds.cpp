@@ -81,8 +81,7 @@ void mergeTightBounds(ZV_context *zc) {
 int checkUnbounded(ZV_context *zc, PresolveData *pd) {
   if (zc->options.presolve_dbg >= 2) logMessage(zc, "Entering checkUnbounded...\n");
   for (int32_t j = 0; j < zc->app_n; ++j) {
-    const bool paired = zc->app_ncc > 0 && zc->app_ccPartner != nullptr && zc->app_ccPartner[j] >= 0;
-    if (isLinearVar(zc, j) == 0 || paired) continue;
+    if (isLinearVar(zc, j) == 0 || complementarityPaired(zc, j)) continue;
     if (unboundedDirection(zc, j, pd->objCoefs[j])) return reportUnboundedVar(zc, pd, j);
   }
   return 0;

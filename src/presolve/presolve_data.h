@@ -141,6 +141,11 @@ inline bool mixedIntegerSubcontext(const ZV_context *zc) {
   return zc->subproblemMode == 2 || zc->isNodeSubproblem != 0;
 }
 
+// A variable of a complementarity pair.
+inline bool complementarityPaired(const ZV_context *zc, int32_t j) {
+  return zc->app_ncc > 0 && zc->app_ccPartner != nullptr && zc->app_ccPartner[j] >= 0;
+}
+
 inline int32_t recordCount(const PresolveData *pd, PresolveRecordKind kind) { return pd->records[kind].count; }
 
 // Clears the error record: no component, index -1, code 0, violation 0.

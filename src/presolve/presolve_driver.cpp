@@ -13,7 +13,6 @@
 #include "presolve/presolve_release.h"
 #include "presolve/presolved_arrays.h"
 #include "presolve/presolved_setup.h"
-#include "solve/problem_scaling.h"
 
 namespace {
 
@@ -39,8 +38,6 @@ int closePresolve(ZV_context *zc) {
   presolved::fresh(zc, &zc->conType, zc->pre_m);
   classifyPresolvedProblem(zc);
   if (zc->options.scale != 0) presolved::fresh(zc, &zc->scaleFactors, static_cast<int64_t>(zc->pre_m) + 1);
-  // New (zero) factors: the first scaling of the solve computes them.
-  zc->transformState &= ~TRANSFORM_FACTORS;
   zc->presolveStale = 0;
   zc->presolveDone = 1;
   const float seconds = timerAccumulate(zc->timers, TIMER_SLOT_PRESOLVE);

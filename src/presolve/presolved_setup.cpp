@@ -251,10 +251,7 @@ void initPresolvedProblem(ZV_context *zc, int32_t addedCons, int32_t addedVars) 
   copyHonourBounds(zc);
   resetRemovalMarks(zc, addedCons, addedVars);
   setIdentityMaps(zc);
-  // The factors were dropped above and the bounds copied unscaled: the next
-  // evaluation routine computes the factors again and scales the bounds.
-  zc->transformState &= ~(TRANSFORM_FACTORS | TRANSFORM_POINT | TRANSFORM_MULTIPLIERS | TRANSFORM_VAR_BOUNDS |
-                          TRANSFORM_CON_BOUNDS);
+  zc->transformState &= ~(TRANSFORM_POINT | TRANSFORM_MULTIPLIERS | TRANSFORM_VAR_BOUNDS | TRANSFORM_CON_BOUNDS);
 }
 
 bool isSplitConstraint(const ZV_context *zc, int32_t j) {

@@ -11,6 +11,7 @@
 #include "linalg/tolerance.h"
 #include "output/message.h"
 #include "output/model_writer.h"
+#include "presolve/bound_deduction.h"
 #include "presolve/compressed_matrix.h"
 #include "presolve/fixed_vars.h"
 #include "presolve/presolve_deductions.h"
@@ -23,12 +24,6 @@ constexpr int32_t kConLinear = 1;
 constexpr int32_t kRemovedSingleton = 1;
 
 bool verbose(const ZV_context *zc) { return zc->options.presolve_dbg >= 2; }
-
-bool integerVar(const ZV_context *zc, int32_t j) {
-  auto integral = [](int32_t t) { return t == 1 || t == 2; };
-  if (zc->app_xType != nullptr && integral(zc->app_xType[j])) return true;
-  return zc->app_xTypeSaved != nullptr && integral(zc->app_xTypeSaved[j]);
-}
 
 // The single live entry with a nonzero coefficient of row i: 0 none, 1
 // one (in *var, *coef), 2 more.
@@ -69,7 +64,7 @@ Implied impliedBounds(const ZV_context *zc, int32_t i, int32_t j, double a) {
     if (upFinite) b.lo = cUp / a;
     if (loFinite) b.up = cLo / a;
   }
-  if (integerVar(zc, j)) {
+  if (integerVariable(zc, j)) {
     if (b.lo > -DBL_MAX) b.lo = std::ceil(b.lo - tol);
     if (b.up < DBL_MAX) b.up = std::floor(b.up + tol);
   }

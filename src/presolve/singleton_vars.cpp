@@ -30,10 +30,6 @@ constexpr int32_t kHonorAlways = 1;
 
 bool verbose(const ZV_context *zc) { return zc->options.presolve_dbg >= 2; }
 
-bool paired(const ZV_context *zc, int32_t j) {
-  return zc->app_ncc > 0 && zc->app_ccPartner != nullptr && zc->app_ccPartner[j] >= 0;
-}
-
 bool excluded(const int32_t *exclude, int32_t j) { return exclude != nullptr && exclude[j] != 0; }
 
 void scanLines(ZV_context *zc, const PresolveData *pd, const CompressedMatrix *m, const ColumnData &cols) {
@@ -162,7 +158,7 @@ void substitute(ZV_context *zc, PresolveData *pd, int32_t i, int32_t r, double c
 bool candidate(ZV_context *zc, const PresolveData *pd, const ColumnData &cols, int32_t i) {
   const int32_t r = cols.row[i];
   if (r < 0 || (pd->rowModified != nullptr && pd->rowModified[r] != 0)) return false;
-  if (integerVariable(zc, i) || isLinearVar(zc, i) == 0 || paired(zc, i)) return false;
+  if (integerVariable(zc, i) || isLinearVar(zc, i) == 0 || complementarityPaired(zc, i)) return false;
   return zc->app_xPresolveRemoved[i] == 0 && zc->app_cPresolveRemoved[r] == 0 && cols.coef[i] != 0.0;
 }
 
@@ -233,7 +229,7 @@ int presolveSingletonVars(ZV_context *zc, PresolveData *pd, int32_t pass, const 
       if (excluded(exclude, i)) continue;
       if (colCount[i] == 0) {
         const bool live = zc->app_xPresolveRemoved[i] == 0;
-        if (live && isLinearVar(zc, i) != 0 && !paired(zc, i)) rc = fixUnconstrained(zc, pd, i);
+        if (live && isLinearVar(zc, i) != 0 && !complementarityPaired(zc, i)) rc = fixUnconstrained(zc, pd, i);
       } else if (colCount[i] == 1 && candidate(zc, pd, cols, i)) {
         columnSingleton(zc, pd, cols, i, marker.get());
       }
