@@ -661,7 +661,6 @@ struct ZV_context {
   int32_t *kktAddedDiag;
   int32_t kktAddedDiagCount;
   int32_t kktExtraBase;
-  void *coneData;
   // Storage mode the barrier chose for its linear systems (0 until it decides).
   int32_t resolvedBarLinsysStorage;
   void *augLagrState;
