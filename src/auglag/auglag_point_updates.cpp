@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "linalg/blas.h"
+
 namespace {
 
 double norm2(const double *v, int32_t n) {
@@ -19,7 +21,7 @@ void augLagrAcceptPoint(ZV_context *zc, const double *newPoint) {
     al->point[k] = newPoint[k];
   }
   al->stepNorm = norm2(al->step, zc->pre_n);
-  for (int32_t j = 0; j < zc->pre_n; ++j) zc->pre_x[j] = al->point[j];
+  blasDcopy(zc, zc->pre_n, al->point, 1, zc->pre_x, 1);
 }
 
 void augLagrAcceptMultipliers(ZV_context *zc, const double *newMult) {
