@@ -11,6 +11,7 @@
 #include "eval/dispatchers.h"
 #include "linalg/blas.h"
 #include "output/message.h"
+#include "presolve/classify.h"
 #include "presolve/scaling_bracket.h"
 #include "zorvan.h"
 
@@ -52,12 +53,12 @@ std::vector<double> swapInMultipliers(ZV_context *zc, const double *subLambda) {
 
 double augLagrResidual(const ZV_context *zc, int32_t i, double c, double s) {
   switch (zc->conType[i]) {
-    case AUGLAG_ROW_FREE:
+    case BOUND_FREE:
       return 0.0;
-    case AUGLAG_ROW_UPPER:
+    case BOUND_UPPER:
       return c - zc->pre_cUpBnds[i] + s;
-    case AUGLAG_ROW_LOWER:
-    case AUGLAG_ROW_RANGED:
+    case BOUND_LOWER:
+    case BOUND_RANGE:
       return c - zc->pre_cLoBnds[i] - s;
     default:
       return c - zc->pre_cLoBnds[i];
@@ -141,7 +142,7 @@ int augLagrEvalGA(ZV_context *zc, const double *point, double *grad, double *jac
   for (int32_t i = 0; i < m; ++i) {
     const int32_t slot = slotOf(al, i);
     if (slot < 0) continue;
-    grad[slot] = zc->conType[i] == AUGLAG_ROW_UPPER ? shifted[i] : -shifted[i];
+    grad[slot] = zc->conType[i] == BOUND_UPPER ? shifted[i] : -shifted[i];
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "linalg/blas.h"
+#include "presolve/classify.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void augLagrPointBounds(ZV_context *zc, double *upper, double *lower) {
   }
   if (al->mode == AUGLAG_MODE_ELASTIC_CLONE || al->rowSlot == nullptr) return;
   for (int32_t i = 0; i < zc->pre_m; ++i) {
-    if (zc->conType[i] == AUGLAG_ROW_RANGED && al->rowSlot[i] >= 0) {
+    if (zc->conType[i] == BOUND_RANGE && al->rowSlot[i] >= 0) {
       upper[al->rowSlot[i]] = zc->pre_cUpBnds[i] - zc->pre_cLoBnds[i];
     }
   }
