@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "auglag/non_finite.h"
 #include "eval/dispatchers.h"
+#include "linalg/blas.h"
 #include "output/message.h"
+#include "presolve/classify.h"
 #include "presolve/scaling_bracket.h"
 #include "zorvan.h"
 
@@ -26,21 +29,16 @@ void warnLeastSquares(ZV_context *zc) {
 
 // pre_x := the variables of the point, mapped to the application.
 void loadPoint(ZV_context *zc, const double *point) {
-  for (int32_t j = 0; j < zc->pre_n; ++j) zc->pre_x[j] = point[j];
+  blasDcopy(zc, zc->pre_n, point, 1, zc->pre_x, 1);
   unscaleSolution(zc, zc->presolveData);
 }
 
-double slackOf(const AugLagrState *al, const double *point, int32_t i) {
-  const int32_t slot = al->rowSlot != nullptr ? al->rowSlot[i] : -1;
-  return slot >= 0 ? point[slot] : 0.0;
-}
+// Position of row i's slack in the point, or -1 when the row has none.
+int32_t slotOf(const AugLagrState *al, int32_t i) { return al->rowSlot != nullptr ? al->rowSlot[i] : -1; }
 
-// The first non-finite entry of v, or -1.
-int64_t firstNonFinite(const double *v, int64_t n) {
-  for (int64_t k = 0; k < n; ++k) {
-    if (!std::isfinite(v[k])) return k;
-  }
-  return -1;
+double slackOf(const AugLagrState *al, const double *point, int32_t i) {
+  const int32_t slot = slotOf(al, i);
+  return slot >= 0 ? point[slot] : 0.0;
 }
 
 // Sets the subproblem multipliers into the constraint part of pre_l and
@@ -55,12 +53,12 @@ std::vector<double> swapInMultipliers(ZV_context *zc, const double *subLambda) {
 
 double augLagrResidual(const ZV_context *zc, int32_t i, double c, double s) {
   switch (zc->conType[i]) {
-    case AUGLAG_ROW_FREE:
+    case BOUND_FREE:
       return 0.0;
-    case AUGLAG_ROW_UPPER:
+    case BOUND_UPPER:
       return c - zc->pre_cUpBnds[i] + s;
-    case AUGLAG_ROW_LOWER:
-    case AUGLAG_ROW_RANGED:
+    case BOUND_LOWER:
+    case BOUND_RANGE:
       return c - zc->pre_cLoBnds[i] - s;
     default:
       return c - zc->pre_cLoBnds[i];
@@ -142,9 +140,9 @@ int augLagrEvalGA(ZV_context *zc, const double *point, double *grad, double *jac
     grad[zc->pre_jacIndexVars[k]] += zc->pre_jac[k] * shifted[zc->pre_jacIndexCons[k]];
   }
   for (int32_t i = 0; i < m; ++i) {
-    const int32_t slot = al->rowSlot != nullptr ? al->rowSlot[i] : -1;
+    const int32_t slot = slotOf(al, i);
     if (slot < 0) continue;
-    grad[slot] = zc->conType[i] == AUGLAG_ROW_UPPER ? shifted[i] : -shifted[i];
+    grad[slot] = zc->conType[i] == BOUND_UPPER ? shifted[i] : -shifted[i];
   }
   return 0;
 }
@@ -152,7 +150,7 @@ int augLagrEvalGA(ZV_context *zc, const double *point, double *grad, double *jac
 int augLagrEvalH(ZV_context *zc, int kind, const double *point, const double *subLambda, double *hessOut,
                  double sigma) {
   zc->solveState = kind;
-  for (int32_t j = 0; j < zc->pre_n; ++j) zc->pre_x[j] = point[j];
+  blasDcopy(zc, zc->pre_n, point, 1, zc->pre_x, 1);
   for (int32_t i = 0; i < zc->pre_m; ++i) zc->pre_l[i] = subLambda[i];
   const int hessopt = zc->resolvedHessopt;
   if (zc->pre_isLinear == 0 && (hessopt == ZV_HESSOPT_EXACT || hessopt == HESSOPT_GAUSS_NEWTON)) {
@@ -187,7 +185,7 @@ int augLagrEvalHV(ZV_context *zc, int kind, const double *point, const double *s
   zc->solveState = kind;
   const int32_t n = zc->pre_n;
   for (int32_t j = 0; j < n; ++j) zc->pre_hvVector[j] = vec[j];
-  for (int32_t j = 0; j < n; ++j) zc->pre_x[j] = point[j];
+  blasDcopy(zc, n, point, 1, zc->pre_x, 1);
   const std::vector<double> kept = swapInMultipliers(zc, subLambda);
   unscaleSolution(zc, zc->presolveData);
   const bool ok = ZvEvaluateH(zc, kind, getEvalArrays(zc), 0) == 1;

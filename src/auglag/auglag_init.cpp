@@ -11,6 +11,7 @@
 #include "context/alloc.h"
 #include "output/iter_log.h"
 #include "output/message.h"
+#include "presolve/classify.h"
 #include "solve/algorithm_registry.h"
 #include "solve/feasibility.h"
 
@@ -27,13 +28,13 @@ void assignSlots(ZV_context *zc, AugLagrState *al) {
     al->rowSlot[i] = -1;
     if (al->mode == AUGLAG_MODE_ELASTIC_CLONE) {
       al->rowSlot[i] = zc->pre_n + i;
-    } else if (t == AUGLAG_ROW_LOWER || t == AUGLAG_ROW_UPPER) {
+    } else if (t == BOUND_LOWER || t == BOUND_UPPER) {
       al->rowSlot[i] = next++;
     }
   }
   if (al->mode == AUGLAG_MODE_ELASTIC_CLONE) return;
   for (int32_t i = 0; i < zc->pre_m; ++i) {
-    if (zc->conType[i] == AUGLAG_ROW_RANGED) al->rowSlot[i] = next++;
+    if (zc->conType[i] == BOUND_RANGE) al->rowSlot[i] = next++;
   }
 }
 
@@ -43,19 +44,19 @@ double startSlack(const ZV_context *zc, const AugLagrState *al, int32_t i) {
   const double u = zc->pre_cUpBnds[i];
   const int t = zc->conType[i];
   if (al->mode == AUGLAG_MODE_ELASTIC_CLONE) {
-    if (t == AUGLAG_ROW_UPPER) return std::max(-kElasticSlackCap, std::min(0.0, u - c));
-    if (t == AUGLAG_ROW_LOWER) return std::min(kElasticSlackCap, std::max(0.0, l - c));
+    if (t == BOUND_UPPER) return std::max(-kElasticSlackCap, std::min(0.0, u - c));
+    if (t == BOUND_LOWER) return std::min(kElasticSlackCap, std::max(0.0, l - c));
     return std::clamp(u - c, -kElasticSlackCap, kElasticSlackCap);
   }
-  if (t == AUGLAG_ROW_UPPER) return std::max(0.0, u - c);
-  if (t == AUGLAG_ROW_LOWER) return std::max(0.0, c - l);
-  if (t == AUGLAG_ROW_RANGED) return std::clamp(c - l, 0.0, u - l);
+  if (t == BOUND_UPPER) return std::max(0.0, u - c);
+  if (t == BOUND_LOWER) return std::max(0.0, c - l);
+  if (t == BOUND_RANGE) return std::clamp(c - l, 0.0, u - l);
   return 0.0;
 }
 
 int countNonEqualities(const ZV_context *zc) {
   int count = 0;
-  for (int32_t i = 0; i < zc->pre_m; ++i) count += zc->conType[i] != AUGLAG_ROW_EQUALITY ? 1 : 0;
+  for (int32_t i = 0; i < zc->pre_m; ++i) count += zc->conType[i] != BOUND_EQUAL ? 1 : 0;
   return count;
 }
 

@@ -16,7 +16,6 @@
 #include "context/alloc.h"
 #include "context/scratch_array.h"
 #include "output/iter_log.h"
-#include "presolve/classify.h"
 
 struct AugLagrPdlp {
   CompressedMatrix *rows;
@@ -51,8 +50,7 @@ void refreshProducts(ZV_context *zc, AugLagrState *al, AugLagrPdlp *pd) {
   const bool pointMoved = all || !std::equal(al->point, al->point + al->pointLen, pd->lastPoint);
   if (multMoved) {
     Scratch<double> ys(zc, st->multLen);
-    pdlpScaleMult(st, al->mult, ys.get());
-    for (int32_t i = 0; i < st->m; ++i) ys[i] = pd->lp.conType[i] == BOUND_FREE ? 0.0 : ys[i];
+    pdlpScaleMultZeroFree(st, pd->lp, al->mult, ys.get());
     pdlpPrimalGradient(zc, st, pd->lp, ys.get(), st->primalGrad);
   }
   if (pointMoved) {

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "linalg/blas.h"
+#include "presolve/classify.h"
+
 namespace {
 
 double norm2(const double *v, int32_t n) {
@@ -19,7 +22,7 @@ void augLagrAcceptPoint(ZV_context *zc, const double *newPoint) {
     al->point[k] = newPoint[k];
   }
   al->stepNorm = norm2(al->step, zc->pre_n);
-  for (int32_t j = 0; j < zc->pre_n; ++j) zc->pre_x[j] = al->point[j];
+  blasDcopy(zc, zc->pre_n, al->point, 1, zc->pre_x, 1);
 }
 
 void augLagrAcceptMultipliers(ZV_context *zc, const double *newMult) {
@@ -46,7 +49,7 @@ void augLagrPointBounds(ZV_context *zc, double *upper, double *lower) {
   }
   if (al->mode == AUGLAG_MODE_ELASTIC_CLONE || al->rowSlot == nullptr) return;
   for (int32_t i = 0; i < zc->pre_m; ++i) {
-    if (zc->conType[i] == AUGLAG_ROW_RANGED && al->rowSlot[i] >= 0) {
+    if (zc->conType[i] == BOUND_RANGE && al->rowSlot[i] >= 0) {
       upper[al->rowSlot[i]] = zc->pre_cUpBnds[i] - zc->pre_cLoBnds[i];
     }
   }

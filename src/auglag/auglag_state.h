@@ -24,15 +24,6 @@ enum AugLagrSubproblemKind : int32_t {
   AUGLAG_SUB_ELASTIC_CLONE = 41,
 };
 
-// conType values the method tells apart.
-enum AugLagrRowKind : int32_t {
-  AUGLAG_ROW_FREE = 0,
-  AUGLAG_ROW_LOWER = 1,
-  AUGLAG_ROW_UPPER = 2,
-  AUGLAG_ROW_RANGED = 3,
-  AUGLAG_ROW_EQUALITY = 4,
-};
-
 struct AugLagrCallbackData {
   ZV_context *parent;
 };

@@ -5,9 +5,9 @@
 #include "auglag/lbfgsb_eval.h"
 
 #include <cfloat>
-#include <cmath>
 #include <cstdio>
 
+#include "auglag/non_finite.h"
 #include "eval/dispatchers.h"
 #include "linalg/blas.h"
 #include "output/message.h"
@@ -28,13 +28,6 @@ void warnLeastSquares() {
 void loadPoint(ZV_context *zc, const double *x) {
   blasDcopy(zc, zc->pre_n, x, 1, zc->pre_x, 1);
   unscaleSolution(zc, zc->presolveData);
-}
-
-int64_t firstNonFinite(const double *v, int64_t n) {
-  for (int64_t k = 0; k < n; ++k) {
-    if (!std::isfinite(v[k])) return k;
-  }
-  return -1;
 }
 
 void reportJacobianEntry(ZV_context *zc, int64_t k) {

@@ -48,9 +48,9 @@ void startRun(int n, double *x, const double *l, const double *u, const int *kin
     bool constrained = false, boxed = true;
     for (int i = 0; i < n; ++i) {
         const int kind = kinds[i];
-        if ((kind == LBFGSB_LOWER || kind == LBFGSB_BOTH) && x[i] < l[i])
+        if (lbfgsbHasLower(kind) && x[i] < l[i])
             x[i] = l[i];
-        else if ((kind == LBFGSB_BOTH || kind == LBFGSB_UPPER) && x[i] > u[i])
+        else if (lbfgsbHasUpper(kind) && x[i] > u[i])
             x[i] = u[i];
         if (kind == LBFGSB_FREE)
             where[i] = LBFGSB_UNBOUNDED;
@@ -149,12 +149,10 @@ double lbfgsbProjectedGradientNorm(int n, const double *x, const double *l, cons
     for (int i = 0; i < n; ++i) {
         double q = g[i];
         const int kind = kinds[i];
-        if (kind != LBFGSB_FREE) {
-            if (q < 0.0) {
-                if (kind >= LBFGSB_BOTH) q = std::max(x[i] - u[i], q);
-            } else {
-                if (kind <= LBFGSB_BOTH) q = std::min(x[i] - l[i], q);
-            }
+        if (q < 0.0) {
+            if (lbfgsbHasUpper(kind)) q = std::max(x[i] - u[i], q);
+        } else if (lbfgsbHasLower(kind)) {
+            q = std::min(x[i] - l[i], q);
         }
         norm = std::max(norm, std::fabs(q));
     }

@@ -1,5 +1,7 @@
 #include "auglag/pdlp_convert.h"
 
+#include "presolve/classify.h"
+
 namespace {
 
 // The factor that takes primal entry k of the LP into scaled space.
@@ -28,6 +30,11 @@ void pdlpUnscalePoint(const PdlpState *st, const double *xs, double *x) {
 
 void pdlpScaleMult(const PdlpState *st, const double *y, double *ys) {
   forEachDualFactor(st, st->rowScaleInv, st->colScale, [&](int32_t k, double d) { ys[k] = y[k] * d; });
+}
+
+void pdlpScaleMultZeroFree(const PdlpState *st, const PdlpLp &lp, const double *y, double *ys) {
+  pdlpScaleMult(st, y, ys);
+  for (int32_t i = 0; i < st->m; ++i) ys[i] = lp.conType[i] == BOUND_FREE ? 0.0 : ys[i];
 }
 
 void pdlpUnscaleMult(const PdlpState *st, const double *ys, double *y) {

@@ -11,6 +11,8 @@ void pdlpUnscalePoint(const PdlpState *st, const double *xs, double *x);
 // multLen entries.
 void pdlpScaleMult(const PdlpState *st, const double *y, double *ys);
 void pdlpUnscaleMult(const PdlpState *st, const double *ys, double *y);
+// pdlpScaleMult, then the entries of free rows set to 0.
+void pdlpScaleMultZeroFree(const PdlpState *st, const PdlpLp &lp, const double *y, double *ys);
 
 // Squared 2-norms of a displacement in scaled space: *dx2 over the pointLen
 // primal entries, *dy2 over the m row multipliers.

@@ -89,8 +89,7 @@ int lpPrimalDualIterate(ZV_context *zc, PdlpState *st, const PdlpLp &lp, const P
   PeriodWork w(zc, nX, m, nm);
   scaledBounds(zc, st, lp, w.lo.get(), w.up.get());
   pdlpScalePoint(st, period.point, w.xs.get());
-  pdlpScaleMult(st, period.mult, w.ys.get());
-  for (int32_t i = 0; i < m; ++i) w.ys[i] = lp.conType[i] == BOUND_FREE ? 0.0 : w.ys[i];
+  pdlpScaleMultZeroFree(st, lp, period.mult, w.ys.get());
 
   const double omega = st->pweight;
   double dx2 = 0.0, dy2 = 0.0;
