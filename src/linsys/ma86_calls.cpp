@@ -8,6 +8,7 @@
 
 #include "context/alloc.h"
 #include "linsys/linsys_backend_calls.h"
+#include "linsys/ordering_trial.h"
 #include "zorvan.h"
 
 namespace {
@@ -32,8 +33,7 @@ void orderingTrials(ZV_context *zc, LinsysData *sys) {
   int32_t *order[2] = {sys->order, trialOrder};
   const int ordering[2] = {MC68_ORDER_AMD, MC68_ORDER_METIS};
   for (int t = 0; t < 2; ++t) orderAndAnalyse(zc, sys, ordering[t], order[t], &keep[t], &info[t]);
-  const bool firstFails = info[0].flag < 0, secondFails = info[1].flag < 0;
-  const int chosen = !firstFails && (secondFails || info[0].num_flops < info[1].num_flops) ? 0 : 1;
+  const int chosen = chosenOrderingTrial(info[0].flag < 0, info[1].flag < 0, info[0].num_flops < info[1].num_flops);
   sys->hslKeep = keep[chosen];
   sys->ma86Info = info[chosen];
   sys->mc68Ordering = ordering[chosen];
@@ -64,7 +64,7 @@ void setMa86Controls(ZV_context *zc, LinsysData *sys) {
 }
 
 int64_t analyseMa86(ZV_context *zc, LinsysData *sys) {
-  for (int32_t i = 0; i <= sys->dim; ++i) sys->rowStart32[i] = static_cast<int32_t>(sys->rowStart[i]);
+  narrowRowStarts(sys);
   if (zc->options.linsolver_ordering == ZV_LINSOLVER_ORDERING_BEST) {
     orderingTrials(zc, sys);
   } else {

@@ -5,6 +5,7 @@
 
 #include "context/alloc.h"
 #include "linsys/linsys_backend_calls.h"
+#include "linsys/ordering_trial.h"
 #include "output/message.h"
 #include "zorvan.h"
 
@@ -38,8 +39,7 @@ void orderingTrials(LinsysData *sys) {
     control[t].ordering = ordering[t];
     analyse(sys, &akeep[t], &control[t], &info[t]);
   }
-  const bool firstFails = info[0].flag < 0, secondFails = info[1].flag < 0;
-  const int chosen = !firstFails && (secondFails || info[0].num_flops < info[1].num_flops) ? 0 : 1;
+  const int chosen = chosenOrderingTrial(info[0].flag < 0, info[1].flag < 0, info[0].num_flops < info[1].num_flops);
   ma97_finalise_d(&sys->hslKeep, &sys->ma97Fkeep);
   sys->hslKeep = akeep[chosen];
   sys->ma97Info = info[chosen];
@@ -65,7 +65,7 @@ void setMa97Controls(ZV_context *zc, LinsysData *sys) {
 }
 
 int64_t analyseMa97(ZV_context *zc, LinsysData *sys) {
-  for (int32_t i = 0; i <= sys->dim; ++i) sys->rowStart32[i] = static_cast<int32_t>(sys->rowStart[i]);
+  narrowRowStarts(sys);
   if (zc->options.linsolver_ordering == ZV_LINSOLVER_ORDERING_BEST) {
     orderingTrials(sys);
   } else {

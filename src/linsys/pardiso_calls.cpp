@@ -12,6 +12,7 @@
 #include "interior/barrier_state.h"
 #include "linsys/linsys_backend_calls.h"
 #include "linsys/linsys_failure.h"
+#include "linsys/ordering_trial.h"
 #include "platform/mkl/mkl_pardiso.h"
 #include "zorvan.h"
 
@@ -58,9 +59,7 @@ int64_t orderingTrials(LinsysData *sys) {
     iparm[t][kMflops] = kAskMflops;
     error[t] = runPhase(sys, Call{pt[t], iparm[t], PARDISO_PHASE_ANALYSIS}, nullptr, nullptr);
   }
-  const bool firstFails = error[0] < 0;
-  const bool secondFails = error[1] < 0;
-  const int chosen = firstFails || (!secondFails && iparm[0][kMflops] >= iparm[1][kMflops]) ? 1 : 0;
+  const int chosen = chosenOrderingTrial(error[0] < 0, error[1] < 0, iparm[0][kMflops] < iparm[1][kMflops]);
   releaseTrial(sys, sys->pardisoPt, sys->pardisoIparm);
   std::memcpy(sys->pardisoIparm, iparm[chosen], sizeof iparm[chosen]);
   std::memcpy(sys->pardisoPt, pt[chosen], sizeof pt[chosen]);
