@@ -34,7 +34,9 @@ void int64s(ZV_context *zc, std::initializer_list<int64_t **> arrays, int64_t n)
 
 void allocCoreArrays(ZV_context *zc, BarrierState *bs) {
   const int64_t primal = bs->numPrimal, rows = bs->numDual;
-  doubles(zc, {&bs->x, &bs->xTrial, &bs->objGrad, &bs->stepDir, &bs->stepDirSaved, &bs->hessProduct}, primal);
+  doubles(zc, {&bs->x, &bs->xTrial, &bs->objGrad, &bs->stepDir, &bs->stepDirSaved, &bs->hessProduct, &bs->secondStep},
+          primal);
+  allocDoubles(zc, &bs->dualStepSecond, static_cast<uint64_t>(rows));
   doubleSet(zc, bs->stepWork, primal);
   doubleSet(zc, bs->kktVectors, primal + rows);
   doubles(zc,

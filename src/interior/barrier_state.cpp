@@ -32,7 +32,8 @@ void freeArrays(BarrierState *bs) {
                     &bs->qnStep, &bs->wdX, &bs->wdGrad, &bs->wdHessProduct, &bs->wdStep, &bs->wdLambda,
                     &bs->wdResid, &bs->refineWork, &bs->qrWork, &bs->qrJacobian, &bs->qrSquare, &bs->pardisoWork,
                     &bs->elimValues, &bs->ataValues, &bs->proxDiag, &bs->slackResetVec,
-                    &bs->conResidSqTrial, &bs->proxCenter, &bs->proxDiff});
+                    &bs->conResidSqTrial, &bs->proxCenter, &bs->proxDiff, &bs->secondStep,
+                    &bs->dualStepSecond, &bs->normalStep, &bs->tangentStep});
   freeSet(bs->stepWork);
   freeSet(bs->kktVectors);
   freeSet(bs->rowWork);

@@ -339,6 +339,26 @@ struct BarrierState {
   int32_t barrierPhase;
   int32_t barrierPhase2Iters;
   int32_t barrierPhase3Iters;
+  // Line search: the step state it hands on (12 bookkeeping on
+  // acceptance), the correction rejected after it was computed, the scale of
+  // the first cut, ||stepDir||_2 set by the barrier loop, the step fractions
+  // of the corrected step, whether the trial was evaluated and the small
+  // steps accepted in the solve.
+  int32_t stepState;
+  int32_t socFailed;
+  double firstCutScale;
+  double stepDirNorm;
+  double socStepFrac;
+  double socDualFrac;
+  int32_t evalTrial;
+  int32_t smallStepAcceptCount;
+  // The corrected step and its multiplier part (also the watchdog's saved
+  // direction); the normal and tangential parts of a CG step (per primal,
+  // owned by the CG step; null until it sizes them).
+  double *secondStep;
+  double *dualStepSecond;
+  double *normalStep;
+  double *tangentStep;
   // Watchdog point.
   double *wdX;
   double *wdGrad;
@@ -346,6 +366,12 @@ struct BarrierState {
   double *wdStep;
   double *wdLambda;
   double *wdResid;
+  double wdStepFracP;
+  double wdMeritPenalty;
+  double wdTrustRadius;
+  double wdStepDirNorm;
+  double wdHessShiftLast;
+  int32_t wdStepKind;
   double *refineWork;
   // Dense QR null-space path.
   int32_t *qrInts[2];
