@@ -39,6 +39,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 struct RosenbrockHost {
   std::vector<std::vector<double>> points;  // x of every value request
   double undefinedAbove = 1e300;            // values at x0 above it are NaN
+  double undefinedBelow = -1e300;           // and below this one
   bool failValues = false;
   bool failGradient = false;
 };
@@ -48,7 +49,7 @@ int rosenbrockFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs
   const double *x = rq->x;
   host.points.push_back({x[0], x[1]});
   if (host.failValues) return -1;
-  *rs->obj = x[0] > host.undefinedAbove ? kNaN : 100 * std::pow(x[1] - x[0] * x[0], 2) + std::pow(1 - x[0], 2);
+  *rs->obj = x[0] > host.undefinedAbove || x[0] < host.undefinedBelow ? kNaN : 100 * std::pow(x[1] - x[0] * x[0], 2) + std::pow(1 - x[0], 2);
   return 0;
 }
 
@@ -268,6 +269,12 @@ TEST(BarrierLineSearch, UnusableTrialsAreCutAndFailuresEndTheSearch) {
       {"undefined values", [](ZV_context *, BarrierState *, const std::vector<double> &x) {
          host.undefinedAbove = x[0] + 0.075;
        }, 0, 12, 2, 0.5},
+      // The full step crosses an upper bound x0 must honour: it is not evaluated.
+      {"outside honoured bounds", [](ZV_context *z, BarrierState *bs, const std::vector<double> &x) {
+         z->pre_xUpBnds[0] = x[0] + 0.075;
+         bs->varHonorBounds[0] = 1;
+         z->resolvedHonorbnds = ZV_HONORBNDS_ALWAYS;
+       }, 0, 12, 1, 0.5},
       {"step beyond the bound range", [](ZV_context *, BarrierState *bs, const std::vector<double> &) {
          for (int i = 0; i < 2; ++i) bs->stepDir[i] *= 1e22;
        }, 0, 0, 4, 0.0},
@@ -556,6 +563,103 @@ TEST(BarrierLineSearch, CgStepIsTestedOnceOrRetriedWithTheNormalStep) {
     EXPECT_EQ(evals, retry ? 2 : 1);
     EXPECT_EQ(scale, 1.0);
     EXPECT_EQ(fromNormal == 0.0, retry);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// CG steps on the circle: the dense-QR correction of a tangent step is
+// accepted and becomes the step; when a long step's correction is refused
+// and the normal-step retry is accepted instead, the retried step stays the
+// step taken.
+TEST(SecondOrderCorrection, CgStepCorrectionAndRetry) {
+  for (bool longStep : {false, true}) {
+    SCOPED_TRACE(longStep);
+    ContextFixture zc;
+    buildCircleEquality(zc.get());
+    int state = -1;
+    int32_t failed = -1;
+    double resid = 1, fromCorrected = 1, fromNormal = 1;
+    const zvtest::IntSettings settings{{ZV_PARAM_SCALE, 0},
+                                       {ZV_PARAM_SOC, ZV_SOC_YES},
+                                       {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_CG},
+                                       {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR}};
+    bool ran = false;
+    EXPECT_EQ(zvtest::solveInBarrierSlot(zc.get(), settings, [&](ZV_context *z) {
+      ASSERT_EQ(barrierInit(z), 0);
+      ran = true;
+      BarrierState *bs = z->barrierState;
+      const double t = 0.3, c = std::cos(t), s = std::sin(t);
+      bs->lambda[0] = -0.5;
+      moveTo(z, {c, s});
+      const double k = longStep ? 5.0 : 1.0;
+      const std::vector<double> d = longStep ? std::vector<double>{k * s, -k * c} : std::vector<double>{s * s, -s * c};
+      std::copy(d.begin(), d.end(), bs->stepDir);
+      // The Lagrangian's Hessian is I; the long step is taken as if the model were linear.
+      for (int i = 0; i < 2; ++i) bs->hessProduct[i] = longStep ? 0.0 : d[i];
+      prepareSearch(bs);
+      bs->directStepOk = bs->dualStepOk = 0;
+      bs->stepKind = 1;
+      bs->altNormalStep = bs->switchMode = 0;
+      bs->measures.normalPredRed = 0.0;
+      bs->measures.normalStepNormSq = 1.0;
+      z->resolvedBarPenaltyrule = ZV_BAR_PENRULE_SINGLE;
+      bs->penaltyFloor = bs->penaltyFloorAlt = 10.0;
+      bs->stepCount = 1;
+      bs->feasErr = bs->optErr = 1.0;
+      allocDoubles(z, &bs->normalStep, 2);
+      bs->normalStep[0] = 1e-3 * s;  // a short step towards the solution (1, 0)
+      bs->normalStep[1] = -1e-3 * c;
+      ASSERT_EQ(barrierLineSearch(z), 0);
+      state = bs->stepState;
+      failed = bs->socFailed;
+      resid = std::fabs(bs->xTrial[0] * bs->xTrial[0] + bs->xTrial[1] * bs->xTrial[1] - 1);
+      fromCorrected = std::hypot(bs->stepDir[0] - bs->secondStep[0], bs->stepDir[1] - bs->secondStep[1]);
+      fromNormal = std::hypot(bs->stepDir[0] - bs->normalStep[0], bs->stepDir[1] - bs->normalStep[1]);
+    }), 0);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(state, 12);
+    EXPECT_EQ(failed, longStep ? 1 : 0);
+    if (longStep) {
+      EXPECT_EQ(fromNormal, 0.0);
+    } else {
+      EXPECT_LT(resid, std::pow(std::sin(0.3), 4));
+      EXPECT_EQ(fromCorrected, 0.0);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Before the cone kernels are set up the first usable trial is taken
+// whatever its merit; an undefined one is still cut.
+TEST(BarrierLineSearch, ConesNotReadyTakeTheFirstUsableTrial) {
+  for (bool undefinedFirst : {false, true}) {
+    SCOPED_TRACE(undefinedFirst);
+    int state = -1;
+    size_t evaluations = 0;
+    double scale = 0;
+    onRosenbrock({{ZV_PARAM_LINESEARCH_MAXTRIALS, 3}}, [&](ZV_context *z, BarrierState *bs) {
+      z->resolvedLinesearch = ZV_LINESEARCH_BACKTRACK;
+      const double g = std::hypot(bs->objGrad[0], bs->objGrad[1]);
+      scriptStep(bs, {0.1 * bs->objGrad[0] / g, 0.1 * bs->objGrad[1] / g});  // uphill
+      if (undefinedFirst) host.undefinedBelow = bs->x[0] + 0.75 * bs->stepDir[0];
+      bs->cones.numCones = 1;
+      bs->cones.coneReady = 0;
+      const size_t from = host.points.size();
+      ASSERT_EQ(barrierLineSearch(z), 0);
+      bs->cones.numCones = 0;
+      evaluations = host.points.size() - from;
+      state = bs->stepState;
+      scale = bs->stepScale;
+    });
+    EXPECT_EQ(state, 12);
+    EXPECT_EQ(evaluations, undefinedFirst ? 2u : 1u);
+    EXPECT_EQ(scale, undefinedFirst ? 0.5 : 1.0);
   }
 }
 
