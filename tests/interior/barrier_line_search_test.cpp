@@ -49,7 +49,8 @@ int rosenbrockFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs
   const double *x = rq->x;
   host.points.push_back({x[0], x[1]});
   if (host.failValues) return -1;
-  *rs->obj = x[0] > host.undefinedAbove || x[0] < host.undefinedBelow ? kNaN : 100 * std::pow(x[1] - x[0] * x[0], 2) + std::pow(1 - x[0], 2);
+  const bool undefined = x[0] > host.undefinedAbove || x[0] < host.undefinedBelow;
+  *rs->obj = undefined ? kNaN : 100 * std::pow(x[1] - x[0] * x[0], 2) + std::pow(1 - x[0], 2);
   return 0;
 }
 
