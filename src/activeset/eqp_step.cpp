@@ -108,8 +108,19 @@ int cgEqpSolve(ZV_context *zc, ActiveSetState &as, double eqpRadius) {
                        as.asPivotTol};
   const CgBarrierFlags flags{0, 0, 0};
   as.illCondFlag = 0;
-  return projectedCg(zc, prob, flags, eqpRadius * eqpRadius, as.eqpGradient, y0, as.eqpStep, x1, &as.eqpStatus,
-                     &as.eqpCgStopTol, &as.eqpCgIters, as.eqpWsMultipliers, &as.illCondFlag, &as.eqpCgState, work);
+  const int result = projectedCg(zc, prob, flags, eqpRadius * eqpRadius, as.eqpGradient, y0, as.eqpStep, x1,
+                                 &as.eqpStatus, &as.eqpCgStopTol, &as.eqpCgIters, as.eqpWsMultipliers,
+                                 &as.illCondFlag, &as.eqpCgState, work);
+  if (result != 0 || m == 0) return result;
+  // The run resets its residual to the projected one, so its last multipliers
+  // are only the last increment: those of the model gradient at the step
+  // come from one more projection of -(g + H d).
+  double *v = work.t;
+  if (cgHessianProduct(zc, as.eqpStep, v) != 0) return 1;
+  for (int32_t j = 0; j < n; ++j) v[j] = -(v[j] + as.eqpGradient[j]);
+  int32_t illConditioned = 0;
+  CgRunState projection = as.eqpCgState;
+  return cgProjectResidual(zc, prob, flags, v, work.g, as.eqpWsMultipliers, &illConditioned, &projection, work);
 }
 
 // Per-row and per-bound multipliers from the working-set solution.
