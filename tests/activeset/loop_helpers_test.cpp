@@ -87,6 +87,9 @@ TEST(LoopHelpers, PredictedReductionIsTheModelDecrease) {
   zvtest::buildHs035(zc.get());
   ASSERT_EQ(ZV_set_var_primal_init_values_all(zc.get(), V{1.0, 1.0, 1.0}.data()), 0);
   steptest::runOnActiveSet(zc.get(), [&](ZV_context *ctx, ActiveSetState &as) {
+    // (1, 1, 1) violates the linear row 3 - (x0 + x1 + 2 x2) >= 0 by 1.
+    EXPECT_DOUBLE_EQ(splitRowInfeasibility(as.rows, as.rowValues), 1.0);
+    EXPECT_DOUBLE_EQ(linearRowInfeasibility(ctx, as.rows, as.rowValues), 1.0);
     const double nu = ctx->penaltyParam;
     const StoredHessian h = presolvedHessian(ctx);
     V hd(3), rows(1);
@@ -126,6 +129,8 @@ TEST(LoopHelpers, RowViolationsAtTheEqpStep) {
   steptest::runOnActiveSet(
       zc.get(),
       [&](ZV_context *ctx, ActiveSetState &as) {
+        // Both rows of HS071 are nonlinear.
+        EXPECT_EQ(linearRowInfeasibility(ctx, as.rows, V{-3.0, -3.0}.data()), 0.0);
         steptest::setWorkingSet(ctx, as, {}, {});
         const std::vector<V> jac = steptest::denseRowJacobian(ctx, as);
         // At (1, 5, 5, 1) the rows are 12 and 0; a step along -grad of the
