@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "activeset/penalty_merit.h"
+#include "activeset/penalty_quadratic_model.h"
 #include "linalg/blas.h"
 #include "linalg/work_array.h"
 #include "zorvan_params.h"

@@ -40,18 +40,6 @@ void oneSidedJacobianTimes(ZV_context *zc, const OneSidedRowForm &rows, const do
   cooMatVec(zc, 1, 0, rows.nRows, rows.rowJacNnz, rows.rowJacValues, rows.rowJacRow, rows.rowJacCol, d, out);
 }
 
-int penaltyQuadraticModel(ZV_context *zc, ActiveSetState &as, double nu, int32_t n, const StoredHessian &h,
-                          const double *d, const double *g, const double *rho, double *hd, double *rowWork,
-                          double *linModel, double *quadModel, double *infeas) {
-  if (hessianVectorProduct(zc, as, EVALHV, n, h, as.x, as.rows.rowMultipliers, d, hd) != 0) return 1;
-  oneSidedJacobianTimes(zc, as.rows, d, rowWork);
-  for (int32_t i = 0; i < as.rows.nRows; ++i) rowWork[i] += rho[i];
-  *infeas = splitRowInfeasibility(as.rows, rowWork);
-  *linModel = blasDdot(zc, n, g, 1, d, 1) + nu * *infeas;
-  *quadModel = *linModel + 0.5 * blasDdot(zc, n, d, 1, hd, 1);
-  return 0;
-}
-
 int predictedReduction(ZV_context *zc, ActiveSetState &as, double nu, int32_t n, const double *d,
                        const double *g, const StoredHessian &h, const double *r, double *pred, double *hd,
                        double *rowWork, int32_t *linFeasible) {

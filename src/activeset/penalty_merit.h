@@ -1,6 +1,6 @@
 // Merit arithmetic of the active-set method on the one-sided rows (equality
 // rows first, satisfied at 0; inequality rows satisfied when non-negative):
-// the l1 infeasibility, the quadratic penalty model of a step, predicted and
+// the l1 infeasibility, the row Jacobian product, predicted and
 // actual reductions of f + nu I(r) and the slope of the linearised model.
 #pragma once
 
@@ -16,13 +16,6 @@ double splitRowInfeasibility(const OneSidedRowForm &rows, const double *r);
 double linearRowInfeasibility(const ZV_context *zc, const OneSidedRowForm &rows, const double *r);
 // out (nRows) := J d with the one-sided row Jacobian.
 void oneSidedJacobianTimes(ZV_context *zc, const OneSidedRowForm &rows, const double *d, double *out);
-
-// The quadratic penalty model of the step d: hd := H d, rowWork := rho + J d,
-// infeas := I(rowWork), linModel := g'd + nu infeas, quadModel := linModel +
-// d'Hd / 2. Returns 0, or 1 when the Hessian-vector product failed.
-int penaltyQuadraticModel(ZV_context *zc, ActiveSetState &as, double nu, int32_t n, const StoredHessian &h,
-                          const double *d, const double *g, const double *rho, double *hd, double *rowWork,
-                          double *linModel, double *quadModel, double *infeas);
 
 // pred := the reduction of the quadratic penalty model by the step d from
 // the rows r (at least 2.2e-16 unless the LP was skipped); linFeasible is 1

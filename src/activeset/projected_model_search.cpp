@@ -9,6 +9,7 @@
 
 #include "activeset/cauchy_step.h"
 #include "activeset/penalty_merit.h"
+#include "activeset/penalty_quadratic_model.h"
 #include "linalg/blas.h"
 #include "linalg/work_array.h"
 

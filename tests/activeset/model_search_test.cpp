@@ -9,6 +9,7 @@
 #include "activeset/cauchy_step.h"
 #include "activeset/eqp_step.h"
 #include "activeset/penalty_merit.h"
+#include "activeset/penalty_quadratic_model.h"
 #include "activeset/step_bench.h"
 #include "activeset/trial_step.h"
 #include "support/model_builders.h"
