@@ -116,6 +116,46 @@ TEST(EqpStep, SolvesTheEqualityConstrainedQpOnHs035) {
   }
 }
 
+TEST(EqpStep, DirectStepWithoutTheLpRestoresTheLinearisedRow) {
+  // (1, 1, 1) violates 3 - (x0 + x1 + 2 x2) >= 0 by 1; without the LP the
+  // Cauchy point is x itself, so the EQP step carries the row back to 0.
+  zvtest::ContextFixture zc;
+  zvtest::buildHs035(zc.get());
+  ASSERT_EQ(ZV_set_var_primal_init_values_all(zc.get(), V{1.0, 1.0, 1.0}.data()), 0);
+  steptest::runOnActiveSet(zc.get(), [&](ZV_context *ctx, ActiveSetState &as) {
+    steptest::setWorkingSet(ctx, as, {0}, {});
+    std::copy(as.gradient, as.gradient + 3, as.eqpGradient);
+    as.sqpQpStep = as.skipLp = 1;
+    ASSERT_EQ(solveEqpStep(ctx, 100.0), 0);
+    const V d = steptest::point(as.eqpStep, 3);
+    EXPECT_NEAR(as.rowValues[0] + steptest::dot(steptest::denseRowJacobian(ctx, as)[0], d), 0.0, 1e-10);
+    // On that plane the EQP point is the optimum.
+    const V optimum{4.0 / 3.0, 7.0 / 9.0, 4.0 / 9.0};
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(as.x[j] + d[j], optimum[j], 1e-9);
+    EXPECT_NEAR(as.eqpMultipliers[0], 2.0 / 9.0, 1e-9);
+  });
+}
+
+TEST(EqpStep, TimeLimitInsideTheConjugateGradient) {
+  for (const int feasible : {1, 0}) {
+    SCOPED_TRACE(feasible);
+    zvtest::ContextFixture zc;
+    zvtest::buildHs035(zc.get());
+    ASSERT_EQ(ZV_set_var_primal_init_values_all(zc.get(), V{1.0, 1.0, 0.5}.data()), 0);
+    steptest::runOnActiveSet(zc.get(), [&](ZV_context *ctx, ActiveSetState &as) {
+      steptest::setWorkingSet(ctx, as, {0}, {});
+      std::copy(as.gradient, as.gradient + 3, as.eqpGradient);
+      as.currentFeasible = feasible;
+      ctx->options.maxtime_real = 1e-300;
+      EXPECT_EQ(solveEqpStep(ctx, 100.0), 1);
+      EXPECT_EQ(as.eqpStatus, CG_STATUS_MAX_TIME);
+      EXPECT_EQ(ctx->returnCode, feasible != 0 ? -401 : -411);
+      EXPECT_EQ(as.eqpSolveTotal, 0);
+      ctx->solveState = SOLVE_STATE_DONE;
+    });
+  }
+}
+
 // min 0.005 x0 x1 + x0 + 2 x1, -1 <= x <= 1: the Hessian has the eigenvalue
 // -0.005, so the direct solve needs a regularisation above 0.005.
 void buildIndefiniteQp(ZV_context *zc) {

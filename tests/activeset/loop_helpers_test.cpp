@@ -43,6 +43,21 @@ TEST(LoopHelpers, RoundToIntegerPoint) {
   }
 }
 
+TEST(LoopHelpers, MaxIntegerStepOverIntegerAndBinaryVariables) {
+  zvtest::ContextFixture zc;
+  zvtest::buildHs035(zc.get());
+  steptest::runOnActiveSet(zc.get(), [&](ZV_context *ctx, ActiveSetState &) {
+    ASSERT_NE(ctx->pre_xType, nullptr);
+    const V d{9.0, -3.0, 2.0};
+    EXPECT_EQ(maxIntegerStep(ctx, d.data()), 0.0);
+    const std::vector<int32_t> kept(ctx->pre_xType, ctx->pre_xType + 3);
+    const int32_t types[] = {0, 1, 2};
+    std::copy(types, types + 3, ctx->pre_xType);
+    EXPECT_EQ(maxIntegerStep(ctx, d.data()), 3.0);
+    std::copy(kept.begin(), kept.end(), ctx->pre_xType);
+  });
+}
+
 // The linearised penalty model g'(t d) + nu I(r + t J d).
 double linearModel(ZV_context *zc, ActiveSetState &as, const V &d, double t) {
   const std::vector<V> jac = steptest::denseRowJacobian(zc, as);
