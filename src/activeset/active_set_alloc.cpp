@@ -9,6 +9,10 @@
 
 namespace {
 
+// The projected CG takes eight vectors of n and three of the working set
+// (at most n), then its first iterate, the multipliers and the row norms.
+constexpr int64_t kEqpCgVectors = 14;
+
 uint64_t count(int64_t v) { return static_cast<uint64_t>(std::max<int64_t>(v, 1)); }
 
 void ints(ZV_context *zc, std::initializer_list<int32_t **> ps, int64_t n) {
@@ -57,6 +61,11 @@ void activeSetAllocWork(ZV_context *zc, int32_t n, int32_t m) {
   doubles(zc, {&as->multiplierWork}, d.nRows + 2 * d.n);
   doubles(zc, {&as->lpRowWork}, d.nRows + 1);
   doubles(zc, {&as->prevJacValues}, d.jacNnz);
+  // EQP and trial-step arrays (the working set never has more than n members).
+  doubles(zc, {&as->eqpWsMultipliers}, d.n);
+  doubles(zc, {&as->eqpMultipliers}, d.nRows + d.n);
+  doubles(zc, {&as->eqpKktRhs}, 2 * d.n);
+  doubles(zc, {&as->eqpCgWork}, kEqpCgVectors * d.n);
   // The working-set Jacobian: every row entry and one entry per bound.
   ints(zc, {&as->wsJacRow, &as->wsJacCol}, d.rowJacNnz + d.n);
   doubles(zc, {&as->wsJacValues}, d.rowJacNnz + d.n);

@@ -10,6 +10,7 @@
 #include "activeset/active_set_state.h"
 #include "activeset/active_set_systems.h"
 #include "activeset/one_sided_rows.h"
+#include "activeset/penalty_merit.h"
 #include "interior/barrier_state.h"
 #include "linalg/blas.h"
 #include "lp/clp_handle.h"
@@ -142,6 +143,11 @@ void setConstants(ZV_context *zc, ActiveSetState *as) {
   as->restarted = as->misqpRestarted = as->illCondCount = as->illCondFlag = 0;
   as->bestFeasError = as->bestOptError = DBL_MAX;
   as->lpModelLoaded = 0;
+  as->eqpRegLast = 0.0;
+  as->eqpSolveTotal = 0;
+  as->gradUpdateAllowed = as->finalLpAllowed = 1;
+  as->crossoverFailed = as->stationaryStart = 0;
+  as->penaltyAtStart = zc->penaltyParam;
   as->lpReload = 1;
   const int32_t n = zc->pre_n;
   as->xNorm = blasDnrm2(zc, n, zc->pre_x, 1);
@@ -165,13 +171,6 @@ void setConstants(ZV_context *zc, ActiveSetState *as) {
     for (int32_t i = 0; i <= as->rows.nRows; ++i) as->lpRowWork[i] = 0.0;
     as->lpRadius = kLpRadiusFactor * as->trustRadius / rootN;
   }
-}
-
-// The l1 infeasibility of the rows.
-double rowInfeasibility(const OneSidedRowForm &r, const double *v) {
-  double sum = 0.0;
-  for (int32_t i = 0; i < r.nRows; ++i) sum += i < r.nEq ? std::fabs(v[i]) : std::fmax(0.0, -v[i]);
-  return sum;
 }
 
 // The start point: objective, rows and row Jacobian; 0 on an undefined value.
@@ -198,7 +197,7 @@ int evaluateStart(ZV_context *zc, ActiveSetState *as) {
   countSplitJacobianColumns(zc, r, n, zc->pre_nnzJ, zc->pre_jacIndexVars, zc->pre_jacIndexCons, zc->conType);
   zc->returnCode = buildSplitJacobian(zc, r, n, zc->pre_objGrad, as->gradient, &as->gradNormInf, as->x);
   if (zc->returnCode < 0) return fail(zc, zc->returnCode);
-  as->infeasCurrent = rowInfeasibility(r, as->rowValues);
+  as->infeasCurrent = splitRowInfeasibility(r, as->rowValues);
   return 1;
 }
 

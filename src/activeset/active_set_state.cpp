@@ -63,7 +63,8 @@ void freeActiveSetState(ZV_context *zc) {
                      &as->eqpStep, &as->socStep, &as->eqpMinusCauchy, &as->normalStep, &as->cauchyStep,
                      &as->rowValues, &as->rowValuesTrial, &as->rowValuesLp, &as->rowValuesNormal,
                      &as->rowValuesCauchy, &as->lpStep, &as->multiplierWork, &as->prevGradient,
-                     &as->prevJacValues, &as->wsJacValues, &as->qrTau, &as->qrWork, &as->qrA, &as->qrQ}) {
+                     &as->prevJacValues, &as->wsJacValues, &as->qrTau, &as->qrWork, &as->qrA, &as->qrQ, &as->eqpWsMultipliers,
+                     &as->eqpMultipliers, &as->eqpKktRhs, &as->eqpCgWork}) {
     freeDoubles(p);
   }
   freeSystem(as->aug);

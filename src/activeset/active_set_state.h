@@ -9,6 +9,7 @@
 #include "context/context.h"
 #include "ldlt/ma27_controls.h"
 #include "ldlt/ma57_controls.h"
+#include "linsys/projected_cg.h"
 #include "platform/mkl/mkl_pardiso.h"
 
 // The one-sided row form: equality rows first, a ranged constraint as two
@@ -131,6 +132,40 @@ struct ActiveSetState {
   int32_t lpModelLoaded = 0, lpReload = 0, nActive = 0;
   double bestFeasError = 0.0, bestOptError = 0.0;
   double feasError = 0.0, optError = 0.0;  // errors of the current iterate
+
+  // The Cauchy step: inputs from the LP step (its scale in the trust region,
+  // its infinity norm, the parametric radius search going on), the step
+  // length and model values, and the cache of the model line search.
+  double lpStepScale = 1.0, lpStepNormInf = 0.0;
+  int32_t parametricContinue = 0;
+  double cauchyAlpha = 0.0, cauchyStepNorm = 0.0, modelAtZero = 0.0;
+  double quadModelAtLp = 0.0, linModelAtLp = 0.0, qCauchy = 0.0;
+  int32_t cauchyCached = 0;
+  double cauchyConstant = 0.0, cauchySlope = 0.0, cauchyCurvature = 0.0;
+  // The projected model search between the Cauchy and EQP points.
+  int32_t modelSearchTrials = 0, modelSearchImproved = 0;
+  double modelSearchAlpha = 0.0, modelSearchModel = 0.0, modelSearchInfeas = 0.0;
+  // The EQP step: bound fraction, regularisation of the direct solve (this
+  // and the previous accepted one), its failure, the step's use and norm.
+  double tauEqp = 1.0, eqpRegCurrent = 0.0, eqpRegLast = 0.0, eqpStepNorm = 0.0;
+  int32_t eqpDirectFailed = 0, eqpUsed = 0;
+  int64_t eqpSolveTotal = 0;
+  double eqpRowViolationMax = 0.0, eqpRowStepFraction = 1.0;
+  // The projected CG run of the EQP (status 7 resumes it).
+  int32_t eqpStatus = 0, eqpCgIters = 0;
+  double eqpCgStopTol = 0.0;
+  CgRunState eqpCgState = {};
+  // The trial point and its acceptance (stepKind 3: second-order correction).
+  double fTrial = 0.0, infeasTrial = 0.0, savedObjective = 0.0, stepNormInf = 0.0, penaltyAtStart = 0.0;
+  int32_t stepKind = 0, trialPending = 0, misqpRestartMark = 0;
+  // The end-of-iteration repairs of the multipliers and the crossover exit.
+  int32_t gradUpdateAllowed = 0, finalLpAllowed = 0, stationaryStart = 0;
+  int32_t crossoverIters = 0, crossoverFailed = 0, currentFeasible = 0;
+  // EQP arrays: working-set multipliers (nActive), multipliers per row and
+  // bound (nRows + n), the KKT right-hand side (n + nActive), the projected
+  // CG's vectors.
+  double *eqpWsMultipliers = nullptr, *eqpMultipliers = nullptr, *eqpKktRhs = nullptr;
+  double *eqpCgWork = nullptr;
 
   // Work arrays.
   int32_t *wsVar = nullptr, *wsRow = nullptr, *rowViolationSign = nullptr, *eqpRowViolated = nullptr;
