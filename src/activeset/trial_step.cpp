@@ -34,7 +34,7 @@ void combineTrialStep(const ZV_context *zc, int32_t n, const double *x, const do
   }
 }
 
-int secondOrderCorrection(ZV_context *zc) {
+int activeset::secondOrderCorrection(ZV_context *zc) {
   ActiveSetState &as = *zc->activeSetState;
   const int32_t n = zc->pre_n;
   const WorkArray<double> v(zc, int64_t{n} + as.nActive);

@@ -15,4 +15,6 @@ void combineTrialStep(const ZV_context *zc, int32_t n, const double *x, const do
 // its linearisation at xTrial (the KKT-based one in an SQP iteration with an
 // EQP step), shortened to keep the bounds. Returns 0, or 1 when the
 // Hessian-vector product failed.
+namespace activeset {
 int secondOrderCorrection(ZV_context *zc);
+}  // namespace activeset

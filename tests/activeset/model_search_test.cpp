@@ -163,7 +163,7 @@ TEST(TrialStep, SecondOrderCorrectionRestoresTheLinearisedRow) {
       steptest::setWorkingSet(zc, as, {0}, {});
       std::copy(c.xTrial.begin(), c.xTrial.end(), as.xTrial);
       as.rowValuesTrial[0] = 3.0 - (c.xTrial[0] + c.xTrial[1] + 2.0 * c.xTrial[2]);
-      ASSERT_EQ(secondOrderCorrection(zc), 0);
+      ASSERT_EQ(activeset::secondOrderCorrection(zc), 0);
       const V expect{-1.0 / 6.0, -1.0 / 6.0, -2.0 / 6.0};
       for (int j = 0; j < 3; ++j) EXPECT_NEAR(as.socStep[j], c.alpha * expect[j], 1e-12) << j;
       for (int j = 0; j < 3; ++j) EXPECT_GE(as.xTrial[j] + as.socStep[j], 0.0);
