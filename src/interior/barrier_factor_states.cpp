@@ -3,7 +3,6 @@
 // failed factorisation goes to the termination test with stepResult 3.
 #include <algorithm>
 
-#include "interior/barrier_ls_multipliers.h"
 #include "interior/barrier_restart_hooks.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"
@@ -49,7 +48,7 @@ StateOutcome multiplierState(BarrierRun &run) {
   ZV_context *zc = run.zc;
   BarrierState *bs = run.bs;
   if (bs->numDual > 0) {
-    barrierLsMultipliers(zc);
+    run.routines.lsMultipliers(zc);
     std::copy(bs->lambdaLS, bs->lambdaLS + bs->numDual, bs->lambda);
     if (bs->cones.numCones > 0) SOConeScalingPoint(zc);
     if (bs->restartKind == RESTART_CONE_REBUILD) restoreRestartConeDuals(zc);

@@ -3,12 +3,16 @@
 // its own. The defaults are the real routines.
 #pragma once
 
+#include <cstdint>
+
 #include "context/context.h"
 #include "linsys/linsys_factor_status.h"
 
 struct BarrierIterationRoutines {
   // Factorisation of the AUG system (own or shared storage).
   LinsysFactorStatus (*factorAug)(ZV_context *zc);
+  // Least-squares multipliers into lambdaLS.
+  void (*lsMultipliers)(ZV_context *zc);
   void (*directStep)(ZV_context *zc, int reuse);
   // States 4 to 7: the CG step; 0 continues with stepState, nonzero finishes.
   int (*cgStep)(ZV_context *zc);
@@ -20,6 +24,8 @@ struct BarrierIterationRoutines {
                     double *jacRowNorms);
   // Restart decision of the end of an iteration: 0 none, else the restart code.
   int (*restart)(ZV_context *zc);
+  // Told of every state before it runs (NULL: nobody listens).
+  void (*onState)(ZV_context *zc, int32_t state);
 };
 
 const BarrierIterationRoutines &defaultBarrierIterationRoutines();

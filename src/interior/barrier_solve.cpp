@@ -11,6 +11,7 @@
 #include "interior/barrier_hessian.h"
 #include "interior/barrier_init.h"
 #include "interior/barrier_line_search.h"
+#include "interior/barrier_ls_multipliers.h"
 #include "interior/barrier_restart_hooks.h"
 #include "interior/barrier_states.h"
 #include "interior/barrier_termination.h"
@@ -22,11 +23,13 @@
 
 namespace {
 
-const BarrierIterationRoutines kDefaultRoutines{factorBarrierAug,    barrierDirectStep,     barrierCgStepUnavailable,
-                                                barrierLineSearch,   barrierCheckTermination, barrierEvalHessian,
-                                                barrierHessVecProduct, barrierEvalDerivs,   barrierRestart};
+const BarrierIterationRoutines kDefaultRoutines{factorBarrierAug,         barrierLsMultipliers,  barrierDirectStep,
+                                                barrierCgStepUnavailable, barrierLineSearch,     barrierCheckTermination,
+                                                barrierEvalHessian,       barrierHessVecProduct, barrierEvalDerivs,
+                                                barrierRestart,           nullptr};
 
 StateOutcome runState(BarrierRun &run) {
+  if (run.routines.onState != nullptr) run.routines.onState(run.zc, run.bs->stepState);
   switch (run.bs->stepState) {
     case BAR_STATE_FACTOR_AUG: return factorAugState(run);
     case BAR_STATE_MULTIPLIERS: return multiplierState(run);
