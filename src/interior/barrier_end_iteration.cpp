@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kOutlevIter10 = 2;
-constexpr int32_t kLogEvery = 10;
 constexpr double kProxWeightCap = 0.01;
 constexpr int kStopFeasible = -102;
 constexpr int kStopInfeasible = -202;

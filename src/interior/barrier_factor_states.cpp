@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr double kHugeMultipliers = 1e16;
-constexpr double kHugeRelativeMultipliers = 1e8;
-constexpr int32_t kForcedRegularisation = 3;
 constexpr double kMultiplierRestart = 1.0;
 
 void forceRegularisation(BarrierState *bs) {
@@ -23,9 +20,7 @@ void forceRegularisation(BarrierState *bs) {
 
 bool hugeMultipliers(BarrierRun &run) {
   const BarrierState *bs = run.bs;
-  const double L = norm2(run.zc, bs->numDual, bs->lambda);
-  const double G = std::max(1.0, bs->gradNorm0);
-  return L >= kHugeMultipliers || (directAlgorithm(run.zc) && L >= kHugeRelativeMultipliers * G);
+  return hugeMultiplierNorm(bs, norm2(run.zc, bs->numDual, bs->lambda), directAlgorithm(run.zc));
 }
 
 }  // namespace

@@ -23,6 +23,9 @@
 
 namespace {
 
+constexpr double kHugeMultipliers = 1e16;
+constexpr double kHugeRelativeMultipliers = 1e8;
+
 const BarrierIterationRoutines kDefaultRoutines{factorBarrierAug,         barrierLsMultipliers,  barrierDirectStep,
                                                 barrierCgStepUnavailable, barrierLineSearch,     barrierCheckTermination,
                                                 barrierEvalHessian,       barrierHessVecProduct, barrierEvalDerivs,
@@ -65,6 +68,10 @@ LinsysFactorStatus factorBarrierAug(ZV_context *zc) {
 }
 
 bool directAlgorithm(const ZV_context *zc) { return zc->resolvedAlgorithm == ZV_ALG_BAR_DIRECT; }
+
+bool hugeMultiplierNorm(const BarrierState *bs, double norm, bool relative) {
+  return norm >= kHugeMultipliers || (relative && norm >= kHugeRelativeMultipliers * std::max(1.0, bs->gradNorm0));
+}
 
 double norm2(ZV_context *zc, int64_t n, const double *v) {
   return n > 0 ? blasDnrm2(zc, static_cast<int32_t>(n), v, 1) : 0.0;

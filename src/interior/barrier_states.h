@@ -2,6 +2,8 @@
 // does its work, sets the next stepState and says whether the run finishes.
 #pragma once
 
+#include <cstdint>
+
 #include "context/context.h"
 #include "interior/barrier_iteration_routines.h"
 #include "interior/barrier_state.h"
@@ -13,6 +15,12 @@ struct BarrierRun {
 };
 
 enum StateOutcome { STATE_CONTINUE, STATE_FINISH };
+
+// The iter_10 log level prints every kLogEvery-th iteration.
+constexpr int kOutlevIter10 = 2;
+constexpr int32_t kLogEvery = 10;
+// Regularisation count that forces regularised factorisations.
+constexpr int32_t kForcedRegularisation = 3;
 
 StateOutcome factorAugState(BarrierRun &run);
 StateOutcome multiplierState(BarrierRun &run);
@@ -37,4 +45,7 @@ void stepImpossibleOnCones(BarrierRun &run, bool restartAllowed);
 void printBarrierLogLine(ZV_context *zc, double stepNorm, int32_t cgCount);
 
 bool directAlgorithm(const ZV_context *zc);
+// A multiplier (or multiplier step) norm counts as huge from 1e16, or, with
+// `relative`, from 1e8 max(1, gradNorm0).
+bool hugeMultiplierNorm(const BarrierState *bs, double norm, bool relative);
 double norm2(ZV_context *zc, int64_t n, const double *v);

@@ -20,9 +20,6 @@
 namespace {
 
 constexpr int32_t kRejectsBeforePlainNormalStep = 2;
-constexpr double kHugeDualStep = 1e16;
-constexpr double kHugeRelativeDualStep = 1e8;
-constexpr int32_t kForcedRegularisation = 3;
 constexpr double kShortStep = 0.01;
 constexpr int32_t kStepHistory = 10;
 constexpr int32_t kSolveStateGradient = 2;
@@ -83,8 +80,7 @@ void takeStepMultipliers(BarrierRun &run) {
   if (bs->directStepOk == 0 && bs->dualStepOk == 0) return;
   std::copy(bs->lambdaLS, bs->lambdaLS + bs->numDual, bs->lambda);
   if (bs->cones.numCones > 0) SOConeScalingPoint(zc);
-  const double D = norm2(zc, bs->numDual, bs->dualStep);
-  const bool huge = D >= kHugeDualStep || D >= kHugeRelativeDualStep * std::max(1.0, bs->gradNorm0);
+  const bool huge = hugeMultiplierNorm(bs, norm2(zc, bs->numDual, bs->dualStep), true);
   if (bs->regDeltaEq <= 0.0 && bs->regularize_kkt < kForcedRegularisation && huge) {
     bs->regularize_kkt = kForcedRegularisation;
   }
@@ -112,10 +108,11 @@ void stepStatistics(BarrierRun &run) {
     bs->watchdogTrigger = bs->lsCuts > 0 ? bs->watchdogTrigger + 1 : 0;
   }
   bs->shortStepRun = bs->stepFrac < kShortStep ? bs->shortStepRun + 1 : 0;
-  const int32_t kept = std::min(std::max(zc->nIters, 0), kStepHistory);
-  if (kept > 0) std::copy_backward(bs->stepFracHistory, bs->stepFracHistory + std::min(kept, kStepHistory - 1),
-                                   bs->stepFracHistory + std::min(kept, kStepHistory - 1) + 1);
-  bs->stepFracHistory[0] = bs->stepFrac;
+  // Newest first: the kept fractions move one place back, the oldest falls off.
+  const int32_t moved = std::min(std::max(zc->nIters, 0), kStepHistory - 1);
+  double *h = bs->stepFracHistory;
+  std::copy_backward(h, h + moved, h + moved + 1);
+  h[0] = bs->stepFrac;
   if (!directAlgorithm(zc)) {
     const bool plainNormal = (bs->feasReached != 0 || bs->feasModeAllowed == 0) &&
                              zc->resolvedHonorbnds != ZV_HONORBNDS_ALWAYS && bs->penaltyActive == 0 &&

@@ -19,8 +19,6 @@ namespace {
 
 constexpr double kRefineKktLow = 1e-14;
 constexpr double kRefineKktHigh = 1e-4;
-constexpr int32_t kLogEvery = 10;
-constexpr int kOutlevIter10 = 2;
 
 void warnStationaryStart(BarrierRun &run) {
   ZV_context *zc = run.zc;
