@@ -135,6 +135,8 @@ StateOutcome endIterationState(BarrierRun &run) {
         return STATE_FINISH;
       }
       if (bs->pointRestored != 0) {
+        // Taken once: the next pass through here decides afresh.
+        bs->pointRestored = 0;
         bs->stepState = BAR_STATE_FACTOR_AUG;
         return STATE_CONTINUE;
       }

@@ -80,7 +80,9 @@ double norm2(ZV_context *zc, int64_t n, const double *v) {
 void barrierSolveWith(ZV_context *zc, const BarrierIterationRoutines &routines) {
   if (barrierInit(zc) < 0) return;
   BarrierState *bs = zc->barrierState;
-  // The multipliers of the kept candidate start as the presolved ones.
+  // The objective of the iterate and the multipliers of the kept candidate
+  // start as the presolved ones.
+  bs->measures.objValue = zc->pre_f;
   if (zc->pre_l != nullptr) std::copy(zc->pre_l, zc->pre_l + zc->pre_m + zc->pre_n, bs->preLambda);
   BarrierRun run{zc, bs, routines};
   bs->stepState = BAR_STATE_FACTOR_AUG;

@@ -48,4 +48,30 @@ TEST(BarrierNewPoint, HostRoutineAnswerDecidesTheRun) {
   }
 }
 
+struct HookCalls {
+  int calls = 0;
+  const double *x = nullptr;
+};
+
+void iterationHook(ZV_context *zc, const double *x, const double *, void *user) {
+  HookCalls *h = static_cast<HookCalls *>(user);
+  ++h->calls;
+  EXPECT_EQ(x, zc->app_x);
+  h->x = x;
+}
+
+// The parent's hook sees every end of an iteration, the start included.
+TEST(BarrierNewPoint, IterationHookRunsAtEveryIterationEnd) {
+  ContextFixture zc;
+  zvtest::buildHs071Model(zc.get());
+  HookCalls hook;
+  zc->iterationHook = iterationHook;
+  zc->iterationHookUserParams = &hook;
+  BarrierScript script;
+  script.stopAt = 2;
+  EXPECT_EQ(zvtest::runScriptedBarrier(zc.get(), script), 0);
+  EXPECT_EQ(hook.calls, 3);
+  EXPECT_NE(hook.x, nullptr);
+}
+
 }  // namespace
