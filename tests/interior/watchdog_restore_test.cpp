@@ -56,13 +56,14 @@ TEST(WatchdogRestore, FailedSearchAfterWatchdogStepTakesTheRestoredSearch) {
     BarrierScript script;
     script.stopAt = 2;
     Vec saved, restored, restoredStep;
-    double radius = 0.0, scaleSeen = 0.0;
+    double radius = 0.0, scaleSeen = 0.0, savedObjective = 0.0, objective = 0.0;
     int okSeen = 0;
     script.lineSearch = [&](ZV_context *z, int search) {
       BarrierState *bs = z->barrierState;
       if (search == 0) {  // accepts a watchdog step
         saveWatchdogPoint(bs);
         saved.assign(bs->x, bs->x + z->pre_n);
+        savedObjective = z->pre_f;
         bs->watchdogState = 1;
         zvtest::acceptPoint(z, 0.01);
       } else if (search == 1) {  // fails, leaving a trial behind
@@ -90,6 +91,7 @@ TEST(WatchdogRestore, FailedSearchAfterWatchdogStepTakesTheRestoredSearch) {
                                            result.assign(bs->x, bs->x + 4);
                                            stepAfter = bs->stepDir[0];
                                            scaleAfter = bs->stepScale;
+                                           objective = bs->measures.objValue;
                                          }),
               0);
     EXPECT_EQ(script.searches, 3);
@@ -102,6 +104,9 @@ TEST(WatchdogRestore, FailedSearchAfterWatchdogStepTakesTheRestoredSearch) {
     Vec expected = saved;
     if (c.restoredSearchBuildsTrial) expected[0] += 0.005;
     EXPECT_EQ(result, expected);
+    if (!c.restoredSearchBuildsTrial) {
+      EXPECT_DOUBLE_EQ(objective, savedObjective);  // the values of the restored point, not of the failed trial
+    }
     EXPECT_EQ(scaleAfter, c.stepScale > 0 ? c.stepScale : 1.0);
     EXPECT_EQ(stepAfter, c.stepScale > 0 ? kSavedStep : -kSavedStep);
   }
