@@ -26,10 +26,10 @@ namespace {
 constexpr double kHugeMultipliers = 1e16;
 constexpr double kHugeRelativeMultipliers = 1e8;
 
-const BarrierIterationRoutines kDefaultRoutines{factorBarrierAug,         barrierLsMultipliers,  barrierDirectStep,
-                                                barrierCgStepUnavailable, barrierLineSearch,     barrierCheckTermination,
-                                                barrierEvalHessian,       barrierHessVecProduct, barrierEvalDerivs,
-                                                barrierRestart,           nullptr};
+const BarrierIterationRoutines kDefaultRoutines{
+    factorBarrierAug,   barrierLsMultipliers,  barrierDirectStep, barrierCgStepUnavailable,
+    barrierLineSearch,  barrierCheckTermination, barrierEvalHessian, barrierHessVecProduct,
+    barrierEvalDerivs,  barrierRestart,        nullptr};
 
 StateOutcome runState(BarrierRun &run) {
   if (run.routines.onState != nullptr) run.routines.onState(run.zc, run.bs->stepState);

@@ -42,7 +42,7 @@ void beginBarrierSubproblem(ZV_context *zc) {
 
 void safeguardMultipliers(ZV_context *zc, const double *x, double *lambda) {
   BarrierState *bs = zc->barrierState;
-  for (int32_t i = 0; i < bs->numDual; ++i) lambda[i] = std::min(kMultiplierBound, std::max(-kMultiplierBound, lambda[i]));
+  for (int32_t i = 0; i < bs->numDual; ++i) lambda[i] = std::clamp(lambda[i], -kMultiplierBound, kMultiplierBound);
   if (!directAlgorithm(zc)) return;
   for (int32_t i = 0; i < bs->numIneqRows; ++i) {
     double &z = lambda[bs->numEqRows + i];

@@ -48,9 +48,8 @@ TEST(BarrierIterationLog, Iter10PrintsEveryTenthAndTheLastLine) {
     zvtest::OutputCapture out(zc.get());
     BarrierScript script;
     script.stopAt = 23;
-    EXPECT_EQ(zvtest::runScriptedBarrier(zc.get(), script,
-                                         {{ZV_PARAM_OUTLEV, ZV_OUTLEV_ITER_10}, {ZV_PARAM_BAR_MAXCROSSIT, c.maxCrossIt}}),
-              0);
+    const zvtest::IntSettings settings{{ZV_PARAM_OUTLEV, ZV_OUTLEV_ITER_10}, {ZV_PARAM_BAR_MAXCROSSIT, c.maxCrossIt}};
+    EXPECT_EQ(zvtest::runScriptedBarrier(zc.get(), script, settings), 0);
     EXPECT_EQ(loggedIterations(out.text()), c.lines) << out.text();
   }
 }

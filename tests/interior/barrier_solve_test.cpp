@@ -26,7 +26,8 @@ using zvtest::containsRun;
 using States = std::vector<int>;
 
 constexpr int kNotAvailable = -600;
-const char *const kCgMessage = "ERROR: The CG step of the interior-point algorithm is not available in this build of Zorvan.";
+const char *const kCgMessage =
+    "ERROR: The CG step of the interior-point algorithm is not available in this build of Zorvan.";
 
 int runOnHs071(BarrierScript &script, const zvtest::IntSettings &settings = {},
                const std::function<void(ZV_context *, BarrierState *)> &after = nullptr,

@@ -93,7 +93,9 @@ TEST(BarrierSubproblem, ConvexInitialPointTakesTheShiftedSlacks) {
   zvtest::BarrierScript script;
   double smallestSlack = 0.0;
   EXPECT_EQ(zvtest::runScriptedBarrier(zc.get(), script, {{ZV_PARAM_BAR_INITPT, ZV_BAR_INITPT_CONVEX}},
-                                       [&](ZV_context *z, BarrierState *bs) { smallestSlack = minSlack(z, bs->x + bs->numVars); }),
+                                       [&](ZV_context *z, BarrierState *bs) {
+                                         smallestSlack = minSlack(z, bs->x + bs->numVars);
+                                       }),
             0);
   EXPECT_TRUE(zvtest::containsRun(script.states, {11, 10, 12, 16, 3}));
   EXPECT_EQ(script.searches, 0);
