@@ -54,6 +54,8 @@ constexpr uint32_t ZV_CONTEXT_MAGIC = 0x4aec329a;
 typedef void (*ZvGenericRoutine)(void);
 // Output routine of the host: receives one message, returns a count.
 typedef int (*ZvPutsRoutine)(const char *text, void *userParams);
+// Iteration hook of a parent solve on a clone (no result).
+typedef void (*ZvIterationHook)(ZV_context *zc, const double *x, const double *lambda, void *userParams);
 
 // The reference values of one derivative check and, between the calls of a
 // reverse-communication check, where that check stands.
@@ -233,6 +235,10 @@ struct ZV_context {
   void *putsUserParams;
   ZV_point_routine newptCallback;
   void *newptUserParams;
+  // Internal hook called once per barrier and active-set iteration with the
+  // application x and multipliers; set only on clones a parent solve makes.
+  ZvIterationHook iterationHook;
+  void *iterationHookUserParams;
   ZV_point_routine mipNodeCallback;
   void *mipNodeUserParams;
   ZV_point_routine mipUserCutsCallback;

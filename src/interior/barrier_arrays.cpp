@@ -60,6 +60,7 @@ void allocCoreArrays(ZV_context *zc, BarrierState *bs) {
   doubleSet(zc, bs->slackWork, bs->numSlacks);
   allocDoubles(zc, &bs->presolvedWork, static_cast<uint64_t>(zc->pre_n));
   doubles(zc, {&bs->slackResetVec, &bs->conResidSqTrial}, rows);
+  allocDoubles(zc, &bs->preLambda, static_cast<uint64_t>(zc->pre_m) + zc->pre_n);
   allocInts(zc, &bs->varHonorBounds, static_cast<uint64_t>(zc->pre_n));
   doubles(zc, {&bs->proxCenter, &bs->proxDiff}, zc->pre_n);
 }
@@ -94,7 +95,7 @@ void allocModeArrays(ZV_context *zc, BarrierState *bs, int64_t a, int64_t b) {
   if (copies) allocDoubles(zc, &bs->qnStep, static_cast<uint64_t>(bs->numVars));
   if (o.bar_watchdog == ZV_BAR_WATCHDOG_YES) {
     doubles(zc, {&bs->wdX, &bs->wdGrad, &bs->wdHessProduct, &bs->wdStep}, primal);
-    doubles(zc, {&bs->wdLambda, &bs->wdResid}, rows);
+    doubles(zc, {&bs->wdLambda, &bs->wdResid, &bs->wdDualStep}, rows);
   }
 }
 

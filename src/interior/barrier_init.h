@@ -20,6 +20,9 @@ enum BarrierRestartKind : int32_t {
 // 0 success; -1 failure (returnCode set, solveState 5 unless the failure
 // came from the first derivatives); or the code of a failing cone step.
 int barrierInit(ZV_context *zc);
+// The barrier's per-solve members (restart request and kind, restart,
+// switch and refinement counts) at the start of a solve.
+void resetBarrierForSolve(ZV_context *zc);
 // Per-run reset of the scalars, flags and counters of the barrier block.
 void resetBarrierState(ZV_context *zc);
 // mu, muStep, muPrev and muPow of the start of a run.

@@ -178,3 +178,15 @@ void clearRestartRequest(ZV_context *zc) {
   bs->itersKind2 = bs->itersKind3 = 0;
   bs->switchStallCount = 0;
 }
+
+void resetBarrierForSolve(ZV_context *zc) {
+  BarrierState *bs = zc->barrierState;
+  if (bs == nullptr) return;
+  bs->restartPending = 0;
+  bs->restartKind = RESTART_FIRST_RUN;
+  bs->restartCode = 0;
+  bs->restartCount = 0;
+  bs->switchCount = 0;
+  bs->refineCount = 0;
+  bs->stepState = 0;
+}

@@ -30,7 +30,8 @@ void freeArrays(BarrierState *bs) {
                     &bs->slackDiag, &bs->slackDiagInv, &bs->slackStepFrac, &bs->presolvedWork, &bs->filterObj,
                     &bs->filterInfeas, &bs->switchResid, &bs->compWork, &bs->compWorkSaved, &bs->compSwitchWork,
                     &bs->qnStep, &bs->wdX, &bs->wdGrad, &bs->wdHessProduct, &bs->wdStep, &bs->wdLambda,
-                    &bs->wdResid, &bs->refineWork, &bs->qrWork, &bs->qrJacobian, &bs->qrSquare, &bs->pardisoWork,
+                    &bs->wdResid, &bs->wdDualStep, &bs->preLambda, &bs->refineStart, &bs->refineWork,
+                    &bs->qrWork, &bs->qrJacobian, &bs->qrSquare, &bs->pardisoWork,
                     &bs->elimValues, &bs->ataValues, &bs->proxDiag, &bs->slackResetVec,
                     &bs->conResidSqTrial, &bs->proxCenter, &bs->proxDiff, &bs->secondStep,
                     &bs->dualStepSecond, &bs->normalStep, &bs->tangentStep});

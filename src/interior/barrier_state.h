@@ -14,6 +14,7 @@
 #include "context/context.h"
 #include "interior/barrier_measures.h"
 #include "interior/cone_data.h"
+#include "interior/watchdog_store.h"
 
 // The second-order cones and the reformulated norm constraints; all counts
 // 0 until cones are identified or reformulated.
@@ -425,6 +426,25 @@ struct BarrierState {
   int64_t *eqJacColStart;
   // Error measures, corrector target and merit values.
   BarrierMeasures measures;
+
+  // Iteration state machine: the current state (BarrierStepState), the norms
+  // of the step in hand, the CG iterations of the step, of the iteration and
+  // of the last accepted step, the step norm kept for the final log line,
+  // the presolved multipliers of the kept candidate (pre_m + pre_n) and the
+  // dual step and scalars of the watchdog store.
+  int32_t stepState;
+  double stepDirNorm;
+  double scaledStepDirNorm;
+  int32_t cgIterations;
+  int32_t iterCgIters;
+  int32_t lastCgCount;
+  double loggedStepNorm;
+  double *preLambda;
+  // The presolved x and multipliers (pre_n, then pre_m + pre_n) when the
+  // refinement started, the result of a rejected refinement step.
+  double *refineStart;
+  double *wdDualStep;
+  WatchdogScalars wdScalars;
 };
 
 inline BarrierState *barrierStateOf(const ZV_context *zc) { return zc->barrierState; }

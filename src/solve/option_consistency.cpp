@@ -7,6 +7,7 @@
 #include "auglag/ncvx_qcqp_init.h"
 #include "context/model_instance.h"
 #include "eval/findiff_noise.h"
+#include "interior/barrier_init.h"
 #include "interior/barrier_state.h"
 #include "linalg/timers.h"
 #include "options/option_resolve.h"
@@ -55,6 +56,7 @@ void resetSolveState(ZV_context *zc) {
   zc->blasCallCount = zc->lapackCallCount = zc->avProductCount = zc->atvProductCount = 0;
   zc->hvProductCount = zc->ataProductCount = zc->ataPatternCount = 0;
   if (zc->barrierState != nullptr) zc->barrierState->measures.tinyRatioCount = 0;
+  resetBarrierForSolve(zc);
   resetTimers(zc);
 }
 
