@@ -367,12 +367,6 @@ struct BarrierState {
   double *wdStep;
   double *wdLambda;
   double *wdResid;
-  double wdStepFracP;
-  double wdMeritPenalty;
-  double wdTrustRadius;
-  double wdStepDirNorm;
-  double wdHessShiftLast;
-  int32_t wdStepKind;
   double *refineWork;
   // Dense QR null-space path.
   int32_t *qrInts[2];
@@ -427,13 +421,11 @@ struct BarrierState {
   // Error measures, corrector target and merit values.
   BarrierMeasures measures;
 
-  // Iteration state machine: the current state (BarrierStepState), the norms
-  // of the step in hand, the CG iterations of the step, of the iteration and
+  // Iteration state machine (stepState and stepDirNorm are above): the
+  // scaled norm of the step in hand, the CG iterations of the step, of the iteration and
   // of the last accepted step, the step norm kept for the final log line,
   // the presolved multipliers of the kept candidate (pre_m + pre_n) and the
   // dual step and scalars of the watchdog store.
-  int32_t stepState;
-  double stepDirNorm;
   double scaledStepDirNorm;
   int32_t cgIterations;
   int32_t iterCgIters;

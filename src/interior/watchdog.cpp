@@ -36,12 +36,8 @@ int32_t watchdogSave(ZV_context *zc) {
   BarrierMeasures &m = bs->measures;
   m.fBarWatch = bs->fBar;
   m.conResidNormWatch = bs->conResidNorm;
-  bs->wdStepFracP = m.stepFracP;
-  bs->wdMeritPenalty = bs->meritPenalty;
-  bs->wdTrustRadius = bs->trustRadius;
-  bs->wdStepDirNorm = bs->stepDirNorm;
-  bs->wdHessShiftLast = bs->hessShiftLast;
-  bs->wdStepKind = bs->stepKind;
+  bs->wdScalars = {m.stepFracP, bs->meritPenalty, bs->trustRadius, bs->stepDirNorm, bs->hessShiftLast, bs->stepKind};
+  copyInto(bs->dualStep, nd, bs->wdDualStep);
   copyInto(bs->stepDir, np, bs->secondStep);
   copyInto(bs->dualStep, nd, bs->dualStepSecond);
   return 1;
