@@ -17,8 +17,6 @@ struct BarrierMeasures {
   int32_t tinyObjChangeCount;
   // Objective value of the current iterate.
   double objValue;
-  // Primal step length of the step.
-  double stepFracP;
   // Squared norm of the normal step of a CG step.
   double normalStepNormSq;
   // Merit function: predicted and actual reductions, ratios and the

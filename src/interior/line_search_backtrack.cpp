@@ -149,7 +149,7 @@ class Backtrack {
     // unusable one the step is halved.
     const bool interpolate =
         zc_->resolvedLinesearch == ZV_LINESEARCH_INTERPOLATE && guard_ && phiLastUsable_ && phiPrevUsable_;
-    cutStepScale(&cuts_, bs_->measures.stepFracP, cgKind(bs_->stepKind), bs_->trustRadius, bs_->stepDirNorm,
+    cutStepScale(&cuts_, bs_->stepFracP, cgKind(bs_->stepKind), bs_->trustRadius, bs_->stepDirNorm,
                  interpolate);
     phiPrevUsable_ = phiLastUsable_;
     bs_->lsCuts = cuts_.cuts;

@@ -37,7 +37,7 @@ void meritPredictedReduction(ZV_context *zc) {
   const bool direct = bs->directStepOk != 0;
   const bool flex = zc->resolvedBarPenaltyrule == ZV_BAR_PENRULE_FLEX;
   const double a = bs->stepScale;
-  const double aP = m.stepFracP;
+  const double aP = bs->stepFracP;
   const double nuF = bs->penaltyFloor;
   const double nuA = bs->penaltyFloorAlt;
   const double cNorm = (bs->numDual > 0 ? blasDnrm2(zc, bs->numDual, bs->conResid, 1) : 0.0);

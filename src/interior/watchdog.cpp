@@ -36,7 +36,7 @@ int32_t watchdogSave(ZV_context *zc) {
   BarrierMeasures &m = bs->measures;
   m.fBarWatch = bs->fBar;
   m.conResidNormWatch = bs->conResidNorm;
-  bs->wdScalars = {m.stepFracP, bs->meritPenalty, bs->trustRadius, bs->stepDirNorm, bs->hessShiftLast, bs->stepKind};
+  bs->wdScalars = {bs->stepFracP, bs->meritPenalty, bs->trustRadius, bs->stepDirNorm, bs->hessShiftLast, bs->stepKind};
   copyInto(bs->dualStep, nd, bs->wdDualStep);
   copyInto(bs->stepDir, np, bs->secondStep);
   copyInto(bs->dualStep, nd, bs->dualStepSecond);

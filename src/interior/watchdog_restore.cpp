@@ -28,7 +28,7 @@ void restoreWatchdogPoint(ZV_context *zc) {
     const WatchdogScalars &w = bs->wdScalars;
     bs->fBar = bs->measures.fBarWatch;
     bs->conResidNorm = bs->measures.conResidNormWatch;
-    bs->stepFracP = bs->measures.stepFracP = w.stepFracP;
+    bs->stepFracP = w.stepFracP;
     bs->meritPenalty = w.meritPenalty;
     bs->trustRadius = w.trustRadius;
     bs->stepDirNorm = w.stepDirNorm;

@@ -121,7 +121,7 @@ void prepareSearch(BarrierState *bs) {
   bs->descentOk = 1;
   bs->stepState = 0;
   bs->stepDirNorm = norm2(bs->stepDir, bs->numPrimal);
-  bs->measures.stepFracP = 1.0;
+  bs->stepFracP = 1.0;
 }
 
 // A direct Newton step at the iterate, ready for the search.
@@ -131,7 +131,6 @@ void prepareNewtonStep(ZV_context *z) {
   barrierDirectStep(z, 0);
   ASSERT_EQ(bs->directStepOk, 1);
   prepareSearch(bs);
-  bs->measures.stepFracP = bs->stepFracP;
   ASSERT_EQ(barrierHessVecProduct(z, bs->x, bs->lambda, bs->stepDir, bs->hessProduct), 0);
 }
 

@@ -38,7 +38,7 @@ void setStep(BarrierState *bs, double grad, double step, double hess, double res
   bs->hessProduct[0] = hess;
   bs->conResid[0] = resid;
   bs->stepScale = 1.0;
-  bs->measures.stepFracP = 1.0;
+  bs->stepFracP = 1.0;
   bs->directStepOk = 1;
   bs->stepCount = 1;
   bs->descentOk = 1;
