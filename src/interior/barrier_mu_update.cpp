@@ -8,13 +8,10 @@
 
 #include "interior/barrier_state.h"
 #include "interior/barrier_steplength.h"
+#include "interior/mu_rules.h"
 
 namespace {
 
-constexpr double kFloorCap = 1e-8;
-constexpr double kFloorErrFactor = 1e-6;
-constexpr double kFloorErrFactorRefine = 1e-10;
-constexpr double kFloorScaledShare = 0.01;
 constexpr double kMonotoneFastFactor = 0.01;
 constexpr double kMonotoneFactor = 0.2;
 constexpr int32_t kMonotoneFastSteps = 3;
@@ -30,29 +27,6 @@ bool forcedTiny(const BarrierState *bs) {
   return bs->muResetCount > 1 || bs->refineCount > 0 || (bs->nearlyOptimal && bs->measures.tinyObjChangeCount > 2);
 }
 
-bool quasiNewtonHessian(int32_t hessopt) {
-  return hessopt == ZV_HESSOPT_BFGS || hessopt == ZV_HESSOPT_SR1 || hessopt == ZV_HESSOPT_LBFGS;
-}
-
-double progressFloor(const ZV_context *zc) {
-  const BarrierState *bs = zc->barrierState;
-  const BarrierMeasures &m = bs->measures;
-  if (zc->resolvedBarMurule == ZV_BAR_MURULE_MONOTONE || (bs->globStall && bs->switchMode == 0) ||
-      bs->muResetCount > 1 || (bs->hasComplementarity && quasiNewtonHessian(zc->resolvedHessopt)))
-    return kMuTiny;
-  const double v = bs->maxAbsConResid;
-  const double e = std::max(m.statErrBarrier, v);
-  const double share = bs->refineCount > 0 || (bs->nearlyOptimal && m.tinyObjChangeCount > 2)
-                           ? kFloorErrFactorRefine
-                           : kFloorErrFactor;
-  const double f0 = std::min(kFloorCap, share * e);
-  // Scaled errors with a zero scale give no cap.
-  double scaled = 0.0;
-  if (m.statScaleBarrier > 0.0) scaled = std::max(scaled, m.statErrBarrier / m.statScaleBarrier);
-  if (m.feasScale > 0.0) scaled = std::max(scaled, v / m.feasScale);
-  return std::max(std::min(f0, kFloorScaledShare * scaled), kMuTiny);
-}
-
 void finishUpdate(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
   bs->mu = muSafeguards(zc, bs->mu);
@@ -63,12 +37,7 @@ void finishUpdate(ZV_context *zc) {
 
 }  // namespace
 
-double muSafeguards(ZV_context *zc, double value) {
-  const BarrierState *bs = zc->barrierState;
-  value = std::max(value, progressFloor(zc));
-  value = std::min(value, zc->options.bar_maxmu);
-  return std::max(value, bs->muMin);
-}
+double muSafeguards(ZV_context *zc, double value) { return muProgressFloor(zc, value); }
 
 double muReferenceClamp(double candidate, double r) {
   const double lower = std::max(std::min(1e-8 * r, r * r), kMuTiny);

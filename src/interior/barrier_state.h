@@ -164,14 +164,9 @@ struct BarrierState {
   // Euclidean norm of the last accepted primal step and the step lengths
   // alpha = min(alphaP, alphaD), alphaP, alphaD of the last direct step.
   int32_t refactorCount;
-  // Barrier-parameter rules: the corrector target, the stationarity error
-  // of the barrier problem with its scale, the feasibility scale and the run
-  // of iterations with a tiny objective change.
+  // Corrector target of the barrier-parameter rules (their error measures
+  // and scales are in `measures`).
   double muTarget;
-  double statErrBarrier;
-  double statScaleBarrier;
-  double feasScale;
-  int32_t tinyObjChangeCount;
   double stepFracHistory[10];  // step fractions of the last accepted steps, newest first
   const char *directLabel;  // verdict of the last direct step ("TRY_FULL ", "REJ_INERT", ...)
   double stepNorm;

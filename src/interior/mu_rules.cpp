@@ -67,11 +67,12 @@ double muProgressFloor(const ZV_context *zc, double value) {
   double f = kMuTiny;
   if (!(zc->resolvedBarMurule == ZV_BAR_MURULE_MONOTONE || (bs->globStall && bs->switchMode == 0) ||
         bs->muResetCount > 1 || (bs->hasComplementarity && quasiNewton))) {
-    const double d = bs->statErrBarrier, v = bs->maxAbsConResid, e = std::max(d, v);
-    const bool tight = bs->refineCount > 0 || (bs->nearlyOptimal && bs->tinyObjChangeCount > 2);
+    const BarrierMeasures &m = bs->measures;
+    const double d = m.statErrBarrier, v = bs->maxAbsConResid, e = std::max(d, v);
+    const bool tight = bs->refineCount > 0 || (bs->nearlyOptimal && m.tinyObjChangeCount > 2);
     const double f0 = std::min(1e-8, (tight ? 1e-10 : 1e-6) * e);
-    const double rd = bs->statScaleBarrier > 0.0 ? d / bs->statScaleBarrier : d;
-    const double rv = bs->feasScale > 0.0 ? v / bs->feasScale : v;
+    const double rd = m.statScaleBarrier > 0.0 ? d / m.statScaleBarrier : d;
+    const double rv = m.feasScale > 0.0 ? v / m.feasScale : v;
     f = std::max(std::min(f0, 0.01 * std::max(rd, rv)), kMuTiny);
   }
   value = std::max(value, f);
