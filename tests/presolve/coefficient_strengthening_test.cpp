@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "context/linear_store.h"
-#include "context/model_instance.h"
 #include "eval/dispatchers.h"
 #include "linalg/random.h"
 #include "options/option_resolve.h"
@@ -20,6 +18,7 @@
 #include "presolve/presolve_driver.h"
 #include "presolve/presolve_fixture.h"
 #include "presolve/presolve_techniques.h"
+#include "presolve/presolved_rows.h"
 #include "support/netlib_files.h"
 #include "support/scratch_dir.h"
 #include "zorvan.h"
@@ -31,50 +30,6 @@ using V = std::vector<double>;
 using I = std::vector<int32_t>;
 const double kInf = DBL_MAX;
 constexpr double kTol = 1e-9;
-
-// A linear row over application variables (dense) and its sides.
-struct DenseRow {
-  V coefs;
-  double lo, up;
-  bool holds(const V &x, double tol = kTol) const {
-    double s = 0.0;
-    for (size_t j = 0; j < x.size(); ++j) s += coefs[j] * x[j];
-    return s >= lo - tol && s <= up + tol;
-  }
-};
-
-// The rows of the presolved problem in application indices (removed
-// variables get coefficient 0), indexed by application row; removed rows
-// are left empty.
-std::vector<DenseRow> presolvedRows(const ZV_context *zc) {
-  const int n = zc->app_n, m = zc->app_m;
-  std::vector<int32_t> appVar(static_cast<size_t>(zc->pre_n), -1), appRow(static_cast<size_t>(zc->pre_m), -1);
-  for (int j = 0; j < n; ++j) {
-    if (zc->app_xPresolveRemoved[j] == 0) appVar[zc->app_xPresolveMap[j]] = j;
-  }
-  std::vector<DenseRow> rows(static_cast<size_t>(m));
-  for (int i = 0; i < m; ++i) {
-    if (zc->app_cPresolveRemoved[i] != 0) continue;
-    const int32_t r = zc->app_cPresolveIndex[i];
-    appRow[r] = i;
-    rows[i] = DenseRow{V(static_cast<size_t>(n), 0.0), zc->pre_cLoBnds[r], zc->pre_cUpBnds[r]};
-  }
-  for (int64_t k = 0; k < zc->pre_nnzJ; ++k) {
-    const int32_t r = zc->pre_jacIndexCons[k];
-    if (r < zc->pre_m && appRow[r] >= 0) rows[appRow[r]].coefs[appVar[zc->pre_jacIndexVars[k]]] += zc->pre_jac[k];
-  }
-  return rows;
-}
-
-// The linear rows of the model as the host gave them.
-std::vector<DenseRow> modelRows(const ZV_context *zc) {
-  const int n = zc->app_n, m = zc->app_m;
-  std::vector<DenseRow> rows;
-  for (int i = 0; i < m; ++i) rows.push_back(DenseRow{V(static_cast<size_t>(n), 0.0), zc->app_cLoBnds[i], zc->app_cUpBnds[i]});
-  const LinearStore *lin = zc->model->linear;
-  for (int64_t k = 0; k < lin->nConTerms; ++k) rows[lin->conRows[k]].coefs[lin->conCols[k]] += lin->conCoefs[k];
-  return rows;
-}
 
 // The linear rows of the working copy after a technique ran directly.
 DenseRow workingRow(const ZV_context *zc, int32_t i) {
