@@ -96,6 +96,7 @@ int32_t bigMBinary(const ZV_context *zc, const PresolveData *pd, int32_t l, cons
 // The application constraint values at x = 0 (constants included); false
 // when the evaluation fails.
 bool evaluateAtOrigin(ZV_context *zc, double *c0) {
+  if (evaluatesResiduals(zc)) return false;  // c would receive residuals
   Scratch<double> x(zc, zc->app_n);
   std::fill(x.get(), x.get() + zc->app_n, 0.0);
   double f = 0.0;
@@ -103,7 +104,6 @@ bool evaluateAtOrigin(ZV_context *zc, double *c0) {
   arrays.x = x.get();
   arrays.obj = &f;
   arrays.c = c0;
-  if (evaluatesResiduals(zc)) return false;  // c would receive residuals
   return ZvEvaluateAppFC(zc, arrays, zc->runControl, 0) == 0;
 }
 
