@@ -12,6 +12,7 @@
 #include "presolve/compressed_matrix.h"
 #include "presolve/presolve_linear_terms.h"
 #include "presolve/presolve_records.h"
+#include "presolve/redundant_records.h"
 #include "presolve/row_activity.h"
 #include "presolve/row_snapshots.h"
 #include "presolve/singleton_var_records.h"
@@ -27,7 +28,7 @@ constexpr int32_t kSubstitutionSpare = 4;
 // layouts here as they bring them.
 constexpr int64_t kRecordBytes[PRESOLVE_RECORD_KINDS] = {
     sizeof(FixedVarRecord), sizeof(SingletonConRecord), sizeof(ForcingRecord), sizeof(DoubletonRecord),
-    sizeof(SingletonVarRecord), sizeof(VarBoundRecord)};
+    sizeof(SingletonVarRecord), sizeof(VarBoundRecord), sizeof(RedundantConRecord)};
 
 template <typename T>
 T *newBlock(ZV_context *zc, uint64_t count = 1) {
@@ -249,7 +250,12 @@ PresolveData *newPresolveData(ZV_context *zc) {
   for (int32_t k = 0; k < PRESOLVE_RECORD_KINDS; ++k) {
     const auto kind = static_cast<PresolveRecordKind>(k);
     pd->records[k].itemBytes = kRecordBytes[k];
-    if (recordVectorCreated(zc, kind)) makeRecordVector(zc, &pd->records[k], kind, 0);
+    if (!recordVectorCreated(zc, kind)) continue;
+    if (kind == RECORDS_REDUNDANT) {
+      resizeRedundantRecords(zc, pd, 0);
+    } else {
+      makeRecordVector(zc, &pd->records[k], kind, 0);
+    }
   }
   clearPresolveError(pd);
   collectObjective(zc, pd);
@@ -281,6 +287,7 @@ void freePresolveData(ZV_context * /*zc*/, PresolveData *pd) {
   if (pd == nullptr) return;
   freeStack(&pd->opStack);
   freeSingletonVarRecords(&pd->records[RECORDS_SINGLETON_VAR]);
+  freeRedundantRecords(&pd->records[RECORDS_REDUNDANT]);
   for (PresolveRecordVector &v : pd->records) freeBytes(&v.items);
   freeRowSnapshotStore(pd->snapshots);
   freeDoubles(&pd->objCoefs);
@@ -314,7 +321,11 @@ void copyPresolveData(ZV_context *destination, ZV_context *source) {
   for (int32_t k = 0; k < PRESOLVE_RECORD_KINDS; ++k) {
     const PresolveRecordVector &v = from->records[k];
     PresolveRecordVector &w = to->records[k];
-    makeRecordVector(destination, &w, static_cast<PresolveRecordKind>(k), v.capacity);
+    if (k == RECORDS_REDUNDANT) {
+      resizeRedundantRecords(destination, to, v.capacity);
+    } else {
+      makeRecordVector(destination, &w, static_cast<PresolveRecordKind>(k), v.capacity);
+    }
     w.itemBytes = v.itemBytes;
     w.count = v.count;
     if (v.items != nullptr && v.count > 0) std::memcpy(w.items, v.items, static_cast<size_t>(v.itemBytes) * v.count);

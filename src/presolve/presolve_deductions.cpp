@@ -370,7 +370,8 @@ int reportInfeasibleCon(ZV_context *zc, PresolveData *pd, int32_t i, double minA
 }
 
 void queueRowCoefChange(ZV_context * /*zc*/, PresolveData *pd, int32_t i) {
-  if (pd == nullptr || pd->queueRows == nullptr) return;
-  queueRow(pd, i, QUEUED_COEF);
+  if (pd == nullptr) return;
+  // The activities may exist without the queue; they go stale all the same.
   if (pd->activities != nullptr) pd->activities[i].valid = 0;
+  if (pd->queueRows != nullptr) queueRow(pd, i, QUEUED_COEF);
 }
