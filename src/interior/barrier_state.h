@@ -13,6 +13,7 @@
 
 #include "context/context.h"
 #include "interior/barrier_measures.h"
+#include "interior/barrier_termination_state.h"
 #include "interior/cone_data.h"
 
 // The second-order cones and the reformulated norm constraints; all counts
@@ -399,6 +400,8 @@ struct BarrierState {
   int64_t *eqJacColStart;
   // Error measures, corrector target and merit values.
   BarrierMeasures measures;
+  // Termination tests, optimality check and progress monitor.
+  BarrierTermState term;
 };
 
 inline BarrierState *barrierStateOf(const ZV_context *zc) { return zc->barrierState; }
