@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interior/barrier_optimality_check.h"
@@ -115,10 +116,15 @@ TEST(BarrierTermination, FeasibleTinyStepNearTheTargetGivesMinus100) {
     nearlyOptimalTinyStep(z, bs);
     EXPECT_EQ(barrierCheckTermination(z), -100);
     EXPECT_EQ(z->terminationFlag, 0);
-    // Far from the target the same step gives -102.
+    // Far from the target the same step gives -101 after xtol_iters small
+    // steps, else -102.
     z->resolvedOpttol = z->resolvedOpttolAbs = bs->optErr / 1000.0;
-    z->returnCode = 0;
-    EXPECT_EQ(barrierCheckTermination(z), -102);
+    for (const auto &c : std::vector<std::pair<int, int>>{{1, -101}, {1000, -102}}) {
+      z->options.xtol_iters = c.first;
+      z->returnCode = 0;
+      bs->stepResult = 1;
+      EXPECT_EQ(barrierCheckTermination(z), c.second) << c.first;
+    }
   });
 }
 
