@@ -38,15 +38,7 @@ constexpr int32_t kFeasibleInternal = 4;
 constexpr int32_t kMaximise = 1;
 constexpr int32_t kEvalFailed = -502;
 
-bool hasSlacksOrCones(const BarrierState *bs) { return bs->numIneqRows + bs->numBoundRows + bs->cones.coneDim > 0; }
-
 bool maximising(const ZV_context *zc) { return zc->objGoal == kMaximise; }
-
-double conResidInf(const BarrierState *bs) {
-  double big = 0.0;
-  for (int32_t i = 0; i < bs->numDual; ++i) big = std::max(big, std::fabs(bs->conResid[i]));
-  return big;
-}
 
 // Step 1: the objective gradient the application measures use.
 Vec measureGradient(ZV_context *zc) {
@@ -67,7 +59,7 @@ void measureFeasibility(ZV_context *zc, BarrierState *bs) {
     bs->feasErr = 0.0;
     t.feasErrPresolved = 0.0;
   } else {
-    bs->maxAbsConResid = conResidInf(bs);
+    bs->maxAbsConResid = barrierConResidMax(zc);
     double comp = 0.0;
     bs->feasErr = feasError(zc, zc->app_x, zc->app_c, nullptr, nullptr, &comp);
     if (zc->app_ncc > 0) t.compViolation = comp;
@@ -133,7 +125,7 @@ void updateSlackFloor(ZV_context *zc, BarrierState *bs, double yMax) {
     return;
   }
   const double omega = subproblemOptScale(zc, yMax);
-  if (conResidInf(bs) <= bs->measures.feasScale * bs->muStep && bs->kktErrBarrier <= omega * bs->muStep &&
+  if (barrierConResidMax(zc) <= bs->measures.feasScale * bs->muStep && bs->kktErrBarrier <= omega * bs->muStep &&
       bs->isFeasible == 0 && bs->slackFloor >= kSlackFloor && minSlack(zc, bs->x) <= kSlackFloor) {
     bs->slackFloor = kSlackFloorLow;
   }
@@ -250,7 +242,7 @@ void barrierOptimalityCheck(ZV_context *zc, double feasTarget, double optTarget)
   chooseMultipliers(zc, bs, w, &preLagGrad);
   const double yMax = bs->numDual > 0 ? maxAbsMultiplier(zc, bs->lambdaKept) : 0.0;
   if (zc->options.bar_globalize != ZV_BAR_GLOBALIZE_NONE && zc->nIters > 0 &&
-      zc->resolvedBarMurule != ZV_BAR_MURULE_MONOTONE && hasSlacksOrCones(bs) && bs->watchdogState == 0) {
+      zc->resolvedBarMurule != ZV_BAR_MURULE_MONOTONE && barrierHasSlacksOrCones(zc) && bs->watchdogState == 0) {
     barrierProgressMonitor(zc);
   }
   decideSubproblemSolved(zc, yMax);

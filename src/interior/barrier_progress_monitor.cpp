@@ -28,8 +28,6 @@ constexpr double kMultiplierScaleCap = 1e6;
 constexpr int32_t kMuResetsForced = 2;
 constexpr int32_t kTinyObjChangesForced = 3;
 
-bool hasSlacksOrCones(const BarrierState *bs) { return bs->numIneqRows + bs->numBoundRows + bs->cones.coneDim > 0; }
-
 double positive(double v) { return v > 0.0 ? v : 1.0; }
 
 void raiseStall(BarrierState *bs) {
@@ -120,13 +118,19 @@ void filterMonitor(ZV_context *zc, BarrierState *bs) {
   }
 }
 
-double conResidInf(const BarrierState *bs) {
+}  // namespace
+
+bool barrierHasSlacksOrCones(const ZV_context *zc) {
+  const BarrierState *bs = zc->barrierState;
+  return bs->numIneqRows + bs->numBoundRows + bs->cones.coneDim > 0;
+}
+
+double barrierConResidMax(const ZV_context *zc) {
+  const BarrierState *bs = zc->barrierState;
   double big = 0.0;
   for (int32_t i = 0; i < bs->numDual; ++i) big = std::max(big, std::fabs(bs->conResid[i]));
   return big;
 }
-
-}  // namespace
 
 void barrierProgressMonitor(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
@@ -149,7 +153,7 @@ void decideSubproblemSolved(ZV_context *zc, double yMax) {
   BarrierState *bs = zc->barrierState;
   const double tauF = bs->measures.feasScale * bs->muStep;
   const double tauO = subproblemOptScale(zc, yMax) * bs->muStep;
-  const double cInf = conResidInf(bs);
+  const double cInf = barrierConResidMax(zc);
   const bool stopped = bs->stepResult == 3 || bs->watchdogState == 1;
   bool forced = false, dropped = false;
   bool skipToMonotone = false;
@@ -196,7 +200,7 @@ void decideSubproblemSolved(ZV_context *zc, double yMax) {
 void decideMuUpdateAllowed(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
   const bool monotoneRule = zc->resolvedBarMurule == ZV_BAR_MURULE_MONOTONE;
-  if (bs->stepResult == 3 || bs->stepCount == 0 || !hasSlacksOrCones(bs) || bs->watchdogState != 0) {
+  if (bs->stepResult == 3 || bs->stepCount == 0 || !barrierHasSlacksOrCones(zc) || bs->watchdogState != 0) {
     bs->muUpdateAllowed = 0;
   } else if (bs->subproblemSolved != 0) {
     bs->muUpdateAllowed = 1;

@@ -16,5 +16,10 @@ void decideSubproblemSolved(ZV_context *zc, double yMax);
 // rule of the initial-point phase).
 void decideMuUpdateAllowed(ZV_context *zc);
 
+// Inequality or bound slacks, or cones, in the barrier problem.
+bool barrierHasSlacksOrCones(const ZV_context *zc);
+// Largest |c_i| of the barrier constraint residual (0 without rows).
+double barrierConResidMax(const ZV_context *zc);
+
 // The optimality scale Omega of the sub-problem tolerance.
 double subproblemOptScale(ZV_context *zc, double yMax);

@@ -13,6 +13,7 @@
 
 #include "eval/findiff_noise.h"
 #include "interior/barrier_optimality_check.h"
+#include "interior/barrier_progress_monitor.h"
 #include "interior/barrier_state.h"
 #include "linalg/sparse_products.h"
 #include "linalg/timers.h"
@@ -145,8 +146,7 @@ Flow smallStep(ZV_context *zc, BarrierState *bs, double penaltyTarget, double op
     bs->penaltyUpdateRequest = 1;
     return Flow::TimeTest;
   }
-  const bool slacks = bs->numIneqRows + bs->numBoundRows + bs->cones.coneDim > 0;
-  if (slacks && bs->mu > bs->muMin) {
+  if (barrierHasSlacksOrCones(zc) && bs->mu > bs->muMin) {
     ++bs->muResetCount;
     zc->resolvedBarMurule = ZV_BAR_MURULE_MONOTONE;
     bs->mu = std::max(std::min({bs->mu, kMuResetCap, kMuResetShare * bs->muPrev}), kMuResetFloor);

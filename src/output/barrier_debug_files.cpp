@@ -236,7 +236,7 @@ void writeBarrierDebugLine(ZV_context *zc, BarrierDebugFiles *rec) {
   const char *mark1 = bs->rejectCount > 1 ? "*" : " ";
   const char *mark2 = zc->resolvedBarMurule == 3 ? "F" : " ";
   const char *mark3 = bs->watchdogState == 1 ? "W" : " ";
-  if (iter % kHeaderEvery == 0 && zc->options.outlev > 2) {
+  if (zc->nMinorIters % kHeaderEvery == 0 && zc->options.outlev > 2) {
     summaryColumns(zc, rec->files[BAR_DEBUG_SUMMARY]);
     stepColumns(rec->files[BAR_DEBUG_STEP]);
     barrierColumns(rec->files[BAR_DEBUG_BARRIER]);

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "interior/barrier_state.h"
+#include "support/barrier_slot.h"
+#include "support/barrier_state_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -121,6 +124,37 @@ TEST(BarrierDebugFiles, FailedOpenGivesMinus505AndKeepsNothingOpen) {
   EXPECT_EQ(zc->barrierDebugFiles, nullptr);
   finishBarrierDebugFiles(zc.get());  // nothing left to close
   EXPECT_FALSE(exists(dir.path("zdbg_normalIP.log")));
+}
+
+TEST(BarrierDebugFiles, IterationLinesMarkAcceptedAndRejectedSteps) {
+  ContextFixture zc;
+  ScratchDir dir;
+  zvtest::buildBarrierExample(zc.get());
+  ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", (dir.path() + "/").c_str()), 0);
+  zvtest::onBarrierState(zc.get(), [](ZV_context *z, BarrierState *bs) {
+    z->options.debug = ZV_DEBUG_PROBLEM;
+    z->options.outlev = 3;
+    ASSERT_EQ(openBarrierDebugFiles(z), 1);
+    z->nIters = 7;
+    z->nMinorIters = 20;  // a multiple of 20 at outlev 3 repeats the column headers
+    bs->stepResult = 1;
+    writeBarrierDebugLine(z, z->barrierDebugFiles);
+    z->nMinorIters = 21;
+    bs->stepResult = 2;
+    writeBarrierDebugLine(z, z->barrierDebugFiles);
+    bs->stepResult = 3;
+    writeBarrierDebugLine(z, z->barrierDebugFiles);
+    finishBarrierDebugFiles(z);
+    z->options.outlev = 0;
+  });
+  for (int slot = 0; slot < 5; ++slot) {
+    const std::string text = readFile(dir.path(barrierDebugFileName(slot)));
+    SCOPED_TRACE(barrierDebugFileName(slot));
+    EXPECT_NE(text.find("       7  Acc "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n          Rej "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n          Err "), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("--------  --- "), text.find("--------  --- "));  // headers once
+  }
 }
 
 }  // namespace
