@@ -17,6 +17,7 @@
 #include "zorvan.h"
 
 struct CpuInfo;
+struct BarrierDebugFiles;
 struct ModelInstance;
 struct PresolveData;
 struct PresolveLinearTerms;
@@ -629,6 +630,7 @@ struct ZV_context {
   // (AUG, then KKT). Kept across solves, so that a later barrier run resizes
   // the arrays; freed with the solve work of the context.
   BarrierState *barrierState;
+  BarrierDebugFiles *barrierDebugFiles;  // interior-point debug files (debug 1)
   LinsysData *linsysData;
 
   // 14. Solve work area: zero-filled at the start of every continuous solve.

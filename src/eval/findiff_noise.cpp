@@ -12,6 +12,7 @@
 #include "linalg/blas.h"
 #include "linalg/random.h"
 #include "linalg/work_array.h"
+#include "output/barrier_debug_files.h"
 #include "output/message.h"
 
 namespace {
@@ -214,7 +215,14 @@ class NoiseEstimate {
 };
 
 void reportEstimate(ZV_context *zc, int result) {
-  if (zc->options.debug != ZV_DEBUG_PROBLEM || zc->options.outlev <= 0 || zc->nIters != 0) return;
+  if (zc->options.debug != ZV_DEBUG_PROBLEM || zc->options.outlev <= 0) return;
+  if (zc->nIters != 0) {
+    if (FILE *summary = barrierSummaryDebugFile(zc)) {
+      std::fprintf(summary, "***Relative objective error estimation updated: Success=%d, ErrBound=%e, CurvFactor=%e\n",
+                   result, zc->fdRelErrBound, zc->fdCurvFactor);
+    }
+    return;
+  }
   if (result == 1) {
     logMessage(zc, "Relative error bound estimation successful for the objective.\n");
     logMessage(zc, "Relative error <= %10.4e (curvature factor=%10.4e).\n", zc->fdRelErrBound, zc->fdCurvFactor);

@@ -105,6 +105,7 @@ void resetBarrierState(ZV_context *zc) {
   resetTrustRadius(zc, bs, firstRun);
   resetMeritPenalty(zc, bs, firstRun);
   resetRunCounters(bs);
+  resetBarrierTermState(&bs->term, firstRun);
   resetLinsysFlags(zc);
   bs->fracToBoundary = kFracToBoundary;
   bs->muMin = kMuFloor;

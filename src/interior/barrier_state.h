@@ -13,6 +13,7 @@
 
 #include "context/context.h"
 #include "interior/barrier_measures.h"
+#include "interior/barrier_termination_state.h"
 #include "interior/cone_data.h"
 #include "interior/watchdog_store.h"
 
@@ -432,6 +433,8 @@ struct BarrierState {
   double *refineStart;
   double *wdDualStep;
   WatchdogScalars wdScalars;
+  // Termination tests, optimality check and progress monitor.
+  BarrierTermState term;
 };
 
 inline BarrierState *barrierStateOf(const ZV_context *zc) { return zc->barrierState; }

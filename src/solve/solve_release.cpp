@@ -11,6 +11,7 @@
 #include "linsys/linsys_data.h"
 #include "lp/clp_handle.h"
 #include "options/debug_options.h"
+#include "output/barrier_debug_files.h"
 #include "output/csv_stats.h"
 #include "output/json_report.h"
 #include "output/message.h"
@@ -76,6 +77,7 @@ void releaseAlgorithmWork(ZV_context *zc) {
 void freeSolveWork(ZV_context *zc) {
   releaseAlgorithmWork(zc);
   destroyLinearSystems(zc);
+  finishBarrierDebugFiles(zc);
   freeBarrierState(zc);
   jsonReportRelease(zc);
   releaseDebugOptions(zc);

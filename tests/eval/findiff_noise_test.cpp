@@ -6,13 +6,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "context/alloc.h"
 #include "eval/findiff_gradients.h"
 #include "eval/findiff_noise.h"
 #include "findiff_fixture.h"
+#include "output/barrier_debug_files.h"
 #include "support/model_builders.h"
+#include "support/scratch_dir.h"
+#include "zorvan.h"
 
 namespace {
 
@@ -231,6 +237,35 @@ TEST(TerminateOnFDError, FailedEvaluationSwitchesRecordingOff) {
     EXPECT_EQ(zc->fdErrBoundsReady, 0);
     EXPECT_EQ(zc->fdRecord, 0);
   }
+}
+
+TEST(NoiseEstimate, LaterEstimatesGoToTheInteriorPointSummaryFile) {
+  SmoothModel m;
+  m.build(3, ZV_GRADOPT_FORWARD, false);
+  m.finish();
+  ZV_context *zc = m.ctx();
+  makeGeneral(zc);
+  m.host.objectiveAt = [](const double *p, double f) { return f * (1.0 + 1e-8 * hashedUnit(p, 3)); };
+  zvtest::ScratchDir dir;
+  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_DEBUG, ZV_DEBUG_PROBLEM), 0);
+  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_OUTLEV, 1), 0);
+  ASSERT_EQ(ZV_set_char_param_by_name(zc, "outdir", (dir.path() + "/").c_str()), 0);
+  zc->resolvedAlgorithm = ZV_ALG_BAR_CG;
+  const std::vector<double> x{0.5, -1.0, 2.0};
+  int32_t used = 0;
+  zc->nIters = 3;
+  estimateRelErrorBound(zc, x.data(), &used);  // no summary file open: nothing is written
+  ASSERT_EQ(openBarrierDebugFiles(zc), 1);
+  EXPECT_EQ(estimateRelErrorBound(zc, x.data(), &used), 1);
+  finishBarrierDebugFiles(zc);
+  std::ifstream in(dir.path("zdbg_summIP.log"));
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  const std::string line = "***Relative objective error estimation updated: Success=1, ErrBound=";
+  ASSERT_NE(s.find(line), std::string::npos) << s;
+  EXPECT_EQ(s.find(line), s.rfind(line));
+  EXPECT_NE(s.find(", CurvFactor="), std::string::npos);
 }
 
 }  // namespace

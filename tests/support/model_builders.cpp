@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "context/model_finalize.h"
+#include "support/hs071_model.h"
+#include "zorvan.h"
 
 namespace zvtest {
 
@@ -92,6 +94,107 @@ void buildUnitNormConstraint(ZV_context *zc) {
   const int coords[] = {0, 1}, vars[] = {0, 1};
   const double coefs[] = {1.0, 1.0}, constants[] = {0.0, 0.0};
   ASSERT_EQ(ZV_add_con_L2norm(zc, 0, 2, 2, coords, vars, coefs, constants), 0);
+}
+
+namespace {
+
+double weight(const double *sigma) { return sigma != nullptr ? *sigma : 1.0; }
+
+int hs071ValuesCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  hs071Values(rq->x, rs->obj, rs->c);
+  return 0;
+}
+
+int hs071GradCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  hs071Derivatives(rq->x, rs->objGrad, rs->jac);
+  return 0;
+}
+
+// Upper triangle by rows: (0,0) (0,1) (0,2) (0,3) (1,1) (1,2) (1,3) (2,2) (2,3) (3,3).
+int hs071HessCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double *x = rq->x, s = weight(rq->sigma), l0 = rq->lambda[0], l1 = rq->lambda[1];
+  double *h = rs->hess;
+  h[0] = s * 2 * x[3] + 2 * l1;
+  h[1] = s * x[3] + l0 * x[2] * x[3];
+  h[2] = s * x[3] + l0 * x[1] * x[3];
+  h[3] = s * (2 * x[0] + x[1] + x[2]) + l0 * x[1] * x[2];
+  h[4] = 2 * l1;
+  h[5] = l0 * x[0] * x[3];
+  h[6] = s * x[0] + l0 * x[0] * x[2];
+  h[7] = 2 * l1;
+  h[8] = s * x[0] + l0 * x[0] * x[1];
+  h[9] = 2 * l1;
+  return 0;
+}
+
+int rosenbrockValuesCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double *x = rq->x;
+  *rs->obj = 100 * std::pow(x[1] - x[0] * x[0], 2) + std::pow(1 - x[0], 2);
+  return 0;
+}
+
+int rosenbrockGradCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double *x = rq->x;
+  rs->objGrad[0] = -400 * x[0] * (x[1] - x[0] * x[0]) - 2 * (1 - x[0]);
+  rs->objGrad[1] = 200 * (x[1] - x[0] * x[0]);
+  return 0;
+}
+
+int rosenbrockHessCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double *x = rq->x, s = weight(rq->sigma);
+  rs->hess[0] = s * (1200 * x[0] * x[0] - 400 * x[1] + 2);
+  rs->hess[1] = s * -400 * x[0];
+  rs->hess[2] = s * 200;
+  return 0;
+}
+
+}  // namespace
+
+KnownModel buildHs071(ZV_context *zc) {
+  using V = std::vector<double>;
+  using I = std::vector<int>;
+  EXPECT_EQ(ZV_add_vars(zc, 4, nullptr), 0);
+  EXPECT_EQ(ZV_set_var_lobnds_all(zc, V(4, 1.0).data()), 0);
+  EXPECT_EQ(ZV_set_var_upbnds_all(zc, V(4, 5.0).data()), 0);
+  EXPECT_EQ(ZV_add_cons(zc, 2, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_lobnd(zc, 0, 25.0), 0);
+  EXPECT_EQ(ZV_set_con_eqbnd(zc, 1, 40.0), 0);
+  EXPECT_EQ(ZV_set_var_primal_init_values_all(zc, V{1, 5, 5, 1}.data()), 0);
+  EvalCallback *cb = nullptr;
+  EXPECT_EQ(ZV_add_eval_callback(zc, 1, 2, I{0, 1}.data(), hs071ValuesCb, &cb), 0);
+  EXPECT_EQ(ZV_set_cb_grad(zc, cb, 4, I{0, 1, 2, 3}.data(), 8, I{0, 0, 0, 0, 1, 1, 1, 1}.data(),
+                           I{0, 1, 2, 3, 0, 1, 2, 3}.data(), hs071GradCb),
+            0);
+  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 10, I{0, 0, 0, 0, 1, 1, 1, 2, 2, 3}.data(), I{0, 1, 2, 3, 1, 2, 3, 2, 3, 3}.data(),
+                           hs071HessCb),
+            0);
+  return {{1.0, 4.7429996, 3.8211499, 1.3794083}, 17.0140173, {}};
+}
+
+KnownModel buildHs006(ZV_context *zc) {
+  using V = std::vector<double>;
+  using I = std::vector<int>;
+  EXPECT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
+  EXPECT_EQ(ZV_add_obj_constant(zc, 1.0), 0);
+  EXPECT_EQ(ZV_add_obj_linear_struct(zc, 1, I{0}.data(), V{-2.0}.data()), 0);
+  EXPECT_EQ(ZV_add_obj_quadratic_struct(zc, 1, I{0}.data(), I{0}.data(), V{1.0}.data()), 0);
+  EXPECT_EQ(ZV_add_con(zc, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_eqbnd(zc, 0, 0.0), 0);
+  EXPECT_EQ(ZV_add_con_linear_struct_one(zc, 1, 0, I{1}.data(), V{10.0}.data()), 0);
+  EXPECT_EQ(ZV_add_con_quadratic_struct_one(zc, 1, 0, I{0}.data(), I{0}.data(), V{-10.0}.data()), 0);
+  EXPECT_EQ(ZV_set_var_primal_init_values_all(zc, V{-1.2, 1.0}.data()), 0);
+  return {{1.0, 1.0}, 0.0, {}};
+}
+
+KnownModel buildRosenbrock(ZV_context *zc, double x0, double x1) {
+  using I = std::vector<int>;
+  EXPECT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
+  EXPECT_EQ(ZV_set_var_primal_init_values_all(zc, std::vector<double>{x0, x1}.data()), 0);
+  EvalCallback *cb = nullptr;
+  EXPECT_EQ(ZV_add_eval_callback(zc, 1, 0, nullptr, rosenbrockValuesCb, &cb), 0);
+  EXPECT_EQ(ZV_set_cb_grad(zc, cb, 2, I{0, 1}.data(), 0, nullptr, nullptr, rosenbrockGradCb), 0);
+  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 3, I{0, 0, 1}.data(), I{0, 1, 1}.data(), rosenbrockHessCb), 0);
+  return {{1.0, 1.0}, 0.0, {}};
 }
 
 }  // namespace zvtest

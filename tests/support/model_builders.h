@@ -45,4 +45,19 @@ KnownModel buildSmallLeastSquares(ZV_context *zc);
 // Two variables and one constraint ||x|| <= 1 as an L2-norm term (no objective).
 void buildUnitNormConstraint(ZV_context *zc);
 
+// HS071 with exact first and second derivatives through one evaluation
+// callback: min x0 x3 (x0 + x1 + x2) + x2 s.t. x0 x1 x2 x3 >= 25,
+// sum x_i^2 = 40, 1 <= x <= 5, from (1, 5, 5, 1).
+// Optimum x = (1, 4.7430, 3.8211, 1.3794), f = 17.0140173.
+KnownModel buildHs071(ZV_context *zc);
+
+// HS006: min (1 - x0)^2 s.t. 10 (x1 - x0^2) = 0, from (-1.2, 1), as
+// quadratic structures. Optimum x = (1, 1), f = 0.
+KnownModel buildHs006(ZV_context *zc);
+
+// Rosenbrock: min 100 (x1 - x0^2)^2 + (1 - x0)^2 through an evaluation
+// callback with exact gradient and Hessian, from `start`.
+// Optimum x = (1, 1), f = 0.
+KnownModel buildRosenbrock(ZV_context *zc, double x0 = -1.2, double x1 = 1.0);
+
 }  // namespace zvtest

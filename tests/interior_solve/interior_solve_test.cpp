@@ -1,0 +1,226 @@
+// Interior-point solves through the C interface on problems with known
+// optima: values, points, multipliers, exit lines, the option variants of
+// the direct method, the limits and an unbounded problem.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/model_builders.h"
+#include "support/scratch_dir.h"
+#include "support/test_support.h"
+#include "zorvan.h"
+
+namespace {
+
+using zvtest::ContextFixture;
+using zvtest::KnownModel;
+
+// The code of an algorithm slot that has no method behind it yet.
+constexpr int kNotAvailable = -600;
+
+struct Outcome {
+  int rc = 0;
+  std::string log;
+  double f = 0.0;
+  double relFeas = 0.0;
+  int iters = -1;
+  std::vector<double> x, lambda;
+};
+
+// Solves with the interior-point method and collects what the host sees.
+Outcome solveInterior(ZV_context *zc, int n, int m) {
+  Outcome out;
+  EXPECT_EQ(ZV_set_int_param(zc, ZV_PARAM_OUTLEV, 2), 0);
+  zvtest::OutputCapture capture(zc);
+  out.rc = ZV_solve(zc);
+  out.log = capture.text();
+  if (out.rc == kNotAvailable) return out;
+  out.x.assign(static_cast<size_t>(n), 0.0);
+  out.lambda.assign(static_cast<size_t>(std::max(m, 1)), 0.0);
+  ZV_get_obj_value(zc, &out.f);
+  ZV_get_var_primal_values_all(zc, out.x.data());
+  if (m > 0) ZV_get_con_dual_values_all(zc, out.lambda.data());
+  ZV_get_rel_feas_error(zc, &out.relFeas);
+  ZV_get_number_iters(zc, &out.iters);
+  return out;
+}
+
+// Every solve of this file starts here: until the interior-point method is
+// wired into its slot the solve answers -600 and the test is skipped.
+#define ZV_SOLVE_OR_SKIP(out, zc, n, m)                                                     \
+  const Outcome out = solveInterior((zc), (n), (m));                                        \
+  if (out.rc == kNotAvailable) GTEST_SKIP() << "the interior-point slot is not wired yet"
+
+void expectOptimum(const Outcome &out, const KnownModel &known, double xTol = 1e-4) {
+  EXPECT_EQ(out.rc, 0) << out.log;
+  EXPECT_LE(std::fabs(out.f - known.f), 1e-6 * std::max(1.0, std::fabs(known.f))) << out.f;
+  for (size_t j = 0; j < known.x.size(); ++j) EXPECT_NEAR(out.x[j], known.x[j], xTol) << "x" << j;
+}
+
+void setInt(ZV_context *zc, const char *name, int value) { ASSERT_EQ(ZV_set_int_param_by_name(zc, name, value), 0); }
+
+TEST(InteriorSolve, Hs071DefaultOptions) {
+  ContextFixture zc;
+  const KnownModel known = zvtest::buildHs071(zc.get());
+  ZV_SOLVE_OR_SKIP(out, zc.get(), 4, 2);
+  expectOptimum(out, known);
+  EXPECT_NEAR(out.f, 17.0140173, 1e-6);
+  EXPECT_NE(out.log.find("EXIT: Locally optimal solution found."), std::string::npos) << out.log;
+}
+
+TEST(InteriorSolve, Hs071OptionVariants) {
+  const std::vector<std::pair<const char *, int>> variants = {
+      {"linsolver", ZV_LINSOLVER_MA27},
+      {"linsolver", ZV_LINSOLVER_MA57},
+      {"linsolver", ZV_LINSOLVER_DENSEQR},
+      {"bar_murule", 1},
+      {"bar_murule", 2},
+      {"bar_murule", 3},
+      {"bar_murule", 4},
+      {"bar_murule", 5},
+      {"bar_murule", 6},
+      {"bar_murule", 7},
+      {"bar_linsys", ZV_BAR_LINSYS_COMPACT1},
+      {"bar_linsys", ZV_BAR_LINSYS_COMPACT2},
+      {"bar_linsys", ZV_BAR_LINSYS_ELIMINATE_INEQS},
+      {"bar_linsys_storage", ZV_BAR_LINSYS_STORAGE_LOWMEM},
+      {"bar_linsys_storage", ZV_BAR_LINSYS_STORAGE_NORMAL},
+      {"bar_refinement", ZV_BAR_REFINEMENT_YES},
+  };
+  for (const auto &v : variants) {
+    SCOPED_TRACE(std::string(v.first) + " " + std::to_string(v.second));
+    ContextFixture zc;
+    const KnownModel known = zvtest::buildHs071(zc.get());
+    setInt(zc.get(), v.first, v.second);
+    ZV_SOLVE_OR_SKIP(out, zc.get(), 4, 2);
+    expectOptimum(out, known);
+  }
+}
+
+TEST(InteriorSolve, Hs035FromTheMiddle) {
+  ContextFixture zc;
+  const KnownModel known = zvtest::buildHs035(zc.get());
+  ASSERT_EQ(ZV_set_var_primal_init_values_all(zc.get(), std::vector<double>(3, 0.5).data()), 0);
+  ZV_SOLVE_OR_SKIP(out, zc.get(), 3, 1);
+  expectOptimum(out, known);
+}
+
+TEST(InteriorSolve, Hs006AndRosenbrockFromTheStandardStart) {
+  struct Case {
+    const char *name;
+    KnownModel (*build)(ZV_context *);
+    int m;
+    int linesearch;
+  };
+  const std::vector<Case> cases = {
+      {"HS006", zvtest::buildHs006, 1, ZV_LINESEARCH_AUTO},
+      {"Rosenbrock", [](ZV_context *zc) { return zvtest::buildRosenbrock(zc); }, 0, ZV_LINESEARCH_AUTO},
+      {"Rosenbrock weakwolfe", [](ZV_context *zc) { return zvtest::buildRosenbrock(zc); }, 0,
+       ZV_LINESEARCH_WEAKWOLFE},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ContextFixture zc;
+    const KnownModel known = c.build(zc.get());
+    setInt(zc.get(), "linesearch", c.linesearch);
+    ZV_SOLVE_OR_SKIP(out, zc.get(), 2, c.m);
+    expectOptimum(out, known);
+  }
+}
+
+TEST(InteriorSolve, RosenbrockFromItsMinimumStopsAtIterationZero) {
+  ContextFixture zc;
+  zvtest::buildRosenbrock(zc.get(), 1.0, 1.0);
+  ZV_SOLVE_OR_SKIP(out, zc.get(), 2, 0);
+  EXPECT_EQ(out.rc, 0);
+  EXPECT_EQ(out.iters, 0);
+  EXPECT_NE(out.log.find("WARNING: The initial point is a stationary point"), std::string::npos) << out.log;
+}
+
+TEST(InteriorSolve, SmallLpAndQp) {
+  {
+    ContextFixture zc;
+    const KnownModel known = zvtest::buildSmallLp(zc.get());
+    ZV_SOLVE_OR_SKIP(out, zc.get(), 2, 2);
+    expectOptimum(out, known);
+    for (size_t i = 0; i < known.lambda.size(); ++i) EXPECT_NEAR(out.lambda[i], known.lambda[i], 1e-4) << i;
+    EXPECT_NE(out.log.find("EXIT: Optimal solution found."), std::string::npos) << out.log;
+  }
+  ContextFixture zc;
+  const KnownModel known = zvtest::buildSmallQp(zc.get());
+  ZV_SOLVE_OR_SKIP(out, zc.get(), 2, 1);
+  expectOptimum(out, known);
+}
+
+TEST(InteriorSolve, Hs071LimitsAgreeWithTheReportedFeasibility) {
+  struct Limit {
+    const char *name;
+    double value;
+    int feasibleCode, infeasibleCode;
+  };
+  const std::vector<Limit> limits = {
+      {"maxit", 2, -400, -410},
+      {"maxfevals", 3, -402, -412},
+      {"maxtime_real", 1e-6, -401, -411},
+  };
+  for (const Limit &l : limits) {
+    SCOPED_TRACE(l.name);
+    ContextFixture zc;
+    zvtest::buildHs071(zc.get());
+    if (std::string(l.name) == "maxtime_real") {
+      ASSERT_EQ(ZV_set_double_param_by_name(zc.get(), l.name, l.value), 0);
+    } else {
+      setInt(zc.get(), l.name, static_cast<int>(l.value));
+    }
+    ZV_SOLVE_OR_SKIP(out, zc.get(), 4, 2);
+    const bool feasible = out.relFeas <= 1e-6;
+    EXPECT_EQ(out.rc, feasible ? l.feasibleCode : l.infeasibleCode) << out.relFeas;
+  }
+}
+
+TEST(InteriorSolve, UnboundedObjectiveStopsAtObjrange) {
+  ContextFixture zc;
+  // min -x0 s.t. x0 - x1^2 <= 0.
+  ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
+  const int v0 = 0, v1 = 1;
+  const double minusOne = -1.0, one = 1.0;
+  ASSERT_EQ(ZV_add_obj_linear_struct(zc.get(), 1, &v0, &minusOne), 0);
+  ASSERT_EQ(ZV_add_con(zc.get(), nullptr), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(zc.get(), 0, 0.0), 0);
+  ASSERT_EQ(ZV_add_con_linear_struct_one(zc.get(), 1, 0, &v0, &one), 0);
+  ASSERT_EQ(ZV_add_con_quadratic_struct_one(zc.get(), 1, 0, &v1, &v1, &minusOne), 0);
+  ASSERT_EQ(ZV_set_double_param_by_name(zc.get(), "objrange", 1e6), 0);
+  ZV_SOLVE_OR_SKIP(out, zc.get(), 2, 1);
+  EXPECT_EQ(out.rc, -300);
+  EXPECT_NE(out.log.find("EXIT: Problem appears to be unbounded. Iterate is feasible and objective"),
+            std::string::npos)
+      << out.log;
+}
+
+TEST(InteriorSolve, DebugFilesOfADirectAndACgSolve) {
+  const std::vector<std::string> names = {"zdbg_summIP.log",   "zdbg_stepIP.log", "zdbg_barrierIP.log",
+                                          "zdbg_normalIP.log", "zdbg_tangIP.log", "zdbg_directIP.log",
+                                          "zdbg_profileIP.log"};
+  for (int algorithm : {ZV_ALG_BAR_DIRECT, ZV_ALG_BAR_CG}) {
+    SCOPED_TRACE(algorithm);
+    ContextFixture zc;
+    zvtest::ScratchDir dir;
+    zvtest::buildHs071(zc.get());
+    setInt(zc.get(), "nlp_algorithm", algorithm);
+    setInt(zc.get(), "debug", 1);
+    ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", dir.path().c_str()), 0);
+    ZV_SOLVE_OR_SKIP(out, zc.get(), 4, 2);
+    for (const std::string &name : names) {
+      struct stat st {};
+      const bool expected = name != "zdbg_directIP.log" || algorithm == ZV_ALG_BAR_DIRECT;
+      EXPECT_EQ(stat(dir.path(name).c_str(), &st) == 0, expected) << name;
+    }
+  }
+}
+
+}  // namespace
