@@ -28,8 +28,10 @@ using Vec = std::vector<double>;
 
 // K [d; -dl] + [objGrad - J^T lambda; conResid] over the dense unreduced
 // matrix (Hessian + shift, slack diagonal, Jacobian), relative to the rhs.
-// primalShift (numPrimal^2) replaces the shift of the variable diagonal.
-double barrierKktResidual(const ZV_context *z, const Vec &d, const Vec &dl, const Vec *primalShift = nullptr) {
+// primalShift (numPrimal^2) replaces the shift of the variable diagonal;
+// solves for `rhs` give K [d; -dl] - rhs instead.
+double barrierKktResidual(const ZV_context *z, const Vec &d, const Vec &dl, const Vec *primalShift = nullptr,
+                          const Vec *rhs = nullptr) {
   const BarrierState *bs = z->barrierState;
   const int nv = bs->numVars, np = bs->numPrimal, n = np + bs->numDual;
   Vec m(static_cast<size_t>(n) * n, 0.0), x(d), b(n, 0.0);
@@ -52,6 +54,8 @@ double barrierKktResidual(const ZV_context *z, const Vec &d, const Vec &dl, cons
     b[bs->jacCol[k]] -= bs->jacValues[k] * bs->lambda[bs->jacRow[k]];
   }
   for (int i = 0; i < bs->numDual; ++i) b[np + i] = bs->conResid[i];
+  if (rhs)
+    for (int i = 0; i < n; ++i) b[i] = -(*rhs)[i];
   for (double v : dl) x.push_back(-v);
   double r2 = 0.0, b2 = 0.0;
   for (int i = 0; i < n; ++i) {
@@ -156,6 +160,7 @@ TEST(DirectStep, PredictorCorrectorStepSetsMuToTheTarget) {
     ASSERT_EQ(bs->directStepOk, 1) << bs->directLabel;
     EXPECT_EQ(bs->pcActive, 1);
     EXPECT_GE(bs->directRetryRequest, 1);
+    EXPECT_EQ(bs->multiCorrector, bs->directRetryRequest > 1 ? 1 : 0);
     EXPECT_EQ(bs->mu, bs->muTarget);
     EXPECT_EQ(bs->fracToBoundary, fractionToBoundary(z, bs->mu));
     for (int32_t i = 0; i < bs->numSlacks; ++i) {
@@ -431,6 +436,54 @@ TEST(DenseQrStep, DefaultBudgetRejectsForInertia) {
     EXPECT_EQ(bs->refactorCount, 2);
   });
   EXPECT_EQ(rc, 0);
+}
+
+
+// A huge muPrev lifts the Mehrotra target far above the products, so the
+// first corrector cuts the step from 1 to about 0.002. Without a warm start
+// it is combined all the same; with one the centering step for mu_avg goes
+// to the centering search in retry mode, bounded above by the target, and no
+// corrector is counted.
+TEST(DirectStep, WarmStartRetriesACorrectorThatCutsTheStep) {
+  for (int warm : {ZV_STRAT_WARM_START_NO, ZV_STRAT_WARM_START_YES}) {
+    SCOPED_TRACE(warm);
+    onCentredSmallQp(ZV_BAR_MURULE_DAMPMPC, [&](ZV_context *z, BarrierState *bs) {
+      z->options.strat_warm_start = warm;
+      bs->muPrev = 1e12;
+      double mn = 0.0, mx = 0.0, muAvg = 0.0;
+      const double sum = complementarityStats(z, bs->x, bs->lambda, 1, &mn, &mx, &muAvg);
+      barrierDirectStep(z, 0);
+      ASSERT_EQ(bs->pcActive, 1);
+      ASSERT_EQ(bs->directStepOk, 1) << bs->directLabel;
+      EXPECT_EQ(bs->multiCorrector, 0);
+      if (warm == ZV_STRAT_WARM_START_NO) {
+        EXPECT_EQ(bs->directRetryRequest, 1);
+        EXPECT_LT(bs->stepFrac, 0.01);
+        return;
+      }
+      EXPECT_EQ(bs->directRetryRequest, 0);
+      EXPECT_GT(bs->stepFrac, 0.1);
+      // The centering step held for the search: mu_avg at every slack.
+      Vec centering(static_cast<size_t>(bs->numPrimal) + bs->numDual, 0.0);
+      for (int32_t i = 0; i < bs->numSlacks; ++i) centering[slackPosition(z, i)] = muAvg;
+      EXPECT_LE(barrierKktResidual(z, Vec(bs->directPrimal[3], bs->directPrimal[3] + bs->numPrimal),
+                                   Vec(bs->directRow[1], bs->directRow[1] + bs->numDual), nullptr, &centering),
+                1e-10);
+      const double muDirect = bs->mu, stepP = bs->stepFracP, stepD = bs->stepFracD;
+      double target = 0.0, aP = 0.0, aD = 0.0;
+      Vec work(static_cast<size_t>(bs->numPrimal) + bs->numDual);
+      muMehrotraRule(z, sum, bs->x, bs->lambda, bs->directPrimal[2], bs->directRow[0], &target, bs->muPrev,
+                     work.data(), &aP, &aD);
+      ASSERT_GT(target, 1e3);
+      bs->fracToBoundary = fractionToBoundary(z, target);
+      double lo = 3e-16, hi = target, sigma = -1.0;
+      ASSERT_EQ(barrierSigmaSearch(z, muAvg, true, &lo, &hi, &sigma), 0);
+      EXPECT_LE(sigma, 1.0);
+      EXPECT_DOUBLE_EQ(muDirect, bs->muTarget);
+      EXPECT_EQ(stepP, bs->stepFracP);
+      EXPECT_EQ(stepD, bs->stepFracD);
+    });
+  }
 }
 
 TEST(DirectStep, LabelFollowsTheStepLengths) {
