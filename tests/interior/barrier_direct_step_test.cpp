@@ -331,8 +331,8 @@ Vec denseReducedHessian(const ZV_context *z) {
     for (int b = 0; b < k; ++b)
       for (int i = 0; i < np; ++i)
         for (int j = 0; j < np; ++j)
-          m[static_cast<size_t>(b) * k + a] += zb[static_cast<size_t>(a) * np + i] * h[static_cast<size_t>(i) * np + j] *
-                                                zb[static_cast<size_t>(b) * np + j];
+          m[static_cast<size_t>(b) * k + a] +=
+              zb[static_cast<size_t>(a) * np + i] * h[static_cast<size_t>(i) * np + j] * zb[static_cast<size_t>(b) * np + j];
   return m;
 }
 
@@ -364,23 +364,33 @@ TEST(DenseQrStep, ReducedHessianWithAndWithoutRows) {
   }
 }
 
-// x0 x1 has curvature -1 along (1, -1, 0, ...), which lies in the null
-// space: the reduced Hessian needs a shift above 1. The attempts 0, 1e-4,
-// 1e-2, 1 add up in the held matrix (1.0101 on its diagonal), whose factor
-// is the one the step is solved with; the step solves the barrier KKT
-// system with that shift on the null space.
-TEST(DenseQrStep, ShiftsAddUpInTheReducedHessian) {
+// Runs body on the indefinite QP's barrier state on the dense-QR path under
+// the monotone rule (and `extra`), past the start point, far from optimal.
+void onDenseQrIndefiniteQp(const zvtest::IntSettings &extra,
+                           const std::function<void(ZV_context *, BarrierState *)> &body) {
   zvtest::ContextFixture zc;
   zvtest::buildIndefiniteQp(zc.get());
-  const zvtest::IntSettings settings{{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR},
-                                     {ZV_PARAM_BAR_MAXREFACTOR, 4},
-                                     {ZV_PARAM_BAR_MURULE, ZV_BAR_MURULE_MONOTONE}};
+  zvtest::IntSettings settings{{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR},
+                               {ZV_PARAM_BAR_MURULE, ZV_BAR_MURULE_MONOTONE}};
+  settings.insert(settings.end(), extra.begin(), extra.end());
   const int rc = zvtest::solveInBarrierSlot(zc.get(), settings, [&](ZV_context *z) {
     ASSERT_EQ(barrierInit(z), 0);
     BarrierState *bs = z->barrierState;
     bs->initialPointPhase = 0;
     bs->feasErr = 1.0;
     seedMultipliers(z);
+    body(z, bs);
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+// x0 x1 has curvature -1 along (1, -1, 0, ...), which lies in the null
+// space: the reduced Hessian needs a shift above 1. The attempts 0, 1e-4,
+// 1e-2, 1 add up in the held matrix (1.0101 on its diagonal), whose factor
+// is the one the step is solved with; the step solves the barrier KKT
+// system with that shift on the null space.
+TEST(DenseQrStep, ShiftsAddUpInTheReducedHessian) {
+  onDenseQrIndefiniteQp({{ZV_PARAM_BAR_MAXREFACTOR, 4}}, [](ZV_context *z, BarrierState *bs) {
     bs->reducedHessCap = 1;  // the buffers grow to the order needed
     const int np = bs->numPrimal, k = reducedHessOrder(z);
     ASSERT_EQ(k, 3);
@@ -397,7 +407,8 @@ TEST(DenseQrStep, ShiftsAddUpInTheReducedHessian) {
         const size_t e = static_cast<size_t>(b) * k + a;
         EXPECT_NEAR(held[e], m0[e] + (a == b ? total : 0.0), 1e-12);
         double utu = 0.0;  // (U^T U)(a, b) from the upper triangle
-        for (int i = 0; i <= std::min(a, b); ++i) utu += u[static_cast<size_t>(a) * k + i] * u[static_cast<size_t>(b) * k + i];
+        for (int i = 0; i <= std::min(a, b); ++i)
+          utu += u[static_cast<size_t>(a) * k + i] * u[static_cast<size_t>(b) * k + i];
         EXPECT_NEAR(utu, held[e], 1e-12);
       }
     }
@@ -413,29 +424,18 @@ TEST(DenseQrStep, ShiftsAddUpInTheReducedHessian) {
     for (double &v : dl) v /= bs->stepFracD;
     EXPECT_LE(barrierKktResidual(z, d, dl, &shift), 1e-10);
   });
-  EXPECT_EQ(rc, 0);
 }
 
 // The default budget (three attempts) ends below the shift needed, and the
 // dense-QR path never steps without a factor.
 TEST(DenseQrStep, DefaultBudgetRejectsForInertia) {
-  zvtest::ContextFixture zc;
-  zvtest::buildIndefiniteQp(zc.get());
-  const zvtest::IntSettings settings{{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR},
-                                     {ZV_PARAM_BAR_MURULE, ZV_BAR_MURULE_MONOTONE}};
-  const int rc = zvtest::solveInBarrierSlot(zc.get(), settings, [&](ZV_context *z) {
-    ASSERT_EQ(barrierInit(z), 0);
-    BarrierState *bs = z->barrierState;
-    bs->initialPointPhase = 0;
-    bs->feasErr = 1.0;
-    seedMultipliers(z);
+  onDenseQrIndefiniteQp({}, [](ZV_context *z, BarrierState *bs) {
     barrierDirectStep(z, 0);
     EXPECT_EQ(bs->directStepOk, 0);
     EXPECT_STREQ(bs->directLabel, "REJ_INERT");
     EXPECT_EQ(bs->lastInertiaOk, 0);
     EXPECT_EQ(bs->refactorCount, 2);
   });
-  EXPECT_EQ(rc, 0);
 }
 
 
