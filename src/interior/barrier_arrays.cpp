@@ -118,6 +118,7 @@ void allocBackEndArrays(ZV_context *zc, BarrierState *bs) {
       if (zc->resolvedAlgorithm == ZV_ALG_BAR_DIRECT) {
         const int64_t h = std::min(std::max(std::max<int64_t>(primal - rows, 0) + rows / 4, kQrDirectMinOrder), primal);
         doubleSet(zc, bs->qrDirect, h * h);
+        bs->reducedHessCap = static_cast<int32_t>(h);
       }
       break;
     }

@@ -10,6 +10,7 @@
 #include "interior/barrier_state.h"
 #include "interior/barrier_steplength.h"
 #include "interior/predictor_corrector.h"
+#include "interior/reduced_hessian.h"
 #include "interior/sigma_search.h"
 #include "linalg/sparse_products.h"
 #include "linalg/tolerance.h"
@@ -28,9 +29,12 @@ bool convexInitialPoint(const ZV_context *zc) {
   return zc->barrierState->initialPointPhase && zc->resolvedBarInitpt == ZV_BAR_INITPT_CONVEX;
 }
 
+// Dense QR factors the reduced Hessian; every other back end the KKT matrix.
 bool factorWithInertiaControl(ZV_context *zc) {
   bool earlierFailed = false;
+  const bool denseQr = zc->resolvedLinsolver == ZV_LINSOLVER_DENSEQR;
   const InertiaOutcome outcome = inertiaLoop(zc, [&](ZV_context *z, int32_t i, int32_t *expected) {
+    if (denseQr) return reducedHessInertiaAttempt(z, i);
     const InertiaAttempt a = kktInertiaAttempt(z, i, expected, earlierFailed);
     if (!a.usable || !a.rightInertia) earlierFailed = true;
     return a;
@@ -87,6 +91,7 @@ void barrierDirectStep(ZV_context *zc, int reuse) {
   BarrierState *bs = zc->barrierState;
   const int32_t rule = zc->resolvedBarMurule;
   bs->directLabel = "NA";
+  bs->multiCorrector = 0;
   PredictorCorrector pc;
   decidePredictorCorrector(zc, reuse, &pc);
   bool tried = false;
@@ -109,11 +114,15 @@ void barrierDirectStep(ZV_context *zc, int reuse) {
       std::copy(bs->dualStep, bs->dualStep + bs->numDual, bs->directRow[0]);
     }
     if ((bs->pcActive || pc.forced) && bs->initialPointPhase == 0) runCorrectors(zc, &pc);
-    if (bs->pcActive && (rule == ZV_BAR_MURULE_QUALITY || rule == ZV_BAR_MURULE_QUALITYFC || pc.retry))
+    // The centering search leaves the step and its lengths; otherwise the
+    // combined step is measured here.
+    if (bs->pcActive && (rule == ZV_BAR_MURULE_QUALITY || rule == ZV_BAR_MURULE_QUALITYFC || pc.retry)) {
       barrierSigmaSearch(zc, pc.muAvg, pc.retry, &pc.sigmaLo, &pc.sigmaHi);
-    zeroFixedHonoured(zc, bs->stepDir);
-    barrierStepLength(zc, bs->fracToBoundary, bs->x, bs->stepDir, bs->lambda, bs->dualStep, &bs->stepFrac,
-                      &bs->stepFracP, &bs->stepFracD, bs->slackStepFrac, nullptr);
+    } else {
+      zeroFixedHonoured(zc, bs->stepDir);
+      barrierStepLength(zc, bs->fracToBoundary, bs->x, bs->stepDir, bs->lambda, bs->dualStep, &bs->stepFrac,
+                        &bs->stepFracP, &bs->stepFracD, bs->slackStepFrac, nullptr);
+    }
     const double alpha = bs->stepFrac, alphaP = bs->stepFracP, alphaD = bs->stepFracD;
     tried = worthTrying(zc, alpha);
     bs->directStepOk = tried ? 1 : 0;
@@ -128,5 +137,7 @@ void barrierDirectStep(ZV_context *zc, int reuse) {
   }
   if (bs->pcActive) muAfterPredictorCorrector(zc, tried);
   bs->directRetryRequest = pc.count;
+  const bool mehrotra = rule == ZV_BAR_MURULE_PROBING || rule == ZV_BAR_MURULE_DAMPMPC || rule == ZV_BAR_MURULE_FULLMPC;
+  if (tried && bs->pcActive && !pc.retry && mehrotra && pc.count > 1) bs->multiCorrector = 1;
   zc->resolvedBarMurule = rule;
 }

@@ -371,6 +371,12 @@ struct BarrierState {
   double *qrJacobian;
   double *qrSquare;
   double *qrDirect[2];
+  // Direct step on the dense-QR path: side capacity of the two qrDirect
+  // buffers ([0] the Cholesky factor of the reduced Hessian, [1] the held
+  // reduced Hessian that collects the shifts of an inertia loop); and 1 when
+  // the last accepted predictor-corrector step combined several correctors.
+  int32_t reducedHessCap;
+  int32_t multiCorrector;
   double *pardisoWork;
 
   // Barrier run bookkeeping: the restart in progress (pending request, its

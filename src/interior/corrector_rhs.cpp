@@ -1,15 +1,20 @@
 // Corrector right-hand side: per slack the complementarity target of the
 // rule (pure centering, damped or full Mehrotra term, or the Gondzio push of
-// products outside [0.1 mu_t, 10 mu_t] back into the band), and for
-// quadratically constrained models the residuals at the Gondzio trial point.
+// products outside [0.1 mu_t, 10 mu_t] back into the band), the same per
+// cone in Nesterov-Todd scaled form, and for quadratically constrained
+// models the residuals at the Gondzio trial point.
 #include "interior/corrector_rhs.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "interior/barrier_hessian.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
 #include "interior/barrier_steplength.h"
+#include "interior/cone_block.h"
+#include "interior/cone_kernels.h"
+#include "interior/cone_loop.h"
 #include "linalg/sparse_products.h"
 #include "context/scratch_array.h"
 #include "zorvan.h"
@@ -38,6 +43,87 @@ double bandTarget(double v, double muT, int32_t *stop) {
     return kBandHigh * muT - v;
   }
   return 0.0;
+}
+
+struct ConeRhsInput {
+  double muT, alphaP, alphaD;  // target and the step lengths of the last step
+  double aP, aD;               // trial step lengths of a Gondzio corrector
+  bool gondzio, products;
+  int32_t rule;
+};
+
+// Cone block of rhs in Nesterov-Todd scaled form: the Jordan product of the
+// scaled predictor (or trial point) parts, turned into the Mehrotra or
+// Gondzio target by v^-1 and the scaling, or the centering target mu_t x^-1.
+void coneRhs(ZV_context *zc, const ConeRhsInput &in, const double *x, const double *lambda, const double *dx,
+             const double *dlambda, double *rhs, int32_t *stop) {
+  const BarrierState *bs = zc->barrierState;
+  const ConeData &cd = bs->cones;
+  const int32_t n = cd.coneDim, numCones = cd.numCones;
+  const int32_t primal = bs->numVars + bs->numIneqRows, dual = bs->numEqRows + bs->numIneqRows;
+  const double *xc = x + primal, *zc0 = lambda + dual, *dxc = dx + primal, *dzc = dlambda + dual;
+  double *rc = rhs + primal;
+  Scratch<double> p1(zc, n), p2(zc, n), work(zc, n), tau(zc, numCones), det1(zc, numCones), det2(zc, numCones);
+  std::fill(rc, rc + n, 0.0);
+  if (in.products) {
+    if (in.gondzio) {
+      for (int32_t i = 0; i < n; ++i) work[i] = xc[i] + in.aP * dxc[i];
+      SOConeMultiplyToP(zc, work.get(), p1.get());
+      for (int32_t i = 0; i < n; ++i) work[i] = zc0[i] + in.aD * dzc[i];
+      SOConeMultiplyToPInv(zc, work.get(), p2.get());
+      SOConeDet(zc, p1.get(), det1.get());
+      SOConeDet(zc, p2.get(), det2.get());
+    } else {
+      SOConeMultiplyToP(zc, dxc, p1.get());
+      SOConeMultiplyToPInv(zc, dzc, p2.get());
+    }
+    SOConeProduct(zc, p1.get(), p2.get(), rc);
+  }
+  const int32_t rule = in.rule;
+  if (in.products) {
+    for (int32_t k = 0; k < numCones; ++k) {
+      // Scaled complementarity of the cone at the trial point (a trial on
+      // the cone's boundary counts as 0, below the band).
+      const double m = in.gondzio ? std::sqrt(std::max(0.0, det1[k] * det2[k])) : 0.0;
+      if (!in.gondzio) {
+        tau[k] = in.muT;
+      } else if (m <= kBandLow * in.muT) {
+        tau[k] = kBandLow * in.muT;
+        *stop = 0;
+      } else if (m >= kBandHigh * in.muT) {
+        tau[k] = kBandHigh * in.muT;
+        *stop = 0;
+      } else {
+        const ConeBlock b = coneBlock(cd, k);
+        std::fill(rc + b.start, rc + b.start + b.size, 0.0);
+      }
+    }
+  }
+  switch (rule) {
+    case ZV_BAR_MURULE_MONOTONE:
+    case ZV_BAR_MURULE_DAMPMPC:
+    case ZV_BAR_MURULE_FULLMPC: {
+      const double factor = rule == ZV_BAR_MURULE_FULLMPC ? -1.0 : -in.alphaP * in.alphaD;
+      SOConeMultiplyToP(zc, xc, work.get());
+      SOConeInv(zc, work.get(), p1.get());             // v^-1 of the scaled point v
+      SOConeProduct(zc, p1.get(), rc, p2.get());       // v^-1 o products
+      SOConeMultiplyToP(zc, p2.get(), rc);
+      SOConeInv(zc, xc, p1.get());
+      coneParallelLoop(cd, [&](int32_t k) {
+        const ConeBlock b = coneBlock(cd, k);
+        for (int32_t i = b.start; i < b.start + b.size; ++i) rc[i] = factor * rc[i] + tau[k] * p1[i];
+      });
+      break;
+    }
+    case ZV_BAR_MURULE_PROBING:
+    case ZV_BAR_MURULE_QUALITY:
+    case ZV_BAR_MURULE_QUALITYFC:
+      SOConeInv(zc, xc, p1.get());
+      for (int32_t i = 0; i < n; ++i) rc[i] = in.muT * p1[i];
+      break;
+    default:  // adaptive: the products as computed
+      break;
+  }
 }
 
 // Residuals at the trial point x + aP dx, lambda + aD dlambda replace the
@@ -97,6 +183,10 @@ void rhs2ndsystem(ZV_context *zc, double muT, double alphaP, double alphaD, int3
       default:  // adaptive: the products as computed
         break;
     }
+  }
+  if (zc->barrierState->cones.numCones > 0) {
+    const ConeRhsInput in{muT, alphaP, alphaD, aP, aD, g, mpc, rule};
+    coneRhs(zc, in, x, lambda, dx, dlambda, rhs, stop);
   }
   std::fill(rhs + numPrimal, rhs + numPrimal + numDual, 0.0);
   if (g && zc->pre_isQcqp && !forced && *stop == 0) quadraticCorrection(zc, aP, aD, x, lambda, dx, dlambda, rhs);

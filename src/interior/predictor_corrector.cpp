@@ -52,6 +52,21 @@ void solveCorrector(ZV_context *zc) {
                   bs->kktVectors[2], bs->kktVectors[3], 0, 0);
 }
 
+// A first corrector that cut the step by more than a tenth under a warm
+// start: the pure centering step for mu_avg goes to the centering search in
+// retry mode instead, bounded above by the Mehrotra target.
+void centeringRetry(ZV_context *zc, PredictorCorrector *pc, int32_t *nc, double aP, double aD) {
+  BarrierState *bs = zc->barrierState;
+  pc->sigmaHi = bs->muTarget;
+  pc->retry = true;
+  int32_t stop = 0;
+  rhs2ndsystem(zc, pc->muAvg, aP, aD, *nc, pc->forced, bs->numVars, bs->numConRows, bs->numPrimal, bs->numDual,
+               bs->numSlacks, bs->numFixed, bs->numEqRows, bs->x, bs->lambda, bs->stepDir, bs->dualStep,
+               bs->kktVectors[0], ZV_BAR_MURULE_QUALITY, &stop);
+  solveCorrector(zc);
+  --*nc;
+}
+
 }  // namespace
 
 void decidePredictorCorrector(ZV_context *zc, int reuse, PredictorCorrector *pc) {
@@ -122,7 +137,7 @@ void runCorrectors(ZV_context *zc, PredictorCorrector *pc) {
     if (!mehrotraRule(rule) && !forced) break;
     for (int32_t i = 0; i < np; ++i) d[i] += bs->directPrimal[3][i];
     for (int32_t i = 0; i < nd; ++i) dl[i] += bs->directRow[1][i];
-    const double p0 = aP, a0 = aAff, prevD = nd0, prevDl = ndl0;
+    const double p0 = aP, d0 = aD, a0 = aAff, prevD = nd0, prevDl = ndl0;
     nd0 = norm(d, np);
     ndl0 = norm(dl, nd);
     zeroFixedHonoured(zc, d);
@@ -133,6 +148,13 @@ void runCorrectors(ZV_context *zc, PredictorCorrector *pc) {
     const bool grow = nd0 > kGrowth * prevD || ndl0 > kGrowth * prevDl;
     bool accepted, goOn;
     if (nc <= 1) {
+      if (zc->options.strat_warm_start == ZV_STRAT_WARM_START_YES && !okA) {
+        aP = p0;
+        aD = d0;
+        aAff = a0;
+        centeringRetry(zc, pc, &nc, aP, aD);
+        break;
+      }
       accepted = true;
       goOn = okP;
     } else {
