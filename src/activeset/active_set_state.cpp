@@ -66,6 +66,7 @@ void freeActiveSetState(ZV_context *zc) {
                      &as->prevJacValues, &as->wsJacValues, &as->qrTau, &as->qrWork, &as->qrA, &as->qrQ}) {
     freeDoubles(p);
   }
+  freeLpSubproblem(as);
   freeSystem(as->aug);
   freeSystem(as->kkt);
   as->~ActiveSetState();

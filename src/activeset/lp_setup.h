@@ -1,0 +1,37 @@
+// The LP subproblem of an active-set iteration: its columns (step, then
+// elastic columns by penalty mode), rows, costs and column bounds (the LP box
+// intersected with the shifted variable bounds), and the penalty models with
+// which an LP step is judged.
+#pragma once
+
+#include <cstdint>
+
+#include "activeset/active_set_state.h"
+#include "context/context.h"
+
+// Largest magnitude of a row or step-column bound Clp is given.
+constexpr double kClpBoundLimit = 9.99e14;
+// Infinite bound of the CPLEX and Xpress engines.
+constexpr double kOtherEngineInfinity = 1e20;
+
+// Prepares the LP of the current point for penalty mode 0, 1 or 2.
+void setupLpSubproblem(ZV_context *zc, int32_t mode);
+
+// Bounds of all LP columns: the step columns by the LP box of `radius`
+// around x and the variable bounds, the elastic columns [0, infinity).
+void setLpStepBounds(ZV_context *zc, int32_t n, int32_t nRows, int32_t nEq, int32_t nIneqRows, const double *x,
+                     double radius, const double *xLo, const double *xUp, const double *rowValues,
+                     double *colLower, double *colUpper, int32_t lpSolver, int32_t penaltyMode, int32_t sqpStep);
+// setLpStepBounds on the block's LP at its current point.
+void rebuildLpStepBounds(ZV_context *zc, double radius);
+
+// w = rho + J d over the one-sided rows; returns their l1 infeasibility.
+double linearizedRowInfeasibility(ZV_context *zc, const OneSidedRowForm &rows, const double *rho, const double *d,
+                                  double *w);
+
+// The penalty models of a step d: linear g'd + nu * infeasibility of
+// rho + J d, quadratic linear + 0.5 d'Hd (the Hessian product into hd, the
+// rows into w). 0, or 1 when the Hessian product failed.
+int penaltyQuadraticModel(ZV_context *zc, ActiveSetState *as, double nu, const double *d, const double *g,
+                          const double *rho, double *hd, double *w, double *linearModel, double *quadModel,
+                          double *infeasibility);
