@@ -13,6 +13,7 @@
 #include "interior/barrier_state.h"
 #include "linalg/blas.h"
 #include "lp/clp_handle.h"
+#include "lp/lp_subproblem.h"
 #include "output/message.h"
 #include "zorvan_params.h"
 
@@ -218,6 +219,7 @@ int activeSetInit(ZV_context *zc) {
   setUpDimensions(zc, as);
   if (hasConstraintsOrBounds(zc) && createLpEngine(zc) == 0) return 0;
   activeSetAllocWork(zc, n, zc->pre_m);
+  startLpSubproblem(as);
   markMissingDiagonal(zc, as);
   setConstants(zc, as);
   // Repairs of the augmented system start afresh; those of the KKT system

@@ -161,7 +161,9 @@ int firstLpStep(ZV_context *zc, ActiveSetState *as) {
     }
     as->lpStepInfeas = linearizedRowInfeasibility(zc, r, as->rowValues, as->lpStep, as->lpRowsWork);
     const double tol = as->sqpIteration != 0 ? kQpFeasTol : kLpFeasTol;
-    as->lpStepLinFeasible = as->lpStepInfeas < tol * std::max(1, r.nRows) ? 1 : 0;
+    // The point of an LP that did not end optimal may lie outside its box.
+    as->lpStepLinFeasible =
+        as->lpStatus == LP_STATUS_OPTIMAL && as->lpStepInfeas < tol * std::max(1, r.nRows) ? 1 : 0;
     if (as->lpPenaltyMode == 0) {
       if (as->lpStepLinFeasible == 0) {
         setupLpSubproblem(zc, 1);

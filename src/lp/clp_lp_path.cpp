@@ -56,17 +56,6 @@ void cleanBounds(double *lower, double *upper, int32_t count) {
   throw ZvFatalError{-503};
 }
 
-int iterationLimit(const ZV_context *zc, int32_t ncols) {
-  if (zc->options.simplex_maxit > 0) return zc->options.simplex_maxit;
-  return std::max(kMinIterationLimit, kIterationsPerColumn * ncols);
-}
-
-double secondsLeft(const ZV_context *zc) {
-  const double limit = std::min(zc->options.maxtime, zc->options.maxtime_real);
-  const double elapsed = zc->timers != nullptr ? timerElapsed(zc->timers, 0) : 0.0;
-  return std::max(kMinSeconds, limit - elapsed);
-}
-
 bool usesPrimal(const ZV_context *zc) {
   if (zc->options.act_lpalg == ZV_ACT_LPALG_PRIMAL) return true;
   const ZV_context *root = zc->rootContext != nullptr ? zc->rootContext : zc;
@@ -164,6 +153,17 @@ int solveByMode(ZV_context *zc, ClpHandle *h, int mode) {
 
 }  // namespace
 
+int clpLpIterationLimit(const ZV_context *zc, int32_t ncols) {
+  if (zc->options.simplex_maxit > 0) return zc->options.simplex_maxit;
+  return std::max(kMinIterationLimit, kIterationsPerColumn * ncols);
+}
+
+double clpLpSecondsLeft(const ZV_context *zc) {
+  const double limit = std::min(zc->options.maxtime, zc->options.maxtime_real);
+  const double elapsed = zc->timers != nullptr ? timerElapsed(zc->timers, 0) : 0.0;
+  return std::max(kMinSeconds, limit - elapsed);
+}
+
 int32_t lpStatusFromClp(int clpStatus) {
   switch (clpStatus) {
     case 0: return LP_STATUS_OPTIMAL;
@@ -227,8 +227,8 @@ void solveLpClp(ZV_context *zc, const LpEngineArgs &a) {
   } else {
     clpcSetLogLevel(h, kSilentLogLevel);
   }
-  clpcSetMaximumIterations(h, iterationLimit(zc, a.ncols));
-  clpcSetMaximumSeconds(h, secondsLeft(zc));
+  clpcSetMaximumIterations(h, clpLpIterationLimit(zc, a.ncols));
+  clpcSetMaximumSeconds(h, clpLpSecondsLeft(zc));
   const bool node = mixedIntegerSubcontext(zc);
   clpcSetPrimalTolerance(h, node ? std::min(zc->options.act_lpfeastol, kNodePrimalTol) : zc->options.act_lpfeastol);
   clpcSetDualTolerance(h, zc->pre_isLinear != 0 && !node ? kLpDualTol : kDualTol);

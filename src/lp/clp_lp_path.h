@@ -32,6 +32,11 @@ void solveLpClp(ZV_context *zc, const LpEngineArgs &a);
 // Relays one of Clp's log lines as "ZVCLP: <text>".
 void relayClpMessage(ClpHandle *handle, const char *text, ZV_context *context);
 
+// The engine's limits: simplex_maxit, else max(1000, 10 ncols) iterations;
+// the seconds left of the solve's time limit, at least 0.01.
+int clpLpIterationLimit(const ZV_context *zc, int32_t ncols);
+double clpLpSecondsLeft(const ZV_context *zc);
+
 // Clp's problem status as an LpEngineStatus; Clp's basis code of a column or
 // of a row as an LpBasisStatus; an LpBasisStatus as Clp's code (-1: none).
 int32_t lpStatusFromClp(int clpStatus);

@@ -67,6 +67,17 @@ void freeLpSubproblem(ActiveSetState *as) {
   }
 }
 
+void startLpSubproblem(ActiveSetState *as) {
+  LpSubproblem &lp = as->lp;
+  lp.iterSimplexIters = lp.iterLpSolves = lp.iterQpSolves = 0;
+  lp.lpSolves = lp.resolveSolves = lp.parametricSolves = 0;
+  lp.lpIters = lp.resolveIters = lp.parametricIters = 0;
+  lp.status = LP_STATUS_OPTIMAL;
+  lp.objectiveKind = LP_OBJECTIVE_MODEL;
+  lp.matrixChanged = lp.unboundedFound = lp.solved = 0;
+  as->wsUnchangedCount = 0;
+}
+
 void resetLpStart(ZV_context *zc, int32_t nRows, int32_t lpCols, int32_t *basis, double *primal, double *duals) {
   (void)zc;
   (void)primal;

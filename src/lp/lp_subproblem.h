@@ -75,6 +75,8 @@ struct LpSubproblem {
 // to the largest LP the run can build; frees them.
 void allocLpSubproblem(ZV_context *zc, ActiveSetState *as);
 void freeLpSubproblem(ActiveSetState *as);
+// Starts a run: its counters and engine flags cleared.
+void startLpSubproblem(ActiveSetState *as);
 
 // Zeroes the basis array over lpCols + rows entries and rows + 1 row duals.
 void resetLpStart(ZV_context *zc, int32_t nRows, int32_t lpCols, int32_t *basis, double *primal, double *duals);
