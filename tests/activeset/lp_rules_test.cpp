@@ -230,3 +230,32 @@ TEST(ClpLpPath, IterationAndTimeLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrustRegionUpdate, EndOfIterationResetsTheReferencePoint) {
+  struct Case {
+    int32_t crossover, maxCrossIt, skipLp;
+  } cases[] = {{0, 0, 0}, {1, 1, 1}, {1, 2, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.crossover << " " << c.maxCrossIt);
+    zvtest::ContextFixture zc;
+    ActiveSetState *as = ensureActiveSetState(zc.get());
+    std::vector<double> x{1.0, -2.0}, xStart{0.0, 0.0};
+    zc->pre_n = 2;
+    as->x = x.data();
+    as->xStart = xStart.data();
+    as->skipLp = 1;
+    as->fullStepRun = 4;
+    zc->crossoverMode = c.crossover;
+    zc->options.bar_maxcrossit = c.maxCrossIt;
+    updateRadiusAfterFullSteps(zc.get());
+    EXPECT_EQ(as->skipLp, c.skipLp);
+    EXPECT_EQ(as->fullStepRun, 0);
+    EXPECT_EQ(xStart, x);
+    as->x = as->xStart = nullptr;
+    zc->pre_n = 0;
+  }
+}
+
+}  // namespace

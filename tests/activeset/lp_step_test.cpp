@@ -208,6 +208,75 @@ TEST(LpStep, HostBasisOnlyForALpThatIsTheApplicationProblem) {
     EXPECT_EQ(vars, (std::vector<int32_t>{0, 0}));
     EXPECT_EQ(cons, (std::vector<int32_t>{0}));
   }
+  {
+    // Presolve removes the fixed variable: the LP has fewer columns than the
+    // host has variables, and the host arrays are left alone.
+    zvtest::ContextFixture zc;
+    buildProbeLp(zc.get());
+    bool ran = false;
+    int32_t n = -1;
+    std::vector<int32_t> vars;
+    runAfterInit(zc.get(), {{ZV_PARAM_PRESOLVE, 1}}, 0.0, [&](ZV_context *c, ActiveSetState *as) {
+      n = c->pre_n;
+      setupLpSubproblem(c, as->lpPenaltyMode);
+      ASSERT_EQ(computeLpStep(c), 0);
+      EXPECT_EQ(as->lp.status, LP_STATUS_OPTIMAL);
+      vars.assign(c->app_xBasisStatus, c->app_xBasisStatus + 3);
+    }, &ran);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(vars, (std::vector<int32_t>{0, 0, 0}));
+  }
+}
+
+TEST(LpStep, ResidualWarmStartOfAnLpAtItsVertex) {
+  // From the optimal vertex the estimate names every non-basic column and
+  // row; with strat_warm_start the engine starts there and does no pivot.
+  for (const int warm : {1, 0}) {
+    SCOPED_TRACE(warm);
+    zvtest::ContextFixture zc;
+    buildProbeLp(zc.get());
+    ASSERT_EQ(ZV_set_var_primal_init_values_all(zc.get(), V{3, 0, 1}.data()), 0);
+    bool ran = false;
+    int32_t iterations = -1;
+    double x0 = -1.0;
+    runAfterInit(zc.get(), {{ZV_PARAM_STRAT_WARM_START, warm}}, 0.0, [&](ZV_context *c, ActiveSetState *as) {
+      setupLpSubproblem(c, as->lpPenaltyMode);
+      ASSERT_EQ(computeLpStep(c), 0);
+      iterations = as->lp.iterations;
+      x0 = as->x[0] + as->lpStep[0];
+    }, &ran);
+    ASSERT_TRUE(ran);
+    EXPECT_NEAR(x0, 3.0, 1e-9);
+    if (warm == 1) {
+      EXPECT_EQ(iterations, 0);
+    } else {
+      EXPECT_GT(iterations, 0);
+    }
+  }
+}
+
+TEST(LpStep, ClpPrintsItsModelAndRelaysItsLog) {
+  zvtest::ContextFixture zc;
+  zvtest::buildSmallLp(zc.get());
+  zvtest::OutputCapture out(zc.get());
+  bool ran = false;
+  runAfterInit(zc.get(),
+               {{ZV_PARAM_OUTLEV, 1},
+                {ZV_PARAM_OUTLEV_INTERNAL, ZV_OUTLEV_INTERNAL_CLP_PROB | ZV_OUTLEV_INTERNAL_CLP_LOGS}},
+               0.0, [&](ZV_context *c, ActiveSetState *as) {
+                 setupLpSubproblem(c, as->lpPenaltyMode);
+                 out.clear();
+                 ASSERT_EQ(computeLpStep(c), 0);
+               },
+               &ran);
+  ASSERT_TRUE(ran);
+  const std::string &text = out.text();
+  const size_t model = text.find("Clp LP problem:\n");
+  ASSERT_NE(model, std::string::npos) << text;
+  // The rows as Clp holds them: -x0 - 2 x1 >= -4 and -3 x0 - x1 >= -6.
+  EXPECT_NE(text.find("Subject To", model), std::string::npos) << text;
+  EXPECT_NE(text.find("ZVCLP: "), std::string::npos) << text;
 }
 
 TEST(LpStep, ResidualEstimateOfARangedConstraint) {
@@ -508,6 +577,9 @@ TEST(LpSubproblem, EngineOutOfMemoryEndsTheSolve) {
                               0.0,
                               [&](ZV_context *c, ActiveSetState *as) {
                                 setupLpSubproblem(c, as->lpPenaltyMode);
+                                // Solved once first: an exception unwound through
+                                // Clp's initial solve leaks Clp's scaling arrays.
+                                solveLpSubproblem(c);
                                 out.kind = ThrowingOutput::kNoMemory;
                                 solveLpSubproblem(c);
                                 returned = true;
