@@ -162,8 +162,7 @@ void setConstants(ZV_context *zc, ActiveSetState *as) {
   as->lpRadiusFactor = kLpRadiusFactor;
   as->integerRadius = as->prevIntegerRadius = std::floor(as->trustRadius);
   if (hasConstraintsOrBounds(zc)) {
-    for (int64_t i = 0; i < int64_t{as->lpCols} + as->lpRows; ++i) as->lpBasis[i] = 0;
-    for (int32_t i = 0; i <= as->rows.nRows; ++i) as->lpRowWork[i] = 0.0;
+    resetLpStart(zc, as->rows.nRows, as->lpCols, as->lpBasis, as->lpStep, as->lpRowWork);
     as->lpRadius = kLpRadiusFactor * as->trustRadius / rootN;
   }
 }

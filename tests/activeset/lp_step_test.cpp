@@ -18,6 +18,7 @@
 #include "activeset/lp_setup.h"
 #include "activeset/lp_step.h"
 #include "activeset/working_set.h"
+#include "lp/clp_model.h"
 #include "lp/lp_subproblem.h"
 #include "support/algorithm_slot.h"
 #include "support/model_builders.h"
@@ -493,6 +494,26 @@ TEST(LpSubproblem, RadiusEnlargedWhileLinearRowsCannotBeMet) {
                  &ran);
     ASSERT_TRUE(ran);
   }
+}
+
+TEST(LpSubproblem, ClpGetsCleanedBounds) {
+  // A tiny lower bound is loaded as 0 and an upper bound below its lower
+  // bound as the lower bound: x1 is held at 0 and the optimum moves to (2, 0).
+  zvtest::ContextFixture zc;
+  zvtest::buildSmallLp(zc.get());
+  bool ran = false;
+  runAfterInit(zc.get(), {}, 0.0, [&](ZV_context *c, ActiveSetState *as) {
+    setupLpSubproblem(c, as->lpPenaltyMode);
+    as->lp.colLower[0] = 3e-16;
+    as->lp.colUpper[1] = -1.0;
+    solveLpSubproblem(c);
+    ASSERT_EQ(as->lp.status, LP_STATUS_OPTIMAL);
+    EXPECT_EQ(clpcGetColLower(c->lpClpHandle)[0], 0.0);
+    EXPECT_EQ(clpcGetColUpper(c->lpClpHandle)[1], 0.0);
+    EXPECT_NEAR(as->x[0] + as->lpStep[0], 2.0, 1e-9);
+    EXPECT_NEAR(as->x[1] + as->lpStep[1], 0.0, 1e-9);
+  }, &ran);
+  ASSERT_TRUE(ran);
 }
 
 TEST(WorkingSet, QpStepRowsNearZeroByTheSqpTolerance) {
