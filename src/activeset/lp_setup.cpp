@@ -21,8 +21,6 @@ constexpr double kNoInfeasReduction = 1e20;
 
 double engineInfinity(int32_t lpSolver) { return lpSolver == ZV_ACT_LPSOLVER_INTERNAL ? DBL_MAX : kOtherEngineInfinity; }
 
-bool hasLower(int32_t kind) { return kind == BOUND_LOWER || kind == BOUND_RANGE || kind == BOUND_EQUAL; }
-bool hasUpper(int32_t kind) { return kind == BOUND_UPPER || kind == BOUND_RANGE || kind == BOUND_EQUAL; }
 
 void countPenalizedRows(ZV_context *zc, ActiveSetState *as) {
   const OneSidedRowForm &r = as->rows;
@@ -84,11 +82,11 @@ void setLpStepBounds(ZV_context *zc, int32_t n, int32_t nRows, int32_t nEq, int3
     double lower, upper;
     bool limited = false;
     if (zc->pre_isLinear != 0) {
-      lower = hasLower(kind) ? xLo[j] : -inf;
-      upper = hasUpper(kind) ? xUp[j] : inf;
+      lower = kindHasLowerBound(kind) ? xLo[j] : -inf;
+      upper = kindHasUpperBound(kind) ? xUp[j] : inf;
     } else if (sqpStep != 0 && !misqp) {
-      lower = hasLower(kind) ? xLo[j] - x[j] : -inf;
-      upper = hasUpper(kind) ? xUp[j] - x[j] : inf;
+      lower = kindHasLowerBound(kind) ? xLo[j] - x[j] : -inf;
+      upper = kindHasUpperBound(kind) ? xUp[j] - x[j] : inf;
     } else {
       double r = radius;
       if (sqpStep != 0) {

@@ -8,11 +8,21 @@
 
 #include "activeset/active_set_state.h"
 #include "context/context.h"
+#include "presolve/classify.h"
 
 // Largest magnitude of a row or step-column bound Clp is given.
 constexpr double kClpBoundLimit = 9.99e14;
 // Infinite bound of the CPLEX and Xpress engines.
 constexpr double kOtherEngineInfinity = 1e20;
+
+// Whether a variable of bound kind `kind` has a finite lower or
+// upper bound.
+inline bool kindHasLowerBound(int32_t kind) {
+  return kind == BOUND_LOWER || kind == BOUND_RANGE || kind == BOUND_EQUAL;
+}
+inline bool kindHasUpperBound(int32_t kind) {
+  return kind == BOUND_UPPER || kind == BOUND_RANGE || kind == BOUND_EQUAL;
+}
 
 // Prepares the LP of the current point for penalty mode 0, 1 or 2.
 void setupLpSubproblem(ZV_context *zc, int32_t mode);

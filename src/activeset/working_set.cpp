@@ -20,8 +20,6 @@ constexpr double kLpActiveTol = 1e-6;
 constexpr double kDegenerateTol = 1e-6;
 constexpr double kEstimateTol = 1e-4;
 
-bool hasLower(int32_t kind) { return kind == BOUND_LOWER || kind == BOUND_RANGE || kind == BOUND_EQUAL; }
-bool hasUpper(int32_t kind) { return kind == BOUND_UPPER || kind == BOUND_RANGE || kind == BOUND_EQUAL; }
 
 bool relativelyNear(double bound, double value, double tol) {
   return std::fabs(bound - value) / std::max(1.0, std::fabs(bound)) < tol;
@@ -124,10 +122,10 @@ void activeSetFromLpSolution(ZV_context *zc, double radius) {
     const bool room = as->nActiveEq + as->nActiveIneq + as->nActiveBounds < n;
     int32_t ws = 0, box = qp ? 0 : boxSide(status);
     if (kind != BOUND_FREE) {
-      const bool atLower = hasLower(kind) && (qp ? relativelyNear(lo, xd, tol)
+      const bool atLower = kindHasLowerBound(kind) && (qp ? relativelyNear(lo, xd, tol)
                                                  : status == LP_BASIS_AT_LOWER &&
                                                        (lo - x[j] >= -radius || relativelyNear(lo, xd, tol)));
-      const bool atUpper = hasUpper(kind) && (qp ? relativelyNear(up, xd, tol)
+      const bool atUpper = kindHasUpperBound(kind) && (qp ? relativelyNear(up, xd, tol)
                                                  : status == LP_BASIS_AT_UPPER &&
                                                        (up - x[j] <= radius || relativelyNear(up, xd, tol)));
       if (atLower && room) {
