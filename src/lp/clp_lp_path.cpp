@@ -208,6 +208,10 @@ void relayClpMessage(ClpHandle *handle, const char *text, ZV_context *context) {
 }
 
 void solveLpClp(ZV_context *zc, const LpEngineArgs &a) {
+  if (zc->lpClpHandle == nullptr) {
+    zc->lpClpHandle = clpcNewModel();
+    if (zc->lpClpHandle == nullptr) outOfMemory(zc, false);
+  }
   ClpHandle *h = zc->lpClpHandle;
   // Clean the data in place.
   for (int32_t j = 0; j < a.ncols; ++j) clean(a.cost[j]);

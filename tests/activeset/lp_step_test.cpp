@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "activeset/active_set_derivatives.h"
 #include "activeset/active_set_init.h"
 #include "activeset/active_set_state.h"
 #include "activeset/lp_setup.h"
@@ -461,6 +462,39 @@ TEST(LpStep, ParametricSeriesDoublesUpToTheTrustRadius) {
                  EXPECT_EQ(as->wsBoxState[0], 1);
                  EXPECT_EQ(as->nBoxActive, 2);
                  EXPECT_EQ(as->nActive, 0);
+               },
+               &ran);
+  ASSERT_TRUE(ran);
+}
+
+TEST(LpStep, ParametricSeriesHalvesUntilTheModelDecreases) {
+  // min -x0 - x1 + 3 (x0^2 + x1^2): the quadratic model of the box corner
+  // (R, R) is -2R + 6R^2, good (at most -0.2 R) only for R <= 0.3.
+  zvtest::ContextFixture zc;
+  variables(zc.get(), {-100, -100}, {100, 100}, {0, 0});
+  ASSERT_EQ(ZV_add_obj_linear_struct(zc.get(), 2, I{0, 1}.data(), V{-1, -1}.data()), 0);
+  ASSERT_EQ(ZV_add_obj_quadratic_struct(zc.get(), 2, I{0, 1}.data(), I{0, 1}.data(), V{3, 3}.data()), 0);
+  bool ran = false;
+  runAfterInit(zc.get(), {{ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT}, {ZV_PARAM_ACT_PARAMETRIC, ZV_ACT_PARAMETRIC_YES}}, 1.0,
+               [&](ZV_context *c, ActiveSetState *as) {
+                 ASSERT_EQ(evalActiveSetHessian(c, *as, 0, EVALH, as->x, as->rows.rowMultipliers), 0);
+                 setupLpSubproblem(c, as->lpPenaltyMode);
+                 ASSERT_EQ(computeLpStep(c), 0);
+                 std::vector<double> hd(2), w(1);
+                 double infeas = 0.0;
+                 ASSERT_EQ(penaltyQuadraticModel(c, as, c->penaltyParam, as->lpStep, as->gradient, as->rowValues,
+                                                 hd.data(), w.data(), &as->linModelAtLp, &as->quadModelAtLp, &infeas),
+                           0);
+                 EXPECT_NEAR(as->quadModelAtLp, -1.6 + 6 * 0.64, 1e-9);
+                 updateLpTrustRadius(c);
+                 EXPECT_EQ(as->radiusDirection, -1);
+                 EXPECT_DOUBLE_EQ(as->lpRadius, 0.4);
+                 ASSERT_EQ(computeLpStep(c), 0);
+                 EXPECT_DOUBLE_EQ(as->lpRadius, 0.2);
+                 EXPECT_EQ(as->lpSeriesCount, 4);
+                 EXPECT_NEAR(as->lpStep[0], 0.2, 1e-12);
+                 EXPECT_NEAR(as->quadModelAtLp, -0.4 + 6 * 0.04, 1e-9);
+                 EXPECT_DOUBLE_EQ(as->radiusRatio, 0.25);
                },
                &ran);
   ASSERT_TRUE(ran);
