@@ -425,6 +425,33 @@ TEST(LpStep, PenaltySteering) {
   }
 }
 
+TEST(LpStep, TimeLimitAfterTheLpSolve) {
+  struct Case {
+    const char *name;
+    void (*build)(ZV_context *);
+    int32_t code;
+  } cases[] = {{"feasible start", [](ZV_context *zc) { zvtest::buildSmallLp(zc); }, -401},
+               {"infeasible start", buildSteeringModel, -411}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    zvtest::ContextFixture zc;
+    k.build(zc.get());
+    bool ran = false;
+    int result = -1;
+    int32_t code = 0;
+    runAfterInit(zc.get(), {}, 0.0, [&](ZV_context *c, ActiveSetState *as) {
+      setupLpSubproblem(c, as->lpPenaltyMode);
+      c->options.maxtime = 0.0;
+      result = computeLpStep(c);
+      code = c->returnCode;
+      c->options.maxtime = 1e8;
+    }, &ran);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(code, k.code);
+  }
+}
+
 TEST(LpStep, ParametricSeriesDoublesUpToTheTrustRadius) {
   zvtest::ContextFixture zc;
   buildBoundedLinearModel(zc.get());
