@@ -66,9 +66,9 @@ void freeActiveSetState(ZV_context *zc) {
                      &as->prevJacValues, &as->wsJacValues, &as->qrTau, &as->qrWork, &as->qrA, &as->qrQ}) {
     freeDoubles(p);
   }
-  freeLpSubproblem(as);
   freeSystem(as->aug);
   freeSystem(as->kkt);
+  freeLpSubproblem(as);
   as->~ActiveSetState();
   void *block = as;
   freeBytes(&block);

@@ -9,8 +9,9 @@
 #include "context/context.h"
 #include "ldlt/ma27_controls.h"
 #include "ldlt/ma57_controls.h"
-#include "lp/lp_subproblem.h"
+#include "linsys/projected_cg.h"
 #include "platform/mkl/mkl_pardiso.h"
+#include "lp/lp_subproblem.h"
 
 // The one-sided row form: equality rows first, a ranged constraint as two
 // rows (+c then -c), one row per complementarity pair. The Jacobian is held
@@ -133,6 +134,40 @@ struct ActiveSetState {
   double bestFeasError = 0.0, bestOptError = 0.0;
   double feasError = 0.0, optError = 0.0;  // errors of the current iterate
 
+  // The Cauchy step: inputs from the LP step (its scale in the trust region,
+  // its infinity norm, the parametric radius search going on), the step
+  // length and model values, and the cache of the model line search.
+  double lpStepScale = 1.0, lpStepNormInf = 0.0;
+  int32_t parametricContinue = 0;
+  double cauchyAlpha = 0.0, cauchyStepNorm = 0.0, modelAtZero = 0.0;
+  double quadModelAtLp = 0.0, linModelAtLp = 0.0, qCauchy = 0.0;
+  int32_t cauchyCached = 0;
+  double cauchyConstant = 0.0, cauchySlope = 0.0, cauchyCurvature = 0.0;
+  // The projected model search between the Cauchy and EQP points.
+  int32_t modelSearchTrials = 0, modelSearchImproved = 0;
+  double modelSearchAlpha = 0.0, modelSearchModel = 0.0, modelSearchInfeas = 0.0;
+  // The EQP step: bound fraction, regularisation of the direct solve (this
+  // and the previous accepted one), its failure, the step's use and norm.
+  double tauEqp = 1.0, eqpRegCurrent = 0.0, eqpRegLast = 0.0, eqpStepNorm = 0.0;
+  int32_t eqpDirectFailed = 0, eqpUsed = 0;
+  int64_t eqpSolveTotal = 0;
+  double eqpRowViolationMax = 0.0, eqpRowStepFraction = 1.0;
+  // The projected CG run of the EQP (status 7 resumes it).
+  int32_t eqpStatus = 0, eqpCgIters = 0;
+  double eqpCgStopTol = 0.0;
+  CgRunState eqpCgState = {};
+  // The trial point and its acceptance (stepKind 3: second-order correction).
+  double fTrial = 0.0, infeasTrial = 0.0, savedObjective = 0.0, stepNormInf = 0.0, penaltyAtStart = 0.0;
+  int32_t stepKind = 0, trialPending = 0, misqpRestartMark = 0;
+  // The end-of-iteration repairs of the multipliers and the crossover exit.
+  int32_t gradUpdateAllowed = 0, finalLpAllowed = 0, stationaryStart = 0;
+  int32_t crossoverIters = 0, crossoverFailed = 0, currentFeasible = 0;
+  // EQP arrays: working-set multipliers (nActive), multipliers per row and
+  // bound (nRows + n), the KKT right-hand side (n + nActive), the projected
+  // CG's vectors.
+  double *eqpWsMultipliers = nullptr, *eqpMultipliers = nullptr, *eqpKktRhs = nullptr;
+  double *eqpCgWork = nullptr;
+
   // Work arrays.
   int32_t *wsVar = nullptr, *wsRow = nullptr, *rowViolationSign = nullptr, *eqpRowViolated = nullptr;
   int32_t *eqpBoundHit = nullptr;
@@ -178,13 +213,13 @@ struct ActiveSetState {
   LpSubproblem lp;
   int32_t lpResolve = 0, lpSolveCount = 0, lpStepLinFeasible = 0, lpStatus = 0;
   int32_t steeringPhase = 1, steeringOutcome = 0, steeringEnabled = 1, lpInfeasStationary = 0;
-  int32_t repeatLpAllowed = 1, parametricContinue = 0, parametricStarted = 0, lpSeriesMax = 5;
+  int32_t repeatLpAllowed = 1, parametricStarted = 0, lpSeriesMax = 5;
   int32_t radiusDirection = 0;
   double lpStepInfeas = 0.0, infeasAtLp = 0.0, lpInfeasPred = 0.0, lpObjDecrease = 0.0;
   double firstLpInfeas = 0.0, bestLpInfeas = 0.0, minLpInfeas = 0.0, lpInfeasReduction = 0.0;
-  double lpStepInfeasFinal = 0.0, lpStepNorm = 0.0, lpStepNormInf = 0.0, lpStepScale = 1.0;
+  double lpStepInfeasFinal = 0.0, lpStepNorm = 0.0;
   double minLpRadius = 1e-6, decreaseFraction = 0.1;  // of the parametric series
-  double modelAtZero = 0.0, linModelAtLp = 0.0, quadModelAtLp = 0.0, bestQuadModel = 0.0;
+  double bestQuadModel = 0.0;
   double radiusRatio = 1.0, bestRadiusRatio = 1.0, bestLpRadius = 0.0;
   double bestInRadiusModel = 0.0, bestInRadiusRatio = 0.0, bestInRadiusLpRadius = 0.0;
   double radiusBracketLo = 0.0, radiusBracketMid = 0.0, radiusBracketHi = 0.0;

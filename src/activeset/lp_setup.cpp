@@ -5,14 +5,11 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
 
-#include "activeset/active_set_derivatives.h"
-#include "linalg/blas.h"
+#include "activeset/penalty_merit.h"
 #include "linalg/sparse_products.h"
 #include "lp/lp_subproblem.h"
 #include "presolve/classify.h"
-#include "zorvan_eval.h"
 #include "zorvan_params.h"
 
 namespace {
@@ -147,24 +144,7 @@ void setupLpSubproblem(ZV_context *zc, int32_t mode) {
 
 double linearizedRowInfeasibility(ZV_context *zc, const OneSidedRowForm &rows, const double *rho, const double *d,
                                   double *w) {
-  cooMatVec(zc, 1, zc->pre_n, rows.nRows, rows.rowJacNnz, rows.rowJacValues, rows.rowJacRow, rows.rowJacCol, d, w);
-  double sum = 0.0;
-  for (int32_t i = 0; i < rows.nRows; ++i) {
-    w[i] += rho[i];
-    sum += i < rows.nEq ? std::fabs(w[i]) : std::max(0.0, -w[i]);
-  }
-  return sum;
-}
-
-int penaltyQuadraticModel(ZV_context *zc, ActiveSetState *as, double nu, const double *d, const double *g,
-                          const double *rho, double *hd, double *w, double *linearModel, double *quadModel,
-                          double *infeasibility) {
-  const int32_t n = zc->pre_n;
-  if (hessianVectorProduct(zc, *as, EVALHV, n, presolvedHessian(zc), as->x, as->rows.rowMultipliers, d, hd) != 0) {
-    return 1;
-  }
-  *infeasibility = linearizedRowInfeasibility(zc, as->rows, rho, d, w);
-  *linearModel = blasDdot(zc, n, g, 1, d, 1) + nu * *infeasibility;
-  *quadModel = *linearModel + 0.5 * blasDdot(zc, n, d, 1, hd, 1);
-  return 0;
+  oneSidedJacobianTimes(zc, rows, d, w);
+  for (int32_t i = 0; i < rows.nRows; ++i) w[i] += rho[i];
+  return splitRowInfeasibility(rows, w);
 }

@@ -1,7 +1,7 @@
 // The LP subproblem of an active-set iteration: its columns (step, then
 // elastic columns by penalty mode), rows, costs and column bounds (the LP box
 // intersected with the shifted variable bounds), and the penalty models with
-// which an LP step is judged.
+// which an LP step is judged (the rows' linearised infeasibility).
 #pragma once
 
 #include <cstdint>
@@ -38,10 +38,3 @@ void rebuildLpStepBounds(ZV_context *zc, double radius);
 // w = rho + J d over the one-sided rows; returns their l1 infeasibility.
 double linearizedRowInfeasibility(ZV_context *zc, const OneSidedRowForm &rows, const double *rho, const double *d,
                                   double *w);
-
-// The penalty models of a step d: linear g'd + nu * infeasibility of
-// rho + J d, quadratic linear + 0.5 d'Hd (the Hessian product into hd, the
-// rows into w). 0, or 1 when the Hessian product failed.
-int penaltyQuadraticModel(ZV_context *zc, ActiveSetState *as, double nu, const double *d, const double *g,
-                          const double *rho, double *hd, double *w, double *linearModel, double *quadModel,
-                          double *infeasibility);

@@ -11,6 +11,7 @@
 #include "activeset/active_set_derivatives.h"
 #include "activeset/active_set_state.h"
 #include "activeset/lp_setup.h"
+#include "activeset/penalty_quadratic_model.h"
 #include "linalg/blas.h"
 #include "linalg/timers.h"
 #include "linalg/work_array.h"
@@ -192,8 +193,8 @@ bool passesModelTest(const ActiveSetState *as) {
 int stepModels(ZV_context *zc, ActiveSetState *as, const double *d, double *linear, double *quad) {
   const WorkArray<double> hd(zc, zc->pre_n);
   double infeas = 0.0;
-  return penaltyQuadraticModel(zc, as, zc->penaltyParam, d, as->gradient, as->rowValues, hd.data(), as->lpRowsWork,
-                               linear, quad, &infeas);
+  return penaltyQuadraticModel(zc, *as, zc->penaltyParam, zc->pre_n, presolvedHessian(zc), d, as->gradient,
+                               as->rowValues, hd.data(), as->lpRowsWork, linear, quad, &infeas);
 }
 
 void useRadius(ZV_context *zc, ActiveSetState *as, double radius) {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "activeset/lp_setup.h"
+#include "activeset/working_set_jacobian.h"
 #include "lp/lp_subproblem.h"
 #include "output/message.h"
 #include "presolve/classify.h"
@@ -38,29 +39,6 @@ int32_t boxSide(int32_t status) {
 
 }  // namespace
 
-void buildWorkingSetJacobian(int32_t n, int32_t nRows, int32_t nActiveEq, int32_t nActiveIneq, int64_t *nnz,
-                             int64_t rowJacNnz, const int32_t *wsVar, const int32_t *wsRow, const int32_t *jacRow,
-                             const int32_t *jacCol, const double *jacValues, int32_t *outRow, int32_t *outCol,
-                             double *outValues) {
-  (void)nRows;
-  int64_t k = 0;
-  for (int64_t e = 0; e < rowJacNnz; ++e) {
-    const int32_t position = wsRow[jacRow[e] - 1];
-    if (position == 0) continue;
-    outRow[k] = position;
-    outCol[k] = jacCol[e];
-    outValues[k++] = jacValues[e];
-  }
-  int32_t row = nActiveEq + nActiveIneq;
-  for (int32_t j = 0; j < n; ++j) {
-    if (wsVar[j] == 0) continue;
-    outRow[k] = ++row;
-    outCol[k] = j + 1;
-    outValues[k++] = wsVar[j] < 0 ? 1.0 : -1.0;
-  }
-  *nnz = k;
-}
-
 void activeSetFromLpSolution(ZV_context *zc, double radius) {
   ActiveSetState *as = zc->activeSetState;
   const OneSidedRowForm &r = as->rows;
@@ -73,8 +51,8 @@ void activeSetFromLpSolution(ZV_context *zc, double radius) {
   const double *w = as->rowValuesLp;
   auto finish = [&] {
     buildWorkingSetJacobian(n, r.nRows, as->nActiveEq, as->nActiveIneq, &as->wsJacNnz, r.rowJacNnz, as->wsVar,
-                            as->wsRow, r.rowJacRow, r.rowJacCol, r.rowJacValues, as->wsJacRow, as->wsJacCol,
-                            as->wsJacValues);
+                            as->wsRow, r.rowJacValues, r.rowJacRow, r.rowJacCol, as->wsJacValues, as->wsJacRow,
+                            as->wsJacCol);
   };
   if (zc->crossoverMode != 0 && as->skipLp != 0) {
     finish();

@@ -14,13 +14,6 @@
 // box states, rowValuesLp, the counts and the working-set Jacobian.
 void activeSetFromLpSolution(ZV_context *zc, double radius);
 
-// The triplets (1-based working row and variable) of the rows in the working
-// set, then +1.0 (lower) or -1.0 (upper) per active bound; *nnz their count.
-void buildWorkingSetJacobian(int32_t n, int32_t nRows, int32_t nActiveEq, int32_t nActiveIneq, int64_t *nnz,
-                             int64_t rowJacNnz, const int32_t *wsVar, const int32_t *wsRow, const int32_t *jacRow,
-                             const int32_t *jacCol, const double *jacValues, int32_t *outRow, int32_t *outCol,
-                             double *outValues);
-
 // Working set and LP statuses from the row values and the distances of the
 // current point to its bounds (within 1e-4 is active); the number of
 // non-basic statuses set.

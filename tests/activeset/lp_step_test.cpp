@@ -18,6 +18,7 @@
 #include "activeset/active_set_state.h"
 #include "activeset/lp_setup.h"
 #include "activeset/lp_step.h"
+#include "activeset/penalty_quadratic_model.h"
 #include "activeset/working_set.h"
 #include "lp/clp_model.h"
 #include "lp/lp_subproblem.h"
@@ -468,8 +469,9 @@ TEST(LpStep, ParametricSeriesDoublesUpToTheTrustRadius) {
                  // The models of the first step (the Cauchy step's work in a run).
                  std::vector<double> hd(2), w(1);
                  double infeas = -1.0;
-                 ASSERT_EQ(penaltyQuadraticModel(c, as, c->penaltyParam, as->lpStep, as->gradient, as->rowValues,
-                                                 hd.data(), w.data(), &as->linModelAtLp, &as->quadModelAtLp, &infeas),
+                 ASSERT_EQ(penaltyQuadraticModel(c, *as, c->penaltyParam, 2, presolvedHessian(c), as->lpStep,
+                                                 as->gradient, as->rowValues, hd.data(), w.data(), &as->linModelAtLp,
+                                                 &as->quadModelAtLp, &infeas),
                            0);
                  EXPECT_NEAR(as->quadModelAtLp, -2.0 * r0, 1e-6);
                  EXPECT_EQ(infeas, 0.0);
@@ -509,8 +511,9 @@ TEST(LpStep, ParametricSeriesHalvesUntilTheModelDecreases) {
                  ASSERT_EQ(computeLpStep(c), 0);
                  std::vector<double> hd(2), w(1);
                  double infeas = 0.0;
-                 ASSERT_EQ(penaltyQuadraticModel(c, as, c->penaltyParam, as->lpStep, as->gradient, as->rowValues,
-                                                 hd.data(), w.data(), &as->linModelAtLp, &as->quadModelAtLp, &infeas),
+                 ASSERT_EQ(penaltyQuadraticModel(c, *as, c->penaltyParam, 2, presolvedHessian(c), as->lpStep,
+                                                 as->gradient, as->rowValues, hd.data(), w.data(), &as->linModelAtLp,
+                                                 &as->quadModelAtLp, &infeas),
                            0);
                  EXPECT_NEAR(as->quadModelAtLp, -1.6 + 6 * 0.64, 1e-9);
                  updateLpTrustRadius(c);
