@@ -69,4 +69,5 @@ void activeSetAllocWork(ZV_context *zc, int32_t n, int32_t m) {
   // The working-set Jacobian: every row entry and one entry per bound.
   ints(zc, {&as->wsJacRow, &as->wsJacCol}, d.rowJacNnz + d.n);
   doubles(zc, {&as->wsJacValues}, d.rowJacNnz + d.n);
+  allocLpSubproblem(zc, as);
 }

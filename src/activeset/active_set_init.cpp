@@ -14,6 +14,7 @@
 #include "interior/barrier_state.h"
 #include "linalg/blas.h"
 #include "lp/clp_handle.h"
+#include "lp/lp_subproblem.h"
 #include "output/message.h"
 #include "zorvan_params.h"
 
@@ -167,8 +168,7 @@ void setConstants(ZV_context *zc, ActiveSetState *as) {
   as->lpRadiusFactor = kLpRadiusFactor;
   as->integerRadius = as->prevIntegerRadius = std::floor(as->trustRadius);
   if (hasConstraintsOrBounds(zc)) {
-    for (int64_t i = 0; i < int64_t{as->lpCols} + as->lpRows; ++i) as->lpBasis[i] = 0;
-    for (int32_t i = 0; i <= as->rows.nRows; ++i) as->lpRowWork[i] = 0.0;
+    resetLpStart(zc, as->rows.nRows, as->lpCols, as->lpBasis, as->lpStep, as->lpRowWork);
     as->lpRadius = kLpRadiusFactor * as->trustRadius / rootN;
   }
 }
@@ -217,6 +217,7 @@ int activeSetInit(ZV_context *zc) {
   setUpDimensions(zc, as);
   if (hasConstraintsOrBounds(zc) && createLpEngine(zc) == 0) return 0;
   activeSetAllocWork(zc, n, zc->pre_m);
+  startLpSubproblem(as);
   markMissingDiagonal(zc, as);
   setConstants(zc, as);
   // Repairs of the augmented system start afresh; those of the KKT system

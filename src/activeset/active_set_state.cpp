@@ -69,6 +69,7 @@ void freeActiveSetState(ZV_context *zc) {
   }
   freeSystem(as->aug);
   freeSystem(as->kkt);
+  freeLpSubproblem(as);
   as->~ActiveSetState();
   void *block = as;
   freeBytes(&block);

@@ -11,6 +11,7 @@
 #include "ldlt/ma57_controls.h"
 #include "linsys/projected_cg.h"
 #include "platform/mkl/mkl_pardiso.h"
+#include "lp/lp_subproblem.h"
 
 // The one-sided row form: equality rows first, a ranged constraint as two
 // rows (+c then -c), one row per complementarity pair. The Jacobian is held
@@ -206,6 +207,31 @@ struct ActiveSetState {
   int32_t qrCapacity = 0;
   int32_t *qrJpvt = nullptr, *qrInvPerm = nullptr;
   double *qrTau = nullptr, *qrWork = nullptr, *qrA = nullptr, *qrQ = nullptr;
+
+  // The LP subproblem and its step: penalty steering, the parametric LP
+  // radius and the working set read from the LP solution.
+  LpSubproblem lp;
+  int32_t lpResolve = 0, lpSolveCount = 0, lpStepLinFeasible = 0, lpStatus = 0;
+  int32_t steeringPhase = 1, steeringOutcome = 0, steeringEnabled = 1, lpInfeasStationary = 0;
+  int32_t repeatLpAllowed = 1, parametricStarted = 0, lpSeriesMax = 5;
+  int32_t radiusDirection = 0;
+  double lpStepInfeas = 0.0, infeasAtLp = 0.0, lpInfeasPred = 0.0, lpObjDecrease = 0.0;
+  double firstLpInfeas = 0.0, bestLpInfeas = 0.0, minLpInfeas = 0.0, lpInfeasReduction = 0.0;
+  double lpStepInfeasFinal = 0.0, lpStepNorm = 0.0;
+  double minLpRadius = 1e-6, decreaseFraction = 0.1;  // of the parametric series
+  double bestQuadModel = 0.0;
+  double radiusRatio = 1.0, bestRadiusRatio = 1.0, bestLpRadius = 0.0;
+  double bestInRadiusModel = 0.0, bestInRadiusRatio = 0.0, bestInRadiusLpRadius = 0.0;
+  double radiusBracketLo = 0.0, radiusBracketMid = 0.0, radiusBracketHi = 0.0;
+  double *lpStepSaved = nullptr, *lpStepBest = nullptr, *lpRowsWork = nullptr;
+  int32_t *lpBasisSaved = nullptr, *lpBasisBest = nullptr;
+  // Working set: row marks (-1 in the set), the LP box side of each step
+  // column (-1, 1 or 0) and the counts of the last working-set choice.
+  int32_t *wsRowMark = nullptr, *wsBoxState = nullptr;
+  int32_t nActiveEq = 0, nActiveIneq = 0, nActiveBounds = 0, nBoxActive = 0;
+  int32_t wsChanges = 0, wsUnchangedCount = 0;
+  int32_t degenerateEq = 0, degenerateIneq = 0, degenerateBounds = 0, degenerateCount = 0;
+  int32_t fullStepRun = 0, fullStepRunEnabled = 0;
 };
 
 // The context's block, created zero on first use.
