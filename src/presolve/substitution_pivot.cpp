@@ -40,8 +40,8 @@ bool lineHolds(const CompressedMatrix *m, int32_t line, int32_t k) {
   return p < n && m->minor[s + p] == k;
 }
 
-// The list variables (other than j, not removed) that row r lacks, counted
-// up to cap + 1.
+// The list variables (other than j, not removed) that row r lacks; the
+// count stops once it exceeds cap.
 int64_t missingInRow(const ZV_context *zc, const PresolveData *pd, const SubstCandidates &list, int32_t j, int32_t r,
                      int64_t cap) {
   int64_t count = 0;
@@ -256,7 +256,7 @@ int checkRowFillIn(ZV_context *zc, PresolveData *pd, const SubstCandidates &list
   int result = 1;
   forEachLiveRow(zc, pd->colMatrix, j, list.row, [&](int32_t r, double) {
     if (sum > limit) return;
-    const int64_t count = std::min(missingInRow(zc, pd, list, j, r, cap), cap);
+    const int64_t count = missingInRow(zc, pd, list, j, r, cap);
     if (request != 0 && spareRoom(pd->rowMatrix, r) < count) {
       requestRowRoom(zc, pd, r, static_cast<int32_t>(count));
       result = 0;
