@@ -82,11 +82,7 @@ TEST_P(Substitutions, PresolvedOptimumGivesTheApplicationOptimum) {
   ASSERT_EQ(zc->pre_n, p.preN);
   ASSERT_EQ(zc->pre_m, p.preM);
 
-  setValues(zc->pre_x, p.preX);
-  setValues(zc->pre_l, p.preL);
-  unscaleSolution(zc, zc->presolveData);
-  const EvalArraySet arrays = getEvalArrays(zc);
-  ASSERT_EQ(evalCode(evalFCGA(zc, arrays, nullptr, 0, 1, 1, 0)), 0);
+  const EvalArraySet arrays = evaluatePresolvedPoint(zc, p.preX, p.preL);
   const int n = zc->app_n, m = zc->app_m;
   for (int j = 0; j < n; ++j) EXPECT_NEAR(zc->app_x[j], p.x[j], kTol) << "x" << j;
   EXPECT_NEAR(zc->app_f, p.f, kTol);
