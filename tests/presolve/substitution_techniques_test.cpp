@@ -35,8 +35,13 @@ double entry(const CompressedMatrix *m, int32_t line, int32_t k) {
   return 0.0;
 }
 
-PresolveData *start(ZV_context *zc, const Model &model, int32_t substitution, int32_t initpt = 2) {
+// constant: added to row 0, whose sides stay as the model gives them.
+PresolveData *start(ZV_context *zc, const Model &model, int32_t substitution, int32_t initpt = 2,
+                    double constant = 0.0) {
   buildModel(zc, model);
+  if (constant != 0.0) {
+    EXPECT_EQ(ZV_add_con_constant(zc, 0, constant), 0);
+  }
   zc->resolvedPresolveopSubstitution = substitution;  // spare room in the matrices
   return startPresolve(zc, initpt);
 }
@@ -118,16 +123,22 @@ TEST(SimpleSubstitution, RowsLeftAlone) {
     Model model;
     V x;  // start values of the host
     int records;
+    double constant = 0.0;  // of row 0
   };
   const Model twoRows{{0, 0}, {9, 9}, {{{1, 1}, 2, 2}, {{1, -1}, 0, 0}}};
   Model violated = twoRows, kept = twoRows;
   violated.start = {0, 1};
   kept.start = {1, 1};
+  Model oneRow{{0, 0}, {9, 9}, {{{1, 1}, 2, 2}}};
+  oneRow.start = {1, 1};
   const std::vector<Case> cases{
       // After the first row the second has one live variable.
       {"two rows over the same variables", twoRows, {}, 1},
       {"a start point that violates both rows", violated, {0, 1}, 0},
       {"a start point that satisfies both rows", kept, {1, 1}, 1},
+      // x0 + x1 + 1 = 2 holds at (0.5, 0.5): the constant counts once.
+      {"a start point that satisfies a row with a constant", oneRow, {0.5, 0.5}, 1, 1.0},
+      {"a start point that misses a row with a constant", oneRow, {1, 1}, 0, 1.0},
       {"an inequality", Model{{0, 0}, {9, 9}, {{{1, 1}, 2, 3}}}, {}, 0},
       {"three variables", Model{{0, 0, 0}, {9, 9, 9}, {{{1, 1, 1}, 2, 2}}}, {}, 0},
       {"a complementarity pair", Model{{0, 0}, {9, 9}, {{{1, 1}, 2, 2}}, {}, {}, true}, {}, 0},
@@ -136,7 +147,7 @@ TEST(SimpleSubstitution, RowsLeftAlone) {
     SCOPED_TRACE(c.name);
     zvtest::ContextFixture fixture;
     ZV_context *zc = fixture.get();
-    PresolveData *pd = start(zc, c.model, 1, 0);
+    PresolveData *pd = start(zc, c.model, 1, 0, c.constant);
     if (!c.x.empty()) setValues(zc->app_x, c.x);
     ASSERT_EQ(presolveSimpleSubstitution(zc, pd, nullptr), 0);
     EXPECT_EQ(recordCount(pd, RECORDS_SIMPLE_SUBST), c.records);
