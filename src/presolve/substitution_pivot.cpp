@@ -170,6 +170,7 @@ bool grows(const ZV_context *zc, double before, double after, double tol) {
 ImpliedBounds impliedBoundsOf(ZV_context *zc, PresolveData *pd, int32_t j) {
   const double range = zc->options.bndrange;
   ImpliedBounds b{-range, range, -1, -1, 0, 0};
+  if (pd->activities == nullptr) initRowActivities(zc, pd, 1);
   // A later row replaces an earlier one only when strictly tighter.
   auto take = [&](bool upperBound, double v, int32_t r, int32_t side) {
     if (upperBound && v < b.up) {
