@@ -6,6 +6,7 @@
 #include "presolve/forcing_cons.h"
 #include "presolve/singleton_cons.h"
 #include "presolve/singleton_vars.h"
+#include "presolve/subst_records.h"
 #include "presolve/var_bound_records.h"
 #include "solve/feasibility.h"
 #include "solve/optimality.h"
@@ -46,6 +47,14 @@ void postsolveOp(ZV_context *zc, PresolveData *pd, const PresolveOp &op, double 
       if (validIndex(pd, RECORDS_VAR_BOUND, k)) {
         postsolveVarBound(zc, pd, &recordAt<VarBoundRecord>(pd, RECORDS_VAR_BOUND, k), lambda);
       }
+      break;
+    case PRESOLVE_OP_SIMPLE_SUBST:
+      if (validIndex(pd, RECORDS_SIMPLE_SUBST, k)) {
+        postsolveSimpleSubst(zc, pd, recordAt<SimpleSubstRecord>(pd, RECORDS_SIMPLE_SUBST, k), r, lambda);
+      }
+      break;
+    case PRESOLVE_OP_SUBST:
+      if (validIndex(pd, RECORDS_SUBST, k)) postsolveSubst(zc, pd, recordAt<SubstRecord>(pd, RECORDS_SUBST, k), r, lambda);
       break;
     default: break;
   }

@@ -16,6 +16,7 @@
 #include "presolve/row_activity.h"
 #include "presolve/row_snapshots.h"
 #include "presolve/singleton_var_records.h"
+#include "presolve/subst_records.h"
 #include "presolve/var_bound_records.h"
 
 namespace {
@@ -28,7 +29,8 @@ constexpr int32_t kSubstitutionSpare = 4;
 // layouts here as they bring them.
 constexpr int64_t kRecordBytes[PRESOLVE_RECORD_KINDS] = {
     sizeof(FixedVarRecord), sizeof(SingletonConRecord), sizeof(ForcingRecord), sizeof(DoubletonRecord),
-    sizeof(SingletonVarRecord), sizeof(VarBoundRecord), sizeof(RedundantConRecord)};
+    sizeof(SingletonVarRecord), sizeof(VarBoundRecord), sizeof(RedundantConRecord), 0, sizeof(SimpleSubstRecord),
+    sizeof(SubstRecord)};
 
 template <typename T>
 T *newBlock(ZV_context *zc, uint64_t count = 1) {

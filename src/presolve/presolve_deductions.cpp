@@ -353,10 +353,13 @@ int reportUnboundedVar(ZV_context *zc, PresolveData *pd, int32_t j) {
   return code;
 }
 
-int reportIntegerInfeasibleCon(ZV_context *zc, PresolveData * /*pd*/, int32_t i) {
+// The error record is filled like the other reports', so that
+// ZV_get_presolve_error names the row of a failed presolve.
+int reportIntegerInfeasibleCon(ZV_context *zc, PresolveData *pd, int32_t i) {
   logMessage(zc, "ERROR: Presolve deduced constraint '");
   errorConName(zc, "%s", "c[%d]", i);
   logMessage(zc, "' is integer infeasible.\n");
+  setError(pd, PRESOLVE_ERR_CONSTRAINT, i, -200, 0.0);
   return -200;
 }
 

@@ -8,6 +8,7 @@
 #include "presolve/forcing_cons.h"
 #include "presolve/presolved_setup.h"
 #include "presolve/singleton_var_records.h"
+#include "presolve/subst_records.h"
 #include "solve/problem_scaling.h"
 #include "zorvan.h"
 
@@ -113,7 +114,7 @@ void subtractSingletonRowGradient(ZV_context *zc, PresolveData * /*pd*/, int32_t
 int presolveExpandPoint(ZV_context *zc, PresolveData *pd, double *x) {
   if (zc->options.presolve == 0 || pd == nullptr || pd->opStack == nullptr || x == nullptr) return 0;
   // Newest first: a later elimination may have fixed what an earlier one
-  // refers to. Substitutions bring their expansions with their records.
+  // refers to.
   int changed = 0;
   for (int32_t k = pd->opStack->top; k >= 0; --k) {
     const PresolveOp &op = pd->opStack->entries[k];
@@ -121,6 +122,8 @@ int presolveExpandPoint(ZV_context *zc, PresolveData *pd, double *x) {
       changed += expandFixedVar(recordAt<FixedVarRecord>(pd, RECORDS_FIXED_VAR, op.typeIndex), x);
     } else if (op.type == PRESOLVE_OP_FORCING_CON && op.typeIndex < recordCount(pd, RECORDS_FORCING)) {
       changed += expandForcingCon(zc, pd, recordAt<ForcingRecord>(pd, RECORDS_FORCING, op.typeIndex), x);
+    } else {
+      changed += expandSubstitutionOp(zc, pd, op, x);
     }
   }
   return changed;

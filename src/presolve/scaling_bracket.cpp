@@ -7,6 +7,7 @@
 #include "eval/max_sign.h"
 #include "presolve/presolved_setup.h"
 #include "presolve/singleton_var_records.h"
+#include "presolve/subst_records.h"
 #include "solve/problem_scaling.h"
 #include "zorvan.h"
 
@@ -115,8 +116,7 @@ void unscaleSolution(ZV_context *zc, PresolveData *pd) {
     });
   }
   copyVariables(zc);
-  // Substituted variables take their values from the replay of the
-  // substitutions, which come with their records.
+  replaySubstitutions(zc, pd, zc->app_x);
   copyConstraintMultipliers(zc);
 }
 

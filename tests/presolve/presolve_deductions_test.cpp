@@ -236,7 +236,10 @@ TEST_F(Deductions, DeducedBoundsCountLogAndMarkTheBoundsThatProvedThem) {
   EXPECT_EQ(pd->errComponent, 1);
   EXPECT_EQ(pd->errViolation, 0.5);
   EXPECT_EQ(reportIntegerInfeasibleCon(ctx(), pd, 1), -200);
-  EXPECT_EQ(pd->errCode, -205);  // not touched
+  EXPECT_EQ(pd->errComponent, 3);
+  EXPECT_EQ(pd->errIndex, 1);
+  EXPECT_EQ(pd->errCode, -200);
+  EXPECT_EQ(pd->errViolation, 0.0);
   EXPECT_EQ(reportInfeasibleCon(ctx(), pd, 1, -3.0, 0.5), -204);
   EXPECT_EQ(pd->errViolation, 0.5);
   EXPECT_EQ(reportUnboundedVar(ctx(), pd, 1), -301);

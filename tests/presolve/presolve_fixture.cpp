@@ -7,6 +7,7 @@
 #include "presolve/presolve_driver.h"
 #include "presolve/presolve_techniques.h"
 #include "presolve/presolved_setup.h"
+#include "presolve/scaling_bracket.h"
 #include "support/model_builders.h"
 #include "zorvan.h"
 
@@ -110,6 +111,15 @@ PresolveData *startPresolve(ZV_context *zc, int32_t initpt) {
 }
 
 void setValues(double *dst, const std::vector<double> &values) { std::copy(values.begin(), values.end(), dst); }
+
+EvalArraySet evaluatePresolvedPoint(ZV_context *zc, const std::vector<double> &x, const std::vector<double> &lambda) {
+  setValues(zc->pre_x, x);
+  setValues(zc->pre_l, lambda);
+  unscaleSolution(zc, zc->presolveData);
+  const EvalArraySet arrays = getEvalArrays(zc);
+  EXPECT_EQ(evalCode(evalFCGA(zc, arrays, nullptr, 0, 1, 1, 0)), 0);
+  return arrays;
+}
 
 void PresolveModel::presolve() {
   prepareModel(ctx());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "context/context.h"
+#include "eval/dispatchers.h"
 #include "presolve/presolve_data.h"
 #include "support/test_support.h"
 
@@ -53,6 +54,11 @@ PresolveData *startPresolve(ZV_context *zc, int32_t initpt);
 
 // Writes values into a context-owned array of n entries.
 void setValues(double *dst, const std::vector<double> &values);
+
+// A presolved point and its multipliers taken back to the application
+// problem as after an algorithm run (unscaled, eliminated values
+// replayed) and evaluated in both spaces.
+EvalArraySet evaluatePresolvedPoint(ZV_context *zc, const std::vector<double> &x, const std::vector<double> &lambda);
 
 template <typename T>
 std::vector<T> asVector(const T *p, int64_t n) {

@@ -81,11 +81,7 @@ TEST_P(SingletonVariables, PresolvedOptimumGivesTheApplicationOptimum) {
   ASSERT_EQ(zc->pre_n, p.preN);
   ASSERT_EQ(zc->pre_m, p.preM);
 
-  setValues(zc->pre_x, p.preX);
-  setValues(zc->pre_l, p.preL);
-  unscaleSolution(zc, zc->presolveData);
-  const EvalArraySet arrays = getEvalArrays(zc);
-  ASSERT_EQ(evalCode(evalFCGA(zc, arrays, nullptr, 0, 1, 1, 0)), 0);
+  const EvalArraySet arrays = evaluatePresolvedPoint(zc, p.preX, p.preL);
   const int n = zc->app_n, m = zc->app_m;
   EXPECT_EQ(asVector(zc->app_x, n), p.x);
   EXPECT_NEAR(zc->app_f, p.f, kTol);
