@@ -4,6 +4,8 @@
 #include "output/message.h"
 #include "presolve/fixed_vars.h"
 #include "presolve/forcing_cons.h"
+#include "presolve/implied_comp.h"
+#include "presolve/parallel_rows.h"
 #include "presolve/singleton_cons.h"
 #include "presolve/singleton_vars.h"
 #include "presolve/var_bound_records.h"
@@ -45,6 +47,16 @@ void postsolveOp(ZV_context *zc, PresolveData *pd, const PresolveOp &op, double 
     case PRESOLVE_OP_VAR_BOUND:
       if (validIndex(pd, RECORDS_VAR_BOUND, k)) {
         postsolveVarBound(zc, pd, &recordAt<VarBoundRecord>(pd, RECORDS_VAR_BOUND, k), lambda);
+      }
+      break;
+    case PRESOLVE_OP_IMPLIED_COMP:
+      if (validIndex(pd, RECORDS_IMPLIED_COMP, k)) {
+        postsolveImpliedComp(zc, pd, recordAt<ImpliedCompRecord>(pd, RECORDS_IMPLIED_COMP, k), r, lambda);
+      }
+      break;
+    case PRESOLVE_OP_IMPLIED_EQUALITY:
+      if (validIndex(pd, RECORDS_IMPLIED_EQUALITY, k)) {
+        postsolveImpliedEquality(zc, recordAt<ImpliedEquality>(pd, RECORDS_IMPLIED_EQUALITY, k), zc->app_x, lambda);
       }
       break;
     default: break;

@@ -10,6 +10,8 @@
 #include "context/scratch_array.h"
 #include "output/message.h"
 #include "presolve/compressed_matrix.h"
+#include "presolve/implied_comp.h"
+#include "presolve/parallel_rows.h"
 #include "presolve/presolve_linear_terms.h"
 #include "presolve/presolve_records.h"
 #include "presolve/row_activity.h"
@@ -27,7 +29,8 @@ constexpr int32_t kSubstitutionSpare = 4;
 // layouts here as they bring them.
 constexpr int64_t kRecordBytes[PRESOLVE_RECORD_KINDS] = {
     sizeof(FixedVarRecord), sizeof(SingletonConRecord), sizeof(ForcingRecord), sizeof(DoubletonRecord),
-    sizeof(SingletonVarRecord), sizeof(VarBoundRecord)};
+    sizeof(SingletonVarRecord), sizeof(VarBoundRecord),
+    0, sizeof(ImpliedCompRecord), 0, 0, sizeof(ImpliedEquality)};
 
 template <typename T>
 T *newBlock(ZV_context *zc, uint64_t count = 1) {

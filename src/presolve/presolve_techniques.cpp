@@ -5,6 +5,3 @@ void presolveStructuredBigMCoefficients(ZV_context *, PresolveData *) {}
 int presolveStrengthenVarCoeff(ZV_context *, PresolveData *) { return 0; }
 int presolveSimpleSubstitution(ZV_context *, PresolveData *, const int32_t *) { return 0; }
 int presolveSubstitution(ZV_context *, PresolveData *, const int32_t *) { return 0; }
-int presolveParallelRows(ZV_context *, PresolveData *) { return 0; }
-int presolveDependentRows(ZV_context *, PresolveData *, int32_t) { return 0; }
-void presolveImpliedComplementarity(ZV_context *, PresolveData *) {}

@@ -31,6 +31,8 @@ int presolveStrengthenVarCoeff(ZV_context *zc, PresolveData *pd);
 int presolveSimpleSubstitution(ZV_context *zc, PresolveData *pd, const int32_t *coneVarMarks);
 int presolveSubstitution(ZV_context *zc, PresolveData *pd, const int32_t *coneVarMarks);
 int presolveParallelRows(ZV_context *zc, PresolveData *pd);
-int presolveDependentRows(ZV_context *zc, PresolveData *pd, int32_t flags);
+// Number of dependent equality rows removed; flags (app_m, may be NULL)
+// receives 1 for each of them.
+int presolveDependentRows(ZV_context *zc, PresolveData *pd, int32_t *flags, int32_t unused);
 int presolveStrengthenVarBound(ZV_context *zc, PresolveData *pd, int32_t dropRedundant, int32_t force);
 void presolveImpliedComplementarity(ZV_context *zc, PresolveData *pd);
