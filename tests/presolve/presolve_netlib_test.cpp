@@ -1,6 +1,7 @@
-// Small Netlib LPs solved with presolve on and off by the same LP stand-in
-// in the interior-point slot reach their known optima, and the postsolved
-// multipliers satisfy stationarity with the right signs.
+// Small Netlib LPs solved with presolve off, on, and on with the
+// dependent-row detection by the same LP stand-in in the interior-point
+// slot reach their known optima, and the postsolved multipliers satisfy
+// stationarity with the right signs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,8 +59,9 @@ TEST(PresolveNetlib, SmallLpsReachTheirOptimaWithAndWithoutPresolve) {
   const std::map<std::string, double> optima = knownOptima();
   const zvtest::ScratchDir dir;
   zvtest::BarrierSlotRoutine lpSolver([](ZV_context *c) { EXPECT_EQ(solvePresolvedLp(c), 0); });
+  // The last six hold parallel rows, and degen2 and scorpion dependent ones.
   for (const char *problem : {"afiro", "adlittle", "blend", "kb2", "sc50a", "sc50b", "sc105", "scagr7", "share2b",
-                              "stocfor1"}) {
+                              "stocfor1", "agg", "boeing1", "bore3d", "degen2", "e226", "scorpion"}) {
     const std::string path = dir.path() + "/" + problem + ".mps";
     ASSERT_TRUE(zvtest::gunzipFile(kNetlibDir + "/" + problem + ".mps.gz", path)) << problem;
     const double optimum = optima.at(problem);
