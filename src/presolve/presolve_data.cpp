@@ -317,7 +317,11 @@ void copyPresolveData(ZV_context *destination, ZV_context *source) {
   for (int32_t k = 0; k < PRESOLVE_RECORD_KINDS; ++k) {
     const PresolveRecordVector &v = from->records[k];
     PresolveRecordVector &w = to->records[k];
-    makeRecordVector(destination, &w, static_cast<PresolveRecordKind>(k), v.capacity);
+    if (k == RECORDS_IMPLIED_EQUALITY) {
+      resizeImpliedEqualities(destination, to, v.capacity);
+    } else {
+      makeRecordVector(destination, &w, static_cast<PresolveRecordKind>(k), v.capacity);
+    }
     w.itemBytes = v.itemBytes;
     w.count = v.count;
     if (v.items != nullptr && v.count > 0) std::memcpy(w.items, v.items, static_cast<size_t>(v.itemBytes) * v.count);

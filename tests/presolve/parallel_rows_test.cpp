@@ -118,6 +118,28 @@ TEST(ParallelRows, ImpliedEqualityWithoutRecordingLeavesNoOperation) {
   EXPECT_EQ(pd->opStack->top, -1);
 }
 
+// A copy of the presolve data (a clone's) keeps the implied equalities.
+TEST(ParallelRows, CopiedPresolveDataKeepsTheImpliedEqualities) {
+  zvtest::ContextFixture fixture, clone;
+  ZV_context *zc = fixture.get();
+  ASSERT_NO_FATAL_FAILURE(buildModel(zc, Model{{0, 0}, {10, 10}, {{{1, 1}, -kInf, 4}, {{2, 2}, 8, kInf}}}));
+  PresolveData *pd = startPresolve(zc, 0);
+  ASSERT_EQ(presolveParallelRows(zc, pd), 0);
+  clone->app_n = 2;
+  clone->app_m = 2;
+  clone->options.presolve_dbg = 2;
+  zvtest::OutputCapture out(clone.get());
+  copyPresolveData(clone.get(), zc);
+  EXPECT_NE(out.text().find("      ->Resizing implied equality vector: 0 -> 1\n"), std::string::npos) << out.text();
+  const PresolveData *copy = clone->presolveData;
+  ASSERT_EQ(recordCount(copy, RECORDS_IMPLIED_EQUALITY), 1);
+  const ImpliedEquality &r = recordAt<ImpliedEquality>(copy, RECORDS_IMPLIED_EQUALITY, 0);
+  EXPECT_EQ(r.dropped, 1);
+  EXPECT_EQ(r.kept, 0);
+  EXPECT_EQ(r.side, IMPLIED_EQ_UPPER);
+  EXPECT_EQ(r.scale, 0.5);
+}
+
 // Names in the error lines are the full model names.
 TEST(ParallelRows, ErrorLinesNameTheRows) {
   zvtest::ContextFixture fixture;
