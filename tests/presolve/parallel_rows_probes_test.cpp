@@ -64,32 +64,6 @@ Solved solveLp(const LpProbe &p, int presolve) {
   return s;
 }
 
-// Stationarity c + A' lambda + z = 0, and every multiplier away from 0 on
-// an active side of the sign the library gives it (negative at a lower
-// side, positive at an upper one).
-void expectOptimalityConditions(const LpProbe &p, const V &x, const V &lambda) {
-  const size_t n = p.c.size(), m = p.cLo.size();
-  V r = p.c, activity(m, 0.0);
-  for (const Term &t : p.terms) {
-    r[t.var] += t.coef * lambda[t.row];
-    activity[t.row] += t.coef * x[t.var];
-  }
-  auto expectSide = [&](const std::string &what, double v, double value, double lo, double up) {
-    if (v < -kTol) {
-      EXPECT_NEAR(value, lo, 1e-6) << what << " has a lower-side multiplier " << v;
-    }
-    if (v > kTol) {
-      EXPECT_NEAR(value, up, 1e-6) << what << " has an upper-side multiplier " << v;
-    }
-  };
-  for (size_t i = 0; i < m; ++i) expectSide("c" + std::to_string(i), lambda[i], activity[i], p.cLo[i], p.cUp[i]);
-  for (size_t j = 0; j < n; ++j) {
-    r[j] += lambda[m + j];
-    EXPECT_NEAR(r[j], 0.0, 1e-6) << "stationarity of x" << j;
-    expectSide("x" + std::to_string(j), lambda[m + j], x[j], p.xLo[j], p.xUp[j]);
-  }
-}
-
 class ReducedLps : public ::testing::TestWithParam<LpProbe> {};
 
 TEST_P(ReducedLps, PresolveOnAndOffReachTheSameOptimum) {
@@ -100,7 +74,7 @@ TEST_P(ReducedLps, PresolveOnAndOffReachTheSameOptimum) {
     ASSERT_EQ(s.rc, 0) << s.log;
     EXPECT_NEAR(s.f, p.f, kTol);
     for (size_t j = 0; j < p.x.size(); ++j) EXPECT_NEAR(s.x[j], p.x[j], kTol) << "x" << j;
-    expectOptimalityConditions(p, s.x, s.lambda);
+    expectLinearOptimality(0, p.c, p.xLo, p.xUp, p.terms, p.cLo, p.cUp, s.x, s.lambda, kTol);
     if (presolve == 0) continue;
     for (const char *message : p.messages) EXPECT_NE(s.log.find(message), std::string::npos) << message << s.log;
     for (size_t k = 0; k < p.lambda.size(); ++k) EXPECT_NEAR(s.lambda[k], p.lambda[k], kTol) << "multiplier " << k;
@@ -150,12 +124,10 @@ TEST(ReducedLpEdges, ContradictingDuplicateEqualitiesEndTheSolve) {
                             "       Inconsistent bounds between c[0] and c[1]\n"),
             std::string::npos)
       << out.text();
-  int component = 0, index = -1, error = 0;
-  double violation = 0.0;
-  EXPECT_EQ(ZV_get_presolve_error(zc, &component, &index, &error, &violation), 1);
-  EXPECT_EQ(component, 3);
-  EXPECT_EQ(index, 0);
-  EXPECT_EQ(error, -204);
+  const PresolveErrorRecord e = presolveError(zc);
+  EXPECT_EQ(e.component, 3);
+  EXPECT_EQ(e.index, 0);
+  EXPECT_EQ(e.error, -204);
 }
 
 // x0 + x1 + x2 + x4 = 4 with x4 fixed at 1 is x0 + x1 + x2 = 3 to the
