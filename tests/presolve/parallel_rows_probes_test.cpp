@@ -34,6 +34,7 @@ struct LpProbe {
   V x;
   double f;
   V lambda;  // with presolve on; empty when only their validity counts
+  int goal = 0;  // 1 maximises
 };
 void PrintTo(const LpProbe &p, std::ostream *os) { *os << p.name; }
 
@@ -47,7 +48,7 @@ struct Solved {
 Solved solveLp(const LpProbe &p, int presolve) {
   zvtest::ContextFixture fixture;
   ZV_context *zc = fixture.get();
-  buildFromTerms(zc, 0, p.c, p.xLo, p.xUp, p.terms, p.cLo, p.cUp);
+  buildFromTerms(zc, p.goal, p.c, p.xLo, p.xUp, p.terms, p.cLo, p.cUp);
   EXPECT_EQ(ZV_set_int_param_by_name(zc, "presolve", presolve), 0);
   EXPECT_EQ(ZV_set_int_param_by_name(zc, "nlp_algorithm", ZV_ALG_BAR_DIRECT), 0);
   EXPECT_EQ(ZV_set_int_param_by_name(zc, "presolve_dbg", 1), 0);
@@ -74,7 +75,7 @@ TEST_P(ReducedLps, PresolveOnAndOffReachTheSameOptimum) {
     ASSERT_EQ(s.rc, 0) << s.log;
     EXPECT_NEAR(s.f, p.f, kTol);
     for (size_t j = 0; j < p.x.size(); ++j) EXPECT_NEAR(s.x[j], p.x[j], kTol) << "x" << j;
-    expectLinearOptimality(0, p.c, p.xLo, p.xUp, p.terms, p.cLo, p.cUp, s.x, s.lambda, kTol);
+    expectLinearOptimality(p.goal, p.c, p.xLo, p.xUp, p.terms, p.cLo, p.cUp, s.x, s.lambda, kTol);
     if (presolve == 0) continue;
     for (const char *message : p.messages) EXPECT_NE(s.log.find(message), std::string::npos) << message << s.log;
     for (size_t k = 0; k < p.lambda.size(); ++k) EXPECT_NEAR(s.lambda[k], p.lambda[k], kTol) << "multiplier " << k;
@@ -99,6 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {{0, 0, 2}, {0, 1, 2}, {1, 0, 1}, {1, 1, 1}}, {8, -kInf}, {kInf, 4}, {},
                 {kOneRow, "  Parallel rows:           1 (", kImpliedEquality},
                 {4, 0}, 4, {-0.5, 0, 0, -1}},
+        // The same as a maximisation of -x0 - 2 x1, whose multipliers have
+        // the other sign.
+        LpProbe{"ImpliedEqualityWhenMaximising", {-1, -2}, {0, 0}, {10, 10},
+                {{0, 0, 1}, {0, 1, 1}, {1, 0, 2}, {1, 1, 2}}, {-kInf, 8}, {4, kInf}, {},
+                {kOneRow, kImpliedEquality}, {4, 0}, -4, {0, 0.5, 0, 1}, 1},
         // min x0 + 2 x1 + 3 x2, x0 + x1 + x2 = 2 twice (once doubled).
         LpProbe{"DuplicateEqualities", {1, 2, 3}, {0, 0, 0}, {10, 10, 10},
                 {{0, 0, 1}, {0, 1, 1}, {0, 2, 1}, {1, 0, 2}, {1, 1, 2}, {1, 2, 2}}, {2, 4}, {2, 4}, {},
