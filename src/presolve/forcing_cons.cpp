@@ -140,8 +140,10 @@ int presolveForcingCons(ZV_context *zc, PresolveData *pd, const int32_t *coneVar
     if (act.maxAct < cLo - o.presolve_tol || act.minAct > cUp + o.presolve_tol) {
       return stop(reportInfeasibleCon(zc, pd, i, act.minAct, act.maxAct));
     }
-    const bool atLower = cLo > -o.bndrange && relativeEqual(act.maxAct, cLo, tol) != 0;
-    const bool atUpper = cUp < o.bndrange && relativeEqual(act.minAct, cUp, tol) != 0;
+    // An infinite activity passes the one-sided relative test against any
+    // side: only a finite one can force the row.
+    const bool atLower = cLo > -o.bndrange && act.maxAct < o.bndrange && relativeEqual(act.maxAct, cLo, tol) != 0;
+    const bool atUpper = cUp < o.bndrange && act.minAct > -o.bndrange && relativeEqual(act.minAct, cUp, tol) != 0;
     if (act.allowed && (atLower || atUpper)) {
       logForcing(zc, i, atLower, atLower ? act.maxAct : act.minAct);
       const int32_t kind = atLower ? FORCING_AT_LOWER : FORCING_AT_UPPER;

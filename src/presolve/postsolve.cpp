@@ -4,6 +4,8 @@
 #include "output/message.h"
 #include "presolve/fixed_vars.h"
 #include "presolve/forcing_cons.h"
+#include "presolve/implied_comp.h"
+#include "presolve/parallel_rows.h"
 #include "presolve/singleton_cons.h"
 #include "presolve/singleton_vars.h"
 #include "presolve/subst_records.h"
@@ -55,6 +57,16 @@ void postsolveOp(ZV_context *zc, PresolveData *pd, const PresolveOp &op, double 
       break;
     case PRESOLVE_OP_SUBST:
       if (validIndex(pd, RECORDS_SUBST, k)) postsolveSubst(zc, pd, recordAt<SubstRecord>(pd, RECORDS_SUBST, k), r, lambda);
+      break;
+    case PRESOLVE_OP_IMPLIED_COMP:
+      if (validIndex(pd, RECORDS_IMPLIED_COMP, k)) {
+        postsolveImpliedComp(zc, pd, recordAt<ImpliedCompRecord>(pd, RECORDS_IMPLIED_COMP, k), r, lambda);
+      }
+      break;
+    case PRESOLVE_OP_IMPLIED_EQUALITY:
+      if (validIndex(pd, RECORDS_IMPLIED_EQUALITY, k)) {
+        postsolveImpliedEquality(zc, recordAt<ImpliedEquality>(pd, RECORDS_IMPLIED_EQUALITY, k), zc->app_x, lambda);
+      }
       break;
     default: break;
   }

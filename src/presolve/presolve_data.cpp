@@ -10,6 +10,8 @@
 #include "context/scratch_array.h"
 #include "output/message.h"
 #include "presolve/compressed_matrix.h"
+#include "presolve/implied_comp.h"
+#include "presolve/parallel_rows.h"
 #include "presolve/presolve_linear_terms.h"
 #include "presolve/presolve_records.h"
 #include "presolve/redundant_records.h"
@@ -29,8 +31,8 @@ constexpr int32_t kSubstitutionSpare = 4;
 // layouts here as they bring them.
 constexpr int64_t kRecordBytes[PRESOLVE_RECORD_KINDS] = {
     sizeof(FixedVarRecord), sizeof(SingletonConRecord), sizeof(ForcingRecord), sizeof(DoubletonRecord),
-    sizeof(SingletonVarRecord), sizeof(VarBoundRecord), sizeof(RedundantConRecord), 0, sizeof(SimpleSubstRecord),
-    sizeof(SubstRecord)};
+    sizeof(SingletonVarRecord), sizeof(VarBoundRecord), sizeof(RedundantConRecord), sizeof(ImpliedCompRecord),
+    sizeof(SimpleSubstRecord), sizeof(SubstRecord), sizeof(ImpliedEquality)};
 
 template <typename T>
 T *newBlock(ZV_context *zc, uint64_t count = 1) {
@@ -325,6 +327,8 @@ void copyPresolveData(ZV_context *destination, ZV_context *source) {
     PresolveRecordVector &w = to->records[k];
     if (k == RECORDS_REDUNDANT) {
       resizeRedundantRecords(destination, to, v.capacity);
+    } else if (k == RECORDS_IMPLIED_EQUALITY) {
+      resizeImpliedEqualities(destination, to, v.capacity);
     } else {
       makeRecordVector(destination, &w, static_cast<PresolveRecordKind>(k), v.capacity);
     }

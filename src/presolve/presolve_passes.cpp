@@ -134,7 +134,7 @@ int finalOperations(ZV_context *zc, PresolveData *pd, const PassPlan &plan, cons
   mergeTightBounds(zc);
   if (fullLevel(plan) && o.presolveop_redundant > 0) {
     if (const int rc = presolveParallelRows(zc, pd); rc < 0) return rc;
-    if (o.presolveop_redundant >= 2) presolveDependentRows(zc, pd, 0);
+    if (o.presolveop_redundant >= 2) presolveDependentRows(zc, pd, nullptr, 0);
   }
   const int32_t drop = o.presolveop_varbnd_drop_redundant;
   if (plan.tighten == kTightenOnce || drop == 1) {

@@ -1,7 +1,6 @@
 // The entries of the presolve techniques that the driver runs. A technique
 // returns 0 (or, where stated, a count) on success and a negative code when
-// it proved the problem infeasible or unbounded; until a technique is built
-// its entry changes nothing.
+// it proved the problem infeasible or unbounded.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +30,8 @@ int presolveStrengthenVarCoeff(ZV_context *zc, PresolveData *pd);
 int presolveSimpleSubstitution(ZV_context *zc, PresolveData *pd, const int32_t *coneVarMarks);
 int presolveSubstitution(ZV_context *zc, PresolveData *pd, const int32_t *coneVarMarks);
 int presolveParallelRows(ZV_context *zc, PresolveData *pd);
-int presolveDependentRows(ZV_context *zc, PresolveData *pd, int32_t flags);
+// Number of dependent equality rows removed; flags (app_m, may be NULL)
+// receives 1 for each of them.
+int presolveDependentRows(ZV_context *zc, PresolveData *pd, int32_t *flags, int32_t unused);
 int presolveStrengthenVarBound(ZV_context *zc, PresolveData *pd, int32_t dropRedundant, int32_t force);
 void presolveImpliedComplementarity(ZV_context *zc, PresolveData *pd);

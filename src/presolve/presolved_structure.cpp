@@ -11,6 +11,7 @@
 
 #include "linalg/timers.h"
 #include "output/message.h"
+#include "presolve/implied_comp.h"
 #include "presolve/presolve_data.h"
 #include "presolve/presolved_arrays.h"
 #include "presolve/presolved_setup.h"
@@ -140,7 +141,39 @@ void keepOneVariable(ZV_context *zc, bool presolveBounds) {
   }
 }
 
+// Implied complementarities of the presolve, in record order.
+int32_t impliedPairCount(const ZV_context *zc) {
+  const PresolveData *pd = zc->presolveData;
+  return pd != nullptr && pd->records[RECORDS_IMPLIED_COMP].items != nullptr ? recordCount(pd, RECORDS_IMPLIED_COMP)
+                                                                             : 0;
+}
+
+// The pair arrays (and the per-pair scale factors and tolerances when they
+// exist) sized for the model's pairs and the implied ones.
+void sizePairArrays(ZV_context *zc, int32_t implied) {
+  const int64_t total = static_cast<int64_t>(zc->app_ncc) + implied;
+  for (int32_t **p : {&zc->pre_ccIndexList1, &zc->pre_ccIndexList2}) {
+    presolved::regrow(zc, p, total, *p != nullptr ? zc->app_ncc : 0, int32_t{-1});
+  }
+  if (zc->pre_ccScaleFactors != nullptr) presolved::regrow(zc, &zc->pre_ccScaleFactors, total, zc->app_ncc, 1.0);
+  if (zc->pre_ccFeasTols != nullptr) presolved::regrow(zc, &zc->pre_ccFeasTols, total, zc->app_ncc, 0.0);
+}
+
+void appendImpliedPairs(ZV_context *zc, int32_t implied) {
+  const PresolveData *pd = zc->presolveData;
+  for (int32_t k = 0; k < implied; ++k) {
+    const auto &rec = recordAt<ImpliedCompRecord>(pd, RECORDS_IMPLIED_COMP, k);
+    const int32_t a = zc->app_xPresolveMap[rec.firstVar], b = zc->app_xPresolveMap[rec.secondVar];
+    if (a < 0 || b < 0) continue;
+    zc->pre_ccIndexList1[zc->pre_ncc] = a;
+    zc->pre_ccIndexList2[zc->pre_ncc] = b;
+    ++zc->pre_ncc;
+  }
+}
+
 void renumberComplementarity(ZV_context *zc) {
+  const int32_t implied = impliedPairCount(zc);
+  if (implied > 0) sizePairArrays(zc, implied);
   int32_t kept = 0;
   for (int32_t k = 0; k < zc->app_ncc; ++k) {
     const int32_t a = zc->app_ccIndexList1[k], b = zc->app_ccIndexList2[k];
@@ -153,9 +186,10 @@ void renumberComplementarity(ZV_context *zc) {
     ++kept;
   }
   zc->pre_ncc = kept;
-  if (zc->app_ncc == 0) return;
+  appendImpliedPairs(zc, implied);
+  if (zc->app_ncc == 0 && implied == 0) return;
   presolved::fresh(zc, &zc->pre_ccPartner, zc->pre_n, -1);
-  for (int32_t k = 0; k < kept; ++k) {
+  for (int32_t k = 0; k < zc->pre_ncc; ++k) {
     zc->pre_ccPartner[zc->pre_ccIndexList1[k]] = zc->pre_ccIndexList2[k];
     zc->pre_ccPartner[zc->pre_ccIndexList2[k]] = zc->pre_ccIndexList1[k];
   }

@@ -154,13 +154,11 @@ TEST(FixingEliminationEdges, InfeasibleForcingRowEndsTheSolve) {
   EXPECT_NE(out.text().find("Zorvan presolver has deduced that constraint c[0] cannot be satisfied.\n"),
             std::string::npos)
       << out.text();
-  int component = 0, index = -1, error = 0;
-  double violation = 0.0;
-  EXPECT_EQ(ZV_get_presolve_error(zc, &component, &index, &error, &violation), 1);
-  EXPECT_EQ(component, 3);
-  EXPECT_EQ(index, 0);
-  EXPECT_EQ(error, -204);
-  EXPECT_EQ(violation, 1.0);
+  const PresolveErrorRecord e = presolveError(zc);
+  EXPECT_EQ(e.component, 3);
+  EXPECT_EQ(e.index, 0);
+  EXPECT_EQ(e.error, -204);
+  EXPECT_EQ(e.violation, 1.0);
 }
 
 // The start point gives a fixed variable its value whatever the host gave.

@@ -48,30 +48,8 @@ void build(ZV_context *zc, const Probe &p) {
   buildFromTerms(zc, p.goal, p.c, p.xLo, p.xUp, p.terms, p.cLo, p.cUp);
 }
 
-// Stationarity c + A' lambda + z = 0, and every multiplier away from 0 on
-// an active side of the sign its goal allows.
 void expectOptimalityConditions(const Probe &p, const V &x, const V &lambda) {
-  const size_t n = p.c.size(), m = p.cLo.size();
-  V r = p.c, activity(m, 0.0);
-  for (const Term &t : p.terms) {
-    r[t.var] += t.coef * lambda[t.row];
-    activity[t.row] += t.coef * x[t.var];
-  }
-  const double sigma = p.goal == 0 ? 1.0 : -1.0;
-  auto expectSide = [&](const std::string &what, double v, double value, double lo, double up) {
-    if (sigma * v < -kTol) {
-      EXPECT_NEAR(value, lo, 1e-9) << what << " has a lower-side multiplier " << v;
-    }
-    if (sigma * v > kTol) {
-      EXPECT_NEAR(value, up, 1e-9) << what << " has an upper-side multiplier " << v;
-    }
-  };
-  for (size_t i = 0; i < m; ++i) expectSide("c" + std::to_string(i), lambda[i], activity[i], p.cLo[i], p.cUp[i]);
-  for (size_t j = 0; j < n; ++j) {
-    r[j] += lambda[m + j];
-    EXPECT_NEAR(r[j], 0.0, 1e-9) << "stationarity of x" << j;
-    expectSide("x" + std::to_string(j), lambda[m + j], x[j], p.xLo[j], p.xUp[j]);
-  }
+  expectLinearOptimality(p.goal, p.c, p.xLo, p.xUp, p.terms, p.cLo, p.cUp, x, lambda, kTol);
 }
 
 class FixingEliminations : public ::testing::TestWithParam<Probe> {};

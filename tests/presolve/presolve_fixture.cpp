@@ -1,6 +1,7 @@
 #include "presolve/presolve_fixture.h"
 
 #include <algorithm>
+#include <string>
 
 #include "context/alloc.h"
 #include "presolve/classify.h"
@@ -100,6 +101,39 @@ void buildFromTerms(ZV_context *zc, int goal, const std::vector<double> &c, cons
     }
   }
   ASSERT_EQ(ZV_set_obj_goal(zc, goal), 0);
+}
+
+void expectLinearOptimality(int goal, const std::vector<double> &c, const std::vector<double> &xLo,
+                            const std::vector<double> &xUp, const std::vector<Term> &terms,
+                            const std::vector<double> &cLo, const std::vector<double> &cUp,
+                            const std::vector<double> &x, const std::vector<double> &lambda, double tol) {
+  const size_t n = c.size(), m = cLo.size();
+  std::vector<double> r = c, activity(m, 0.0);
+  for (const Term &t : terms) {
+    r[t.var] += t.coef * lambda[t.row];
+    activity[t.row] += t.coef * x[t.var];
+  }
+  const double sigma = goal == 0 ? 1.0 : -1.0;
+  auto expectSide = [&](const std::string &what, double v, double value, double lo, double up) {
+    if (sigma * v < -tol) {
+      EXPECT_NEAR(value, lo, tol) << what << " has a lower-side multiplier " << v;
+    }
+    if (sigma * v > tol) {
+      EXPECT_NEAR(value, up, tol) << what << " has an upper-side multiplier " << v;
+    }
+  };
+  for (size_t i = 0; i < m; ++i) expectSide("c" + std::to_string(i), lambda[i], activity[i], cLo[i], cUp[i]);
+  for (size_t j = 0; j < n; ++j) {
+    r[j] += lambda[m + j];
+    EXPECT_NEAR(r[j], 0.0, tol) << "stationarity of x" << j;
+    expectSide("x" + std::to_string(j), lambda[m + j], x[j], xLo[j], xUp[j]);
+  }
+}
+
+PresolveErrorRecord presolveError(ZV_context *zc) {
+  PresolveErrorRecord e;
+  EXPECT_EQ(ZV_get_presolve_error(zc, &e.component, &e.index, &e.error, &e.violation), 1);
+  return e;
 }
 
 PresolveData *startPresolve(ZV_context *zc, int32_t initpt) {

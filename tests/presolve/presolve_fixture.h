@@ -49,6 +49,21 @@ struct Term {
 void buildFromTerms(ZV_context *zc, int goal, const std::vector<double> &c, const std::vector<double> &xLo,
                     const std::vector<double> &xUp, const std::vector<Term> &terms, const std::vector<double> &cLo,
                     const std::vector<double> &cUp);
+// Stationarity c + A' lambda + z = 0 at x of the linear model, and every
+// multiplier beyond tol on an active side of the sign the goal gives it
+// (minimising: negative at a lower side, positive at an upper one).
+void expectLinearOptimality(int goal, const std::vector<double> &c, const std::vector<double> &xLo,
+                            const std::vector<double> &xUp, const std::vector<Term> &terms,
+                            const std::vector<double> &cLo, const std::vector<double> &cUp,
+                            const std::vector<double> &x, const std::vector<double> &lambda, double tol);
+
+// The error record of ZV_get_presolve_error, which must report one.
+struct PresolveErrorRecord {
+  int component = 0, index = -1, error = 0;
+  double violation = 0.0;
+};
+PresolveErrorRecord presolveError(ZV_context *zc);
+
 // The model prepared as a solve does and a fresh presolve started on it.
 PresolveData *startPresolve(ZV_context *zc, int32_t initpt);
 
