@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target hello_context solve_start_point
+cmake --build build -j "$(nproc)" --target hello_context solve_hs071
 ./build/examples/hello_context
-./build/examples/solve_start_point
+./build/examples/solve_hs071

@@ -6,6 +6,7 @@
 #include "eval/dispatchers.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_state.h"
+#include "output/barrier_debug_files.h"
 #include "solve/iterates.h"
 
 void barrierFinish(ZV_context *zc) {
@@ -20,5 +21,6 @@ void barrierFinish(ZV_context *zc) {
     std::copy(bs->preLambda, bs->preLambda + zc->pre_m + zc->pre_n, zc->pre_l);
   }
   std::copy(bs->x, bs->x + zc->pre_n, zc->pre_x);
+  if (bs->restartPending == 0) finishBarrierDebugFiles(zc);
   zc->solveState = SOLVE_STATE_DONE;
 }

@@ -15,6 +15,7 @@
 #include "interior/barrier_objective.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
+#include "output/barrier_debug_files.h"
 #include "interior/cone_identify.h"
 #include "interior/cone_kernels.h"
 #include "interior/cone_records.h"
@@ -214,6 +215,10 @@ int prepareRun(ZV_context *zc, bool restart) {
   if (!restart) {
     bs->restartCode = 0;
     bs->restartKind = RESTART_FIRST_RUN;
+    if (openBarrierDebugFiles(zc) == 0) {
+      zc->solveState = SOLVE_STATE_DONE;
+      return -1;
+    }
   }
   const int rc = setUpCones(zc, restart);
   if (rc != 0) return rc;
@@ -293,5 +298,9 @@ int barrierInit(ZV_context *zc) {
   bs->gradNormInit = bs->gradNorm0;
   clearRestartRequest(zc);
   startNorms(zc);
+  if (!restart && zc->options.outlev > 1 && zc->options.debug == ZV_DEBUG_PROBLEM) {
+    printBarrierDebugHeaders(zc, zc->barrierDebugFiles, bs->numDual, 0, bs->conResid, bs->measures.objValue,
+                             bs->feasErr, bs->mu, bs->trustRadius, bs->penaltyFloor, bs->fBar);
+  }
   return setUpCgPreconditioner(zc);
 }

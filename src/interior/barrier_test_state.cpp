@@ -10,6 +10,7 @@
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"
 #include "interior/constraint_penalty.h"
+#include "output/barrier_debug_files.h"
 #include "output/iter_log.h"
 #include "output/message.h"
 #include "solve/iterates.h"
@@ -74,6 +75,7 @@ void logIteration(BarrierRun &run) {
   const bool due = outlev > kOutlevIter10 || (outlev == kOutlevIter10 && zc->nIters % kLogEvery == 0);
   if (due && bs->runIterCount > 0 && bs->logLinePending != 0) {
     printBarrierLogLine(zc, bs->stepNorm, bs->iterCgIters);
+    if (zc->options.debug == ZV_DEBUG_PROBLEM) writeBarrierDebugLine(zc, zc->barrierDebugFiles);
   }
   bs->directRetryPrev = 0;
   bs->logLinePending = 0;

@@ -52,9 +52,11 @@ Outcome solveInterior(ZV_context *zc, int n, int m) {
 
 // Every solve of this file starts here: until the interior-point method is
 // wired into its slot the solve answers -600 and the test is skipped.
-#define ZV_SOLVE_OR_SKIP(out, zc, n, m)                                                     \
-  const Outcome out = solveInterior((zc), (n), (m));                                        \
-  if (out.rc == kNotAvailable) GTEST_SKIP() << "the interior-point slot is not wired yet"
+#define ZV_SOLVE(out, zc, n, m) const Outcome out = solveInterior((zc), (n), (m))
+// Runs that fall back to the CG step, which this build does not have yet.
+#define ZV_SOLVE_OR_SKIP_CG(out, zc, n, m)              \
+  const Outcome out = solveInterior((zc), (n), (m));  \
+  if (out.rc == kNotAvailable) GTEST_SKIP() << "the CG step is not available yet"
 
 void expectOptimum(const Outcome &out, const KnownModel &known, double xTol = 1e-4) {
   EXPECT_EQ(out.rc, 0) << out.log;
@@ -67,9 +69,13 @@ void setInt(ZV_context *zc, const char *name, int value) { ASSERT_EQ(ZV_set_int_
 TEST(InteriorSolve, Hs071DefaultOptions) {
   ContextFixture zc;
   const KnownModel known = zvtest::buildHs071(zc.get());
-  ZV_SOLVE_OR_SKIP(out, zc.get(), 4, 2);
+  ZV_SOLVE(out, zc.get(), 4, 2);
   expectOptimum(out, known);
   EXPECT_NEAR(out.f, 17.0140173, 1e-6);
+  // Constraint multipliers of the published solution (grad f + J^T lambda = 0 on the free variables).
+  ASSERT_EQ(out.lambda.size(), 2u);
+  EXPECT_NEAR(out.lambda[0], -0.55229366, 1e-6);
+  EXPECT_NEAR(out.lambda[1], 0.16146857, 1e-6);
   EXPECT_NE(out.log.find("EXIT: Locally optimal solution found."), std::string::npos) << out.log;
 }
 
@@ -97,7 +103,7 @@ TEST(InteriorSolve, Hs071OptionVariants) {
     ContextFixture zc;
     const KnownModel known = zvtest::buildHs071(zc.get());
     setInt(zc.get(), v.first, v.second);
-    ZV_SOLVE_OR_SKIP(out, zc.get(), 4, 2);
+    ZV_SOLVE(out, zc.get(), 4, 2);
     expectOptimum(out, known);
   }
 }
@@ -106,7 +112,7 @@ TEST(InteriorSolve, Hs035FromTheMiddle) {
   ContextFixture zc;
   const KnownModel known = zvtest::buildHs035(zc.get());
   ASSERT_EQ(ZV_set_var_primal_init_values_all(zc.get(), std::vector<double>(3, 0.5).data()), 0);
-  ZV_SOLVE_OR_SKIP(out, zc.get(), 3, 1);
+  ZV_SOLVE(out, zc.get(), 3, 1);
   expectOptimum(out, known);
 }
 
@@ -128,7 +134,7 @@ TEST(InteriorSolve, Hs006AndRosenbrockFromTheStandardStart) {
     ContextFixture zc;
     const KnownModel known = c.build(zc.get());
     setInt(zc.get(), "linesearch", c.linesearch);
-    ZV_SOLVE_OR_SKIP(out, zc.get(), 2, c.m);
+    ZV_SOLVE(out, zc.get(), 2, c.m);
     expectOptimum(out, known);
   }
 }
@@ -136,7 +142,7 @@ TEST(InteriorSolve, Hs006AndRosenbrockFromTheStandardStart) {
 TEST(InteriorSolve, RosenbrockFromItsMinimumStopsAtIterationZero) {
   ContextFixture zc;
   zvtest::buildRosenbrock(zc.get(), 1.0, 1.0);
-  ZV_SOLVE_OR_SKIP(out, zc.get(), 2, 0);
+  ZV_SOLVE(out, zc.get(), 2, 0);
   EXPECT_EQ(out.rc, 0);
   EXPECT_EQ(out.iters, 0);
   EXPECT_NE(out.log.find("WARNING: The initial point is a stationary point"), std::string::npos) << out.log;
@@ -146,14 +152,14 @@ TEST(InteriorSolve, SmallLpAndQp) {
   {
     ContextFixture zc;
     const KnownModel known = zvtest::buildSmallLp(zc.get());
-    ZV_SOLVE_OR_SKIP(out, zc.get(), 2, 2);
+    ZV_SOLVE(out, zc.get(), 2, 2);
     expectOptimum(out, known);
     for (size_t i = 0; i < known.lambda.size(); ++i) EXPECT_NEAR(out.lambda[i], known.lambda[i], 1e-4) << i;
     EXPECT_NE(out.log.find("EXIT: Optimal solution found."), std::string::npos) << out.log;
   }
   ContextFixture zc;
   const KnownModel known = zvtest::buildSmallQp(zc.get());
-  ZV_SOLVE_OR_SKIP(out, zc.get(), 2, 1);
+  ZV_SOLVE(out, zc.get(), 2, 1);
   expectOptimum(out, known);
 }
 
@@ -177,7 +183,7 @@ TEST(InteriorSolve, Hs071LimitsAgreeWithTheReportedFeasibility) {
     } else {
       setInt(zc.get(), l.name, static_cast<int>(l.value));
     }
-    ZV_SOLVE_OR_SKIP(out, zc.get(), 4, 2);
+    ZV_SOLVE(out, zc.get(), 4, 2);
     const bool feasible = out.relFeas <= 1e-6;
     EXPECT_EQ(out.rc, feasible ? l.feasibleCode : l.infeasibleCode) << out.relFeas;
   }
@@ -195,7 +201,7 @@ TEST(InteriorSolve, UnboundedObjectiveStopsAtObjrange) {
   ASSERT_EQ(ZV_add_con_linear_struct_one(zc.get(), 1, 0, &v0, &one), 0);
   ASSERT_EQ(ZV_add_con_quadratic_struct_one(zc.get(), 1, 0, &v1, &v1, &minusOne), 0);
   ASSERT_EQ(ZV_set_double_param_by_name(zc.get(), "objrange", 1e6), 0);
-  ZV_SOLVE_OR_SKIP(out, zc.get(), 2, 1);
+  ZV_SOLVE_OR_SKIP_CG(out, zc.get(), 2, 1);
   EXPECT_EQ(out.rc, -300);
   EXPECT_NE(out.log.find("EXIT: Problem appears to be unbounded. Iterate is feasible and objective"),
             std::string::npos)
@@ -214,7 +220,7 @@ TEST(InteriorSolve, DebugFilesOfADirectAndACgSolve) {
     setInt(zc.get(), "nlp_algorithm", algorithm);
     setInt(zc.get(), "debug", 1);
     ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", dir.path().c_str()), 0);
-    ZV_SOLVE_OR_SKIP(out, zc.get(), 4, 2);
+    ZV_SOLVE_OR_SKIP_CG(out, zc.get(), 4, 2);
     for (const std::string &name : names) {
       struct stat st {};
       const bool expected = name != "zdbg_directIP.log" || algorithm == ZV_ALG_BAR_DIRECT;

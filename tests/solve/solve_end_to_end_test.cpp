@@ -124,16 +124,21 @@ TEST_F(InstalledBoxSolve, SecondSolveFromANewStartPointReachesTheOptimum) {
   EXPECT_DOUBLE_EQ(obj, 2.5);  // 0 + 0 + 0.25 + 2.25
 }
 
-TEST_F(BoxSolve, AlgorithmNotInThisBuildEndsWithItsMessage) {
+TEST_F(BoxSolve, BuiltInInteriorPointReachesTheBoxOptimum) {
   std::vector<double> x0(host.n, 0.5);
   ASSERT_EQ(ZV_set_var_primal_init_values_all(ctx(), x0.data()), 0);
-  EXPECT_EQ(ZV_solve(ctx()), -600);
-  EXPECT_NE(out().find("ERROR: The interior-point algorithm is not available in this build of Zorvan.\n"),
-            std::string::npos);
-  // The start point is what the solve leaves.
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  EXPECT_NE(out().find("EXIT: Locally optimal solution found."), std::string::npos) << out();
+  // An interior point ends within its tolerance of the active bounds.
   std::vector<double> x(4);
   ASSERT_EQ(ZV_get_var_primal_values_all(ctx(), x.data()), 0);
-  EXPECT_EQ(x, x0);
+  const std::vector<double> expect = boxOptimum(host);
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(x[j], expect[j], 1e-6) << j;
+  // Bound multipliers: grad f + lambda = 0 at the active upper bounds of x2, x3.
+  std::vector<double> duals(4, -9);
+  ASSERT_EQ(ZV_get_var_dual_values_all(ctx(), duals.data()), 0);
+  const std::vector<double> expectDuals = {0.0, 0.0, 1.0, 3.0};
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(duals[j], expectDuals[j], 1e-6) << j;
 }
 
 }  // namespace
