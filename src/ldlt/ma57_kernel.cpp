@@ -344,7 +344,7 @@ class Kernel {
   // a reported length passes the stacking test.
   void updateIntPeaks(bool last, int64_t m = 0) {
     int64_t extra = last ? st_.iwpos + p_.nfront - 1
-                         : st_.iwpos + p_.nfront + st_.n - st_.npivt + 1 + (m > 0 ? m + 1 : 0);
+                         : st_.iwpos + p_.nfront + st_.n - st_.npivt + 1 + m + 1;
     st_.intPeakLive = std::max(st_.intPeakLive, st_.liveInts + extra);
     st_.intPeakKept = std::max(st_.intPeakKept, st_.keptInts + extra);
   }
@@ -355,7 +355,7 @@ class Kernel {
     (void)resumed;
     int64_t m = p_.nfront - p_.npiv - zeroCols_;
     updateIntPeaks(false, m);
-    int64_t need = st_.iwpos + p_.nfront + (st_.n - st_.npivt) + 1 + (m > 0 ? m + 1 : 0);
+    int64_t need = st_.iwpos + p_.nfront + (st_.n - st_.npivt) + 1 + m + 1;
     if (st_.itop < need) {
       compressInts();
       if (st_.itop < need) {
@@ -371,7 +371,8 @@ class Kernel {
         return false;
       }
     }
-    if (m == 0) return true;
+    // A front that passes nothing up still stacks an empty record: its
+    // parent pops one record per child of the assembly tree.
     auto list = idx();
     int64_t b0 = p_.npiv + zeroCols_ + 1;
     for (int64_t k = p_.nfront; k >= b0; --k) st_.ifact(st_.itop--) = std::llabs(list(k));
