@@ -126,7 +126,7 @@ void updateSlackFloor(ZV_context *zc, BarrierState *bs, double yMax) {
   }
   const double omega = subproblemOptScale(zc, yMax);
   if (barrierConResidMax(zc) <= bs->measures.feasScale * bs->muStep && bs->kktErrBarrier <= omega * bs->muStep &&
-      bs->isFeasible == 0 && bs->slackFloor >= kSlackFloor && minSlack(zc, bs->x) <= kSlackFloor) {
+      bs->isFeasible == 0 && bs->slackFloor >= kSlackFloor && minSlack(zc, bs->x + bs->numVars) <= kSlackFloor) {
     bs->slackFloor = kSlackFloorLow;
   }
 }

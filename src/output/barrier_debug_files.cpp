@@ -246,8 +246,8 @@ void writeBarrierDebugLine(ZV_context *zc, BarrierDebugFiles *rec) {
   FILE *f = rec->files[BAR_DEBUG_SUMMARY];
   prefix(f, accepted, iter);
   std::fprintf(f, "%3s %13.5e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e/%9.2e %9.2e %9.2e %9.2e ", status,
-               obj, bs->feasErr, m.statErr, m.compErr, minC, maxC, avgC, maxL, minL, minSlack(zc, bs->x),
-               maxSlack(zc, bs->x), bs->maxAbsJac, bs->maxAbsHess, bs->mu);
+               obj, bs->feasErr, m.statErr, m.compErr, minC, maxC, avgC, maxL, minL, minSlack(zc, bs->x + bs->numVars),
+               maxSlack(zc, bs->x + bs->numVars), bs->maxAbsJac, bs->maxAbsHess, bs->mu);
   if (lbfgs(zc)) std::fprintf(f, "%9.2e", 0.0);
   std::fprintf(f, "%1s %1s %1s\n", mark1, mark2, mark3);
   f = rec->files[BAR_DEBUG_STEP];
