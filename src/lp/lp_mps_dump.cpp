@@ -15,17 +15,9 @@
 
 namespace {
 
-// A name is followed by 9 - (digits) spaces, never fewer than 3, so that
-// up to six digits it fills a field of 10 characters.
+// Up to six digits a name fills a field of 10 characters.
 constexpr int kNameField = 9;
 constexpr int kMinNamePad = 3;
-
-std::string nameField(char prefix, int32_t index) {
-  std::string name = prefix + std::to_string(index);
-  const int digits = static_cast<int>(name.size()) - 1;
-  name.append(static_cast<size_t>(std::max(kMinNamePad, kNameField - digits)), ' ');
-  return name;
-}
 
 const char *const kObjField = "OBJ       ";
 
@@ -62,20 +54,20 @@ void writeLp(FILE *f, const std::string &name, const ZV_context *zc, const Activ
   for (int32_t i = 0; i < nrows; ++i) std::fprintf(f, " %c  C%d\n", i < mEq ? 'E' : 'G', i);
   std::fprintf(f, "COLUMNS\n");
   for (int32_t j = 0; j < ncols; ++j) {
-    PairLines lines(f, "    " + nameField('X', j));
+    PairLines lines(f, "    " + mpsDumpNameField('X', j));
     lines.add(kObjField, lp.cost[j]);
     for (int64_t p = as->lpMatStart[j]; p < as->lpMatStart[j + 1]; ++p) {
-      lines.add(nameField('C', as->lpMatIndex[p]), lp.values[p]);
+      lines.add(mpsDumpNameField('C', as->lpMatIndex[p]), lp.values[p]);
     }
     lines.close();
   }
   std::fprintf(f, "RHS\n");
   PairLines rhs(f, "    RHS       ");
-  for (int32_t i = 0; i < nrows; ++i) rhs.add(nameField('C', i), lp.rowLower[i]);
+  for (int32_t i = 0; i < nrows; ++i) rhs.add(mpsDumpNameField('C', i), lp.rowLower[i]);
   rhs.close();
   std::fprintf(f, "BOUNDS\n");
   for (int32_t j = 0; j < ncols; ++j) {
-    const std::string column = nameField('X', j);
+    const std::string column = mpsDumpNameField('X', j);
     std::fprintf(f, " LO BND       %s%12g\n", column.c_str(), lp.colLower[j]);
     if (j < n) std::fprintf(f, " UP BND       %s%12g\n", column.c_str(), lp.colUpper[j]);
   }
@@ -83,6 +75,13 @@ void writeLp(FILE *f, const std::string &name, const ZV_context *zc, const Activ
 }
 
 }  // namespace
+
+std::string mpsDumpNameField(char prefix, int32_t index) {
+  std::string name = prefix + std::to_string(index);
+  const int digits = static_cast<int>(name.size()) - 1;
+  name.append(static_cast<size_t>(std::max(kMinNamePad, kNameField - digits)), ' ');
+  return name;
+}
 
 std::string lpDumpFileName(const ZV_context *zc) {
   const ActiveSetState *as = zc->activeSetState;
