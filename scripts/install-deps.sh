@@ -10,6 +10,7 @@ packages=(
   libmetis-dev libsuitesparse-dev libmumps-seq-dev
   coinor-libclp-dev coinor-libcoinutils-dev coinor-libcgl-dev coinor-libosi-dev
   coinor-libipopt-dev
+  coinor-clp
   libcjson-dev zlib1g-dev
   python3-scipy
 )

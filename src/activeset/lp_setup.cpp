@@ -119,17 +119,22 @@ void rebuildLpStepBounds(ZV_context *zc, double radius) {
                   as->sqpIteration);
 }
 
+void setLpPenaltyDimensions(ZV_context *zc, int32_t mode) {
+  ActiveSetState *as = zc->activeSetState;
+  as->lpPenaltyMode = mode;
+  countPenalizedRows(zc, as);
+  const int32_t elastic = 2 * as->nEqPenalized + as->nIneqPenalized;
+  as->lpCols = zc->pre_n + elastic;
+  as->lpRows = as->rows.nRows;
+  as->lpNnz = as->rows.rowJacNnz + elastic;
+}
+
 void setupLpSubproblem(ZV_context *zc, int32_t mode) {
   ActiveSetState *as = zc->activeSetState;
   OneSidedRowForm &r = as->rows;
   LpSubproblem &lp = as->lp;
   const int32_t n = zc->pre_n;
-  as->lpPenaltyMode = mode;
-  countPenalizedRows(zc, as);
-  const int32_t elastic = 2 * as->nEqPenalized + as->nIneqPenalized;
-  as->lpCols = n + elastic;
-  as->lpRows = r.nRows;
-  as->lpNnz = r.rowJacNnz + elastic;
+  setLpPenaltyDimensions(zc, mode);
   resetIterationLpState(as);
   if (as->skipLp != 0) return;
   rebuildLpStepBounds(zc, as->lpRadius);

@@ -24,6 +24,9 @@ inline bool kindHasUpperBound(int32_t kind) {
   return kind == BOUND_UPPER || kind == BOUND_RANGE || kind == BOUND_EQUAL;
 }
 
+// The penalty mode and the LP dimensions it gives: penalised rows, columns,
+// rows and nonzeros.
+void setLpPenaltyDimensions(ZV_context *zc, int32_t mode);
 // Prepares the LP of the current point for penalty mode 0, 1 or 2.
 void setupLpSubproblem(ZV_context *zc, int32_t mode);
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
-#include <cmath>
 #include <vector>
 
 #include "activeset/active_set_state.h"
@@ -18,6 +17,7 @@
 #include "lp/clp_guard.h"
 #include "lp/clp_model.h"
 #include "lp/clp_solve.h"
+#include "lp/lp_data_clean.h"
 #include "lp/lp_subproblem.h"
 #include "output/message.h"
 #include "output/model_writer.h"
@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr double kTinyData = 5e-16;
 constexpr int kMinIterationLimit = 1000;
 constexpr int kIterationsPerColumn = 10;
 constexpr double kMinSeconds = 0.01;
@@ -36,31 +35,6 @@ constexpr double kLpDualTol = 1e-7;
 constexpr int kRelayLogLevel = 4;
 constexpr int kSilentLogLevel = -1;
 constexpr int kClpDualInfeasible = 2;
-
-void clean(double &v) {
-  if (std::fabs(v) < kTinyData) v = 0.0;
-}
-
-void cleanBounds(double *lower, double *upper, int32_t count) {
-  for (int32_t j = 0; j < count; ++j) {
-    clean(lower[j]);
-    clean(upper[j]);
-    upper[j] = std::max(lower[j], upper[j]);
-  }
-}
-
-[[noreturn]] void outOfMemory(ZV_context *zc, bool printed) {
-  if (!printed && zc->options.outlev > 0) logMessage(zc, "Not enough memory (LP solver).\n");
-  zc->returnCode = -503;
-  zc->solveState = SOLVE_STATE_DONE;
-  throw ZvFatalError{-503};
-}
-
-bool usesPrimal(const ZV_context *zc) {
-  if (zc->options.act_lpalg == ZV_ACT_LPALG_PRIMAL) return true;
-  const ZV_context *root = zc->rootContext != nullptr ? zc->rootContext : zc;
-  return root->pre_isLinear != 0 && root->options.lp_algorithm == ZV_LP_ALG_PRIMALSIMPLEX;
-}
 
 // The model Clp holds, printed through the context's message function.
 void printClpModel(ZV_context *zc, const ClpHandle *h) {
@@ -134,11 +108,11 @@ void loadByMode(ZV_context *zc, ClpHandle *h, const LpEngineArgs &a, int mode, c
       rc = clpcReplaceMatrix(h, a.ncols, a.nrows, starts, a.rowIndex, a.values);
       break;
   }
-  if (rc != 0) outOfMemory(zc, false);
+  if (rc != 0) lpSolverOutOfMemory(zc, false);
 }
 
 int solveByMode(ZV_context *zc, ClpHandle *h, int mode) {
-  const bool primal = usesPrimal(zc);
+  const bool primal = clpLpUsesPrimal(zc);
   if (mode != LP_LOAD_ALL) return primal ? clpcPrimal(h, 0) : clpcDual(h, 0);
   int rc = primal ? clpcInitialPrimalSolve(h) : clpcInitialDualSolve(h);
   if (rc == kClpNoMemory || rc == kClpException) return rc;
@@ -152,6 +126,26 @@ int solveByMode(ZV_context *zc, ClpHandle *h, int mode) {
 }
 
 }  // namespace
+
+void lpSolverOutOfMemory(ZV_context *zc, bool printed) {
+  if (!printed && zc->options.outlev > 0) logMessage(zc, "Not enough memory (LP solver).\n");
+  zc->returnCode = -503;
+  zc->solveState = SOLVE_STATE_DONE;
+  throw ZvFatalError{-503};
+}
+
+bool clpLpUsesPrimal(const ZV_context *zc) {
+  if (zc->options.act_lpalg == ZV_ACT_LPALG_PRIMAL) return true;
+  const ZV_context *root = zc->rootContext != nullptr ? zc->rootContext : zc;
+  return root->pre_isLinear != 0 && root->options.lp_algorithm == ZV_LP_ALG_PRIMALSIMPLEX;
+}
+
+void clpColumnStarts(ZV_context *zc, int32_t ncols, const int64_t *starts, int32_t *starts32) {
+  for (int32_t j = 0; j <= ncols; ++j) {
+    if (starts[j] > INT_MAX) lpSolverOutOfMemory(zc, false);
+    starts32[j] = static_cast<int32_t>(starts[j]);
+  }
+}
 
 int clpLpIterationLimit(const ZV_context *zc, int32_t ncols) {
   if (zc->options.simplex_maxit > 0) return zc->options.simplex_maxit;
@@ -210,20 +204,12 @@ void relayClpMessage(ClpHandle *handle, const char *text, ZV_context *context) {
 void solveLpClp(ZV_context *zc, const LpEngineArgs &a) {
   if (zc->lpClpHandle == nullptr) {
     zc->lpClpHandle = clpcNewModel();
-    if (zc->lpClpHandle == nullptr) outOfMemory(zc, false);
+    if (zc->lpClpHandle == nullptr) lpSolverOutOfMemory(zc, false);
   }
   ClpHandle *h = zc->lpClpHandle;
-  // Clean the data in place.
-  for (int32_t j = 0; j < a.ncols; ++j) clean(a.cost[j]);
-  for (int64_t k = 0; k < a.nnz; ++k) clean(a.values[k]);
-  cleanBounds(a.colLower, a.colUpper, a.ncols);
-  cleanBounds(a.rowLower, a.rowUpper, a.nrows);
-  // 32-bit column starts.
+  cleanLpData(zc, a.ncols, a.nrows, a.nnz, a.cost, a.values, a.colLower, a.colUpper, a.rowLower, a.rowUpper);
   int32_t *starts = zc->activeSetState->lp.starts32;
-  for (int32_t j = 0; j <= a.ncols; ++j) {
-    if (a.colStarts[j] > INT_MAX) outOfMemory(zc, false);
-    starts[j] = static_cast<int32_t>(a.colStarts[j]);
-  }
+  clpColumnStarts(zc, a.ncols, a.colStarts, starts);
   const bool relay = (zc->options.outlev_internal & ZV_OUTLEV_INTERNAL_CLP_LOGS) != 0;
   if (relay) {
     clpcSetMessageCallback(h, relayClpMessage, zc);
@@ -245,12 +231,12 @@ void solveLpClp(ZV_context *zc, const LpEngineArgs &a) {
   if (relay) clpcClearMessageCallback(h);
   if (rc == kClpNoMemory) {
     if (zc->options.outlev > 0) logMessage(zc, "Not enough memory (LP solver).\n");
-    outOfMemory(zc, true);
+    lpSolverOutOfMemory(zc, true);
   }
   if (rc == kClpException) {
     clpcDeleteModel(zc->lpClpHandle);
     zc->lpClpHandle = clpcNewModel();
-    if (zc->lpClpHandle == nullptr) outOfMemory(zc, false);
+    if (zc->lpClpHandle == nullptr) lpSolverOutOfMemory(zc, false);
     zc->activeSetState->lpReload = 1;
     *a.status = LP_STATUS_FAILED;
     *a.objValue = 0.0;

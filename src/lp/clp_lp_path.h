@@ -32,6 +32,16 @@ void solveLpClp(ZV_context *zc, const LpEngineArgs &a);
 // Relays one of Clp's log lines as "ZVCLP: <text>".
 void relayClpMessage(ClpHandle *handle, const char *text, ZV_context *context);
 
+// The out-of-memory exit of the LP engines: "Not enough memory (LP solver)."
+// unless printed already, -503 and solve state 5 stored, ZvFatalError{-503}.
+[[noreturn]] void lpSolverOutOfMemory(ZV_context *zc, bool printed);
+// Whether Clp runs the primal simplex: act_lpalg primal, or the root problem
+// is an LP and asks for the primal simplex.
+bool clpLpUsesPrimal(const ZV_context *zc);
+// The 32-bit column starts Clp takes; a start beyond 32 bits takes the
+// out-of-memory exit.
+void clpColumnStarts(ZV_context *zc, int32_t ncols, const int64_t *starts, int32_t *starts32);
+
 // The engine's limits: simplex_maxit, else max(1000, 10 ncols) iterations;
 // the seconds left of the solve's time limit, at least 0.01.
 int clpLpIterationLimit(const ZV_context *zc, int32_t ncols);

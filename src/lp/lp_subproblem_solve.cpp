@@ -1,13 +1,15 @@
 // The solve layer of the LP subproblem: the load mode from what changed
 // since the last solve, the host basis in and out, the cost by objective
-// kind, the engine call, the counters, and the LP-radius enlargement while a
-// partly penalised LP is infeasible. Always 0; the outcome stays in the block.
+// kind, the MPS dump, the engine call, the counters, and the LP-radius
+// enlargement while a partly penalised LP is infeasible. Always 0; the outcome stays in the block.
 #include <algorithm>
 
 #include "activeset/active_set_state.h"
 #include "activeset/lp_setup.h"
 #include "lp/clp_lp_path.h"
+#include "lp/lp_mps_dump.h"
 #include "lp/lp_subproblem.h"
+#include "zorvan_params.h"
 
 namespace {
 
@@ -111,6 +113,7 @@ int solveLpSubproblem(ZV_context *zc) {
   setCost(zc, as);
   const int32_t n = zc->pre_n;
   for (;;) {
+    if (zc->options.act_lpdumpmps == ZV_ACT_LPDUMPMPS_YES) dumpLpMps(zc);
     LpEngineArgs a;
     a.ncols = as->lpCols;
     a.nrows = as->lpRows;
