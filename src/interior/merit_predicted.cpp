@@ -2,10 +2,12 @@
 // nu it is computed with; a negative prediction clears descentOk.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "interior/barrier_state.h"
 #include "interior/merit.h"
 #include "linalg/blas.h"
+#include "output/barrier_debug_files.h"
 
 namespace {
 
@@ -95,5 +97,13 @@ void meritPredictedReduction(ZV_context *zc) {
   bs->meritPenalty = nu;
   m.meritDirDeriv -= nu * cNorm;
   if (!flex) bs->flexPenaltyLow = nu;
-  if (v < 0) bs->descentOk = 0;
+  if (v < 0) {
+    bs->descentOk = 0;
+    FILE *summary = barrierSummaryDebugFile(zc);
+    if (summary != nullptr && zc->options.debug == ZV_DEBUG_PROBLEM && zc->options.outlev > 0) {
+      std::fprintf(summary, direct ? "WARNING: increase direction for merit! pred = %e\n"
+                                   : "WARNING: negative predicted reduction! pred = %e\n",
+                   m.predRed);
+    }
+  }
 }

@@ -161,7 +161,7 @@ const char *barrierDebugFileName(int slot) {
 }
 
 int openBarrierDebugFiles(ZV_context *zc) {
-  if (!debugOn(zc)) return 1;
+  if (!debugOn(zc) || zc->barrierDebugFiles != nullptr) return 1;  // off, or already open
   BarrierDebugFiles *rec = new (std::nothrow) BarrierDebugFiles{};
   if (rec == nullptr) {
     std::fputs("Error allocating space for fpdebug struct.\n", stderr);

@@ -8,14 +8,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "interior/barrier_state.h"
+#include "output/barrier_debug_files.h"
 #include "support/barrier_slot.h"
 #include "support/barrier_state_fixture.h"
 #include "support/hs071_model.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -163,6 +167,35 @@ TEST(MeritPredictedReduction, PenaltyAndPrediction) {
       EXPECT_EQ(low, nu);  // the single rule keeps the low end at nu
     }
   }
+}
+
+// A step that increases the merit writes its warning to the summary debug
+// file: the direct and the CG wording.
+TEST(MeritPredictedReduction, IncreaseDirectionWarnsInTheSummaryFile) {
+  zvtest::ScratchDir dir;
+  ContextFixture zc;
+  zvtest::buildBarrierExample(zc.get());
+  ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", dir.path().c_str()), 0);
+  zvtest::onBarrierState(zc.get(), [&](ZV_context *z, BarrierState *bs) {
+    z->options.outlev = 1;  // the solve runs quiet, which turns the debug files off
+    z->options.debug = ZV_DEBUG_PROBLEM;
+    ASSERT_EQ(openBarrierDebugFiles(z), 1);
+    ASSERT_NE(barrierSummaryDebugFile(z), nullptr);
+    z->resolvedBarPenaltyrule = ZV_BAR_PENRULE_SINGLE;
+    bs->penaltyFloor = 1.0;
+    for (int direct : {1, 0}) {
+      setStep(bs, 2.0, 1.0, 0.0, 0.0);  // no fall of the infeasibility, rising objective
+      bs->directStepOk = direct;
+      bs->measures.normalPredRed = 0.0;
+      meritPredictedReduction(z);
+      EXPECT_EQ(bs->descentOk, 0);
+    }
+    finishBarrierDebugFiles(z);
+  });
+  std::ifstream in(dir.path("zdbg_summIP.log"));
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("WARNING: increase direction for merit! pred = -2.000000e+00\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("WARNING: negative predicted reduction! pred = -2.000000e+00\n"), std::string::npos) << text;
 }
 
 TEST(MeritReductionRatio, NegligibleStepsCountOverTheSolve) {
