@@ -60,7 +60,7 @@ const char *statusName(int rc) {
   if (rc <= -200 && rc > -300) return "infeasible";
   if (rc <= -300 && rc > -400) return "unbounded";
   if (rc <= -400 && rc > -500) return "limit reached";
-  if (rc == -600) return "no algorithm in build";
+  if (rc == -600) return "CG step not in build";  // the direct step fell back to it
   return "error";
 }
 
