@@ -13,6 +13,8 @@
 namespace nlpbench {
 namespace {
 
+constexpr int kShownPrintLevel = 5;  // the iteration log, with --show-log
+
 struct IpoptData {
   const Problem *p;
   long fEvals = 0;
@@ -111,7 +113,7 @@ SolveResult solveWithIpopt(const Problem &p, const SolveSettings &settings) {
   numOption(ip, "tol", settings.tolerance);
   numOption(ip, "constr_viol_tol", settings.tolerance);
   numOption(ip, "max_cpu_time", settings.timeLimit);
-  intOption(ip, "print_level", 0);
+  intOption(ip, "print_level", settings.showLog ? kShownPrintLevel : 0);
   strOption(ip, "sb", "yes");
   IpoptData data{&p};
   SetIntermediateCallback(ip, intermediate);

@@ -40,7 +40,7 @@ bool readAll(int fd, char *buf, size_t size, std::chrono::steady_clock::time_poi
 
 void setStatusText(SolveResult &r, const char *text) { std::snprintf(r.statusText, sizeof r.statusText, "%s", text); }
 
-SolveResult runIsolated(const std::function<SolveResult()> &solve, double limit) {
+SolveResult runIsolated(const std::function<SolveResult()> &solve, double limit, bool showLog) {
   int fds[2];
   SolveResult failed;
   if (pipe(fds) != 0) {
@@ -52,8 +52,9 @@ SolveResult runIsolated(const std::function<SolveResult()> &solve, double limit)
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    const int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, STDOUT_FILENO);  // solver logs stay out of the table
+    // Solver logs stay out of the table: dropped, or sent to stderr when asked for.
+    const int sink = showLog ? STDERR_FILENO : open("/dev/null", O_WRONLY);
+    if (sink >= 0) dup2(sink, STDOUT_FILENO);
     const SolveResult r = solve();
     const char *p = reinterpret_cast<const char *>(&r);
     size_t done = 0;

@@ -4,6 +4,7 @@
 //
 //   bench_nlp [--check] [--set small|scalable|all] [--only SUBSTRING]
 //             [--max-n N] [--time-limit SECONDS] [--solver zorvan|ipopt|both]
+//             [--zorvan-option NAME=VALUE]... [--show-log]
 //
 // The time limit (default 600 s) holds per solve, at most 60 s on the small set;
 // a solve still running 10 s after it is killed.
@@ -11,6 +12,9 @@
 // --check verifies every problem definition (sizes, patterns, derivatives
 // against central differences, Zorvan reading the model and evaluating its
 // start point) instead of solving, and exits 1 on a defect.
+//
+// --zorvan-option sets one more Zorvan option (e.g. debug=1, outdir=DIR for
+// the per-phase timing files); --show-log sends the solvers' output to stderr.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,6 +37,8 @@ struct Options {
   std::string set = "all", only, solver = "both";
   long maxN = 0;
   double timeLimit = kTenMinutes;
+  bool showLog = false;
+  std::vector<std::pair<std::string, std::string>> zorvanOptions;
 };
 
 // A small problem that runs this long has hung; its solves stop earlier.
@@ -41,7 +47,8 @@ constexpr double kSmallProblemLimit = 60.0;
 int usage() {
   std::fprintf(stderr,
                "usage: bench_nlp [--check] [--set small|scalable|all] [--only SUBSTRING] [--max-n N]\n"
-               "                 [--time-limit SECONDS] [--solver zorvan|ipopt|both]\n");
+               "                 [--time-limit SECONDS] [--solver zorvan|ipopt|both]\n"
+               "                 [--zorvan-option NAME=VALUE]... [--show-log]\n");
   return 2;
 }
 
@@ -61,7 +68,14 @@ bool parse(int argc, char **argv, Options &o) {
       o.maxN = std::atol(argv[++i]);
     else if (a == "--time-limit" && hasValue)
       o.timeLimit = std::atof(argv[++i]);
-    else
+    else if (a == "--show-log")
+      o.showLog = true;
+    else if (a == "--zorvan-option" && hasValue) {
+      const std::string nv = argv[++i];
+      const size_t eq = nv.find('=');
+      if (eq == std::string::npos || eq == 0) return false;
+      o.zorvanOptions.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
+    } else
       return false;
   }
   return (o.set == "all" || o.set == "small" || o.set == "scalable") &&
@@ -134,12 +148,14 @@ int main(int argc, char **argv) {
     const Problem &problem = *p;
     SolveSettings settings;
     settings.timeLimit = p->set == "small" ? std::min(o.timeLimit, kSmallProblemLimit) : o.timeLimit;
+    settings.showLog = o.showLog;
+    settings.zorvanOptions = o.zorvanOptions;
     if (o.solver != "ipopt") {
-      row.zorvan = runIsolated([&] { return solveWithZorvan(problem, settings); }, settings.timeLimit);
+      row.zorvan = runIsolated([&] { return solveWithZorvan(problem, settings); }, settings.timeLimit, o.showLog);
       row.ranZorvan = true;
     }
     if (o.solver != "zorvan") {
-      row.ipopt = runIsolated([&] { return solveWithIpopt(problem, settings); }, settings.timeLimit);
+      row.ipopt = runIsolated([&] { return solveWithIpopt(problem, settings); }, settings.timeLimit, o.showLog);
       row.ranIpopt = true;
     }
     printRow(stdout, row);

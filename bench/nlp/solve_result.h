@@ -3,6 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "problem.h"
 
@@ -12,6 +15,9 @@ struct SolveSettings {
   double timeLimit = 120.0;     // wall seconds per solve
   double tolerance = 1e-6;      // relative optimality and feasibility
   bool startPointOnly = false;  // Zorvan: evaluate the start point only (nlp_algorithm -2)
+  bool showLog = false;         // keep the solvers' output (it goes to stderr)
+  // Zorvan options set after the defaults (name, value as written), e.g. debug=1.
+  std::vector<std::pair<std::string, std::string>> zorvanOptions;
 };
 
 struct SolveResult {
@@ -31,7 +37,7 @@ struct SolveResult {
 
 // Runs solve in a child process and returns its result, or a timed-out or
 // crashed result when it does not finish within limit (plus a grace period).
-SolveResult runIsolated(const std::function<SolveResult()> &solve, double limit);
+SolveResult runIsolated(const std::function<SolveResult()> &solve, double limit, bool showLog = false);
 
 SolveResult solveWithZorvan(const Problem &p, const SolveSettings &settings);
 SolveResult solveWithIpopt(const Problem &p, const SolveSettings &settings);

@@ -1,10 +1,13 @@
 // Feeds a problem to Zorvan through its exported C interface only: variables,
 // bounds, start point and one evaluation callback with the objective, all
 // constraints, their first derivatives and the Lagrangian Hessian; default
-// options apart from the tolerances, the wall-time limit and no output.
+// options apart from the tolerances, the wall-time limit, the thread count
+// (from OMP_NUM_THREADS, as for Ipopt) and no output.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "solve_result.h"
@@ -57,12 +60,26 @@ const char *statusName(int rc) {
   if (rc <= -200 && rc > -300) return "infeasible";
   if (rc <= -300 && rc > -400) return "unbounded";
   if (rc <= -400 && rc > -500) return "limit reached";
-  if (rc == -600) return "no algorithm in build";
+  if (rc == -600) return "CG step not in build";  // the direct step fell back to it
   return "error";
 }
 
 bool ok(int rc) { return rc == 0; }
 
+// Sets one option given as text: an integer, else a real, else a string value.
+bool setOption(ZV_context *zc, const std::string &name, const std::string &value) {
+  char *end = nullptr;
+  const long asInt = std::strtol(value.c_str(), &end, 10);
+  if (!value.empty() && *end == '\0' && ok(ZV_set_int_param_by_name(zc, name.c_str(), static_cast<int>(asInt))))
+    return true;
+  const double asReal = std::strtod(value.c_str(), &end);
+  if (!value.empty() && *end == '\0' && ok(ZV_set_double_param_by_name(zc, name.c_str(), asReal))) return true;
+  return ok(ZV_set_char_param_by_name(zc, name.c_str(), value.c_str()));
+}
+
+// numthreads value: as many threads as OMP_NUM_THREADS says, the count Ipopt
+// runs with (the default lets the library take every processor).
+constexpr int kThreadsFromEnvironment = 0;
 constexpr int kStartPointOnly = -2;  // nlp_algorithm value: evaluate the start point, no iterations
 
 }  // namespace
@@ -91,10 +108,12 @@ SolveResult solveWithZorvan(const Problem &p, const SolveSettings &settings) {
     built = ok(
         ZV_set_cb_hess(zc, cb, static_cast<int64_t>(p.hessRows.size()), p.hessRows.data(), p.hessCols.data(), evalH));
   built = built && ok(ZV_set_int_param_by_name(zc, "outlev", 0)) &&
+          ok(ZV_set_int_param_by_name(zc, "numthreads", kThreadsFromEnvironment)) &&
           ok(ZV_set_double_param_by_name(zc, "feastol", settings.tolerance)) &&
           ok(ZV_set_double_param_by_name(zc, "opttol", settings.tolerance)) &&
           ok(ZV_set_double_param_by_name(zc, "maxtime", settings.timeLimit)) &&
           (!settings.startPointOnly || ok(ZV_set_int_param_by_name(zc, "nlp_algorithm", kStartPointOnly)));
+  for (const auto &option : settings.zorvanOptions) built = built && setOption(zc, option.first, option.second);
   if (!built) {
     r.status = -1;
     setStatusText(r, "model rejected");

@@ -299,7 +299,7 @@ int barrierInit(ZV_context *zc) {
   clearRestartRequest(zc);
   startNorms(zc);
   if (!restart && zc->options.outlev > 1 && zc->options.debug == ZV_DEBUG_PROBLEM) {
-    printBarrierDebugHeaders(zc, zc->barrierDebugFiles, bs->numDual, 0, bs->conResid, bs->measures.objValue,
+    printBarrierDebugHeaders(zc, zc->barrierDebugFiles, bs->numDual, 0, bs->conResid, bs->objEvalValue,
                              bs->feasErr, bs->mu, bs->trustRadius, bs->penaltyFloor, bs->fBar);
   }
   return setUpCgPreconditioner(zc);

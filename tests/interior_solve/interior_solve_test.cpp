@@ -22,6 +22,8 @@ using zvtest::KnownModel;
 
 // The code of an algorithm slot that has no method behind it yet.
 constexpr int kNotAvailable = -600;
+// Rosenbrock's objective at its standard start (-1.2, 1).
+constexpr double kRosenbrockStartObjective = 24.2;
 
 struct Outcome {
   int rc = 0;
@@ -226,6 +228,23 @@ TEST(InteriorSolve, DebugFilesOfADirectAndACgSolve) {
       const bool expected = name != "zdbg_directIP.log" || algorithm == ZV_ALG_BAR_DIRECT;
       EXPECT_EQ(stat(dir.path(name).c_str(), &st) == 0, expected) << name;
     }
+  }
+}
+
+TEST(InteriorSolve, DebugFilesShowTheStartObjectiveAtIterationZero) {
+  ContextFixture zc;
+  zvtest::ScratchDir dir;
+  zvtest::buildRosenbrock(zc.get());  // no bounds: the run starts at (-1.2, 1) itself
+  setInt(zc.get(), "debug", 1);
+  ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", dir.path().c_str()), 0);
+  ZV_SOLVE(out, zc.get(), 2, 0);
+  EXPECT_EQ(out.rc, 0);
+  for (const char *name : {"zdbg_summIP.log", "zdbg_stepIP.log"}) {
+    const std::string text = zvtest::readAll(dir.path(name));
+    const std::string rowStart = "       0  ---";
+    const size_t row = text.find(rowStart);
+    ASSERT_NE(row, std::string::npos) << name << "\n" << text;
+    EXPECT_NEAR(std::stod(text.substr(row + rowStart.size())), kRosenbrockStartObjective, 1e-9) << name;
   }
 }
 
