@@ -14,6 +14,8 @@
 #include "interior/barrier_multiplier_repair.h"
 #include "interior/barrier_objective.h"
 #include "interior/barrier_state.h"
+#include "interior/cone_barrier_terms.h"
+#include "interior/cone_steplength.h"
 #include "solve/optimality.h"
 
 namespace {
@@ -35,6 +37,8 @@ struct Measured {
   double err() const { return std::max(stat, comp); }
 };
 
+// `mapped` holds the presolved multipliers followed by the cone and
+// reformulation multipliers, which the Lagrangian gradient reads there.
 Measured measureMapped(ZV_context *zc, const double *objGrad, Vec mapped) {
   Measured out;
   out.lambda = std::move(mapped);
@@ -43,7 +47,19 @@ Measured measureMapped(ZV_context *zc, const double *objGrad, Vec mapped) {
                      zc->pre_jacIndexCons, objGrad, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds,
                      zc->pre_xBoundKind, zc->pre_xLoBnds, zc->pre_xUpBnds, zc->barrierState->x, zc->pre_c,
                      out.lagGrad.data(), &out.stat, &out.comp);
+  const BarrierState *bs = zc->barrierState;
+  if (coneBlocksPresent(bs->cones)) {
+    updateSOConeCompErr(zc, out.lambda.data() + zc->pre_m + zc->pre_n - bs->numEqRows - bs->numIneqRows, &out.comp);
+  }
   return out;
+}
+
+// The presolved multipliers of a candidate followed by its cone rows.
+Vec withConeRows(const ZV_context *zc, Vec mapped, const double *y) {
+  const BarrierState *bs = zc->barrierState;
+  const int32_t first = bs->numEqRows + bs->numIneqRows;
+  mapped.insert(mapped.end(), y + first, y + first + bs->cones.coneDim + bs->cones.reformRows);
+  return mapped;
 }
 
 Vec mapToPresolved(ZV_context *zc, const double *y) {
@@ -53,7 +69,7 @@ Vec mapToPresolved(ZV_context *zc, const double *y) {
   if (bs->penaltyActive != 0) {
     for (double &v : mapped) v /= bs->penaltyScale;
   }
-  return mapped;
+  return withConeRows(zc, std::move(mapped), y);
 }
 
 bool currentMultipliersOnly(const ZV_context *zc) {
@@ -64,7 +80,7 @@ bool currentMultipliersOnly(const ZV_context *zc) {
 }
 
 void keep(const Measured &m, double *preLambda, double *preLagGrad, const ZV_context *zc, MultiplierChoice *out) {
-  std::copy(m.lambda.begin(), m.lambda.end(), preLambda);
+  std::copy(m.lambda.begin(), m.lambda.begin() + zc->pre_m + zc->pre_n, preLambda);
   std::copy(m.lagGrad.begin(), m.lagGrad.begin() + zc->pre_n, preLagGrad);
   out->optErr = m.err();
   out->statErr = m.stat;
@@ -137,7 +153,7 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
   bool havePrevious = true;
   Vec previous;
   if (zc->nIters == 0) {
-    previous.assign(zc->pre_l, zc->pre_l + zc->pre_m + zc->pre_n);
+    previous = withConeRows(zc, Vec(zc->pre_l, zc->pre_l + zc->pre_m + zc->pre_n), bs->lambda);
     projectMultiplierSigns(zc, zc->pre_m, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->pre_c, zc->pre_n,
                            zc->pre_xBoundKind, zc->pre_xLoBnds, zc->pre_xUpBnds, bs->x, previous.data());
   } else if (bs->lpEstimateRequest != 0) {
