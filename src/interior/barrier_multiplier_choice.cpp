@@ -37,9 +37,21 @@ struct Measured {
   double err() const { return std::max(stat, comp); }
 };
 
+// Stationarity of the auxiliary variables of the reformulated norm
+// constraints under the barrier multipliers y (the presolved problem does
+// not see them).
+double reformAuxStationarity(ZV_context *zc, const double *y) {
+  const BarrierState *bs = zc->barrierState;
+  if (bs->cones.numReformulated == 0) return 0.0;
+  Vec r(static_cast<size_t>(bs->numPrimal));
+  barrierResidual(zc, y, r.data());
+  return maxAbs(r.data(), bs->numVars - bs->cones.reformRows, bs->numVars);
+}
+
 // `mapped` holds the presolved multipliers followed by the cone and
-// reformulation multipliers, which the Lagrangian gradient reads there.
-Measured measureMapped(ZV_context *zc, const double *objGrad, Vec mapped) {
+// reformulation multipliers, which the Lagrangian gradient reads there; y
+// is the candidate in barrier rows.
+Measured measureMapped(ZV_context *zc, const double *objGrad, Vec mapped, const double *y) {
   Measured out;
   out.lambda = std::move(mapped);
   out.lagGrad.assign(static_cast<size_t>(std::max(zc->pre_n, 1)), 0.0);
@@ -47,6 +59,7 @@ Measured measureMapped(ZV_context *zc, const double *objGrad, Vec mapped) {
                      zc->pre_jacIndexCons, objGrad, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds,
                      zc->pre_xBoundKind, zc->pre_xLoBnds, zc->pre_xUpBnds, zc->barrierState->x, zc->pre_c,
                      out.lagGrad.data(), &out.stat, &out.comp);
+  out.stat = std::max(out.stat, reformAuxStationarity(zc, y));
   const BarrierState *bs = zc->barrierState;
   if (coneBlocksPresent(bs->cones)) {
     updateSOConeCompErr(zc, out.lambda.data() + zc->pre_m + zc->pre_n - bs->numEqRows - bs->numIneqRows, &out.comp);
@@ -129,7 +142,7 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
   out.kktErrBarrier = std::max(out.statErrBarrier, out.compErrBarrier);
 
   if (bs->switchMode != 0) {
-    const Measured fresh = measureMapped(zc, objGrad, mapToPresolved(zc, q.data()));
+    const Measured fresh = measureMapped(zc, objGrad, mapToPresolved(zc, q.data()), q.data());
     keep(fresh, preLambda, preLagGrad, zc, &out);
     out.optErr = fresh.stat;
     out.statErr = out.switchStatErr;
@@ -138,11 +151,11 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
     std::copy(q.begin(), q.end(), bs->lambdaKept);
     return out;
   }
-  const Measured iteration = measureMapped(zc, objGrad, mapToPresolved(zc, p.data()));
+  const Measured iteration = measureMapped(zc, objGrad, mapToPresolved(zc, p.data()), p.data());
   keep(iteration, preLambda, preLagGrad, zc, &out);
   double best = iteration.err();
   if (bs->numIneqRows + bs->numBoundRows > 0 && bs->directStepOk == 0) {
-    const Measured fresh = measureMapped(zc, objGrad, mapToPresolved(zc, q.data()));
+    const Measured fresh = measureMapped(zc, objGrad, mapToPresolved(zc, q.data()), q.data());
     if (fresh.err() <= best) {
       keep(fresh, preLambda, preLagGrad, zc, &out);
       best = fresh.err();
@@ -152,6 +165,7 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
   // The previous candidate; an LP estimate request finds no estimate to offer.
   bool havePrevious = true;
   Vec previous;
+  const double *previousRows = zc->nIters == 0 ? bs->lambda : bs->lambdaKept;
   if (zc->nIters == 0) {
     previous = withConeRows(zc, Vec(zc->pre_l, zc->pre_l + zc->pre_m + zc->pre_n), bs->lambda);
     projectMultiplierSigns(zc, zc->pre_m, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->pre_c, zc->pre_n,
@@ -163,7 +177,7 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
     previous = mapToPresolved(zc, bs->lambdaKept);
   }
   if (havePrevious) {
-    const Measured prior = measureMapped(zc, objGrad, std::move(previous));
+    const Measured prior = measureMapped(zc, objGrad, std::move(previous), previousRows);
     if (prior.err() < best) {
       keep(prior, preLambda, preLagGrad, zc, &out);
       out.kind = MULT_KIND_PREVIOUS;

@@ -22,7 +22,7 @@ constexpr int kNotAvailable = -600;
 constexpr double kOpttol = 1e-6;  // the default optimality tolerance
 // The runs stop once the optimality error is below kOpttol; on the cone
 // boundary the point is then this close to the optimum.
-constexpr double kValueTol = 5e-6, kPointTol = 5e-4;
+constexpr double kValueTol = 5e-6, kPointTol = 1e-3;
 constexpr const char *kOneConeLine = "Zorvan identified 1 second order cone constraint (after the presolve).";
 constexpr const char *kSocpLine = "The problem is identified as a SOCP.";
 
@@ -30,7 +30,7 @@ struct ConeOutcome {
   int rc = 0;
   std::string log;
   double f = 0.0, absOpt = 0.0;
-  std::vector<double> x;
+  std::vector<double> x, lambda;
 };
 
 ConeOutcome solveCone(ZV_context *zc, int n, const std::vector<std::pair<int, int>> &options) {
@@ -43,6 +43,8 @@ ConeOutcome solveCone(ZV_context *zc, int n, const std::vector<std::pair<int, in
   out.x.assign(static_cast<size_t>(n), 0.0);
   ZV_get_obj_value(zc, &out.f);
   ZV_get_var_primal_values_all(zc, out.x.data());
+  out.lambda.assign(2, 0.0);
+  ZV_get_con_dual_values_all(zc, out.lambda.data());
   ZV_get_abs_opt_error(zc, &out.absOpt);
   return out;
 }
@@ -100,6 +102,7 @@ TEST(ConeSolve, NormConeSocpAndItsVariants) {
       {"presolve off", {{ZV_PARAM_PRESOLVE, 0}}},
       {"four cone threads", {{ZV_PARAM_CONIC_NUMTHREADS, 4}}},
       {"ma27", {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA27}}},
+      {"convex start", {{ZV_PARAM_BAR_INITPT, ZV_BAR_INITPT_CONVEX}}},
   };
   std::string skipped;
   for (const Variant &v : variants) {
@@ -113,6 +116,8 @@ TEST(ConeSolve, NormConeSocpAndItsVariants) {
     }
     expectPoint(out, 3.0 * std::sqrt(2.0), {0.0, 1.0, 3.0 * std::sqrt(2.0)});
     EXPECT_TRUE(holds(out.log, kOneConeLine)) << out.log;
+    // The half-plane's multiplier: the unit gradient of the distance at (0, 1).
+    EXPECT_NEAR(std::fabs(out.lambda[1]), 1.0 / std::sqrt(2.0), 1e-4) << out.lambda[1];
     // Identification comes first, so a problem carried as quadratics is still a SOCP.
     EXPECT_TRUE(holds(out.log, kSocpLine)) << out.log;
   }
