@@ -11,6 +11,7 @@
 
 #include "context/context.h"
 #include "solve/solve_release.h"
+#include "support/model_builders.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -50,21 +51,6 @@ ConeOutcome solveCone(ZV_context *zc, int n, const std::vector<std::pair<int, in
 }
 
 bool holds(const std::string &log, const char *line) { return log.find(line) != std::string::npos; }
-
-// min t s.t. ||(x0 - 3, x1 - 4)|| - t <= 0 and x0 + x1 <= 1: the point of
-// the half-plane nearest to (3, 4) is (0, 1), at distance 3 sqrt(2).
-void buildNormSocp(ZV_context *zc) {
-  ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
-  ASSERT_EQ(ZV_add_cons(zc, 2, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 0.0), 0);
-  ASSERT_EQ(ZV_set_con_upbnd(zc, 1, 1.0), 0);
-  const std::vector<int> coords{0, 1}, vars{0, 1};
-  const std::vector<double> coefs{1.0, 1.0}, constants{-3.0, -4.0};
-  ASSERT_EQ(ZV_add_con_L2norm(zc, 0, 2, 2, coords.data(), vars.data(), coefs.data(), constants.data()), 0);
-  ASSERT_EQ(ZV_add_con_linear_term(zc, 0, 2, -1.0), 0);
-  ASSERT_EQ(ZV_add_con_linear_struct_one(zc, 2, 1, vars.data(), coefs.data()), 0);
-  ASSERT_EQ(ZV_add_obj_linear_term(zc, 2, 1.0), 0);
-}
 
 // min t s.t. x0^2 + x1^2 - t^2 <= 0, t >= 0, x0 + x1 >= 2: optimum sqrt(2)
 // at (1, 1, sqrt(2)).
@@ -108,13 +94,13 @@ TEST(ConeSolve, NormConeSocpAndItsVariants) {
   for (const Variant &v : variants) {
     SCOPED_TRACE(v.name);
     ContextFixture zc;
-    buildNormSocp(zc.get());
+    const zvtest::KnownModel known = zvtest::buildNormConeSocp(zc.get());
     const ConeOutcome out = solveCone(zc.get(), 3, v.options);
     if (out.rc == kNotAvailable) {
       skipped += std::string(" ") + v.name;
       continue;
     }
-    expectPoint(out, 3.0 * std::sqrt(2.0), {0.0, 1.0, 3.0 * std::sqrt(2.0)});
+    expectPoint(out, known.f, known.x);
     EXPECT_TRUE(holds(out.log, kOneConeLine)) << out.log;
     // The half-plane's multiplier: the unit gradient of the distance at (0, 1).
     EXPECT_NEAR(std::fabs(out.lambda[1]), 1.0 / std::sqrt(2.0), 1e-4) << out.lambda[1];
