@@ -69,6 +69,14 @@ double reformulatedNormCurvature(const ZV_context *zc, int32_t var, const double
   return (r == cd.reformStart[j] ? -2.0 : 2.0) * lambda[row];
 }
 
+void coneAndReformBlockProduct(ZV_context *zc, const double *v, double *y) {
+  const BarrierState *bs = zc->barrierState;
+  if (coneBlocksPresent(bs->cones)) SOConeMultiplyToP2(zc, v + coneBlockBegin(bs), y + coneBlockBegin(bs));
+  for (int32_t j = bs->numVars - bs->cones.reformRows; j < bs->numVars; ++j) {
+    y[j] += reformulatedNormCurvature(zc, j, bs->lambda) * v[j];
+  }
+}
+
 void reformulationResiduals(ZV_context *zc, const double *point, double *q, double *r) {
   const BarrierState *bs = zc->barrierState;
   const ConeData &cd = bs->cones;

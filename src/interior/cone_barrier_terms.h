@@ -31,6 +31,10 @@ double reformulatedNormValue(const ZV_context *zc, int32_t j, const double *poin
 // head variable, 2 nu on the others (nu the row's multiplier in lambda);
 // 0 for every other variable.
 double reformulatedNormCurvature(const ZV_context *zc, int32_t var, const double *lambda);
+// Products of KKT content with v into y: the cone entries of y := P(w^-1)
+// v's cone entries (w the scaling point), and the curvature of the
+// reformulated norm rows added on their auxiliary variables.
+void coneAndReformBlockProduct(ZV_context *zc, const double *v, double *y);
 // r at the rows of the reformulated norm constraints, and q and r at the
 // reformulation rows: q = A p + b, r = q - y.
 void reformulationResiduals(ZV_context *zc, const double *point, double *q, double *r);

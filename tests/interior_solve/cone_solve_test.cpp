@@ -89,6 +89,8 @@ TEST(ConeSolve, NormConeSocpAndItsVariants) {
       {"four cone threads", {{ZV_PARAM_CONIC_NUMTHREADS, 4}}},
       {"ma27", {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA27}}},
       {"convex start", {{ZV_PARAM_BAR_INITPT, ZV_BAR_INITPT_CONVEX}}},
+      {"dense qr", {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR}}},
+      {"dense qr reformulated", {{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR}, {ZV_PARAM_BAR_CONIC_ENABLE, ZV_BAR_CONIC_ENABLE_NONE}}},
   };
   std::string skipped;
   for (const Variant &v : variants) {
