@@ -10,6 +10,7 @@
 #include "eval/dispatchers.h"
 #include "interior/barrier_objective.h"
 #include "interior/barrier_state.h"
+#include "interior/cone_barrier_terms.h"
 #include "linalg/qr_least_squares.h"
 #include "output/message.h"
 #include "presolve/classify.h"
@@ -88,8 +89,8 @@ int assembleGradient(ZV_context *zc, const double *x, const double *preGrad, dou
   }
   penalizedGradient(zc, x, g, true);
   for (int32_t j = n; j < bs->numVars; ++j) g[j] = j < bs->penaltyVarsEnd ? bs->penaltyWeight : 0.0;
-  // Cone slacks take -mu times the cone inverse; none while coneDim is 0.
   for (int32_t k = bs->numVars; k < bs->numPrimal; ++k) g[k] = -mu;
+  coneBarrierGradient(zc, x, mu, g);
   *gradNorm0 = largest;
   return 0;
 }
@@ -114,7 +115,17 @@ int assembleJacobian(ZV_context *zc, const double *x, const double *preJac, doub
       values[e++] = bs->rowUpperSide[bs->conRow[con]] == 1 ? -preJac[k] : preJac[k];
     }
   }
+  const ConeData &cd = bs->cones;
+  for (int64_t k = 0; k < cd.coneNnz; ++k) values[e++] = cd.mapCoef[k];
+  const double *aux = x + bs->numVars - cd.reformRows;
+  for (int32_t j = 0; j < cd.numReformulated; ++j) {
+    for (int32_t r = cd.reformStart[j]; r < cd.reformStart[j + 1]; ++r) {
+      values[e++] = (r == cd.reformStart[j] ? 2.0 : -2.0) * aux[r];
+    }
+  }
+  for (int64_t k = 0; k < cd.reformNnz; ++k) values[e++] = cd.reformCoef[k];
   for (int32_t j = 0; j < bs->numRelaxedEq; ++j) values[e++] = -1.0;
+  for (int32_t r = 0; r < cd.reformRows; ++r) values[e++] = -1.0;
   for (int32_t j = 0; j < bs->numFixed; ++j) values[e++] = 1.0;
   for (int32_t j = 0; j < bs->numBoundRows; ++j) values[e++] = bs->boundSide[j] == 1 ? 1.0 : -1.0;
   for (int32_t i = 0; i < bs->numIneqRows; ++i) values[e++] = -x[ineqSlackBegin(bs) + i];

@@ -45,7 +45,11 @@ StateOutcome multiplierState(BarrierRun &run) {
   if (bs->numDual > 0) {
     run.routines.lsMultipliers(zc);
     std::copy(bs->lambdaLS, bs->lambdaLS + bs->numDual, bs->lambda);
-    if (bs->cones.numCones > 0) SOConeScalingPoint(zc);
+    if (bs->cones.numCones > 0) {
+      // The cone duals restart at z = s^-1 and the scaling point follows.
+      SOConeInv(zc, bs->cones.coneS, bs->cones.coneZ);
+      SOConeScalingPoint(zc);
+    }
     if (bs->restartKind == RESTART_CONE_REBUILD) restoreRestartConeDuals(zc);
     const bool regularisationLeft = bs->regDeltaAug <= 0.0 && bs->regularize_aug < kForcedRegularisation;
     if ((regularisationLeft || zc->nIters == 0) && hugeMultipliers(run)) {

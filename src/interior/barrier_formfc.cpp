@@ -9,6 +9,7 @@
 #include "interior/barrier_objective.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
+#include "interior/cone_barrier_terms.h"
 #include "output/message.h"
 #include "presolve/classify.h"
 #include "presolve/scaling_bracket.h"
@@ -73,7 +74,7 @@ void formfcFromValues(ZV_context *zc, double mu, double f, const double *c, cons
   for (int32_t i = 0; i < zc->pre_m; ++i) {
     if (bs->conRow[i] >= 0) r[bs->conRow[i]] = c[i];
   }
-  // Reformulated norm constraints and cone rows come with the cone code.
+  reformulationResiduals(zc, point, q, r);
   double fBar = penalizedObjective(zc, f, point);
   bs->fPenalizedTrial = fBar;
   if (bs->relaxEqActive != 0) {
@@ -93,6 +94,8 @@ void formfcFromValues(ZV_context *zc, double mu, double f, const double *c, cons
     }
     barrierTerm(zc, mu, pos, s, &fBar);
   }
+  coneRowResiduals(zc, point, q, r);
+  fBar -= coneLogBarrier(zc, point, mu);
   for (int32_t j = 0; j < bs->numFixed; ++j) r[bs->numConRows + j] = point[bs->fixedVar[j]] - bs->fixedValue[j];
   const int32_t rows = boundRowBegin(bs), slacks = boundSlackBegin(bs);
   for (int32_t j = 0; j < bs->numBoundRows; ++j) {

@@ -14,6 +14,8 @@
 #include "interior/barrier_multiplier_map.h"
 #include "interior/barrier_objective.h"
 #include "interior/barrier_state.h"
+#include "interior/cone_barrier_terms.h"
+#include "interior/cone_kernels.h"
 #include "linalg/blas.h"
 #include "linalg/sparse_products.h"
 #include "output/message.h"
@@ -124,6 +126,14 @@ bool variableBlock(ZV_context *zc, const double *x, const double *lambda, const 
   return true;
 }
 
+// The quadratic rows of the reformulated norm constraints.
+void addReformulatedNormProduct(const ZV_context *zc, const double *lambda, const double *v, double *Hv) {
+  const BarrierState *bs = zc->barrierState;
+  for (int32_t j = bs->numVars - bs->cones.reformRows; j < bs->numVars; ++j) {
+    Hv[j] += reformulatedNormCurvature(zc, j, lambda) * v[j];
+  }
+}
+
 }  // namespace
 
 int barrierHessVecProduct(ZV_context *zc, const double *x, const double *lambda, const double *v, double *Hv) {
@@ -133,11 +143,12 @@ int barrierHessVecProduct(ZV_context *zc, const double *x, const double *lambda,
   if (zc->pre_ncc > 0 && zc->resolvedHessopt != ZV_HESSOPT_PRODUCT_FINDIFF) addCompConsHessProduct(zc, v, Hv);
   if (switchedProximal(zc)) proxHessProduct(zc, v, Hv);
   for (int32_t j = zc->pre_n; j < bs->numVars; ++j) Hv[j] = 0.0;
+  addReformulatedNormProduct(zc, lambda, v, Hv);
   for (int32_t i = 0; i < bs->numIneqRows; ++i) {
     const int32_t pos = ineqSlackBegin(bs) + i;
     Hv[pos] = bs->slackDiag[i] * v[pos];
   }
-  // Cone slacks take P^2 v; none while coneDim is 0.
+  if (coneBlocksPresent(bs->cones)) SOConeMultiplyToP2(zc, v + coneBlockBegin(bs), Hv + coneBlockBegin(bs));
   for (int32_t j = 0; j < bs->numBoundRows; ++j) {
     const int32_t pos = boundSlackBegin(bs) + j;
     Hv[pos] = bs->slackDiag[bs->numIneqRows + j] * v[pos];

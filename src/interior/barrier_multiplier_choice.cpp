@@ -14,6 +14,8 @@
 #include "interior/barrier_multiplier_repair.h"
 #include "interior/barrier_objective.h"
 #include "interior/barrier_state.h"
+#include "interior/cone_barrier_terms.h"
+#include "interior/cone_steplength.h"
 #include "solve/optimality.h"
 
 namespace {
@@ -35,7 +37,21 @@ struct Measured {
   double err() const { return std::max(stat, comp); }
 };
 
-Measured measureMapped(ZV_context *zc, const double *objGrad, Vec mapped) {
+// Stationarity of the auxiliary variables of the reformulated norm
+// constraints under the barrier multipliers y (the presolved problem does
+// not see them).
+double reformAuxStationarity(ZV_context *zc, const double *y) {
+  const BarrierState *bs = zc->barrierState;
+  if (bs->cones.numReformulated == 0) return 0.0;
+  Vec r(static_cast<size_t>(bs->numPrimal));
+  barrierResidual(zc, y, r.data());
+  return maxAbs(r.data(), bs->numVars - bs->cones.reformRows, bs->numVars);
+}
+
+// `mapped` holds the presolved multipliers followed by the cone and
+// reformulation multipliers, which the Lagrangian gradient reads there; y
+// is the candidate in barrier rows.
+Measured measureMapped(ZV_context *zc, const double *objGrad, Vec mapped, const double *y) {
   Measured out;
   out.lambda = std::move(mapped);
   out.lagGrad.assign(static_cast<size_t>(std::max(zc->pre_n, 1)), 0.0);
@@ -43,7 +59,20 @@ Measured measureMapped(ZV_context *zc, const double *objGrad, Vec mapped) {
                      zc->pre_jacIndexCons, objGrad, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds,
                      zc->pre_xBoundKind, zc->pre_xLoBnds, zc->pre_xUpBnds, zc->barrierState->x, zc->pre_c,
                      out.lagGrad.data(), &out.stat, &out.comp);
+  out.stat = std::max(out.stat, reformAuxStationarity(zc, y));
+  const BarrierState *bs = zc->barrierState;
+  if (coneBlocksPresent(bs->cones)) {
+    updateSOConeCompErr(zc, out.lambda.data() + zc->pre_m + zc->pre_n - bs->numEqRows - bs->numIneqRows, &out.comp);
+  }
   return out;
+}
+
+// The presolved multipliers of a candidate followed by its cone rows.
+Vec withConeRows(const ZV_context *zc, Vec mapped, const double *y) {
+  const BarrierState *bs = zc->barrierState;
+  const int32_t first = bs->numEqRows + bs->numIneqRows;
+  mapped.insert(mapped.end(), y + first, y + first + bs->cones.coneDim + bs->cones.reformRows);
+  return mapped;
 }
 
 Vec mapToPresolved(ZV_context *zc, const double *y) {
@@ -53,7 +82,7 @@ Vec mapToPresolved(ZV_context *zc, const double *y) {
   if (bs->penaltyActive != 0) {
     for (double &v : mapped) v /= bs->penaltyScale;
   }
-  return mapped;
+  return withConeRows(zc, std::move(mapped), y);
 }
 
 bool currentMultipliersOnly(const ZV_context *zc) {
@@ -64,7 +93,7 @@ bool currentMultipliersOnly(const ZV_context *zc) {
 }
 
 void keep(const Measured &m, double *preLambda, double *preLagGrad, const ZV_context *zc, MultiplierChoice *out) {
-  std::copy(m.lambda.begin(), m.lambda.end(), preLambda);
+  std::copy(m.lambda.begin(), m.lambda.begin() + zc->pre_m + zc->pre_n, preLambda);
   std::copy(m.lagGrad.begin(), m.lagGrad.begin() + zc->pre_n, preLagGrad);
   out->optErr = m.err();
   out->statErr = m.stat;
@@ -113,7 +142,7 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
   out.kktErrBarrier = std::max(out.statErrBarrier, out.compErrBarrier);
 
   if (bs->switchMode != 0) {
-    const Measured fresh = measureMapped(zc, objGrad, mapToPresolved(zc, q.data()));
+    const Measured fresh = measureMapped(zc, objGrad, mapToPresolved(zc, q.data()), q.data());
     keep(fresh, preLambda, preLagGrad, zc, &out);
     out.optErr = fresh.stat;
     out.statErr = out.switchStatErr;
@@ -122,11 +151,11 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
     std::copy(q.begin(), q.end(), bs->lambdaKept);
     return out;
   }
-  const Measured iteration = measureMapped(zc, objGrad, mapToPresolved(zc, p.data()));
+  const Measured iteration = measureMapped(zc, objGrad, mapToPresolved(zc, p.data()), p.data());
   keep(iteration, preLambda, preLagGrad, zc, &out);
   double best = iteration.err();
   if (bs->numIneqRows + bs->numBoundRows > 0 && bs->directStepOk == 0) {
-    const Measured fresh = measureMapped(zc, objGrad, mapToPresolved(zc, q.data()));
+    const Measured fresh = measureMapped(zc, objGrad, mapToPresolved(zc, q.data()), q.data());
     if (fresh.err() <= best) {
       keep(fresh, preLambda, preLagGrad, zc, &out);
       best = fresh.err();
@@ -136,8 +165,9 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
   // The previous candidate; an LP estimate request finds no estimate to offer.
   bool havePrevious = true;
   Vec previous;
+  const double *previousRows = zc->nIters == 0 ? bs->lambda : bs->lambdaKept;
   if (zc->nIters == 0) {
-    previous.assign(zc->pre_l, zc->pre_l + zc->pre_m + zc->pre_n);
+    previous = withConeRows(zc, Vec(zc->pre_l, zc->pre_l + zc->pre_m + zc->pre_n), bs->lambda);
     projectMultiplierSigns(zc, zc->pre_m, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->pre_c, zc->pre_n,
                            zc->pre_xBoundKind, zc->pre_xLoBnds, zc->pre_xUpBnds, bs->x, previous.data());
   } else if (bs->lpEstimateRequest != 0) {
@@ -147,7 +177,7 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
     previous = mapToPresolved(zc, bs->lambdaKept);
   }
   if (havePrevious) {
-    const Measured prior = measureMapped(zc, objGrad, std::move(previous));
+    const Measured prior = measureMapped(zc, objGrad, std::move(previous), previousRows);
     if (prior.err() < best) {
       keep(prior, preLambda, preLagGrad, zc, &out);
       out.kind = MULT_KIND_PREVIOUS;

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "interior/barrier_state.h"
+#include "interior/cone_barrier_terms.h"
+#include "interior/cone_steplength.h"
 #include "output/message.h"
 #include "presolve/classify.h"
 #include "zorvan.h"
@@ -112,7 +114,6 @@ void updatefg(ZV_context *zc, double f, double mu, const double *x) {
   penalizedGradient(zc, x, bs->objGrad, true);
   for (int32_t j = n; j < bs->numVars; ++j) bs->objGrad[j] = j < bs->penaltyVarsEnd ? bs->penaltyWeight : 0.0;
   const bool debug = zc->options.debug == ZV_DEBUG_PROBLEM;
-  // Cone entries carry -mu times the cone inverse; there are none while coneDim is 0.
   for (int32_t k = bs->numVars; k < bs->numPrimal; ++k) {
     const bool cone = k >= coneBlockBegin(bs) && k < boundSlackBegin(bs);
     if (cone) continue;
@@ -123,6 +124,8 @@ void updatefg(ZV_context *zc, double f, double mu, const double *x) {
     }
     bs->objGrad[k] = -mu;
   }
+  coneBarrierGradient(zc, x, mu, bs->objGrad);
+  fB -= coneLogBarrier(zc, x, mu);
   bs->fBar = fB;
 }
 
@@ -135,15 +138,20 @@ void slacksFromIterate(ZV_context *zc, const double *c, const double *cl, const 
   for (int32_t i = 0; i < zc->pre_m; ++i) {
     const int32_t kind = conType[i];
     if (kind == BOUND_EQUAL || kind == kConeKind) continue;
-    // Reformulated cones enter with their reformulation block (none yet).
-    if (kind == kConeReformulated) continue;
     double s = floor;
-    if (cl[i] > -range) {
+    if (kind == kConeReformulated) {
+      s = std::max(floor, -reformulatedNormValue(zc, bs->cones.conReform[i], x));
+    } else if (cl[i] > -range) {
       s = std::max(floor, c[i] - cl[i]);
     } else if (cu[i] < range) {
       s = std::max(floor, cu[i] - c[i]);
     }
     x[p++] = s;
+  }
+  if (coneBlocksPresent(bs->cones)) {
+    double *cone = x + coneBlockBegin(bs);
+    coneAffineValue(zc, x, cone);
+    SOConeShiftByMargin(zc, cone, std::max(bs->mu, floor));
   }
   const int32_t b0 = boundSlackBegin(bs);
   for (int32_t r = 0; r < bs->numBoundRows; ++r) {

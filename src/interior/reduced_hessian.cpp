@@ -13,6 +13,7 @@
 #include "linalg/sparse_products.h"
 #include "linalg/work_array.h"
 #include "linsys/kkt_lbfgs_correction.h"
+#include "interior/cone_barrier_terms.h"
 #include "zorvan.h"
 
 namespace {
@@ -28,12 +29,13 @@ void primalBlockTimes(ZV_context *zc, double theta, const double *v, double *y) 
   } else if (zc->pre_nnzH > 0 && zc->pre_hess != nullptr) {
     cooSymMatVecAdd(zc, 0, nv, zc->pre_nnzH, zc->pre_hess, zc->pre_hessIndexVars1, zc->pre_hessIndexVars2, v, y);
   }
-  for (int32_t i = nv; i < bs->numPrimal; ++i) y[i] = v[i];  // cone entries: the unit
-  if (bs->kktHoldsAug) return;                                // AUG content: slacks keep the unit
+  for (int32_t i = nv; i < bs->numPrimal; ++i) y[i] = v[i];  // AUG content: the unit on slacks and cones
+  if (bs->kktHoldsAug) return;
   for (int32_t i = 0; i < bs->numSlacks; ++i) {
     const int32_t p = slackPosition(zc, i);
     y[p] = bs->slackDiag[i] * v[p];
   }
+  coneAndReformBlockProduct(zc, v, y);
 }
 
 // Without constraint rows Z is the identity: M = H itself.

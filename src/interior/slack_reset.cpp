@@ -9,6 +9,7 @@
 #include "interior/barrier_objective.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
+#include "interior/cone_barrier_terms.h"
 #include "output/message.h"
 #include "zorvan.h"
 
@@ -96,6 +97,35 @@ struct ResetContext {
   }
 };
 
+// A cone block moves onto its target when the target lies strictly inside
+// the cone with a larger determinant; its rows leave the residual.
+void resetConeSlacks(ResetContext &rc, const double *q) {
+  const BarrierState *bs = rc.bs;
+  const ConeData &cd = bs->cones;
+  const int32_t rows = bs->numEqRows + bs->numIneqRows, slacks = coneBlockBegin(bs);
+  if (!coneBlocksPresent(cd)) return;
+  for (int32_t i = 0; i < cd.numCones; ++i) {
+    const int32_t first = cd.coneStart[i], size = cd.coneSize[i];
+    const double *t = q + rows + first;
+    double *s = rc.point + slacks + first;
+    double tTail = 0.0, sTail = 0.0;
+    for (int32_t r = 1; r < size; ++r) {
+      tTail += t[r] * t[r];
+      sTail += s[r] * s[r];
+    }
+    const double detT = t[0] * t[0] - tTail, detS = s[0] * s[0] - sTail;
+    if (std::sqrt(tTail) >= t[0] || detT <= detS) continue;
+    if (detS > 0.0) *rc.fBar += 0.5 * rc.mu * std::log(detS);
+    *rc.fBar -= 0.5 * rc.mu * std::log(detT);
+    for (int32_t r = 0; r < size; ++r) {
+      s[r] = t[r];
+      rc.resid[rows + first + r] = 0.0;
+      rc.bs->conResidSqSum -= rc.bs->conResidSqTrial[rows + first + r];
+      rc.bs->conResidSqTrial[rows + first + r] = 0.0;
+    }
+  }
+}
+
 }  // namespace
 
 void resetSlacks(ZV_context *zc, double mu, double *point, double *fBar, double *resid, const double *q,
@@ -122,7 +152,7 @@ void resetSlacks(ZV_context *zc, double mu, double *point, double *fBar, double 
       rc.ruleReset(pos, row, i, t);
     }
   }
-  // Cones: resets onto their targets come with the cone code.
+  resetConeSlacks(rc, q);
   const int32_t rows = boundRowBegin(bs), slacks = boundSlackBegin(bs);
   const int32_t ordinary = bs->numBoundRows - bs->numPenaltyVars - 2 * bs->numRelaxedEq - bs->cones.numReformulated;
   for (int32_t j = 0; j < bs->numBoundRows; ++j) {

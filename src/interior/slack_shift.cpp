@@ -1,12 +1,15 @@
-// Pushes the slacks and the inequality multipliers of a trial point into
-// the interior at the end of the initial-point phase: each moves by
+// Pushes the slacks, the inequality multipliers and the cone blocks of a
+// trial point into the interior at the end of the initial-point phase: each
+// moves by
 // min(1e12, 2 v + 1), v the largest violation of its kind, and never below
 // its current value.
 #include <algorithm>
+#include <cmath>
 
 #include "interior/barrier_objective.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
+#include "interior/cone_barrier_terms.h"
 #include "output/message.h"
 #include "zorvan.h"
 
@@ -32,6 +35,26 @@ void forEachSlack(const ZV_context *zc, Fn fn) {
   }
 }
 
+// out's cone blocks := base + step, each head then raised to
+// sqrt(head^2 + S^2), S the shift for the largest violation
+// ||tail||^2 - head^2 of the moved blocks.
+void shiftConeBlocks(const ConeData &cd, const double *base, const double *step, double *out) {
+  if (!coneBlocksPresent(cd)) return;
+  double violation = 0.0;
+  for (int32_t k = 0; k < cd.coneDim; ++k) out[k] = base[k] + step[k];
+  for (int32_t i = 0; i < cd.numCones; ++i) {
+    const double *b = out + cd.coneStart[i];
+    double tail = 0.0;
+    for (int32_t r = 1; r < cd.coneSize[i]; ++r) tail += b[r] * b[r];
+    violation = std::max(violation, tail - b[0] * b[0]);
+  }
+  const double shift = shiftFor(violation);
+  for (int32_t i = 0; i < cd.numCones; ++i) {
+    double &head = out[cd.coneStart[i]];
+    head = std::sqrt(head * head + shift * shift);
+  }
+}
+
 }  // namespace
 
 void shiftSlacks(ZV_context *zc, double *trial, const double *step, const double *dualStep, double *multOut,
@@ -44,6 +67,8 @@ void shiftSlacks(ZV_context *zc, double *trial, const double *step, const double
     forEachSlack(zc, [&](int32_t, int32_t row, bool) {
       multOut[row] = std::max(bs->lambda[row] + dualStep[row] + shift, bs->lambda[row]);
     });
+    const int32_t coneRows = bs->numEqRows + bs->numIneqRows;
+    shiftConeBlocks(bs->cones, bs->lambda + coneRows, dualStep + coneRows, multOut + coneRows);
   }
   if (mode == 1 || mode == 3) {
     double vs = 0.0;
@@ -54,5 +79,7 @@ void shiftSlacks(ZV_context *zc, double *trial, const double *step, const double
       trial[pos] = keep ? current[pos] : std::max(current[pos] * (1.0 + step[pos]) + shift, current[pos]);
       if (debug && trial[pos] <= 0.0) logMessage(zc, "ERROR: non-positive slack: %d, %g\n", pos, trial[pos]);
     });
+    const int32_t cone = coneBlockBegin(bs);
+    shiftConeBlocks(bs->cones, current + cone, step + cone, trial + cone);
   }
 }

@@ -6,6 +6,8 @@
 #include "interior/barrier_objective.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
+#include "interior/cone_barrier_terms.h"
+#include "interior/cone_steplength.h"
 #include "output/message.h"
 #include "presolve/classify.h"
 #include "zorvan.h"
@@ -17,7 +19,7 @@ void buildTrialPoint(ZV_context *zc, int clamp, int32_t numVars, int32_t numPrim
   const bool debug = zc->options.debug == ZV_DEBUG_PROBLEM;
   for (int32_t k = numVars; k < numPrimal; ++k) {
     if (k >= coneBegin && k < coneEnd) {
-      point[k] += step[k];  // the cone margin shift comes with the cone code
+      point[k] += step[k];
       continue;
     }
     point[k] *= 1.0 + step[k];
@@ -25,6 +27,7 @@ void buildTrialPoint(ZV_context *zc, int clamp, int32_t numVars, int32_t numPrim
     if (debug && point[k] <= 0.0) logMessage(zc, "ERROR: non-positive slack! xTrial[%d]=%g\n", k, point[k]);
     point[k] = std::max(point[k], bs->slackFloor);
   }
+  if (coneBlocksPresent(bs->cones)) SOConeShiftByMargin(zc, point + coneBegin, bs->slackFloor);
 }
 
 void checkBoundInteriority(ZV_context *zc, int32_t nPre, int32_t nEnd, const double *x, const double *lo,
@@ -72,7 +75,8 @@ void checkStrictFeasibility(ZV_context *zc, const double *x, const double *xLo, 
   }
 }
 
-void coneMapApply(ZV_context *zc, const double * /*x*/, double *out) {
-  // The map entries come with the cone code; without cones out is empty.
-  std::fill(out, out + zc->barrierState->cones.coneDim, 0.0);
+void coneMapApply(ZV_context *zc, const double *x, double *out) {
+  const ConeData &cd = zc->barrierState->cones;
+  std::fill(out, out + cd.coneDim, 0.0);
+  for (int64_t k = 0; k < cd.coneNnz; ++k) out[cd.mapRow[k]] += cd.mapCoef[k] * x[cd.mapVar[k]];
 }

@@ -7,6 +7,7 @@
 
 #include "context/compcons_measures.h"
 #include "interior/barrier_state.h"
+#include "interior/cone_barrier_terms.h"
 #include "linalg/timers.h"
 #include "linsys/assembly_helpers.h"
 #include "linsys/kkt_form3.h"
@@ -76,7 +77,7 @@ struct KktValues {
         if (aug) return row == col ? 1.0 : 0.0;
         return zc->pre_hess[index] + (row == col ? bs->hessShift : 0.0);
       case EntrySource::kMissingDiag:
-        return aug ? 1.0 : bs->hessShift;
+        return aug ? 1.0 : bs->hessShift + reformulatedNormCurvature(zc, col, bs->lambda);
       case EntrySource::kCoupling:
         return 0.0;  // set by the coupling routine
       case EntrySource::kUnitDiag:

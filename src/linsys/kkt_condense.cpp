@@ -3,14 +3,17 @@
 // AUG content) is folded into its row as s_i r_i / d_i and recovered as
 // ds_i = (s_i y_c + r_i) / d_i. Form 2 folds each bound row into its
 // variable with weight elimScale, form 3 the eliminated rows through A_E,
-// keeping their right-hand sides in elimRhs for the expansion. Cone slacks
-// use the unit scaling.
+// keeping their right-hand sides in elimRhs for the expansion. A cone
+// slack block is P(w)^-1 of the scaling point w for KKT content (the
+// identity for AUG content): folded as P(w) r, recovered as P(w) (y + r).
 #include "linsys/kkt_condense.h"
 
 #include <algorithm>
 
 #include "interior/barrier_objective.h"
 #include "interior/barrier_state.h"
+#include "interior/cone_barrier_terms.h"
+#include "interior/cone_kernels.h"
 #include "linalg/sparse_products.h"
 #include "linalg/work_array.h"
 #include "linsys/assembly_helpers.h"
@@ -35,6 +38,14 @@ struct Folding {
   // The variable entry of bound row k.
   double boundCoefficient(int32_t k) const { return bs->jacValues[slackEntriesBegin(bs) - bs->numBoundRows + k]; }
   bool eliminated(int32_t c) const { return bs->rowEliminated[c] != 0; }
+  // out := the inverse of the cone slack block applied to the cone vector v.
+  void coneScaling(const double *v, double *out) const {
+    if (aug || !coneBlocksPresent(bs->cones)) {
+      std::copy(v, v + bs->cones.coneDim, out);
+    } else {
+      SOConeMultiplyToP2Inv(zc, v, out);
+    }
+  }
 };
 
 void condense(const Folding &f, const double *rhs, double *out) {
@@ -50,7 +61,11 @@ void condense(const Folding &f, const double *rhs, double *out) {
     const int32_t pos = f.slackPos(i);
     out[nv + f.slackRow(i)] += bs->x[pos] * rhs[pos] / f.slackDiag(i);
   }
-  for (int32_t j = 0; j < bs->cones.coneDim; ++j) out[nv + f.coneRow(j)] += rhs[coneBlockBegin(bs) + j];
+  {
+    WorkArray<double> t(f.zc, bs->cones.coneDim);
+    f.coneScaling(rhs + coneBlockBegin(bs), t.data());
+    for (int32_t j = 0; j < bs->cones.coneDim; ++j) out[nv + f.coneRow(j)] += t[j];
+  }
   LinsysData *sys = f.sys;
   if (sys->form == 2) {
     const int32_t first = boundRowBegin(bs);
@@ -117,10 +132,11 @@ void expand(const Folding &f, double *slackSteps, const double *rhsCopy, double 
     const double r = beta != 0.0 ? rhsCopy[pos] : 0.0;
     slackSteps[pos - nv] = (bs->x[pos] * x[nv + f.slackRow(i)] + r) / f.slackDiag(i);
   }
+  WorkArray<double> coneSum(f.zc, bs->cones.coneDim);
   for (int32_t j = 0; j < bs->cones.coneDim; ++j) {
-    const int32_t pos = coneBlockBegin(bs) + j;
-    slackSteps[pos - nv] = x[nv + f.coneRow(j)] + (beta != 0.0 ? rhsCopy[pos] : 0.0);
+    coneSum[j] = x[nv + f.coneRow(j)] + (beta != 0.0 ? rhsCopy[coneBlockBegin(bs) + j] : 0.0);
   }
+  f.coneScaling(coneSum.data(), slackSteps + (coneBlockBegin(bs) - nv));
   for (int32_t c = nd - 1; c >= 0; --c) x[np + c] = x[nv + c];
   std::copy(slackSteps, slackSteps + (np - nv), x + nv);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "interior/barrier_state.h"
+#include "interior/cone_barrier_terms.h"
 #include "linalg/blas.h"
 #include "linalg/dense_cholesky.h"
 #include "linalg/sparse_products.h"
@@ -15,8 +16,9 @@
 
 namespace {
 
-// y := K_H x: the barrier Hessian on the variables, the slack terms (1 with
-// AUG content) on the slack entries, the unit on the cone entries.
+// y := K_H x: the barrier Hessian on the variables, the slack terms on the
+// slack entries and the cone scaling on the cone entries (1 on both with
+// AUG content).
 void primalBlockProduct(ZV_context *zc, const double *x, double *y) {
   const BarrierState *bs = zc->barrierState;
   const int32_t nv = bs->numVars;
@@ -30,6 +32,7 @@ void primalBlockProduct(ZV_context *zc, const double *x, double *y) {
     const int32_t pos = i < bs->numIneqRows ? nv + i : nv + bs->numIneqRows + bs->cones.coneDim + (i - bs->numIneqRows);
     if (!aug) y[pos] = bs->slackDiag[i] * x[pos];
   }
+  if (!aug) coneAndReformBlockProduct(zc, x, y);
 }
 
 void reportCholesky(ZV_context *zc, int status) {

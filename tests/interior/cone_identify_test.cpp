@@ -18,6 +18,7 @@
 #include "linsys/linsys_data.h"
 #include "solve/solve_release.h"
 #include "support/barrier_slot.h"
+#include "support/model_builders.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -170,23 +171,9 @@ TEST(ConeIdentification, QuadraticRowsThatAreNoCone) {
   }
 }
 
-// min t s.t. ||(x1 - 3, x2 - 4)|| - t <= 0 and x1 + x2 <= 1.
-void buildNormCone(ZV_context *zc) {
-  ASSERT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
-  ASSERT_EQ(ZV_add_cons(zc, 2, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 0.0), 0);
-  ASSERT_EQ(ZV_set_con_upbnd(zc, 1, 1.0), 0);
-  const std::vector<int> coords{0, 1}, vars{0, 1};
-  const std::vector<double> coefs{1.0, 1.0}, constants{-3.0, -4.0};
-  ASSERT_EQ(ZV_add_con_L2norm(zc, 0, 2, 2, coords.data(), vars.data(), coefs.data(), constants.data()), 0);
-  ASSERT_EQ(ZV_add_con_linear_term(zc, 0, 2, -1.0), 0);
-  ASSERT_EQ(ZV_add_con_linear_struct_one(zc, 2, 1, vars.data(), coefs.data()), 0);
-  ASSERT_EQ(ZV_add_obj_linear_term(zc, 2, 1.0), 0);
-}
-
 TEST(ConeIdentification, NormTermBecomesAConeOfASocp) {
   ContextFixture zc;
-  buildNormCone(zc.get());
+  zvtest::buildNormConeSocp(zc.get());
   const ConeView v = identifyInSlot(zc.get());
   EXPECT_EQ(v.identified, 1);
   ASSERT_EQ(v.numCones, 1);
@@ -205,7 +192,7 @@ TEST(ConeIdentification, NormTermBecomesAConeOfASocp) {
 
 TEST(ConeIdentification, NormConstraintReformulatedWhenConesAreOff) {
   ContextFixture zc;
-  buildNormCone(zc.get());
+  zvtest::buildNormConeSocp(zc.get());
   const int rc = zvtest::solveInBarrierSlot(zc.get(), {{ZV_PARAM_BAR_CONIC_ENABLE, 0}}, [&](ZV_context *z) {
     ASSERT_EQ(identifyCones(z), 0);
     const ConeData &cd = z->barrierState->cones;
@@ -290,7 +277,7 @@ TEST(ConeIdentification, BarrierLayoutOfConeAndReformulation) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.conic);
     ContextFixture zc;
-    buildNormCone(zc.get());
+    zvtest::buildNormConeSocp(zc.get());
     const int rc = zvtest::solveInBarrierSlot(zc.get(), {{ZV_PARAM_BAR_CONIC_ENABLE, c.conic}}, [&](ZV_context *z) {
       ASSERT_EQ(identifyCones(z), 0);
       sizeBarrierProblem(z, 1);
@@ -326,7 +313,7 @@ TEST(ConeIdentification, KktConeBlockIsMinusTheScalingMatrix) {
   for (int expanded : {0, 1}) {
     SCOPED_TRACE(expanded);
     ContextFixture zc;
-    buildNormCone(zc.get());
+    zvtest::buildNormConeSocp(zc.get());
     const zvtest::IntSettings settings{{ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT}, {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57},
                                        {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}};
     const int rc = zvtest::solveInBarrierSlot(zc.get(), settings, [&](ZV_context *z) {

@@ -96,6 +96,21 @@ void buildUnitNormConstraint(ZV_context *zc) {
   ASSERT_EQ(ZV_add_con_L2norm(zc, 0, 2, 2, coords, vars, coefs, constants), 0);
 }
 
+KnownModel buildNormConeSocp(ZV_context *zc) {
+  const KnownModel known{{0.0, 1.0, 3.0 * std::sqrt(2.0)}, 3.0 * std::sqrt(2.0), {}};
+  EXPECT_EQ(ZV_add_vars(zc, 3, nullptr), 0);
+  EXPECT_EQ(ZV_add_cons(zc, 2, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_upbnd(zc, 0, 0.0), 0);
+  EXPECT_EQ(ZV_set_con_upbnd(zc, 1, 1.0), 0);
+  const int coords[] = {0, 1}, vars[] = {0, 1};
+  const double coefs[] = {1.0, 1.0}, constants[] = {-3.0, -4.0};
+  EXPECT_EQ(ZV_add_con_L2norm(zc, 0, 2, 2, coords, vars, coefs, constants), 0);
+  EXPECT_EQ(ZV_add_con_linear_term(zc, 0, 2, -1.0), 0);
+  EXPECT_EQ(ZV_add_con_linear_struct_one(zc, 2, 1, vars, coefs), 0);
+  EXPECT_EQ(ZV_add_obj_linear_term(zc, 2, 1.0), 0);
+  return known;
+}
+
 namespace {
 
 double weight(const double *sigma) { return sigma != nullptr ? *sigma : 1.0; }

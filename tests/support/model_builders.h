@@ -45,6 +45,11 @@ KnownModel buildSmallLeastSquares(ZV_context *zc);
 // Two variables and one constraint ||x|| <= 1 as an L2-norm term (no objective).
 void buildUnitNormConstraint(ZV_context *zc);
 
+// min t s.t. ||(x0 - 3, x1 - 4)|| - t <= 0 (an L2-norm term and a linear
+// term) and x0 + x1 <= 1: the point of the half-plane nearest to (3, 4).
+// Optimum x = (0, 1, 3 sqrt 2), f = 3 sqrt 2.
+KnownModel buildNormConeSocp(ZV_context *zc);
+
 // HS071 with exact first and second derivatives through one evaluation
 // callback: min x0 x3 (x0 + x1 + x2) + x2 s.t. x0 x1 x2 x3 >= 25,
 // sum x_i^2 = 40, 1 <= x <= 5, from (1, 5, 5, 1).
