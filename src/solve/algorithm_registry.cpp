@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "activeset/active_set_solve.h"
 #include "auglag/auglag_solve.h"
 #include "auglag/lbfgsb_solve.h"
 #include "context/call_checks.h"
@@ -14,7 +15,7 @@ constexpr int kNotBuiltCode = -600;
 
 std::atomic<AlgorithmRoutine> algorithms[ALGORITHM_SLOT_COUNT];
 // The routines built into the library, used while a slot has none installed.
-const AlgorithmRoutine builtinAlgorithms[ALGORITHM_SLOT_COUNT] = {nullptr, nullptr, augLagrSolveMode,
+const AlgorithmRoutine builtinAlgorithms[ALGORITHM_SLOT_COUNT] = {nullptr, activeSetRun, augLagrSolveMode,
                                                                          lbfgsbSolveRun};
 std::atomic<RunnerRoutine> runners[RUNNER_SLOT_COUNT];
 
