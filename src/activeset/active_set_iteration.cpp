@@ -88,7 +88,6 @@ void storeEstimates(ZV_context *zc, ActiveSetState &as, bool lpOnly) {
 int takeLpStep(ZV_context *zc, ActiveSetState &as) {
   if (as.lpStatus == LP_STATUS_FAILED) {
     // The engine's zero solution is no point to move to.
-    if (zc->options.outlev > 0) logMessage(zc, "ERROR: The LP solver failed.\n");
     return fatal(zc, kLpEngineFailure);
   }
   const int32_t n = zc->pre_n;
