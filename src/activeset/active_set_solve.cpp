@@ -86,7 +86,7 @@ bool startRun(ZV_context *zc, ActiveSetState &as) {
   if (zc->crossoverMode != 0) return true;
   projectMultiplierSigns(zc, zc->pre_m, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->pre_c, zc->pre_n,
                          zc->pre_xBoundKind, zc->pre_xLoBnds, zc->pre_xUpBnds, zc->pre_x, zc->pre_l);
-  activeSetCheckTermination(zc, 1);
+  runActiveSetTermination(zc, 1);
   if (L.kktSatisfied != 0) {
     if (zc->pre_isLinear == 0) {
       logMessage(zc, "\nWARNING: The initial point is a stationary point and only the first order\n");

@@ -7,6 +7,7 @@
 #include "activeset/active_set_termination.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 
@@ -36,6 +37,8 @@ constexpr double kBnbProgress = 0.9999;
 constexpr int32_t kHistoryKept = 100;
 constexpr int32_t kNoObjective = -1;
 constexpr int32_t kMaximise = 1;
+
+std::atomic<ActiveSetTerminationTest> installedTest{nullptr};
 
 int pick(bool feasible, int feasibleCode, int infeasibleCode) { return feasible ? feasibleCode : infeasibleCode; }
 
@@ -254,4 +257,16 @@ void activeSetCheckTermination(ZV_context *zc, int pass) {
   zc->absOptError = as.optError;
   zc->optErrorScale = L.optScale;
   if (L.kktSatisfied != 0 || code < 0) zc->solveState = SOLVE_STATE_DONE;
+}
+
+ActiveSetTerminationTest installActiveSetTermination(ActiveSetTerminationTest test) {
+  return installedTest.exchange(test);
+}
+
+void runActiveSetTermination(ZV_context *zc, int pass) {
+  if (ActiveSetTerminationTest test = installedTest.load()) {
+    test(zc, pass);
+  } else {
+    activeSetCheckTermination(zc, pass);
+  }
 }
