@@ -31,6 +31,7 @@ namespace {
 constexpr double kTiny = 1e-15;
 constexpr int32_t kCgResume = 7;
 constexpr int32_t kLpEngineFailure = -501;
+constexpr int32_t kGenericFailure = -500;
 constexpr int kSlotLsMult = 13;
 constexpr int kSlotEqp = 21;
 
@@ -38,8 +39,10 @@ bool hasConstraintsOrBounds(const ZV_context *zc) { return zc->pre_m > 0 || zc->
 
 bool debugTimers(const ZV_context *zc) { return zc->options.debug == ZV_DEBUG_PROBLEM && zc->timers != nullptr; }
 
+// A failing step stores its code; one that did not gets the generic -500.
 int fatal(ZV_context *zc, int32_t code) {
   if (code != 0) zc->returnCode = code;
+  if (zc->returnCode >= 0) zc->returnCode = kGenericFailure;
   zc->solveState = SOLVE_STATE_DONE;
   return AS_STEP_FATAL;
 }

@@ -27,6 +27,7 @@ constexpr double kSmallStepRelError = 1e-6;
 constexpr double kSmallStepLength = 1e-4;
 constexpr double kMeritSlack = 1e-8;
 constexpr double kZeroStep = 4.440892098500626e-16;
+constexpr int32_t kGenericFailure = -500;
 
 void clampIntoBounds(const ZV_context *zc, double *x) {
   for (int32_t j = 0; j < zc->pre_n; ++j) x[j] = std::min(std::max(x[j], zc->pre_xLoBnds[j]), zc->pre_xUpBnds[j]);
@@ -37,6 +38,7 @@ int judgeTrial(ZV_context *zc, ActiveSetState &as) {
   ActiveSetLoop &L = as.loop;
   if (zc->resolvedHonorbnds == ZV_HONORBNDS_ALWAYS) clampIntoBounds(zc, as.xTrial);
   if (evalSplitRowsAtPoint(zc, as.rows, as.xTrial, &as.fTrial, as.rowValuesTrial) != 0) {
+    if (zc->returnCode >= 0) zc->returnCode = kGenericFailure;
     zc->solveState = SOLVE_STATE_DONE;
     return 1;
   }

@@ -196,12 +196,15 @@ TEST(ActiveSetSolve, Hs071WithEachHessianOption) {
   }
 }
 
-TEST(ActiveSetSolve, ConvexQpsReachTheirOptimum) {
+TEST(ActiveSetSolve, QpsAndSmallNlpsReachTheirOptimum) {
   const LpCase cases[] = {
       {"hs035", [](ZV_context *zc) { zvtest::buildHs035(zc); }, {4.0 / 3, 7.0 / 9, 4.0 / 9}, 1.0 / 9,
        {2.0 / 9, 0, 0, 0}},
       {"ranged below", [](ZV_context *zc) { buildRangedQp(zc, 3.0); }, {1, 1}, 8.0, {4, 0, 0}},
       {"ranged above", [](ZV_context *zc) { buildRangedQp(zc, -3.0); }, {0.5, 0.5}, 24.5, {-7, 0, 0}},
+      {"small qp", [](ZV_context *zc) { zvtest::buildSmallQp(zc); }, {0.5, 1.5}, -4.5, {1, 0, 0}},
+      {"hs006", [](ZV_context *zc) { zvtest::buildHs006(zc); }, {1, 1}, 0.0, {}},
+      {"rosenbrock", [](ZV_context *zc) { zvtest::buildRosenbrock(zc); }, {1, 1}, 0.0, {0, 0}},
   };
   for (const LpCase &c : cases) {
     for (int presolve : {-1, 0}) {
