@@ -61,7 +61,9 @@ void variables(ZV_context *zc, const V &lo, const V &up, const V &x0) {
   ASSERT_EQ(ZV_add_vars(zc, static_cast<int>(lo.size()), nullptr), 0);
   ASSERT_EQ(ZV_set_var_lobnds_all(zc, lo.data()), 0);
   ASSERT_EQ(ZV_set_var_upbnds_all(zc, up.data()), 0);
-  if (!x0.empty()) ASSERT_EQ(ZV_set_var_primal_init_values_all(zc, x0.data()), 0);
+  if (!x0.empty()) {
+    ASSERT_EQ(ZV_set_var_primal_init_values_all(zc, x0.data()), 0);
+  }
 }
 
 void linearCon(ZV_context *zc, int con, const I &vars, const V &coefs) {
@@ -237,7 +239,9 @@ TEST(ActiveSetSolve, LimitsEndHs071WithTheirCodes) {
     const Result r = solve(ctx.get());
     EXPECT_TRUE(r.rc == c.feasibleCode || r.rc == c.infeasibleCode) << r.rc << out.text();
     EXPECT_NE(out.text().find(c.exitStart), std::string::npos) << out.text();
-    if (c.param == ZV_PARAM_MAXIT) EXPECT_EQ(r.iterations, 2);
+    if (c.param == ZV_PARAM_MAXIT) {
+      EXPECT_EQ(r.iterations, 2);
+    }
   }
 }
 
