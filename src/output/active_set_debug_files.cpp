@@ -9,6 +9,7 @@
 #include "linalg/cpu_info.h"
 #include "linalg/timers.h"
 #include "output/debug_summary.h"
+#include "output/debug_tables.h"
 #include "output/final_report.h"
 #include "output/message.h"
 #include "presolve/scaling_bracket.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int kHeaderEvery = 20;
-constexpr int kReleaseLength = 256;
 constexpr int kTableCount = 5;
 constexpr int kCgMode = 2;  // act_qpalg value of the projected CG
 const char *const kRule = "---------------------------------------\n";
@@ -37,25 +37,6 @@ enum TimerSlotAS : int {
 bool debugOn(const ZV_context *zc) { return zc->options.debug == ZV_DEBUG_PROBLEM && zc->options.outlev > 0; }
 
 bool misqp(const ZV_context *zc) { return zc->activeSetState != nullptr && zc->activeSetState->misqpMode != 0; }
-
-void writeTitle(FILE *file, const char *what) {
-  char release[kReleaseLength + 1] = {0};
-  ZVL_get_release(kReleaseLength, release);
-  std::fprintf(file, "%s (Active-Set Algorithm)%s", release, what);
-}
-
-void closeAll(ActiveSetDebugFiles *rec) {
-  for (FILE *&f : rec->files) {
-    if (f != nullptr) std::fclose(f);
-    f = nullptr;
-  }
-}
-
-void flushTables(ActiveSetDebugFiles *rec) {
-  for (int k = 0; k < kTableCount; ++k) {
-    if (rec->files[k] != nullptr) std::fflush(rec->files[k]);
-  }
-}
 
 double shownObjective(ZV_context *zc, double v) {
   if (zc->options.scale != 0) v = unscaleObjective(zc, v);
@@ -124,27 +105,6 @@ const char *stepTypeWord(int32_t kind, bool cg) {
   }
 }
 
-const char *cgWord(int32_t code) {
-  switch (code) {
-    case 1: return "ZERO";
-    case 2: return "EXCT";
-    case 3: return "NCRV";
-    case 4: return "TRGN";
-    case 5: return "MXIT";
-    case 6: return "ILCD";
-    case 8: return "MXTM";
-    default: return "UNKN";
-  }
-}
-
-void prefix(FILE *f, bool accepted, int32_t iter) {
-  if (accepted) {
-    std::fprintf(f, "%8d  ", iter);
-  } else {
-    std::fputs("          ", f);
-  }
-}
-
 double norm2(const double *v, int32_t n) {
   double s = 0.0;
   for (int32_t j = 0; j < n; ++j) s += v[j] * v[j];
@@ -176,7 +136,7 @@ int openActiveSetDebugFiles(ZV_context *zc) {
   for (int slot = 0; slot < AS_DEBUG_FILE_COUNT; ++slot) {
     rec->files[slot] = openOutdirFile(zc, kNames[slot], 1, -1);
     if (rec->files[slot] == nullptr) {
-      closeAll(rec);
+      closeDebugFiles(rec->files, AS_DEBUG_FILE_COUNT);
       delete rec;
       zc->returnCode = -505;
       return 0;
@@ -193,23 +153,23 @@ void printActiveSetDebugHeaders(ZV_context *zc, ActiveSetDebugFiles *rec, int it
   if (rec == nullptr) return;
   const double obj = shownObjective(zc, objective);
   FILE *f = rec->files[AS_DEBUG_SUMMARY];
-  writeTitle(f, "\nSummary information\n\n");
+  writeDebugTitle(f, "Active-Set", "\nSummary information\n\n");
   summaryColumns(f);
   std::fprintf(f, "%8d  --- %13.5e %9.2e  \t\t\t\t\t\t\t\t\t     %9.2e\n", iteration, obj, primalFeasibility, nu);
   f = rec->files[AS_DEBUG_STEP];
-  writeTitle(f, "\nStep information\n\n");
+  writeDebugTitle(f, "Active-Set", "\nStep information\n\n");
   stepColumns(f, misqp(zc), false);
   std::fprintf(f, "%8d  --- %13.5e %9.2e\n", iteration, obj, primalFeasibility);
   f = rec->files[AS_DEBUG_LP];
-  writeTitle(f, "\nLP subproblem information\n\n");
+  writeDebugTitle(f, "Active-Set", "\nLP subproblem information\n\n");
   lpColumns(f);
   f = rec->files[AS_DEBUG_EQP];
-  writeTitle(f, "\nEQP subproblem information\n\n");
+  writeDebugTitle(f, "Active-Set", "\nEQP subproblem information\n\n");
   eqpColumns(f);
   f = rec->files[AS_DEBUG_ACTSET];
-  writeTitle(f, "\nActive Set information\n\n");
+  writeDebugTitle(f, "Active-Set", "\nActive Set information\n\n");
   actsetColumns(f);
-  flushTables(rec);
+  flushDebugFiles(rec->files, kTableCount);
 }
 
 void writeActiveSetDebugLine(ZV_context *zc, ActiveSetDebugFiles *rec) {
@@ -231,12 +191,12 @@ void writeActiveSetDebugLine(ZV_context *zc, ActiveSetDebugFiles *rec) {
   const int32_t n = zc->pre_n;
   const double lambdaNorm = norm2(L.estimate, zc->pre_m + n);
   FILE *f = rec->files[AS_DEBUG_SUMMARY];
-  prefix(f, accepted, iter);
+  writeDebugIterPrefix(f, accepted, iter);
   std::fprintf(f, "%3s %13.5e %9.2e %9.2e %9.2e %8d %10.2e %10.2e %9.2e %9.2e %9.2e %1d\n", status, obj, as->feasError,
                L.optErrDual, L.optErrCompl, L.cgItersThisIter, L.ared, L.pred, as->stepNorm, lambdaNorm,
                zc->penaltyParam, as->stepKind);
   f = rec->files[AS_DEBUG_STEP];
-  prefix(f, accepted, iter);
+  writeDebugIterPrefix(f, accepted, iter);
   if (misqpMode) {
     std::fprintf(f, "%3s %13.5e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e\n", status, obj, as->feasError, as->trustRadius,
                  as->integerRadius, as->stepNorm, static_cast<double>(as->maxIntegerStep), as->socNorm);
@@ -249,23 +209,23 @@ void writeActiveSetDebugLine(ZV_context *zc, ActiveSetDebugFiles *rec) {
     std::fputs(L.smallStepAccepted != 0 ? " F\n" : "\n", f);
   }
   f = rec->files[AS_DEBUG_LP];
-  prefix(f, accepted, iter);
+  writeDebugIterPrefix(f, accepted, iter);
   std::fprintf(f, "%3s %10.2e %9.2e %9.2e %9.2e %3d %3d %5d    %3d\n", status, as->lp.objValue, as->lpStepInfeas,
                as->lpRadius, as->lpStepNorm, as->lp.iterLpSolves, as->lp.iterQpSolves, as->lp.iterSimplexIters,
                as->lpStatus);
   f = rec->files[AS_DEBUG_EQP];
-  prefix(f, accepted, iter);
+  writeDebugIterPrefix(f, accepted, iter);
   const int32_t freeDim = n - as->nActive;
   const float relCg = freeDim > 0 ? static_cast<float>(as->eqpCgIters) / static_cast<float>(freeDim) : 0.0f;
   std::fprintf(f, "%3s %10.2e %9.2e %9.2e %9.2e %4d %5d %5.2f     %2d %9.2e %4s %7d %9.2e %9.2e %9.2e\n", status,
                as->modelSearchModel, L.eqpRadius, as->eqpStepNorm, as->eqpCgStopTol, L.eqpSolveCount, as->eqpCgIters,
-               static_cast<double>(relCg), as->eqpStatus, as->tauEqp, cgWord(as->eqpStatus), as->signChanges,
+               static_cast<double>(relCg), as->eqpStatus, as->tauEqp, cgTerminationWord(as->eqpStatus), as->signChanges,
                as->eqpRowViolationMax, 1.0 - as->eqpRowStepFraction, as->stepAlpha);
   f = rec->files[AS_DEBUG_ACTSET];
   std::fprintf(f, "%6d  %6d  %6d  %6d  %6d  %6d  %6d | %6d  %6d  %6d  %6d  %6d\n", as->nActive, as->nActiveEq,
                as->nActiveIneq, as->nActiveBounds, as->nBoxActive, as->wsChanges, 0, as->degenerateCount,
                as->degenerateEq, as->degenerateIneq, as->degenerateBounds, 0);
-  flushTables(rec);
+  flushDebugFiles(rec->files, kTableCount);
 }
 
 void writeActiveSetTimingSummary(ZV_context *zc, ActiveSetDebugFiles *rec) {
@@ -275,7 +235,7 @@ void writeActiveSetTimingSummary(ZV_context *zc, ActiveSetDebugFiles *rec) {
   FILE *f = rec->files[AS_DEBUG_PROFILE];
   if (f != nullptr && zc->timers != nullptr) {
     const TimerBlock *tb = zc->timers;
-    writeTitle(f, "\n\n");
+    writeDebugTitle(f, "Active-Set", "\n\n");
     CpuInfo info{};
     if (zc->cpuInfo != nullptr) {
       info = *zc->cpuInfo;
@@ -325,7 +285,7 @@ void finishActiveSetDebugFiles(ZV_context *zc) {
   if (as == nullptr || as->debugFiles == nullptr) return;
   ActiveSetDebugFiles *rec = as->debugFiles;
   if (debugOn(zc)) writeActiveSetTimingSummary(zc, rec);
-  closeAll(rec);
+  closeDebugFiles(rec->files, AS_DEBUG_FILE_COUNT);
   delete rec;
   as->debugFiles = nullptr;
 }

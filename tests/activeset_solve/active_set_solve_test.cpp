@@ -6,7 +6,6 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,27 +56,8 @@ void setInts(ZV_context *zc, const std::vector<std::pair<int, int>> &params) {
   for (const auto &p : params) ASSERT_EQ(ZV_set_int_param(zc, p.first, p.second), 0) << p.first;
 }
 
-void variables(ZV_context *zc, const V &lo, const V &up, const V &x0) {
-  ASSERT_EQ(ZV_add_vars(zc, static_cast<int>(lo.size()), nullptr), 0);
-  ASSERT_EQ(ZV_set_var_lobnds_all(zc, lo.data()), 0);
-  ASSERT_EQ(ZV_set_var_upbnds_all(zc, up.data()), 0);
-  if (!x0.empty()) {
-    ASSERT_EQ(ZV_set_var_primal_init_values_all(zc, x0.data()), 0);
-  }
-}
-
-void linearCon(ZV_context *zc, int con, const I &vars, const V &coefs) {
-  ASSERT_EQ(ZV_add_con_linear_struct_one(zc, static_cast<int64_t>(vars.size()), con, vars.data(), coefs.data()), 0);
-}
-
-// min x0 + 2 x1 + 3 x2  s.t.  x0 + x1 + x2 >= 4,  x0, x1 in [0, 10], x2 = 1.
-void buildProbeLp(ZV_context *zc) {
-  variables(zc, {0, 0, 1}, {10, 10, 1}, {1, 1, 1});
-  ASSERT_EQ(ZV_add_obj_linear_struct(zc, 3, I{0, 1, 2}.data(), V{1, 2, 3}.data()), 0);
-  ASSERT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_lobnd(zc, 0, 4.0), 0);
-  linearCon(zc, 0, {0, 1, 2}, {1, 1, 1});
-}
+using zvtest::linearRow;
+using zvtest::variables;
 
 // max 3 x0 + 2 x1  s.t.  x0 + x1 <= 4,  x0 <= 3,  x >= 0.
 void buildMaxLp(ZV_context *zc) {
@@ -86,8 +66,8 @@ void buildMaxLp(ZV_context *zc) {
   ASSERT_EQ(ZV_add_obj_linear_struct(zc, 2, I{0, 1}.data(), V{3, 2}.data()), 0);
   ASSERT_EQ(ZV_add_cons(zc, 2, nullptr), 0);
   ASSERT_EQ(ZV_set_con_upbnds_all(zc, V{4, 3}.data()), 0);
-  linearCon(zc, 0, {0, 1}, {1, 1});
-  linearCon(zc, 1, {0}, {1});
+  linearRow(zc, 0, {0, 1}, {1, 1});
+  linearRow(zc, 1, {0}, {1});
 }
 
 // min (x0 - c)^2 + (x1 - c)^2  s.t.  1 <= x0 + x1 <= 2,  x free.
@@ -99,7 +79,7 @@ void buildRangedQp(ZV_context *zc, double c) {
   ASSERT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
   ASSERT_EQ(ZV_set_con_lobnd(zc, 0, 1.0), 0);
   ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 2.0), 0);
-  linearCon(zc, 0, {0, 1}, {1, 1});
+  linearRow(zc, 0, {0, 1}, {1, 1});
 }
 
 // min (x0 - 1)^2 + (x1 - 2)^2 on [0, 5]^2 from its minimiser (1, 2).
@@ -123,7 +103,7 @@ struct LpCase {
 TEST(ActiveSetSolve, LpsReachTheirVertexWithTheirMultipliers) {
   const LpCase cases[] = {
       {"small", [](ZV_context *zc) { zvtest::buildSmallLp(zc); }, {1.6, 1.2}, -2.8, {0.4, 0.2, 0, 0}},
-      {"probe", buildProbeLp, {3, 0, 1}, 6.0, {-1, 0, -1, -2}},
+      {"probe", [](ZV_context *zc) { zvtest::buildProbeLp(zc); }, {3, 0, 1}, 6.0, {-1, 0, -1, -2}},
       {"max", buildMaxLp, {3, 1}, 11.0, {-2, -1, 0, 0}},
   };
   const int lpAlgorithms[] = {ZV_LP_ALG_NLPALGORITHM, ZV_LP_ALG_PRIMALSIMPLEX, ZV_LP_ALG_DUALSIMPLEX};
@@ -299,13 +279,7 @@ TEST(ActiveSetSolve, StationaryStartEndsBeforeTheFirstIteration) {
   EXPECT_NEAR(r.x[1], 2.0, 1e-12);
 }
 
-std::string readFile(const std::string &path) {
-  std::ifstream in(path);
-  if (!in) return "<missing>";
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+bool exists(const std::string &path) { return std::ifstream(path).good(); }
 
 TEST(ActiveSetSolve, DebugFilesWithOutputOnly) {
   const char *const names[] = {"zdbg_summAS.log",   "zdbg_stepAS.log",   "zdbg_lpAS.log",
@@ -323,22 +297,22 @@ TEST(ActiveSetSolve, DebugFilesWithOutputOnly) {
     ASSERT_EQ(ZV_set_char_param(ctx.get(), ZV_PARAM_OUTDIR, dir.path().c_str()), 0);
     ASSERT_EQ(solve(ctx.get()).rc, 0) << out.text();
     for (int k = 0; k < 6; ++k) {
-      const std::string text = readFile(dir.path(names[k]));
       if (outlev == 0) {
-        EXPECT_EQ(text, "<missing>") << names[k];
+        EXPECT_FALSE(exists(dir.path(names[k]))) << names[k];
         continue;
       }
+      const std::string text = zvtest::readAll(dir.path(names[k]));
       EXPECT_NE(text.find(" (Active-Set Algorithm)"), std::string::npos) << names[k];
       EXPECT_NE(text.find(titles[k]), std::string::npos) << names[k] << text;
     }
     if (outlev == 0) continue;
-    const std::string lp = readFile(dir.path("zdbg_lpAS.log"));
+    const std::string lp = zvtest::readAll(dir.path("zdbg_lpAS.log"));
     EXPECT_NE(lp.find("Total LP subproblems                "), std::string::npos) << lp;
     EXPECT_NE(lp.find("Extra LP iters  (cauchy)  / percent "), std::string::npos) << lp;
-    const std::string summary = readFile(dir.path("zdbg_summAS.log"));
+    const std::string summary = zvtest::readAll(dir.path("zdbg_summAS.log"));
     EXPECT_NE(summary.find("       0  --- "), std::string::npos) << summary;
     EXPECT_NE(summary.find("       1  Acc "), std::string::npos) << summary;
-    const std::string profile = readFile(dir.path("zdbg_profileAS.log"));
+    const std::string profile = zvtest::readAll(dir.path("zdbg_profileAS.log"));
     EXPECT_NE(profile.find("LP solve time/count ................... "), std::string::npos) << profile;
     EXPECT_NE(profile.find("CPU information\n"), std::string::npos) << profile;
   }
