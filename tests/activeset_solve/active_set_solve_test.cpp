@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -260,6 +261,50 @@ TEST(ActiveSetSolve, NewPointRoutineStopsOrFailsAfterOneIteration) {
     EXPECT_EQ(r.rc, c.second) << out.text();
     EXPECT_EQ(host.calls, 1);
     EXPECT_EQ(r.iterations, 1);
+  }
+}
+
+struct HookRecord {
+  int calls = 0;
+  V lastX;
+  static void hook(ZV_context *zc, const double *x, const double *, void *self) {
+    auto *record = static_cast<HookRecord *>(self);
+    record->calls += 1;
+    record->lastX.assign(x, x + zc->app_n);
+  }
+};
+
+TEST(ActiveSetSolve, IterationHookSeesEveryIterationInApplicationSpace) {
+  zvtest::ContextFixture ctx;
+  zvtest::buildHs071(ctx.get());
+  setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG}});
+  HookRecord record;
+  ctx->iterationHook = HookRecord::hook;
+  ctx->iterationHookUserParams = &record;
+  const Result r = solve(ctx.get());
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_GE(record.calls, r.iterations);
+  EXPECT_GT(r.iterations, 0);
+  ASSERT_EQ(record.lastX.size(), r.x.size());
+  for (size_t j = 0; j < r.x.size(); ++j) EXPECT_NEAR(record.lastX[j], r.x[j], 1e-12) << j;
+}
+
+TEST(ActiveSetSolve, LevelTwoLogsEveryTenthAndTheLastIteration) {
+  zvtest::ContextFixture ctx;
+  zvtest::OutputCapture out(ctx.get());
+  zvtest::buildRosenbrock(ctx.get());
+  setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG}, {ZV_PARAM_OUTLEV, 2}});
+  const Result r = solve(ctx.get());
+  ASSERT_EQ(r.rc, 0) << out.text();
+  ASSERT_GT(r.iterations, 10) << out.text();
+  const std::string &log = out.text();
+  const size_t table = log.find("--------  --------------");
+  ASSERT_NE(table, std::string::npos);
+  for (int k = 1; k <= r.iterations; ++k) {
+    char head[16];
+    std::snprintf(head, sizeof head, "\n%8d  ", k);
+    const bool shown = log.find(head, table) != std::string::npos;
+    EXPECT_EQ(shown, k % 10 == 0 || k == r.iterations) << k << log;
   }
 }
 
