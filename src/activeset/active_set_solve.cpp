@@ -152,7 +152,6 @@ bool reportIteration(ZV_context *zc, ActiveSetState &as) {
       better = zc->bestFeasFound == 0 || (maximise ? appObj > zc->bestFeasObj : appObj < zc->bestFeasObj);
     }
     if (better) {
-      zc->bestFeasFeasError = as.feasError;
       recordBestIterate(zc, feasible ? 1 : 0, zc->app_x, zc->app_l, zc->app_c, as.feasError, as.optError, appObj);
     }
   }

@@ -17,6 +17,14 @@
 #include "support/test_support.h"
 #include "zorvan.h"
 
+// An exception unwound through Clp's initial solve (the engine-failure test)
+// leaves Clp's scaling arrays behind.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:ClpSimplex::initialSolve\nleak:ClpPackedMatrix::scale\n";
+}
+#endif
+
 namespace {
 
 using V = std::vector<double>;
