@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "activeset/active_set_state.h"
 #include "context/context.h"
 #include "support/netlib_files.h"
 #include "zorvan.h"

@@ -203,8 +203,9 @@ void activeSetCheckTermination(ZV_context *zc, int pass) {
     if (trials && L.estimatesValid != 0) tryOtherEstimates(zc, as);
     std::copy(zc->pre_l, zc->pre_l + zc->pre_m + n, L.estimate);
   }
-  // Step 4: history of the accepted objectives.
-  if (accepted && L.acceptedCount > 0) recordHistory(L, f, as.iterationCount);
+  // Step 4: history of the accepted objectives (the start point's first);
+  // a repeated pass of the same iteration shifts nothing.
+  if (accepted && pass == 1) recordHistory(L, f, as.iterationCount);
   // Step 5: feasibility.
   const double tol = std::min(zc->feasErrorScale * zc->resolvedFeastol, zc->resolvedFeastolAbs);
   L.prevFeasible = as.currentFeasible;
@@ -224,8 +225,8 @@ void activeSetCheckTermination(ZV_context *zc, int pass) {
   }
   const bool stationary = trials && infeasibleStationary(zc, as, feasible);
   // Step 9: the small-change counters.
-  if (L.acceptedCount > 0 && accepted) {
-    if (pass == 1) L.xtolRun = allSmall(as.step, as.x, n, o.xtol) ? L.xtolRun + 1 : 0;
+  if (L.acceptedCount > 0 && accepted && pass == 1) {
+    L.xtolRun = allSmall(as.step, as.x, n, o.xtol) ? L.xtolRun + 1 : 0;
     const double fPrev = L.objHistory[1];
     const bool flat = std::fabs(f - fPrev) < (std::fabs(f) + 1.0) * o.ftol;
     L.ftolRun = flat && feasible && L.prevFeasible != 0 ? L.ftolRun + 1 : 0;
