@@ -64,7 +64,6 @@ bool startRun(ZV_context *zc, ActiveSetState &as) {
   L.lpDualEstimate = arrays[2];
   L.cAccepted = arrays[3];
   L.gradNormStart = as.gradNormInf;
-  L.objHistMax = -1.0;
   std::copy(zc->pre_c, zc->pre_c + zc->pre_m, L.cAccepted);
   std::copy(zc->pre_l, lambdaEnd, L.estimate);
   zc->penaltyParam = as.penaltyAtStart = zc->penaltyParam > 0.0 ? zc->penaltyParam : zc->options.initpenalty;
