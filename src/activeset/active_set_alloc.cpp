@@ -69,5 +69,7 @@ void activeSetAllocWork(ZV_context *zc, int32_t n, int32_t m) {
   // The working-set Jacobian: every row entry and one entry per bound.
   ints(zc, {&as->wsJacRow, &as->wsJacCol}, d.rowJacNnz + d.n);
   doubles(zc, {&as->wsJacValues}, d.rowJacNnz + d.n);
+  doubles(zc, {&as->loop.estimate, &as->loop.rowEstimate, &as->loop.lpDualEstimate}, d.m + d.n);
+  doubles(zc, {&as->loop.cAccepted}, d.m);
   allocLpSubproblem(zc, as);
 }

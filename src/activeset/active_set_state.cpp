@@ -4,6 +4,7 @@
 #include <new>
 
 #include "context/alloc.h"
+#include "output/active_set_debug_files.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ ActiveSetState *ensureActiveSetState(ZV_context *zc) {
 void freeActiveSetState(ZV_context *zc) {
   ActiveSetState *as = zc->activeSetState;
   if (as == nullptr) return;
+  finishActiveSetDebugFiles(zc);
   OneSidedRowForm &r = as->rows;
   for (int32_t **p : {&r.conToRow, &r.rowJacFill, &r.rowJacRow, &r.rowJacCol, &r.rowToCon, &r.rowJacColCount,
                       &r.rowEntryCount, &as->wsVar, &as->wsRow, &as->rowViolationSign, &as->eqpRowViolated,
@@ -64,7 +66,8 @@ void freeActiveSetState(ZV_context *zc) {
                      &as->rowValues, &as->rowValuesTrial, &as->rowValuesLp, &as->rowValuesNormal,
                      &as->rowValuesCauchy, &as->lpStep, &as->multiplierWork, &as->prevGradient,
                      &as->prevJacValues, &as->wsJacValues, &as->qrTau, &as->qrWork, &as->qrA, &as->qrQ, &as->eqpWsMultipliers,
-                     &as->eqpMultipliers, &as->eqpKktRhs, &as->eqpCgWork}) {
+                     &as->eqpMultipliers, &as->eqpKktRhs, &as->eqpCgWork, &as->loop.estimate, &as->loop.rowEstimate,
+                     &as->loop.lpDualEstimate, &as->loop.cAccepted}) {
     freeDoubles(p);
   }
   freeSystem(as->aug);

@@ -89,6 +89,29 @@ struct ActiveSetDims {
   int64_t n = 0, m = 0, nRows = 0, rowJacNnz = 0, lpNnz = 0, lpCols = 0, lpStep = 0, jacNnz = 0;
 };
 
+struct ActiveSetDebugFiles;
+
+// The main loop's trial data, the termination test's counters and the
+// multiplier estimates of an iteration (constraint form, m then n values).
+struct ActiveSetLoop {
+  double pred = 0.0, ared = 0.0, ratio = 0.0, meritCurrent = 0.0, meritTrial = 0.0;
+  double eqpRadius = 0.0;
+  int32_t evalOk = 1, lsTrials = 0, tinyModelCount = 0, smallStepCount = 0, smallStepAccepted = 0;
+  int32_t socPending = 0, eqpSolveCount = 0, trialCount = 0, acceptedCount = 0;
+  int32_t cgItersThisIter = 0, cgItersSinceAccept = 0, lastLoggedIter = -1;
+  // Termination test.
+  double feasErrorPresolved = 0.0, optErrDual = 0.0, optErrCompl = 0.0, optScale = 1.0, gradNormStart = 0.0;
+  double objHistory[101] = {};
+  double objHistMax = 0.0;
+  int32_t prevFeasible = 0, feasiblePresolved = 0, feasibleRun = 0;
+  int32_t xtolRun = 0, ftolRun = 0, xtolRunFd = 0, ftolRunFd = 0;
+  int32_t kktSatisfied = 0, fstopReached = 0, multiplierSource = 0;
+  // Estimates: the iteration's (penalised), the plain row estimate and the
+  // LP-dual estimate; constraint values at the accepted iterate.
+  double *estimate = nullptr, *rowEstimate = nullptr, *lpDualEstimate = nullptr, *cAccepted = nullptr;
+  int32_t estimatesValid = 0;
+};
+
 struct ActiveSetState {
   OneSidedRowForm rows;
   // Iterate, gradient, last step and three quasi-Newton work vectors (n).
@@ -232,6 +255,9 @@ struct ActiveSetState {
   int32_t wsChanges = 0, wsUnchangedCount = 0;
   int32_t degenerateEq = 0, degenerateIneq = 0, degenerateBounds = 0, degenerateCount = 0;
   int32_t fullStepRun = 0, fullStepRunEnabled = 0;
+
+  ActiveSetLoop loop;
+  ActiveSetDebugFiles *debugFiles = nullptr;  // debug 1 with outlev > 0
 };
 
 // The context's block, created zero on first use.

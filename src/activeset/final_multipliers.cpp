@@ -103,7 +103,7 @@ void computeFinalMultipliers(ZV_context *zc) {
   ActiveSetState &as = *zc->activeSetState;
   const bool misqp = as.misqpMode != 0, crossover = zc->crossoverMode != 0;
   for (int pass = 1;; ++pass) {
-    activeSetCheckTermination(zc, pass);
+    runActiveSetTermination(zc, pass);
     const int32_t code = zc->returnCode;
     if (as.stationaryStart != 0) {
       zc->solveState = SOLVE_STATE_DONE;

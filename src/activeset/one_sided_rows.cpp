@@ -38,7 +38,7 @@ int undefinedAtPoint(ZV_context *zc, const char *what) {
 
 // Accepted results of the evaluation: success, evaluation error and the
 // evaluation limits, which the caller handles through the return code.
-bool acceptedEvaluation(int64_t rc) { return rc == 0 || rc == -502 || rc == -402 || rc == -412; }
+bool acceptedEvaluation(int32_t rc) { return rc == 0 || rc == -502 || rc == -402 || rc == -412; }
 
 }  // namespace
 
@@ -100,7 +100,7 @@ int evalSplitRowsAtPoint(ZV_context *zc, const OneSidedRowForm &rows, const doub
   const EvalArraySet set = getEvalArrays(zc);
   const int64_t rc = ZvEvaluateFC(zc, set, zc->runControl, 0, 1, 1);
   setupScaling(zc, set.alg);
-  if (!acceptedEvaluation(rc)) return 1;
+  if (!acceptedEvaluation(evalCode(rc))) return 1;
   *f = zc->pre_f;
   if (!std::isfinite(*f)) zc->fcEvalOk = 0;
   if (computeSplitRowValues(zc, rows, zc->pre_m, zc->pre_c, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->conType,

@@ -13,6 +13,7 @@
 #include "linalg/cpu_info.h"
 #include "linalg/timers.h"
 #include "output/debug_summary.h"
+#include "output/debug_tables.h"
 #include "output/final_report.h"
 #include "output/message.h"
 #include "presolve/scaling_bracket.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int kHeaderEvery = 20;
-constexpr int kReleaseLength = 256;
 constexpr int kTableCount = 5;
 const char *const kRule = "---------------------------------------\n";
 const char *const kNames[BAR_DEBUG_FILE_COUNT] = {"zdbg_summIP.log",    "zdbg_stepIP.log",   "zdbg_barrierIP.log",
@@ -46,19 +46,6 @@ bool debugOn(const ZV_context *zc) { return zc->options.debug == ZV_DEBUG_PROBLE
 
 bool directAlgorithm(const ZV_context *zc) { return zc->resolvedAlgorithm == ZV_ALG_BAR_DIRECT; }
 
-void writeTitle(FILE *file, const char *what) {
-  char release[kReleaseLength + 1] = {0};
-  ZVL_get_release(kReleaseLength, release);
-  std::fprintf(file, "%s (Barrier Algorithm)%s", release, what);
-}
-
-void closeAll(BarrierDebugFiles *rec) {
-  for (FILE *&f : rec->files) {
-    if (f != nullptr) std::fclose(f);
-    f = nullptr;
-  }
-}
-
 double shownObjective(ZV_context *zc, double v) {
   if (zc->options.scale != 0) v = unscaleObjective(zc, v);
   return v;
@@ -72,19 +59,6 @@ const char *statusWord(int32_t stepResult) {
 const char *normalTypeWord(int32_t code) {
   static const char *const words[] = {"ZERO", "Z-  ", "C   ", "Ccut", "C-  ", "I   ", "Icut", "N   ", "Ncut", "Ntr "};
   return code >= 1 && code <= 10 ? words[code - 1] : "UNKN";
-}
-
-const char *cgWord(int32_t code) {
-  switch (code) {
-    case 1: return "ZERO";
-    case 2: return "EXCT";
-    case 3: return "NCRV";
-    case 4: return "TRGN";
-    case 5: return "MXIT";
-    case 6: return "ILCD";
-    case 8: return "MXTM";
-    default: return "UNKN";
-  }
 }
 
 bool hasNormalPart(const BarrierState *bs) { return bs->stepKind == 1 || bs->stepKind == 3; }
@@ -136,20 +110,6 @@ void tangentialColumns(FILE *f) {
   std::fputs("--------  --- ------------- --------- -------- ----\n", f);
 }
 
-void flushTables(BarrierDebugFiles *rec) {
-  for (int k = 0; k < kTableCount; ++k) {
-    if (rec->files[k] != nullptr) std::fflush(rec->files[k]);
-  }
-}
-
-void prefix(FILE *f, bool accepted, int32_t iter) {
-  if (accepted) {
-    std::fprintf(f, "%8d  ", iter);
-  } else {
-    std::fputs("          ", f);
-  }
-}
-
 void timeCount(FILE *f, const char *label, const TimerBlock *tb, int slot, int32_t count) {
   std::fprintf(f, "%s%12.5f / %6d\n", label, static_cast<double>(tb->wallTotal[slot]), count);
 }
@@ -173,7 +133,7 @@ int openBarrierDebugFiles(ZV_context *zc) {
     rec->files[slot] = openOutdirFile(zc, kNames[slot], 1, -1);
     if (rec->files[slot] == nullptr) {
       // Nothing half-open is kept: what was opened is closed again.
-      closeAll(rec);
+      closeDebugFiles(rec->files, BAR_DEBUG_FILE_COUNT);
       delete rec;
       zc->returnCode = -505;
       return 0;
@@ -194,27 +154,27 @@ void printBarrierDebugHeaders(ZV_context *zc, BarrierDebugFiles *rec, int32_t co
   const double shown = zc->objGoal == 1 ? -shownObjective(zc, obj) : shownObjective(zc, obj);
   const double penErr = penaltyError(zc);
   FILE *f = rec->files[BAR_DEBUG_SUMMARY];
-  writeTitle(f, "\nSummary information\n\n");
+  writeDebugTitle(f, "Barrier", "\nSummary information\n\n");
   summaryColumns(zc, f);
   std::fprintf(f, "%8d  --- %13.5e %9.2e  \t\t\t\t\t\t\t\t\t\t\t\t\t\t    %9.2e \n", iter, shown, feas, mu);
   f = rec->files[BAR_DEBUG_STEP];
-  writeTitle(f, "\nStep information\n\n");
+  writeDebugTitle(f, "Barrier", "\nStep information\n\n");
   stepColumns(f);
   std::fprintf(f, "%8d  --- %13.5e %9.2e                     %9.2e\n", iter, shown, feas, trustRadius);
   f = rec->files[BAR_DEBUG_BARRIER];
-  writeTitle(f, "\nBarrier subproblem information\n\n");
+  writeDebugTitle(f, "Barrier", "\nBarrier subproblem information\n\n");
   barrierColumns(f);
   std::fprintf(f, "%8d  --- %13.5e %9.2e  \t\t\t\t\t\t        %9.2e \t\t\t\t              %9.2e %9.2e\n", iter,
                barrierObj, feas, nu, mu, penErr);
   f = rec->files[BAR_DEBUG_NORMAL];
-  writeTitle(f, "\nNormal subproblem information\n\n");
+  writeDebugTitle(f, "Barrier", "\nNormal subproblem information\n\n");
   normalColumns(f);
   std::fprintf(f, "%8d  ---\n", iter);
   f = rec->files[BAR_DEBUG_TANGENTIAL];
-  writeTitle(f, "\nTangential subproblem information\n\n");
+  writeDebugTitle(f, "Barrier", "\nTangential subproblem information\n\n");
   tangentialColumns(f);
   std::fprintf(f, "%8d  --- %13.5e %9.2e\n", iter, barrierObj, feas);
-  flushTables(rec);
+  flushDebugFiles(rec->files, kTableCount);
 }
 
 void writeBarrierDebugLine(ZV_context *zc, BarrierDebugFiles *rec) {
@@ -232,7 +192,7 @@ void writeBarrierDebugLine(ZV_context *zc, BarrierDebugFiles *rec) {
   const bool normal = hasNormalPart(bs);
   const double vNorm = normal ? std::sqrt(std::max(0.0, m.normalStepNormSq)) : 0.0;
   const char *normalWord = normal ? normalTypeWord(bs->altNormalStep) : "UNKN";
-  const char *tangWord = normal ? cgWord(bs->cgStatus) : "UNKN";
+  const char *tangWord = normal ? cgTerminationWord(bs->cgStatus) : "UNKN";
   const char *mark1 = bs->rejectCount > 1 ? "*" : " ";
   const char *mark2 = zc->resolvedBarMurule == 3 ? "F" : " ";
   const char *mark3 = bs->watchdogState == 1 ? "W" : " ";
@@ -244,14 +204,14 @@ void writeBarrierDebugLine(ZV_context *zc, BarrierDebugFiles *rec) {
     tangentialColumns(rec->files[BAR_DEBUG_TANGENTIAL]);
   }
   FILE *f = rec->files[BAR_DEBUG_SUMMARY];
-  prefix(f, accepted, iter);
+  writeDebugIterPrefix(f, accepted, iter);
   std::fprintf(f, "%3s %13.5e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e/%9.2e %9.2e %9.2e %9.2e ", status,
                obj, bs->feasErr, m.statErr, m.compErr, minC, maxC, avgC, maxL, minL, minSlack(zc, bs->x + bs->numVars),
                maxSlack(zc, bs->x + bs->numVars), bs->maxAbsJac, bs->maxAbsHess, bs->mu);
   if (lbfgs(zc)) std::fprintf(f, "%9.2e", 0.0);
   std::fprintf(f, "%1s %1s %1s\n", mark1, mark2, mark3);
   f = rec->files[BAR_DEBUG_STEP];
-  prefix(f, accepted, iter);
+  writeDebugIterPrefix(f, accepted, iter);
   std::fprintf(f, "%3s %13.5e %9.2e %9.2e %9.2e %9.2e %9.2e", status, obj, bs->feasErr, m.statErr, m.compErr,
                bs->trustRadius, bs->stepNorm);
   if (normal) {
@@ -262,19 +222,19 @@ void writeBarrierDebugLine(ZV_context *zc, BarrierDebugFiles *rec) {
   std::fprintf(f, "  -------- %9.2e %9.2e %3d %3d  %7.1e %7.1e %7.1e\n", bs->stepFrac, bs->stepScale, bs->lsCuts,
                bs->socTried, bs->hessShift, bs->regDelta, bs->regDeltaAug);
   f = rec->files[BAR_DEBUG_BARRIER];
-  prefix(f, accepted, iter);
+  writeDebugIterPrefix(f, accepted, iter);
   std::fprintf(f, "%3s %13.5e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %10.2e %10.2e %10.2e %10.2e %9.2e %9.2e %1s\n",
                status, bs->fBar, bs->conResidNorm, bs->measures.statErrBarrier, bs->term.compErrBarrier, 0.0, 0.0,
                bs->flexPenaltyLow, bs->meritPenalty, m.aredMerit, m.aredInf, m.predRed, m.normalPredRed, bs->mu,
                penErr, mark3);
   f = rec->files[BAR_DEBUG_NORMAL];
-  prefix(f, accepted, iter);
+  writeDebugIterPrefix(f, accepted, iter);
   std::fprintf(f, "%3s %9.2e %9.2e %9.2e %9.2e %9.2e %8.2e %8.2e %4s\n", status, vNorm, 0.0, 0.0, 0.0,
                m.normalPredRed, bs->conResidNorm, m.conResidNormTrial, normalWord);
   f = rec->files[BAR_DEBUG_TANGENTIAL];
-  prefix(f, accepted, iter);
+  writeDebugIterPrefix(f, accepted, iter);
   std::fprintf(f, "%3s %13.5e %9.2e %8d %4s\n", status, bs->fBar, bs->conResidNorm, zc->nCGIters, tangWord);
-  flushTables(rec);
+  flushDebugFiles(rec->files, kTableCount);
 }
 
 void writeBarrierTimingSummary(ZV_context *zc, BarrierDebugFiles *rec) {
@@ -284,7 +244,7 @@ void writeBarrierTimingSummary(ZV_context *zc, BarrierDebugFiles *rec) {
   const BarrierState *bs = zc->barrierState;
   const BarrierState none{};
   const BarrierState &b = bs != nullptr ? *bs : none;
-  writeTitle(f, "\n\n");
+  writeDebugTitle(f, "Barrier", "\n\n");
   CpuInfo info{};
   if (zc->cpuInfo != nullptr) {
     info = *zc->cpuInfo;
@@ -330,7 +290,7 @@ void finishBarrierDebugFiles(ZV_context *zc) {
   BarrierDebugFiles *rec = zc->barrierDebugFiles;
   if (rec == nullptr) return;
   if (debugOn(zc)) writeBarrierTimingSummary(zc, rec);
-  closeAll(rec);
+  closeDebugFiles(rec->files, BAR_DEBUG_FILE_COUNT);
   delete rec;
   zc->barrierDebugFiles = nullptr;
 }

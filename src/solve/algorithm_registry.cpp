@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "activeset/active_set_solve.h"
 #include "auglag/auglag_solve.h"
 #include "auglag/lbfgsb_solve.h"
 #include "context/call_checks.h"
@@ -15,7 +16,7 @@ constexpr int kNotBuiltCode = -600;
 
 std::atomic<AlgorithmRoutine> algorithms[ALGORITHM_SLOT_COUNT];
 // The routines built into the library, used while a slot has none installed.
-const AlgorithmRoutine builtinAlgorithms[ALGORITHM_SLOT_COUNT] = {barrierSolveRun, nullptr, augLagrSolveMode,
+const AlgorithmRoutine builtinAlgorithms[ALGORITHM_SLOT_COUNT] = {barrierSolveRun, activeSetRun, augLagrSolveMode,
                                                                          lbfgsbSolveRun};
 std::atomic<RunnerRoutine> runners[RUNNER_SLOT_COUNT];
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "activeset/active_set_termination.h"
 #include "activeset/final_multipliers.h"
 #include "activeset/step_bench.h"
 #include "solve/iterates.h"
@@ -19,7 +20,17 @@ using steptest::V;
 
 const V kHs035Optimum{4.0 / 3.0, 7.0 / 9.0, 4.0 / 9.0};
 
-TEST(FinalMultipliers, GradientUpdateGivesFirstOrderMultipliersAtTheOptimum) {
+// The code of each test is set by hand: the termination test leaves it.
+class FinalMultipliers : public testing::Test {
+ protected:
+  void SetUp() override { saved_ = installActiveSetTermination([](ZV_context *, int) {}); }
+  void TearDown() override { installActiveSetTermination(saved_); }
+
+ private:
+  ActiveSetTerminationTest saved_ = nullptr;
+};
+
+TEST_F(FinalMultipliers, GradientUpdateGivesFirstOrderMultipliersAtTheOptimum) {
   zvtest::ContextFixture zc;
   const zvtest::KnownModel known = zvtest::buildHs035(zc.get());
   ASSERT_EQ(ZV_set_var_primal_init_values_all(zc.get(), known.x.data()), 0);
@@ -42,7 +53,7 @@ TEST(FinalMultipliers, GradientUpdateGivesFirstOrderMultipliersAtTheOptimum) {
   });
 }
 
-TEST(FinalMultipliers, RepairsRunOnlyForTheirCodesAndProblems) {
+TEST_F(FinalMultipliers, RepairsRunOnlyForTheirCodesAndProblems) {
   struct Case {
     const char *name;
     bool lp;
@@ -87,7 +98,7 @@ TEST(FinalMultipliers, RepairsRunOnlyForTheirCodesAndProblems) {
   }
 }
 
-TEST(FinalMultipliers, StationaryStartBooksOneZeroStep) {
+TEST_F(FinalMultipliers, StationaryStartBooksOneZeroStep) {
   zvtest::ContextFixture zc;
   zvtest::buildHs035(zc.get());
   steptest::runOnActiveSet(zc.get(), [&](ZV_context *ctx, ActiveSetState &as) {
@@ -107,7 +118,7 @@ TEST(FinalMultipliers, StationaryStartBooksOneZeroStep) {
   });
 }
 
-TEST(FinalMultipliers, ErrorWithoutAcceptedStepRestoresTheSavedIterate) {
+TEST_F(FinalMultipliers, ErrorWithoutAcceptedStepRestoresTheSavedIterate) {
   zvtest::ContextFixture zc;
   zvtest::buildHs035(zc.get());
   const V start{0.5, 0.25, 1.0};

@@ -57,25 +57,9 @@ int runAfterInit(ZV_context *zc, const IntSettings &settings, double delta, cons
   return ZV_solve(zc);
 }
 
-void variables(ZV_context *zc, const V &lo, const V &up, const V &x0) {
-  ASSERT_EQ(ZV_add_vars(zc, static_cast<int>(x0.size()), nullptr), 0);
-  ASSERT_EQ(ZV_set_var_lobnds_all(zc, lo.data()), 0);
-  ASSERT_EQ(ZV_set_var_upbnds_all(zc, up.data()), 0);
-  ASSERT_EQ(ZV_set_var_primal_init_values_all(zc, x0.data()), 0);
-}
-
-void linearRow(ZV_context *zc, int con, const I &vars, const V &coefs) {
-  ASSERT_EQ(ZV_add_con_linear_struct_one(zc, static_cast<int64_t>(vars.size()), con, vars.data(), coefs.data()), 0);
-}
-
-// min x0 + 2 x1 + 3 x2  s.t.  x0 + x1 + x2 >= 4,  x0, x1 in [0, 10], x2 = 1.
-void buildProbeLp(ZV_context *zc) {
-  variables(zc, {0, 0, 1}, {10, 10, 1}, {1, 1, 1});
-  ASSERT_EQ(ZV_add_obj_linear_struct(zc, 3, I{0, 1, 2}.data(), V{1, 2, 3}.data()), 0);
-  ASSERT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_lobnd(zc, 0, 4.0), 0);
-  linearRow(zc, 0, {0, 1, 2}, {1, 1, 1});
-}
+using zvtest::buildProbeLp;
+using zvtest::linearRow;
+using zvtest::variables;
 
 // min -x - 2y  s.t.  1 <= x + y <= 4,  x in [0, 2], y in [0, 1.5], from
 // (0.5, 0.5): the ranged constraint's rows are 0 and 3 at the start; the

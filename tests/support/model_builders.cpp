@@ -212,4 +212,27 @@ KnownModel buildRosenbrock(ZV_context *zc, double x0, double x1) {
   return {{1.0, 1.0}, 0.0, {}};
 }
 
+void variables(ZV_context *zc, const std::vector<double> &lo, const std::vector<double> &up,
+               const std::vector<double> &x0) {
+  EXPECT_EQ(ZV_add_vars(zc, static_cast<int>(lo.size()), nullptr), 0);
+  EXPECT_EQ(ZV_set_var_lobnds_all(zc, lo.data()), 0);
+  EXPECT_EQ(ZV_set_var_upbnds_all(zc, up.data()), 0);
+  if (!x0.empty()) {
+    EXPECT_EQ(ZV_set_var_primal_init_values_all(zc, x0.data()), 0);
+  }
+}
+
+void linearRow(ZV_context *zc, int con, const std::vector<int> &vars, const std::vector<double> &coefs) {
+  EXPECT_EQ(ZV_add_con_linear_struct_one(zc, static_cast<int64_t>(vars.size()), con, vars.data(), coefs.data()), 0);
+}
+
+KnownModel buildProbeLp(ZV_context *zc) {
+  variables(zc, {0, 0, 1}, {10, 10, 1}, {1, 1, 1});
+  EXPECT_EQ(ZV_add_obj_linear_struct(zc, 3, std::vector<int>{0, 1, 2}.data(), std::vector<double>{1, 2, 3}.data()), 0);
+  EXPECT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_lobnd(zc, 0, 4.0), 0);
+  linearRow(zc, 0, {0, 1, 2}, {1, 1, 1});
+  return {{3.0, 0.0, 1.0}, 6.0, {-1.0}};
+}
+
 }  // namespace zvtest

@@ -65,4 +65,14 @@ KnownModel buildHs006(ZV_context *zc);
 // Optimum x = (1, 1), f = 0.
 KnownModel buildRosenbrock(ZV_context *zc, double x0 = -1.2, double x1 = 1.0);
 
+// Adds variables with bounds lo, up and (when x0 is not empty) a start point.
+void variables(ZV_context *zc, const std::vector<double> &lo, const std::vector<double> &up,
+               const std::vector<double> &x0);
+// Adds the linear terms coefs of vars to constraint con.
+void linearRow(ZV_context *zc, int con, const std::vector<int> &vars, const std::vector<double> &coefs);
+
+// min x0 + 2 x1 + 3 x2  s.t.  x0 + x1 + x2 >= 4,  x0, x1 in [0, 10], x2 = 1,
+// from (1, 1, 1). Optimum x = (3, 0, 1), f = 6, lambda = (-1).
+KnownModel buildProbeLp(ZV_context *zc);
+
 }  // namespace zvtest
