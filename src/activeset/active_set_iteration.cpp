@@ -19,6 +19,7 @@
 #include "activeset/penalty_merit.h"
 #include "activeset/trial_step.h"
 #include "activeset/working_set.h"
+#include "lp/lp_dynamic_penalty.h"
 #include "linalg/blas.h"
 #include "linalg/timers.h"
 #include "linalg/work_array.h"
@@ -48,10 +49,6 @@ int fatal(ZV_context *zc, int32_t code) {
 }
 
 double normInf(ZV_context *zc, int32_t n, const double *v) { return n > 0 ? std::fabs(v[blasIdamax(zc, n, v, 1)]) : 0.0; }
-
-// The linear rows are satisfied: penalising them could stop. This build
-// keeps penalty mode 1 (correct, only slower).
-int stopPenalizingLinearCons(ZV_context *) { return 0; }
 
 void clearLpSolution(ZV_context *zc, ActiveSetState &as) {
   std::fill(as.lpStep, as.lpStep + std::max(as.lpCols, zc->pre_n), 0.0);
@@ -241,10 +238,7 @@ int buildActiveSetStep(ZV_context *zc, ActiveSetState &as) {
   as.sqpIteration = as.sqpQpStep = 0;
   as.lp.iterSimplexIters = as.lp.iterLpSolves = as.lp.iterQpSolves = 0;
   const bool noCons = !hasConstraintsOrBounds(zc);
-  if (!noCons && as.lpPenaltyMode == 1 && zc->crossoverMode == 0 && zc->pre_nLinEq + zc->pre_nLinIneq > 0 &&
-      zc->options.act_lppenalty == ZV_ACT_LPPENALTY_DYNAMIC &&
-      linearRowInfeasibility(zc, as.rows, as.rowValues) < zc->options.act_lpfeastol &&
-      stopPenalizingLinearCons(zc) != 0) {
+  if (!noCons && linearPenaltySwitchDue(zc) && stopPenalizingLinearCons(zc) != 0) {
     return fatal(zc, 0);
   }
   if (!noCons) setupLpSubproblem(zc, as.lpPenaltyMode);

@@ -3,14 +3,16 @@
 
 #include <cstdarg>
 
+#include "activeset/active_set_state.h"
+
 #include "zorvan_params.h"
 
-// The active-set debug files are opened by the method's set-up; until a run
-// holds them there is no stream to write to.
+// The active-set debug files are opened by the method's set-up; without
+// them there is no stream to write to.
 FILE *activeSetDebugStream(ZV_context *zc, int slot) {
-  (void)zc;
-  (void)slot;
-  return nullptr;
+  const ActiveSetState *as = zc->activeSetState;
+  if (as == nullptr || as->debugFiles == nullptr || slot < 0 || slot >= AS_DEBUG_FILE_COUNT) return nullptr;
+  return as->debugFiles->files[slot];
 }
 
 void lpDebugLine(ZV_context *zc, int slot, const char *format, ...) {

@@ -5,11 +5,7 @@
 #include <cstdio>
 
 #include "context/context.h"
-
-enum ActiveSetDebugSlot : int {
-  AS_DEBUG_SUMMARY = 0,
-  AS_DEBUG_LP = 2,
-};
+#include "output/active_set_debug_files.h"
 
 // The open stream of a slot of the active-set debug files, or NULL while
 // the run has none.

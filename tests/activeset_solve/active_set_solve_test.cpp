@@ -187,6 +187,28 @@ TEST(ActiveSetSolve, Hs071WithEachHessianOption) {
   }
 }
 
+// Penalising every row, the nonlinear rows only, or every row until the
+// linear rows hold (then the linear rows lose their elastic columns): the
+// same optimum.
+TEST(ActiveSetSolve, EachLpPenaltyModeReachesTheSameOptimum) {
+  for (int mode : {ZV_ACT_LPPENALTY_ALL, ZV_ACT_LPPENALTY_NONLINEAR, ZV_ACT_LPPENALTY_DYNAMIC}) {
+    SCOPED_TRACE("act_lppenalty " + std::to_string(mode));
+    {
+      zvtest::ContextFixture ctx;
+      zvtest::OutputCapture out(ctx.get());
+      zvtest::buildHs035(ctx.get());
+      setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG}, {ZV_PARAM_ACT_LPPENALTY, mode}});
+      expectOptimum(solve(ctx.get()), {4.0 / 3, 7.0 / 9, 4.0 / 9}, 1.0 / 9, {2.0 / 9, 0, 0, 0}, out.text());
+    }
+    zvtest::ContextFixture ctx;
+    zvtest::OutputCapture out(ctx.get());
+    zvtest::buildHs071(ctx.get());
+    setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG}, {ZV_PARAM_ACT_LPPENALTY, mode}});
+    expectOptimum(solve(ctx.get()), {1.0, 4.7429996, 3.8211500, 1.3794083}, 17.0140172891563,
+                  {-0.5522937, 0.1614686, -1.0878712, 0, 0, 0}, out.text());
+  }
+}
+
 TEST(ActiveSetSolve, QpsAndSmallNlpsReachTheirOptimum) {
   const LpCase cases[] = {
       {"hs035", [](ZV_context *zc) { zvtest::buildHs035(zc); }, {4.0 / 3, 7.0 / 9, 4.0 / 9}, 1.0 / 9,
