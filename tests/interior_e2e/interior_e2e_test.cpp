@@ -109,25 +109,6 @@ TEST(InteriorE2e, QuasiNewtonHessiansReachTheOptimum) {
   }
 }
 
-// No KKT matrix: the L-BFGS solve is theta I with its correction. The first
-// step from the identity is rejected and hands over to the CG step.
-TEST(InteriorE2e, RosenbrockWithQuasiNewtonHessians) {
-  bool cgMissing = false;
-  for (int hessopt : {ZV_HESSOPT_BFGS, ZV_HESSOPT_LBFGS}) {
-    SCOPED_TRACE(hessopt);
-    ContextFixture zc;
-    KnownModel known;
-    const SolveOutcome out = solveWith(zc.get(), kRosenbrock, {{"hessopt", hessopt}}, &known);
-    if (out.rc == zvtest::kNotAvailable) {
-      cgMissing = true;
-      continue;
-    }
-    zvtest::expectOptimum(out, known);
-    EXPECT_EQ(out.hessEvals, 0);
-  }
-  if (cgMissing) GTEST_SKIP() << "the CG step is not available yet";
-}
-
 TEST(InteriorE2e, LbfgsIteratesDoNotDependOnTheThreadCount) {
   std::vector<SolveOutcome> runs;
   for (int threads : {1, 4}) {
@@ -141,25 +122,47 @@ TEST(InteriorE2e, LbfgsIteratesDoNotDependOnTheThreadCount) {
   EXPECT_EQ(runs[0].x, runs[1].x);
 }
 
-// The Hessian-vector products exist only in the CG step: the direct
-// algorithm gives way to it with a warning.
-TEST(InteriorE2e, ProductHessiansMoveTheDirectStepToCg) {
+std::string cgSwitchWarning(int hessopt) {
+  return "WARNING: Option hessopt=" + std::to_string(hessopt) +
+         " not valid for Interior/Direct algorithm.\n"
+         "         Switching to Interior/CG algorithm.\n";
+}
+
+// Runs that reach the CG step. Rosenbrock (no KKT matrix: the L-BFGS solve
+// is theta I with its correction): the first step from the identity is
+// rejected. The Hessian-vector products exist only in the CG step: the
+// direct algorithm gives way to it with a warning.
+TEST(InteriorE2e, HessianOptionsThatNeedTheCgStep) {
+  struct Case {
+    const Model *model;
+    std::vector<IntOption> options;
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {&kRosenbrock, {{"hessopt", ZV_HESSOPT_BFGS}}, ""},
+      {&kRosenbrock, {{"hessopt", ZV_HESSOPT_LBFGS}}, ""},
+      {&kHs071,
+       {{"hessopt", ZV_HESSOPT_PRODUCT_FINDIFF}, {"nlp_algorithm", ZV_ALG_BAR_DIRECT}},
+       cgSwitchWarning(ZV_HESSOPT_PRODUCT_FINDIFF)},
+      {&kHs071,
+       {{"hessopt", ZV_HESSOPT_PRODUCT}, {"nlp_algorithm", ZV_ALG_BAR_DIRECT}},
+       cgSwitchWarning(ZV_HESSOPT_PRODUCT)},
+  };
   bool cgMissing = false;
-  for (int hessopt : {ZV_HESSOPT_PRODUCT_FINDIFF, ZV_HESSOPT_PRODUCT}) {
-    SCOPED_TRACE(hessopt);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(describe(*c.model, c.options));
     ContextFixture zc;
     KnownModel known;
-    const SolveOutcome out =
-        solveWith(zc.get(), kHs071, {{"hessopt", hessopt}, {"nlp_algorithm", ZV_ALG_BAR_DIRECT}}, &known);
-    const std::string warning = "WARNING: Option hessopt=" + std::to_string(hessopt) +
-                                " not valid for Interior/Direct algorithm.\n"
-                                "         Switching to Interior/CG algorithm.\n";
-    EXPECT_TRUE(logHas(out, warning)) << out.log;
+    const SolveOutcome out = solveWith(zc.get(), *c.model, c.options, &known);
+    if (!c.warning.empty()) {
+      EXPECT_TRUE(logHas(out, c.warning)) << out.log;
+    }
     if (out.rc == zvtest::kNotAvailable) {
       cgMissing = true;
       continue;
     }
     zvtest::expectOptimum(out, known);
+    EXPECT_EQ(out.hessEvals, 0);
   }
   if (cgMissing) GTEST_SKIP() << "the CG step is not available yet";
 }
@@ -191,6 +194,7 @@ TEST(InteriorE2e, PlatformLinearSolversMatchMa57) {
         ContextFixture zc;
         KnownModel known;
         const SolveOutcome out = solveWith(zc.get(), *model, options, &known);
+        EXPECT_EQ(zc->resolvedLinsolver, solver);
         zvtest::expectOptimum(out, known);
         EXPECT_LE(std::fabs(out.f - fMa57), 1e-6 * std::max(1.0, std::fabs(fMa57)));
       }
