@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "activeset/quasi_newton_memory.h"
+#include "interior/barrier_quasi_newton.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"
@@ -43,14 +43,6 @@ void checkStepDefined(BarrierRun &run) {
   }
   const int32_t dual = zeroNonFinite(bs->dualStep, bs->numDual);
   if (dual > 0 && debug) logMessage(zc, "WARNING: dual step undefined (%d components)\n", dual);
-}
-
-// The derivatives of the iterate the quasi-Newton update compares with.
-void keepDerivativesForQuasiNewton(ZV_context *zc) {
-  LbfgsMemory *mem = zc->lbfgsMemory;
-  if (mem == nullptr) return;
-  if (mem->prevObjGrad != nullptr) std::copy(zc->pre_objGrad, zc->pre_objGrad + zc->pre_n, mem->prevObjGrad);
-  if (mem->prevJac != nullptr) std::copy(zc->pre_jac, zc->pre_jac + zc->pre_nnzJ, mem->prevJac);
 }
 
 // Back to the point saved before the watchdog step, which is also the

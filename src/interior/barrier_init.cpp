@@ -13,6 +13,7 @@
 #include "interior/barrier_derivs.h"
 #include "interior/barrier_layout.h"
 #include "interior/barrier_objective.h"
+#include "interior/barrier_quasi_newton.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
 #include "output/barrier_debug_files.h"
@@ -268,6 +269,8 @@ int barrierInit(ZV_context *zc) {
   allocCgPrecondArrays(zc);
   setPenaltyParameters(zc);
   resetBarrierState(zc);
+  bs->quasiNewtonCopies = zc->quasiNewtonAllocated;
+  syncBarrierPhase(zc);
   rc = buildBarrierPatterns(zc);
   if (rc != 0) return fail(zc, rc > 0 ? kAllocationFailed : kNotAvailable);
   initialMu(zc);
@@ -296,6 +299,7 @@ int barrierInit(ZV_context *zc) {
     return -1;
   }
   bs->gradNormInit = bs->gradNorm0;
+  if (bs->quasiNewtonCopies != 0) keepDerivativesForQuasiNewton(zc);
   clearRestartRequest(zc);
   startNorms(zc);
   if (!restart && zc->options.outlev > 1 && zc->options.debug == ZV_DEBUG_PROBLEM) {

@@ -3,6 +3,9 @@
 // the phase counters; the dense bfgs/sr1 store is the stored Hessian.
 #include "interior/barrier_quasi_newton.h"
 
+#include <algorithm>
+
+#include "activeset/quasi_newton_memory.h"
 #include "activeset/quasi_newton_update.h"
 #include "context/scratch_array.h"
 #include "interior/barrier_state.h"
@@ -28,6 +31,13 @@ void countBarrierPhaseStep(ZV_context *zc) {
   if (bs->barrierPhase == kPhaseSwitchedOff) ++bs->barrierPhase3Iters;
 }
 
+void keepDerivativesForQuasiNewton(ZV_context *zc) {
+  LbfgsMemory *mem = zc->lbfgsMemory;
+  if (mem == nullptr) return;
+  if (mem->prevObjGrad != nullptr) std::copy(zc->pre_objGrad, zc->pre_objGrad + zc->pre_n, mem->prevObjGrad);
+  if (mem->prevJac != nullptr) std::copy(zc->pre_jac, zc->pre_jac + zc->pre_nnzJ, mem->prevJac);
+}
+
 void barrierQuasiNewtonUpdate(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
   syncBarrierPhase(zc);
@@ -36,7 +46,9 @@ void barrierQuasiNewtonUpdate(ZV_context *zc) {
   QuasiNewtonRequest rq;
   rq.n = n;
   rq.method = zc->resolvedHessopt;
-  rq.iterationCount = bs->qnStep != nullptr ? bs->stepCount : 0;  // no step copy: the store restarts
+  // The solve's accepted iterations (the step count restarts with every mu);
+  // without a step copy the store restarts.
+  rq.iterationCount = bs->qnStep != nullptr ? zc->nIters : 0;
   rq.dense = zc->pre_hess;
   rq.step = bs->qnStep;
   rq.y = y.get();

@@ -9,6 +9,9 @@
 void syncBarrierPhase(ZV_context *zc);
 // One accepted step in the current phase.
 void countBarrierPhaseStep(ZV_context *zc);
+// Copies the presolved objective gradient and Jacobian values as the
+// derivatives the next update compares with.
+void keepDerivativesForQuasiNewton(ZV_context *zc);
 // quasiNewtonUpdate with the barrier's step, multipliers (presolved, in
 // zc->pre_l) and phase counters; the dense store is the stored Hessian.
 void barrierQuasiNewtonUpdate(ZV_context *zc);

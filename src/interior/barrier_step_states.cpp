@@ -7,6 +7,7 @@
 
 #include "interior/barrier_init.h"
 #include "interior/barrier_multiplier_repair.h"
+#include "interior/barrier_quasi_newton.h"
 #include "interior/barrier_restart_hooks.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_solve.h"
@@ -202,6 +203,7 @@ StateOutcome acceptedState(BarrierRun &run) {
   if (bs->quasiNewtonCopies != 0 && bs->qnStep != nullptr) {
     for (int32_t j = 0; j < bs->numVars; ++j) bs->qnStep[j] = bs->stepScale * bs->stepDir[j];
   }
+  countBarrierPhaseStep(zc);
   takeTrialPoint(run);
   takeStepMultipliers(run);
   stepStatistics(run);

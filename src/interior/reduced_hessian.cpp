@@ -1,5 +1,6 @@
 // Reduced Hessian of the dense-QR direct step: H Z column by column, then
-// Z^T (H Z) in one matrix product; its shifts and its Cholesky factor.
+// Z^T (H Z) in one matrix product; its shifts and its Cholesky factor, with
+// the L-BFGS correction rebuilt on every positive definite factor.
 // Outcome of an inertia attempt: the factor is positive definite or not.
 #include "interior/reduced_hessian.h"
 
@@ -7,36 +8,16 @@
 
 #include "context/alloc.h"
 #include "interior/barrier_state.h"
-#include "interior/barrier_steplength.h"
 #include "linalg/blas.h"
 #include "linalg/dense_cholesky.h"
-#include "linalg/sparse_products.h"
 #include "linalg/work_array.h"
 #include "linsys/kkt_lbfgs_correction.h"
-#include "interior/cone_barrier_terms.h"
+#include "linsys/kkt_null_space.h"
 #include "zorvan.h"
 
 namespace {
 
 bool lbfgs(const ZV_context *zc) { return zc->resolvedHessopt == ZV_HESSOPT_LBFGS; }
-
-// y := H v over the primal entries (y zero on entry).
-void primalBlockTimes(ZV_context *zc, double theta, const double *v, double *y) {
-  const BarrierState *bs = zc->barrierState;
-  const int32_t nv = bs->numVars;
-  if (lbfgs(zc)) {
-    for (int32_t j = 0; j < nv; ++j) y[j] = theta * v[j];
-  } else if (zc->pre_nnzH > 0 && zc->pre_hess != nullptr) {
-    cooSymMatVecAdd(zc, 0, nv, zc->pre_nnzH, zc->pre_hess, zc->pre_hessIndexVars1, zc->pre_hessIndexVars2, v, y);
-  }
-  for (int32_t i = nv; i < bs->numPrimal; ++i) y[i] = v[i];  // AUG content: the unit on slacks and cones
-  if (bs->kktHoldsAug) return;
-  for (int32_t i = 0; i < bs->numSlacks; ++i) {
-    const int32_t p = slackPosition(zc, i);
-    y[p] = bs->slackDiag[i] * v[p];
-  }
-  coneAndReformBlockProduct(zc, v, y);
-}
 
 // Without constraint rows Z is the identity: M = H itself.
 void hessianWithoutRows(ZV_context *zc, double theta, int32_t k, double *M) {
@@ -80,7 +61,7 @@ void buildReducedHessian(ZV_context *zc, const double *Z, double *M) {
   }
   if (k < 1) return;
   WorkArray<double> hz(zc, int64_t{np} * k);
-  for (int32_t c = 0; c < k; ++c) primalBlockTimes(zc, theta, Z + int64_t{c} * np, hz.data() + int64_t{c} * np);
+  for (int32_t c = 0; c < k; ++c) barrierPrimalBlockProduct(zc, Z + int64_t{c} * np, hz.data() + int64_t{c} * np);
   const double one = 1.0, zero = 0.0;
   blasDgemm(zc, BLAS_TRANS, BLAS_NO_TRANS, &k, &k, &np, &one, Z, &np, hz.data(), &np, &zero, M, &k);
 }
@@ -92,6 +73,8 @@ void shiftDenseDiagonal(ZV_context *, int32_t k, double *M, double delta) {
 int denseCholeskyFactor(ZV_context *zc, int32_t k, double *M) {
   int info = 0;
   if (k > 0) lapackDpotrf(zc, BLAS_UPPER, &k, M, &k, &info);
+  // The L-BFGS correction solves on the factor just made.
+  if (info == 0 && lbfgs(zc)) barrierLmKktUpdate(zc);
   return info;
 }
 

@@ -12,28 +12,11 @@
 #include "linalg/dense_cholesky.h"
 #include "linalg/sparse_products.h"
 #include "linalg/work_array.h"
+#include "linsys/kkt_lbfgs_correction.h"
 #include "output/message.h"
+#include "zorvan.h"
 
 namespace {
-
-// y := K_H x: the barrier Hessian on the variables, the slack terms on the
-// slack entries and the cone scaling on the cone entries (1 on both with
-// AUG content).
-void primalBlockProduct(ZV_context *zc, const double *x, double *y) {
-  const BarrierState *bs = zc->barrierState;
-  const int32_t nv = bs->numVars;
-  std::fill(y, y + bs->numPrimal, 0.0);
-  if (zc->pre_nnzH > 0 && zc->pre_hess != nullptr) {
-    cooSymMatVecAdd(zc, 0, nv, zc->pre_nnzH, zc->pre_hess, zc->pre_hessIndexVars1, zc->pre_hessIndexVars2, x, y);
-  }
-  const bool aug = bs->kktHoldsAug != 0;
-  for (int32_t i = nv; i < bs->numPrimal; ++i) y[i] = x[i];
-  for (int32_t i = 0; i < bs->numSlacks; ++i) {
-    const int32_t pos = i < bs->numIneqRows ? nv + i : nv + bs->numIneqRows + bs->cones.coneDim + (i - bs->numIneqRows);
-    if (!aug) y[pos] = bs->slackDiag[i] * x[pos];
-  }
-  if (!aug) coneAndReformBlockProduct(zc, x, y);
-}
 
 void reportCholesky(ZV_context *zc, int status) {
   if (status != 0 && zc->options.debug == 1 && zc->options.outlev >= 1) {
@@ -50,6 +33,26 @@ void gemv(ZV_context *zc, BlasSelector trans, int rows, int cols, const double *
 }
 
 }  // namespace
+
+void barrierPrimalBlockProduct(ZV_context *zc, const double *x, double *y) {
+  const BarrierState *bs = zc->barrierState;
+  const int32_t nv = bs->numVars;
+  std::fill(y, y + bs->numPrimal, 0.0);
+  if (zc->resolvedHessopt == ZV_HESSOPT_LBFGS) {
+    // The KKT matrix holds theta I; the pair correction follows the solve.
+    const double theta = lbfgsScaling(zc);
+    for (int32_t j = 0; j < nv; ++j) y[j] = theta * x[j];
+  } else if (zc->pre_nnzH > 0 && zc->pre_hess != nullptr) {
+    cooSymMatVecAdd(zc, 0, nv, zc->pre_nnzH, zc->pre_hess, zc->pre_hessIndexVars1, zc->pre_hessIndexVars2, x, y);
+  }
+  const bool aug = bs->kktHoldsAug != 0;
+  for (int32_t i = nv; i < bs->numPrimal; ++i) y[i] = x[i];
+  for (int32_t i = 0; i < bs->numSlacks; ++i) {
+    const int32_t pos = i < bs->numIneqRows ? nv + i : nv + bs->numIneqRows + bs->cones.coneDim + (i - bs->numIneqRows);
+    if (!aug) y[pos] = bs->slackDiag[i] * x[pos];
+  }
+  if (!aug) coneAndReformBlockProduct(zc, x, y);
+}
 
 void barrierKKTnullSpace(ZV_context *zc, int32_t n, int32_t m, int32_t r, double *work1, double *work2,
                          const double *Y, const double *Z, const double *R, const double *U, const double *rhsPrimal,
@@ -73,7 +76,7 @@ void barrierKKTnullSpace(ZV_context *zc, int32_t n, int32_t m, int32_t r, double
   if (nZ >= 1) {
     WorkArray<double> z(zc, nZ);
     gemv(zc, BLAS_NO_TRANS, n, r, Y, n, t.data(), work1);
-    primalBlockProduct(zc, work1, work2);
+    barrierPrimalBlockProduct(zc, work1, work2);
     for (int32_t i = 0; i < n; ++i) work1[i] = rhsPrimal[i] - work2[i];
     gemv(zc, BLAS_TRANS, n, nZ, Z, n, work1, z.data());
     lapackDpotrs(zc, BLAS_UPPER, &nZ, &one, U, &nZ, z.data(), &nZ, &info);
@@ -84,7 +87,7 @@ void barrierKKTnullSpace(ZV_context *zc, int32_t n, int32_t m, int32_t r, double
     gemv(zc, BLAS_NO_TRANS, n, r, Y, n, t.data(), work1);
     for (int32_t i = 0; i < n; ++i) primalOut[i] += work1[i];
   }
-  primalBlockProduct(zc, primalOut, work1);
+  barrierPrimalBlockProduct(zc, primalOut, work1);
   for (int32_t i = 0; i < n; ++i) work1[i] -= rhsPrimal[i];
   std::fill(work2, work2 + std::max(n, m), 0.0);
   if (r > 0) {

@@ -8,6 +8,11 @@
 
 #include "context/context.h"
 
+// y := K_H x: the barrier Hessian on the variables (theta I under L-BFGS),
+// the slack terms (1 with AUG content) on the slack entries, the unit on
+// the cone entries.
+void barrierPrimalBlockProduct(ZV_context *zc, const double *x, double *y);
+
 // Solves K_H dx + J^T y = rhsPrimal, J dx = rhsCons: dx in primalOut, -y in
 // dualOut. The pivot maps are those of the barrier state (qrInts[1]: 0-based
 // pivoted position of each constraint; qrInts[0]: 1-based constraint of each

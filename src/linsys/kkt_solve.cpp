@@ -30,10 +30,22 @@ constexpr double kTinyDiagonalValue = 1e-20;
 constexpr int kMa57Pivoting = 6, kMa57Scaling = 14;
 constexpr int kPardisoPerturbed = 13, kPardisoScaling = 10;
 constexpr int32_t kPardisoDoubtfulRefinement = 2;
+constexpr double kHugeMultiplierOrSlack = 1e10;  // PARDISO refines factors of such iterates
 
 template <typename T>
 void atomicStore(T *p, T v) {
   __atomic_store_n(p, v, __ATOMIC_RELAXED);
+}
+
+// max(largest |multiplier|, largest slack), 0 without either.
+double largestMultiplierOrSlack(const BarrierState *bs) {
+  double big = 0.0;
+  for (int32_t i = 0; i < bs->numDual; ++i) big = std::max(big, std::fabs(bs->lambda[i]));
+  for (int32_t i = 0; i < bs->numSlacks; ++i) {
+    const int32_t pos = i < bs->numIneqRows ? bs->numVars + i : bs->numVars + bs->cones.coneDim + i;
+    big = std::max(big, bs->x[pos]);
+  }
+  return big;
 }
 
 // Refinement limit of a pass after the first solve.
@@ -44,9 +56,11 @@ int32_t refinementLimit(const ZV_context *zc, const LinsysData *kkt, int32_t lim
   if (kkt->backEnd == ZV_LINSOLVER_MA27 || bs->kktHoldsAug != 0) return limit;
   limit = std::max(limit, zc->options.linsolver_maxitref);
   if (!pardiso) return limit;
-  const bool doubtful = kkt->pardisoIparm[kPardisoPerturbed] > 0 || bs->cgProjectionTrouble != 0 ||
-                        bs->regularize_kkt > 0 || bs->regularize_aug > 0;
-  return doubtful ? std::max(limit, kPardisoDoubtfulRefinement) : limit;
+  const bool doubtful = kkt->pardisoIparm[kPardisoPerturbed] > 0 || bs->convexInertiaWrong != 0 ||
+                        bs->cgProjectionTrouble != 0 || bs->regularize_kkt > 0 || bs->regularize_aug > 0;
+  if (doubtful) limit = std::max(limit, kPardisoDoubtfulRefinement);
+  if (limit == 0 && largestMultiplierOrSlack(bs) > kHugeMultiplierOrSlack) limit = kPardisoDoubtfulRefinement;
+  return limit;
 }
 
 struct Refinement {

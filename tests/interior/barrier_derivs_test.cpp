@@ -421,7 +421,7 @@ TEST(BarrierDerivs, HessianRequestsUpdateTheQuasiNewtonApproximation) {
         mem.prevObjGrad[j] = z->pre_objGrad[j] - y[j];
       }
       std::copy(z->pre_jac, z->pre_jac + z->pre_nnzJ, mem.prevJac);
-      bs->stepCount = 2;
+      z->nIters = 2;  // accepted iterations of the solve: past the first-update scaling
       countBarrierPhaseStep(z);
       ASSERT_EQ(barrierEvalHessian(z, EVALH, bs->x, bs->lambda, bs->slackDiag), 0);
       productIs(textbookUpdate(hessopt == ZV_HESSOPT_SR1 ? ZV_HESSOPT_SR1 : ZV_HESSOPT_BFGS, s, y));

@@ -310,6 +310,39 @@ TEST(Solve, Ma27NeverRefinesKktContent) {
   }
 }
 
+// PARDISO with linsolver_maxitref 0 refines up to twice when its factor is
+// doubtful (a convex model with the wrong inertia) or the iterate holds a
+// multiplier or a slack above 1e10; else it makes one solve.
+TEST(Solve, PardisoRefinesDoubtfulFactorsAndHugeIterates) {
+  struct Case {
+    const char *what;
+    std::function<void(BarrierState *)> mark;
+    bool refined;
+  };
+  const std::vector<Case> cases = {
+      {"plain", [](BarrierState *) {}, false},
+      {"wrong inertia of a convex model", [](BarrierState *bs) { bs->convexInertiaWrong = 1; }, true},
+      {"huge multiplier", [](BarrierState *bs) { bs->lambda[0] = -2e10; }, true},
+      {"huge slack", [](BarrierState *bs) { bs->x[bs->numVars] = 2e10; }, true},
+      {"large but not huge", [](BarrierState *bs) { bs->lambda[0] = 5e9; }, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    runCase(SolveCase{ZV_LINSOLVER_MKLPARDISO, 1, kNormal, Content::kKkt}, nullptr,
+            {{ZV_PARAM_LINSOLVER_MAXITREF, 0}}, [&](ZV_context *z) {
+              BarrierState *bs = z->barrierState;
+              ASSERT_GE(bs->numSlacks, 1);
+              const Vec b = rightHandSide(z);
+              scaleStored(z, LINSYS_KKT, 1.02);
+              c.mark(bs);
+              const int32_t passes = bs->regularize_kkt;
+              solveCase(z, Content::kKkt, b);
+              // Each refinement pass above the tolerance counts as a regularisation.
+              EXPECT_EQ(bs->regularize_kkt > passes, c.refined);
+            });
+  }
+}
+
 // A best residual above 1e-4 after refinement: forms 2 and 3 ask for form 1;
 // in form 1 with MA57, δ > 0 and dynamic scaling, the next KKT
 // factorisation is analysed again with scaling and threshold pivoting.
