@@ -310,6 +310,22 @@ TEST(ImpliedComplementaritySolve, PresolveOnAndOffReachTheSameOptimum) {
   expectSameOptimumWithPresolveOffAndOn(complementarityCase(true));
 }
 
+// x0 + x1 + x2 + x4 = 4 with x4 fixed at 1 is x0 + x1 + x2 = 3 to the
+// presolve; the third row then contradicts the sum of the first two (6
+// against 7): infeasible with presolve off and on; the presolve finds it.
+TEST(DependentRowsSolve, ContradictionOnTheWorkingSidesIsInfeasible) {
+  const Case c{"WorkingSides", 0, {1, 1, 3, 1, 0}, {0, 0, 0, 0, 1}, {10, 10, 10, 10, 1},
+               {{0, 0, 1}, {0, 1, 1}, {0, 2, 1}, {0, 4, 1}, {1, 1, 1}, {1, 2, 1}, {1, 3, 1},
+                {2, 0, 1}, {2, 1, 2}, {2, 2, 2}, {2, 3, 1}},
+               {4, 3, 7}, {4, 3, 7}, {}, {}, {{"presolveop_redundant", 2}, {"presolveop_substitution", 0}}, {}, 0.0,
+               {}};
+  for (int presolve : {0, 1}) {
+    const Solved s = solve(c, presolve);
+    if (s.rc == kNotAvailable) continue;  // without presolve the run falls back to the CG step
+    EXPECT_EQ(s.rc, -200) << s.log;
+  }
+}
+
 // Netlib LPs through the interior point with presolve off and on: the
 // optimum of the collection's table, and the first-order conditions of the
 // model as read, with the techniques named in the presolve summary at work.
