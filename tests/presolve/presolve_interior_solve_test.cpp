@@ -93,12 +93,12 @@ Solved solve(const Case &c, int presolve) {
   return s;
 }
 
-// Feasibility of x, stationarity grad f + J' lambda + z = 0 of the
-// application problem and complementarity: every multiplier beyond the
-// tolerance belongs to the side the goal gives its sign (minimising:
-// negative at a lower side, positive at an upper one), and its product with
-// the distance to that side is within the tolerance.
-void expectFirstOrderConditions(const Case &c, const Solved &s, double tol) {
+// Feasibility of x within feasTol, stationarity grad f + J' lambda + z = 0
+// of the application problem within tol, and complementarity: every
+// multiplier beyond tol belongs to the side the goal gives its sign
+// (minimising: negative at a lower side, positive at an upper one), and its
+// product with the distance to that side is within tol.
+void expectFirstOrderConditions(const Case &c, const Solved &s, double feasTol, double tol) {
   const size_t n = c.c.size(), m = c.cLo.size();
   V r = c.c, activity(m, 0.0);
   for (const Term &t : c.terms) {
@@ -114,8 +114,9 @@ void expectFirstOrderConditions(const Case &c, const Solved &s, double tol) {
   const double sigma = c.goal == 0 ? 1.0 : -1.0;
   auto expectSide = [&](const std::string &what, double v, double value, double lo, double up) {
     const double scaledTol = tol * std::max(1.0, std::fabs(value));
-    EXPECT_GE(value, lo - scaledTol) << what;
-    EXPECT_LE(value, up + scaledTol) << what;
+    const double scaledFeasTol = feasTol * std::max(1.0, std::fabs(value));
+    EXPECT_GE(value, lo - scaledFeasTol) << what;
+    EXPECT_LE(value, up + scaledFeasTol) << what;
     const double w = sigma * v;
     if (w < -tol) {
       EXPECT_LE(-w * (value - lo), scaledTol * std::max(1.0, -w))
@@ -142,7 +143,7 @@ void expectSameOptimumWithPresolveOffAndOn(const Case &c) {
     ASSERT_EQ(s.rc, 0) << s.log;
     EXPECT_NEAR(s.f, c.f, kObjTol * std::max(1.0, std::fabs(c.f))) << s.log;
     for (size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(s.x[j], c.x[j], kKktTol) << "x" << j;
-    expectFirstOrderConditions(c, s, kKktTol);
+    expectFirstOrderConditions(c, s, kKktTol, kKktTol);
     if (presolve == 0) continue;
     for (const char *message : c.messages) EXPECT_NE(s.log.find(message), std::string::npos) << message << s.log;
   }
@@ -369,6 +370,7 @@ int summaryCount(const std::string &log, const char *line) {
 // The run stops at relative optimality error 1e-6 of the problem's scale.
 constexpr double kNetlibObjTol = 1e-5;
 constexpr double kNetlibKktTol = 1e-5;
+constexpr double kNetlibFeasTol = 1e-6;
 
 class NetlibSolves : public ::testing::TestWithParam<NetlibCase> {};
 TEST_P(NetlibSolves, PresolveOnAndOffReachTheOptimum) {
@@ -402,7 +404,7 @@ TEST_P(NetlibSolves, PresolveOnAndOffReachTheOptimum) {
     EXPECT_LE(std::fabs(s.f - n.optimum), kNetlibObjTol * std::max(1.0, std::fabs(n.optimum))) << s.f;
     double lambdaScale = scale;
     for (double v : s.lambda) lambdaScale = std::max(lambdaScale, std::fabs(v));
-    expectFirstOrderConditions(model, s, kNetlibKktTol * lambdaScale);
+    expectFirstOrderConditions(model, s, kNetlibFeasTol, kNetlibKktTol * lambdaScale);
     if (presolve == 0) continue;
     for (const char *line : n.techniques) EXPECT_GE(summaryCount(out.text(), line), 1) << line << out.text();
   }
