@@ -1,5 +1,6 @@
 // Doubleton equalities with a complementarity singleton: implied bounds of
-// the singleton, its removal when they fix it, the op 7 record. Outcomes: 0,
+// the singleton, its removal when they fix it, the op 7 record and its
+// postsolve (the multipliers of an x_s fixed inside its bounds). Outcomes: 0,
 // or -205 for a fixed value outside the singleton's bounds.
 #include "presolve/doubleton_cons.h"
 
@@ -170,4 +171,36 @@ int detectMpecSingletonVars(ZV_context *zc, PresolveData *pd, int32_t pass, cons
   const ColumnData cols{colCount, row.get(), coef.get(), obj.get()};
   scanLiveColumns(zc, pd, cols);
   return presolveDoubletonCons(zc, pd, pass, exclude, cols);
+}
+
+void postsolveCompSingleton(ZV_context *zc, const SingletonVarRecord &rec, double *residual, double *multipliers) {
+  const int32_t s = rec.xIndex, i = rec.cIndex, m = zc->app_m;
+  if (verbose(zc)) logMessage(zc, "  ->pCompSing: cIndex=%d, xIndex=%d\n", i, s);
+  if (zc->app_xPresolveRemoved[s] == 0 || i < 0 || i >= m) return;
+  const double tol = zc->options.presolve_tol, v = zc->app_x[s];
+  if (v <= zc->app_xLoBnds[s] + tol || v >= zc->app_xUpBnds[s] - tol) return;
+  const int64_t first = zc->app_jacRowStarts[i], last = zc->app_jacRowStarts[i + 1];
+  double as = 0.0;
+  for (int64_t p = first; p < last; ++p) {
+    const int32_t j = zc->app_jacIndexVars[p];
+    if (j == s) {
+      as += zc->app_jac[p];
+    } else if (zc->app_xPresolveRemoved[j] == 0 && zc->app_xLoBnds[j] != zc->app_xUpBnds[j] && zc->app_jac[p] != 0.0) {
+      return;  // a live entry that is not fixed cannot take the change
+    }
+  }
+  if (as == 0.0) return;
+  residual[s] -= multipliers[m + s];
+  multipliers[m + s] = 0.0;
+  const double delta = -residual[s] / as;
+  multipliers[i] += delta;
+  for (int64_t p = first; p < last; ++p) {
+    const int32_t j = zc->app_jacIndexVars[p];
+    const double change = delta * zc->app_jac[p];
+    if (j == s || zc->app_xPresolveRemoved[j] != 0) {
+      residual[j] += change;
+    } else {
+      multipliers[m + j] -= change;
+    }
+  }
 }

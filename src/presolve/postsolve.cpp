@@ -2,6 +2,7 @@
 
 #include "context/scratch_array.h"
 #include "output/message.h"
+#include "presolve/doubleton_cons.h"
 #include "presolve/fixed_vars.h"
 #include "presolve/forcing_cons.h"
 #include "presolve/implied_comp.h"
@@ -43,6 +44,11 @@ void postsolveOp(ZV_context *zc, PresolveData *pd, const PresolveOp &op, double 
     case PRESOLVE_OP_SINGLETON_VAR:
       if (validIndex(pd, RECORDS_SINGLETON_VAR, k)) {
         postsolveSingletonVar(zc, pd, recordAt<SingletonVarRecord>(pd, RECORDS_SINGLETON_VAR, k), r, lambda);
+      }
+      break;
+    case PRESOLVE_OP_COMP_SINGLETON:
+      if (validIndex(pd, RECORDS_SINGLETON_VAR, k)) {
+        postsolveCompSingleton(zc, recordAt<SingletonVarRecord>(pd, RECORDS_SINGLETON_VAR, k), r, lambda);
       }
       break;
     case PRESOLVE_OP_VAR_BOUND:
