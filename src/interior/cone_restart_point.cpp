@@ -13,6 +13,7 @@
 
 #include "context/alloc.h"
 #include "interior/barrier_init.h"
+#include "interior/barrier_objective.h"
 #include "interior/barrier_state.h"
 #include "interior/cone_kernels.h"
 #include "presolve/classify.h"
@@ -142,23 +143,9 @@ void restoreRestartPoint(ZV_context *zc) {
   const double mu = std::min(std::max(rs.restartMu, kRestartMuFloor), kRestartMuCap);
   bs->mu = bs->muStep = bs->muPrev = mu;
   bs->muPow = std::pow(mu, kMuPowExponent);
-  // Every restored slack keeps at least mu: a slack saved at 0 would put the
-  // restarted run on the boundary.
-  auto slackOf = [&](double saved, double current) { return saved == kUnsaved ? current : std::max(mu, std::fabs(saved)); };
-  for (int32_t c = 0; c < zc->pre_m; ++c) {
-    const int32_t kind = zc->conType[c], row = bs->conRow[c];
-    if ((kind != BOUND_LOWER && kind != BOUND_UPPER) || row < bs->numEqRows) continue;
-    double &s = x[bs->numVars + row - bs->numEqRows];
-    s = slackOf(p[sg.slack() + c], s);
-  }
   const int64_t blocks = sg.cones();
   const int32_t aux0 = bs->numVars - cd.reformRows;
   for (int32_t j = 0; j < cd.numReformulated; ++j) {
-    const int32_t c = cd.reformCon[j], row = bs->conRow[c];
-    if (row >= bs->numEqRows) {
-      double &s = x[bs->numVars + row - bs->numEqRows];
-      s = slackOf(p[sg.slack() + c], s);
-    }
     const int64_t from = blocks + 2 * int64_t{cd.reformStart[j]};
     for (int32_t t = 0; t < cd.reformSize[j] && from + t < rs.restartPointLen; ++t) {
       double &v = x[aux0 + cd.reformStart[j] + t];
@@ -171,14 +158,26 @@ void restoreRestartPoint(ZV_context *zc) {
       cd.coneS[cd.coneStart[i] + t] = savedOr(p[from + t], cd.coneS[cd.coneStart[i] + t]);
     }
   }
-  // Bound rows of presolved variables only: those of the auxiliary
-  // variables were never saved and keep their first-run slacks.
+  // Slacks the save did not write (the bound rows of auxiliary variables
+  // among them) follow the first-run rule at the restored variables.
+  slacksFromIterate(zc, zc->pre_c, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->conType, bs->boundVar,
+                    zc->resolvedBarSlackboundpush, bs->boundSide, bs->boundValue, x);
+  // Every restored slack keeps at least mu: a slack saved at 0 would put the
+  // restarted run on the boundary.
+  auto restore = [mu](double saved, double &slack) {
+    if (saved != kUnsaved) slack = std::max(mu, std::fabs(saved));
+  };
+  for (int32_t c = 0; c < zc->pre_m; ++c) {
+    const int32_t kind = zc->conType[c], row = bs->conRow[c];
+    const bool oneSided = kind == BOUND_LOWER || kind == BOUND_UPPER;
+    if (row < bs->numEqRows || (!oneSided && kind != kConTypeConeToQuad)) continue;
+    restore(p[sg.slack() + c], x[bs->numVars + row - bs->numEqRows]);
+  }
   double *boundSlack = x + bs->numVars + bs->numIneqRows + cd.coneDim;
   for (int32_t k = 0; k < bs->numBoundRows; ++k) {
     const int32_t j = bs->boundVar[k];
     if (j >= zc->pre_n) continue;
-    const int64_t at = (bs->boundSide[k] == kLowerSide ? sg.lowerSlack() : sg.upperSlack()) + j;
-    boundSlack[k] = slackOf(p[at], boundSlack[k]);
+    restore(p[(bs->boundSide[k] == kLowerSide ? sg.lowerSlack() : sg.upperSlack()) + j], boundSlack[k]);
   }
   // The point has been read: a later save starts afresh.
   rs.restartPointKeep = 0;

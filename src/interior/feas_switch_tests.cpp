@@ -155,7 +155,9 @@ void updateSwitchResid(ZV_context *zc, const double *conResid, const double *x) 
       take = relax[0] - relax[1];
       relax += 2;
     } else {
-      take = kind == BOUND_UPPER ? *relax : -*relax;
+      // Upper rows are negated in the barrier residual, so their relaxation
+      // enters it with the same sign as on lower rows.
+      take = -*relax;
       ++relax;
     }
     if (row >= 0 && row < count) bs->switchResid[row] += take;

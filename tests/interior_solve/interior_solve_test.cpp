@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "interior_solve_helpers.h"
 #include "support/model_builders.h"
 #include "support/scratch_dir.h"
 #include "support/test_support.h"
@@ -20,49 +21,14 @@ namespace {
 using zvtest::ContextFixture;
 using zvtest::KnownModel;
 
-// The code of an algorithm slot that has no method behind it yet.
-constexpr int kNotAvailable = -600;
-
-struct Outcome {
-  int rc = 0;
-  std::string log;
-  double f = 0.0;
-  double relFeas = 0.0;
-  int iters = -1;
-  std::vector<double> x, lambda;
-};
-
-// Solves with the interior-point method and collects what the host sees.
-Outcome solveInterior(ZV_context *zc, int n, int m) {
-  Outcome out;
-  EXPECT_EQ(ZV_set_int_param(zc, ZV_PARAM_OUTLEV, 2), 0);
-  zvtest::OutputCapture capture(zc);
-  out.rc = ZV_solve(zc);
-  out.log = capture.text();
-  if (out.rc == kNotAvailable) return out;
-  out.x.assign(static_cast<size_t>(n), 0.0);
-  out.lambda.assign(static_cast<size_t>(std::max(m, 1)), 0.0);
-  ZV_get_obj_value(zc, &out.f);
-  ZV_get_var_primal_values_all(zc, out.x.data());
-  if (m > 0) ZV_get_con_dual_values_all(zc, out.lambda.data());
-  ZV_get_rel_feas_error(zc, &out.relFeas);
-  ZV_get_number_iters(zc, &out.iters);
-  return out;
-}
-
-// Every solve of this file starts here: until the interior-point method is
-// wired into its slot the solve answers -600 and the test is skipped.
-#define ZV_SOLVE_OR_SKIP(out, zc, n, m)                                                     \
-  const Outcome out = solveInterior((zc), (n), (m));                                        \
-  if (out.rc == kNotAvailable) GTEST_SKIP() << "the interior-point slot is not wired yet"
+using zvtest::Outcome;
+using zvtest::setInt;
 
 void expectOptimum(const Outcome &out, const KnownModel &known, double xTol = 1e-4) {
   EXPECT_EQ(out.rc, 0) << out.log;
   EXPECT_LE(std::fabs(out.f - known.f), 1e-6 * std::max(1.0, std::fabs(known.f))) << out.f;
   for (size_t j = 0; j < known.x.size(); ++j) EXPECT_NEAR(out.x[j], known.x[j], xTol) << "x" << j;
 }
-
-void setInt(ZV_context *zc, const char *name, int value) { ASSERT_EQ(ZV_set_int_param_by_name(zc, name, value), 0); }
 
 TEST(InteriorSolve, Hs071DefaultOptions) {
   ContextFixture zc;
