@@ -15,6 +15,7 @@
 #include "interior/barrier_script.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_state.h"
+#include "interior/barrier_states.h"
 #include "interior/cone_restart_point.h"
 #include "interior/feas_switch.h"
 #include "linsys/linsys_data.h"
@@ -349,33 +350,55 @@ TEST(FeasSwitch, SwitchBackTests) {
   }
 }
 
-// The cone model's first run restarts without cone identification (its
-// rejected step cannot fall back to CG); the body of each run sees the
-// saved point (run 0, after the real run) or the restarted state (run 1,
-// after barrierInit).
+// A scripted run of the cone model whose steps are all rejected restarts
+// without cone identification (a rejected step cannot fall back to CG).
+// `saved` sees the state at the end of that run, `restarted` the state of
+// the restarted run right after its barrierInit, with the cone blocks the
+// first run ended with.
 void coneRestart(int blocks, const std::function<void(ZV_context *, BarrierState *)> &saved,
                  const std::function<void(ZV_context *, BarrierState *, const std::vector<double> &)> &restarted) {
   ContextFixture zc;
   zvtest::buildConeRestart(zc.get(), blocks);
   zvtest::OutputCapture out(zc.get());
   std::vector<double> blocksAtRestart;
-  solveRuns(zc.get(), {{ZV_PARAM_BAR_MAXREFACTOR, 0}, {ZV_PARAM_OUTLEV, 1}}, [&](ZV_context *z, BarrierState *bs, int run) {
-    if (run == 0) {
-      barrierSolveRun(z, 0);
-      EXPECT_TRUE(holds(out.text(), "WARNING: CG invoked when conic_enable=yes.\n"
-                                    "         Restarting (without cone identification).\n"))
-          << out.text();
-      ASSERT_EQ(bs->restartKind, RESTART_CONE_REBUILD);
-      ASSERT_EQ(bs->cones.numCones, blocks);
-      EXPECT_EQ(bs->restartCount, 1);
-      blocksAtRestart.assign(bs->cones.coneS, bs->cones.coneS + bs->cones.coneDim);
-      if (saved) saved(z, bs);
-      return;
+  bool sawRestart = false;
+  zvtest::BarrierScript script;
+  script.factorAug = [&](ZV_context *z) {
+    BarrierState *bs = z->barrierState;
+    if (bs->restartKind == RESTART_CONE_REBUILD && !sawRestart) {
+      sawRestart = true;
+      restarted(z, bs, blocksAtRestart);
     }
-    ASSERT_EQ(barrierInit(z), 0);
-    restarted(z, bs, blocksAtRestart);
-    endRun(z);
+    return defaultBarrierIterationRoutines().factorAug(z);
+  };
+  script.lineSearch = [](ZV_context *z, int) {
+    // Interior cone blocks of their own, so that each restart block is told apart.
+    const ConeData &cd = z->barrierState->cones;
+    for (int32_t i = 0; i < cd.numCones; ++i) {
+      double *b = cd.coneS + cd.coneStart[i];
+      b[0] = 5.0 + i;
+      b[1] = 0.1 * (i + 1);
+      b[2] = -0.2 * (i + 1);
+    }
+    z->barrierState->stepState = BAR_STATE_BOOKKEEPING;
+    z->barrierState->stepResult = BAR_STEP_REJECTED;
+    return 0;
+  };
+  script.termination = [](ZV_context *z, int) {
+    if (z->barrierState->restartKind == RESTART_CONE_REBUILD) zvtest::stopRun(z);
+  };
+  zvtest::runScriptedBarrier(zc.get(), script, {{ZV_PARAM_OUTLEV, 1}}, [&](ZV_context *z, BarrierState *bs) {
+    if (bs->restartPending == 0) return;
+    EXPECT_TRUE(holds(out.text(), "WARNING: CG invoked when conic_enable=yes.\n"
+                                  "         Restarting (without cone identification).\n"))
+        << out.text();
+    ASSERT_EQ(bs->restartKind, RESTART_CONE_REBUILD);
+    ASSERT_EQ(bs->cones.numCones, blocks);
+    EXPECT_EQ(bs->restartCount, 1);
+    blocksAtRestart.assign(bs->cones.coneS, bs->cones.coneS + bs->cones.coneDim);
+    if (saved) saved(z, bs);
   });
+  EXPECT_TRUE(sawRestart);
 }
 
 TEST(ConeRestartPoint, RestartedRunHasNoConesAndStartsAtTheSavedBlocks) {
