@@ -21,11 +21,6 @@ constexpr int32_t kMpcCorrectors = 3;
 constexpr int32_t kSolveStateDone = 5;
 constexpr int32_t kStepRejected = 2;
 
-BarrierLayoutSnapshot snapshotLayout(const BarrierState *bs) {
-  return {bs->numVars,        bs->numIneqRows,  bs->cones.coneDim,       bs->numBoundRows, bs->penaltyVarsEnd,
-          bs->numRelaxedEq, bs->cones.reformRows, bs->cones.numReformulated, bs->numPrimal};
-}
-
 // Copies the numPrimal entries of x into *point, grown to at least len.
 void savePoint(ZV_context *zc, double **point, int64_t *capacity, int64_t len) {
   const BarrierState *bs = zc->barrierState;
@@ -69,12 +64,17 @@ void restoreMainOptions(ZV_context *zc) {
 
 }  // namespace
 
+BarrierLayoutSnapshot barrierLayoutOf(const BarrierState *bs) {
+  return {bs->numVars,        bs->numIneqRows,  bs->cones.coneDim,       bs->numBoundRows, bs->penaltyVarsEnd,
+          bs->numRelaxedEq, bs->cones.reformRows, bs->cones.numReformulated, bs->numPrimal};
+}
+
 void switchToFeasProblem(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
   BarrierRestartState &rs = bs->restart;
   bs->switchSaveLen = std::max<int64_t>(bs->switchSaveLen, bs->numPrimal);
   savePoint(zc, &rs.switchPoint, &rs.switchPointLen, bs->switchSaveLen);
-  rs.mainLayout = snapshotLayout(bs);
+  rs.mainLayout = barrierLayoutOf(bs);
   bs->switchPenaltyFloor = bs->penaltyFloor;
   bs->switchFlexPenaltyLow = bs->flexPenaltyLow;
   bs->switchMu = bs->mu;
@@ -112,7 +112,7 @@ void switchBackFromFeasProblem(ZV_context *zc) {
   BarrierRestartState &rs = bs->restart;
   savePoint(zc, &rs.restartPoint, &rs.restartPointLen, bs->switchSaveLen);
   rs.restartPointKeep = 0;
-  rs.switchedLayout = snapshotLayout(bs);
+  rs.switchedLayout = barrierLayoutOf(bs);
   bs->returnMu = bs->mu;
   bs->savedRelaxedEq = bs->numRelaxedEq;
   requestBarrierRestart(zc, RESTART_FROM_FEAS_PROBLEM);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "context/context.h"
+#include "interior/barrier_state.h"
 
 // Whether the run switches now (state 12, switching enabled, no watchdog step).
 bool testSwitchToFeasProblem(ZV_context *zc);
@@ -24,6 +25,8 @@ bool testSwitchBack(ZV_context *zc);
 void switchBackFromFeasProblem(ZV_context *zc);
 // Initial point of the run after the return (barrierInit, restart of kind 5).
 void restorePointAfterFeasProblem(ZV_context *zc);
+// The layout of the run's iterate, kept with a point saved in it.
+BarrierLayoutSnapshot barrierLayoutOf(const BarrierState *bs);
 // Puts back the options of the main problem when a solve ended switched, and
 // releases the saved points and the proximal arrays (per-solve clean-up).
 void releaseFeasSwitchWork(ZV_context *zc);

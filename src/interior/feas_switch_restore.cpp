@@ -25,17 +25,12 @@ constexpr int32_t kTinyObjChanges = 2;
 
 int32_t firstBoundSlack(const BarrierLayoutSnapshot &l) { return l.numVars + l.numIneqRows + l.coneDim; }
 
-BarrierLayoutSnapshot currentLayout(const BarrierState *bs) {
-  return {bs->numVars,        bs->numIneqRows,  bs->cones.coneDim,       bs->numBoundRows, bs->penaltyVarsEnd,
-          bs->numRelaxedEq, bs->cones.reformRows, bs->cones.numReformulated, bs->numPrimal};
-}
-
 // The inequality slacks, the slacks of the presolved variables' bounds and
 // the reformulation part (auxiliary variables and their bound slacks) of a
 // point saved in layout `from`, where the row structure agrees.
 void copySharedParts(ZV_context *zc, const double *point, const BarrierLayoutSnapshot &from) {
   BarrierState *bs = zc->barrierState;
-  const BarrierLayoutSnapshot to = currentLayout(bs);
+  const BarrierLayoutSnapshot to = barrierLayoutOf(bs);
   double *x = bs->x;
   if (from.numIneqRows == to.numIneqRows && from.coneDim == 0 && to.coneDim == 0) {
     std::copy(point + from.numVars, point + from.numVars + to.numIneqRows, x + to.numVars);
@@ -53,7 +48,7 @@ void copySharedParts(ZV_context *zc, const double *point, const BarrierLayoutSna
 // relaxed equalities (the relaxation bound).
 void extraBoundSlacks(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
-  double *s = bs->x + firstBoundSlack(currentLayout(bs));
+  double *s = bs->x + firstBoundSlack(barrierLayoutOf(bs));
   for (int32_t k = 0; k < bs->numBoundRows; ++k) {
     const int32_t v = bs->boundVar[k];
     if (v >= zc->pre_n && v < bs->penaltyVarsEnd) s[k] = bs->x[v];

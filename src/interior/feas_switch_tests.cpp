@@ -6,6 +6,7 @@
 
 #include "context/alloc.h"
 #include "interior/barrier_init.h"
+#include "interior/barrier_states.h"
 #include "interior/barrier_state.h"
 #include "interior/feas_switch.h"
 #include "presolve/classify.h"
@@ -30,12 +31,6 @@ constexpr double kBackMuFloor = 1e-12;
 constexpr int32_t kStepAccepted = 1;
 constexpr int32_t kStepRejected = 2;
 
-double norm2(const double *v, int64_t n) {
-  double s = 0.0;
-  for (int64_t i = 0; i < n; ++i) s += v[i] * v[i];
-  return std::sqrt(s);
-}
-
 double *residWork(ZV_context *zc, int64_t n) {
   BarrierRestartState &r = zc->barrierState->restart;
   if (r.residWorkLen < n) {
@@ -51,7 +46,7 @@ double linearResidNorm(ZV_context *zc, const double *d) {
   double *r = residWork(zc, std::max(bs->numDual, 1));
   std::copy(bs->conResid, bs->conResid + bs->numDual, r);
   for (int64_t k = 0; k < bs->jacNnz; ++k) r[bs->jacRow[k]] += bs->jacValues[k] * d[bs->jacCol[k]];
-  return norm2(r, bs->numDual);
+  return norm2(zc, bs->numDual, r);
 }
 
 // Rows of the main problem kept in the switch residual: the constraint,
@@ -176,14 +171,14 @@ void linearizedSwitchResid(ZV_context *zc, const double *step) {
     const int32_t i = switchResidIndex(zc, bs->jacRow[k]);
     if (i >= 0 && i < count) r[i] += bs->jacValues[k] * step[col];
   }
-  bs->restart.residLinNorm = norm2(r, count);
+  bs->restart.residLinNorm = norm2(zc, count, r);
 }
 
 bool testSwitchBack(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
   if (bs->restartKind != RESTART_SWITCHED_PROBLEM) return false;
   BarrierRestartState &rs = bs->restart;
-  double a = norm2(bs->switchResid, switchResidCount(zc));
+  double a = norm2(zc, switchResidCount(zc), bs->switchResid);
   const int32_t rule = zc->resolvedBarMurule;
   if (bs->directStepOk != 0 && bs->mpcFlag == 3 && (rule == ZV_BAR_MURULE_QUALITY || rule == ZV_BAR_MURULE_QUALITYFC)) {
     a = sumInfeasibilities(zc, zc->pre_m, zc->pre_n, zc->pre_c, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->pre_x,

@@ -13,6 +13,7 @@
 #include "interior/barrier_init.h"
 #include "interior/barrier_restart.h"
 #include "interior/barrier_script.h"
+#include "interior/barrier_slacks.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_state.h"
 #include "interior/barrier_states.h"
@@ -311,6 +312,51 @@ TEST(FeasSwitch, SwitchReturnAndResume) {
   int relax = -1;
   ZV_get_int_param(zc.get(), ZV_PARAM_BAR_RELAXCONS, &relax);
   EXPECT_EQ(relax, ZV_BAR_RELAXCONS_EQS);
+}
+
+// In the switched problem (every row penalised) the switch residual is the
+// residual of the rows without their relaxation: lower, upper (the ring)
+// and equality rows (HS071).
+TEST(FeasSwitch, SwitchResidualLeavesOutTheRelaxation) {
+  for (int model = 0; model < 2; ++model) {
+    ContextFixture zc;
+    if (model == 0) {
+      zvtest::buildInfeasibleRing(zc.get());
+    } else {
+      zvtest::buildHs071(zc.get());
+    }
+    int checked = 0;
+    solveRuns(zc.get(), {{ZV_PARAM_BAR_SWITCHRULE, ZV_BAR_SWITCHRULE_AGGRESSIVE}},
+              [&](ZV_context *z, BarrierState *bs, int run) {
+                ASSERT_EQ(barrierInit(z), 0);
+                if (run == 0) {
+                  switchToFeasProblem(z);
+                  return;
+                }
+                ASSERT_EQ(bs->numPenaltyCons, z->pre_m);
+                const int32_t n = z->pre_n;
+                for (int32_t j = n; j < bs->penaltyVarsEnd; ++j) bs->x[j] = 0.3 + 0.1 * j;
+                std::vector<double> bare(bs->x, bs->x + bs->numPrimal), resid(bs->numDual);
+                std::fill(bare.begin() + n, bare.begin() + bs->penaltyVarsEnd, 0.0);
+                double fBar = 0.0;
+                ASSERT_EQ(formfc(z, bare.data(), &fBar, resid.data()), 0);
+                ASSERT_EQ(formfc(z, bs->x, &fBar, bs->conResid), 0);
+                updateSwitchResid(z, bs->conResid, bs->x);
+                for (int32_t i = 0; i < bs->numConRows; ++i) {
+                  EXPECT_NEAR(bs->switchResid[i], resid[i], 1e-12) << model << " row " << i;
+                  EXPECT_GT(std::fabs(bs->conResid[i] - resid[i]), 0.1) << model << " row " << i;
+                }
+                // Along a zero step the linearised residual is the residual itself.
+                std::vector<double> zero(bs->numPrimal, 0.0);
+                linearizedSwitchResid(z, zero.data());
+                double sq = 0.0;
+                for (int32_t i = 0; i < bs->numSwitchResid; ++i) sq += bs->switchResid[i] * bs->switchResid[i];
+                EXPECT_NEAR(bs->restart.residLinNorm, std::sqrt(sq), 1e-12);
+                ++checked;
+                endRun(z);
+              });
+    EXPECT_EQ(checked, 1);
+  }
 }
 
 // In the switched problem: a feasible iterate or a tenth of the first
