@@ -247,11 +247,11 @@ TEST(FeasSwitch, SwitchReturnAndResume) {
       case 0: {
         EXPECT_EQ(bs->numPenaltyVars, 0);
         EXPECT_EQ(bs->numRelaxedEq, 1);
-        for (int32_t j = bs->numVars; j < bs->numPrimal; ++j) bs->x[j] = 0.5 + 0.01 * j;
         mainIneqSlack = bs->numVars;
         switchPoint.assign(bs->x, bs->x + bs->numPrimal);
         bs->mpcFlag = 3;
         bs->feasErr = 2.0;
+        bs->mu = 1e-3;
         switchToFeasProblem(z);
         EXPECT_EQ(bs->restartKind, RESTART_INTO_FEAS_PROBLEM);
         EXPECT_EQ(z->restartRequested, 1);
@@ -271,6 +271,8 @@ TEST(FeasSwitch, SwitchReturnAndResume) {
         // The inequality slack of the switch point, at least as large as its violation.
         EXPECT_GE(bs->x[bs->numVars], switchPoint[mainIneqSlack]);
         for (int32_t j = n; j < bs->penaltyVarsEnd; ++j) EXPECT_GT(bs->x[j], 0.0);
+        // The relaxation takes up the violation, so mu comes from the one saved.
+        EXPECT_NEAR(bs->mu, 1e-3, 1e-9);
         for (int32_t j = n; j < bs->numPrimal; ++j) bs->x[j] = 0.25 + 0.01 * j;
         returnPoint.assign(bs->x, bs->x + bs->numPrimal);
         switchBackFromFeasProblem(z);
