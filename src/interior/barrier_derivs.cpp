@@ -96,7 +96,8 @@ int assembleGradient(ZV_context *zc, const double *x, const double *preGrad, dou
 }
 
 // Values in the order of the pattern: presolved entries of equality rows,
-// of the other rows (negated on upper-type rows), relaxed equalities, fixed
+// of the other rows (negated on upper-type rows), penalty relaxation
+// variables (-1, +1 for an equality, else +1), relaxed equalities, fixed
 // rows, bound rows, inequality and cone slacks, bound slacks.
 int assembleJacobian(ZV_context *zc, const double *x, const double *preJac, double *values) {
   const BarrierState *bs = zc->barrierState;
@@ -124,6 +125,10 @@ int assembleJacobian(ZV_context *zc, const double *x, const double *preJac, doub
     }
   }
   for (int64_t k = 0; k < cd.reformNnz; ++k) values[e++] = cd.reformCoef[k];
+  for (int32_t k = 0; k < bs->numPenaltyCons; ++k) {
+    if (zc->conType[bs->penaltyCons[k]] == BOUND_EQUAL) values[e++] = -1.0;
+    values[e++] = 1.0;
+  }
   for (int32_t j = 0; j < bs->numRelaxedEq; ++j) values[e++] = -1.0;
   for (int32_t r = 0; r < cd.reformRows; ++r) values[e++] = -1.0;
   for (int32_t j = 0; j < bs->numFixed; ++j) values[e++] = 1.0;

@@ -9,7 +9,9 @@
 #include "interior/barrier_mu_update.h"
 #include "interior/barrier_new_point.h"
 #include "interior/barrier_objective.h"
-#include "interior/barrier_restart_hooks.h"
+#include "interior/barrier_restart.h"
+#include "interior/cone_restart_point.h"
+#include "interior/feas_switch.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"
 #include "interior/barrier_subproblem.h"
@@ -74,14 +76,10 @@ StateOutcome updateMu(BarrierRun &run) {
 void stepImpossibleOnCones(BarrierRun &run, bool restartAllowed) {
   ZV_context *zc = run.zc;
   BarrierState *bs = run.bs;
-  // No cones are kept for a restart in this build.
-  const int32_t restartCones = 0;
-  if (restartAllowed && restartCones < 1 && bs->restartCount < 1) {
+  if (restartAllowed && bs->restart.numRestartCones < 1 && bs->restartCount < 1) {
     logMessage(zc, "WARNING: CG invoked when conic_enable=yes.\n         Restarting (without cone identification).\n");
     bs->restartCode = 1;
-    bs->restartPending = 1;
-    bs->restartKind = RESTART_CONE_REBUILD;
-    zc->restartRequested = 1;
+    requestBarrierRestart(zc, RESTART_CONE_REBUILD);
     pickSOConeConsForRestart(zc);
     return;
   }
@@ -127,7 +125,8 @@ StateOutcome endIterationState(BarrierRun &run) {
         bs->restartCode = r;
         bs->restartPending = 1;
         zc->restartRequested = 1;
-        if (bs->restartKind == RESTART_CONE_REBUILD) pickSOConeConsForRestart(zc);
+        // barrierRestart has counted this restart already.
+        if (bs->restartKind == RESTART_CONE_REBUILD) saveConeRestartPoint(zc);
         return STATE_FINISH;
       }
       if (bs->switchBackRequest != 0) {

@@ -3,7 +3,7 @@
 // failed factorisation goes to the termination test with stepResult 3.
 #include <algorithm>
 
-#include "interior/barrier_restart_hooks.h"
+#include "interior/cone_restart_point.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"
 #include "interior/cone_kernels.h"

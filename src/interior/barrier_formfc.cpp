@@ -66,6 +66,24 @@ int formfc(ZV_context *zc, const double *point, double *fBarOut, double *residOu
   return 0;
 }
 
+// The relaxation variables enter the constraint values of their rows: +v
+// on lower and ranged rows, -v on upper and reformulated rows, -v_a + v_b
+// on equalities.
+static void addPenaltyRelaxation(const ZV_context *zc, const double *point, double *r) {
+  const BarrierState *bs = zc->barrierState;
+  const double *v = point + zc->pre_n;
+  for (int32_t k = 0; k < bs->numPenaltyCons; ++k) {
+    const int32_t con = bs->penaltyCons[k], row = bs->conRow[con], kind = zc->conType[con];
+    if (kind == BOUND_EQUAL) {
+      r[row] += v[1] - v[0];
+      v += 2;
+      continue;
+    }
+    r[row] += kind == BOUND_LOWER || kind == BOUND_RANGE ? *v : -*v;
+    ++v;
+  }
+}
+
 void formfcFromValues(ZV_context *zc, double mu, double f, const double *c, const double *point, double *fBarOut,
                       double *residOut) {
   BarrierState *bs = zc->barrierState;
@@ -74,6 +92,7 @@ void formfcFromValues(ZV_context *zc, double mu, double f, const double *c, cons
   for (int32_t i = 0; i < zc->pre_m; ++i) {
     if (bs->conRow[i] >= 0) r[bs->conRow[i]] = c[i];
   }
+  addPenaltyRelaxation(zc, point, r);
   reformulationResiduals(zc, point, q, r);
   double fBar = penalizedObjective(zc, f, point);
   bs->fPenalizedTrial = fBar;

@@ -18,10 +18,12 @@
 #include "interior/barrier_state.h"
 #include "output/barrier_debug_files.h"
 #include "interior/cone_identify.h"
+#include "interior/cone_restart_point.h"
 #include "interior/cone_kernels.h"
 #include "interior/cone_records.h"
 #include "interior/cone_reformulate.h"
 #include "interior/constraint_penalty.h"
+#include "interior/feas_switch.h"
 #include "linalg/blas.h"
 #include "linsys/cg_precond.h"
 #include "linsys/linsys_data.h"
@@ -60,6 +62,10 @@ int setUpCones(ZV_context *zc, bool restart) {
   if (!restart && direct(zc) && zc->resolvedHessopt == ZV_HESSOPT_EXACT) return identifyCones(zc);
   resetConeData(zc, nullptr, 0);
   if (zc->model != nullptr && zc->model->nL2Norms > 0) return reformulateCones(zc);
+  if (zc->barrierState->restartKind == RESTART_CONE_REBUILD && direct(zc) &&
+      zc->resolvedHessopt == ZV_HESSOPT_EXACT) {
+    rebuildRestartCones(zc);
+  }
   return 0;
 }
 
@@ -97,24 +103,31 @@ int checkInitialPoint(ZV_context *zc) {
   return 0;
 }
 
-// Extra variables and slacks of the initial point. The restarts into and
-// out of the feasibility problem and the cone rebuild take the point the
-// run left; until their restore steps exist the point is set up afresh.
+// Extra variables and slacks of the initial point: set up as for a first
+// run (without zeroing on a restart), then the restarts into and out of the
+// feasibility problem and the cone rebuild put in the point the last run
+// saved. The switched run takes its barrier parameter from the residual.
 void initialExtrasAndSlacks(ZV_context *zc, bool restart) {
   BarrierState *bs = zc->barrierState;
   const int32_t kind = bs->restartKind;
-  const bool feasSwitch = kind == RESTART_INTO_FEAS_PROBLEM || kind == RESTART_FROM_FEAS_PROBLEM;
   initPenaltyVars(zc, 0, bs->x, kPenaltyVarStart);
   if (!restart) {
     zeroRelaxVars(zc, bs->x);
     bs->savedRelaxedEq = bs->numRelaxedEq;
   }
-  if (bs->cones.numCones > 0 && !feasSwitch) initSOConeConsStuff(zc);
-  if (bs->cones.numReformulated > 0 && !feasSwitch && kind != RESTART_CONE_REBUILD) {
-    initReformAux(zc, restart ? 0 : 1);
-  }
+  if (bs->cones.numCones > 0) initSOConeConsStuff(zc);
+  if (bs->cones.numReformulated > 0) initReformAux(zc, restart ? 0 : 1);
   slacksFromIterate(zc, zc->pre_c, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->conType, bs->boundVar,
                     zc->resolvedBarSlackboundpush, bs->boundSide, bs->boundValue, bs->x);
+  if (!restart) return;
+  if (kind == RESTART_INTO_FEAS_PROBLEM) {
+    restorePointForFeasProblem(zc);
+    if (formfc(zc, bs->x, &bs->fBar, bs->conResid) == 0) muFromInfeasibility(zc);
+  } else if (kind == RESTART_FROM_FEAS_PROBLEM) {
+    restorePointAfterFeasProblem(zc);
+  } else if (kind == RESTART_CONE_REBUILD) {
+    restoreRestartPoint(zc);
+  }
 }
 
 int evaluateStart(ZV_context *zc) {
@@ -302,6 +315,7 @@ int barrierInit(ZV_context *zc) {
   if (bs->quasiNewtonCopies != 0) keepDerivativesForQuasiNewton(zc);
   clearRestartRequest(zc);
   startNorms(zc);
+  if (bs->switchEnabled != 0) updateSwitchResid(zc, bs->conResid, bs->x);
   if (!restart && zc->options.outlev > 1 && zc->options.debug == ZV_DEBUG_PROBLEM) {
     printBarrierDebugHeaders(zc, zc->barrierDebugFiles, bs->numDual, 0, bs->conResid, bs->objEvalValue,
                              bs->feasErr, bs->mu, bs->trustRadius, bs->penaltyFloor, bs->fBar);

@@ -1,7 +1,7 @@
 // Coordinates of the barrier Jacobian, in this order of entries: presolved
 // entries of equality rows, then of the other general rows; the cone map,
 // the auxiliary variables of each reformulated norm constraint and the
-// reformulation map; one entry per relaxed equality; one per reformulation
+// reformulation map; one per penalty relaxation variable; one entry per relaxed equality; one per reformulation
 // row in its auxiliary variable; the fixed rows; the bound rows; the slack of every
 // inequality and cone row; the slack of every bound row. Values are filled
 // by the derivative assembly.
@@ -62,7 +62,14 @@ void buildBarrierJacobian(ZV_context *zc) {
   addPresolvedEntries(zc, &w, true);
   addPresolvedEntries(zc, &w, false);
   addConeEntries(bs, &w);
-  // Penalty entries are placed here by the code of those constraints; their counts are 0 without it.
+  // One entry per penalty relaxation variable in the row of its constraint
+  // (two consecutive variables for an equality).
+  int32_t relaxVar = zc->pre_n;
+  for (int32_t k = 0; k < bs->numPenaltyCons; ++k) {
+    const int32_t con = bs->penaltyCons[k];
+    w.add(bs->conRow[con], relaxVar++);
+    if (zc->conType[con] == BOUND_EQUAL) w.add(bs->conRow[con], relaxVar++);
+  }
   for (int32_t j = 0; j < bs->numRelaxedEq; ++j) w.add(j, bs->penaltyVarsEnd + j);
   const ConeData &cd = bs->cones;
   const int32_t reformRowsBegin = bs->numEqRows + bs->numIneqRows + cd.coneDim;

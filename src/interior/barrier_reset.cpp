@@ -178,6 +178,8 @@ void clearRestartRequest(ZV_context *zc) {
   }
   bs->itersKind2 = bs->itersKind3 = 0;
   bs->switchStallCount = 0;
+  // The driver and the switched objective read the kind of the run.
+  zc->restartKind = bs->restartKind;
 }
 
 void resetBarrierForSolve(ZV_context *zc) {

@@ -12,7 +12,7 @@
 #include "interior/barrier_init.h"
 #include "interior/barrier_line_search.h"
 #include "interior/barrier_ls_multipliers.h"
-#include "interior/barrier_restart_hooks.h"
+#include "interior/barrier_restart.h"
 #include "interior/barrier_states.h"
 #include "interior/barrier_termination.h"
 #include "linalg/blas.h"

@@ -34,7 +34,8 @@ void freeArrays(BarrierState *bs) {
                     &bs->qrWork, &bs->qrJacobian, &bs->qrSquare, &bs->pardisoWork,
                     &bs->elimValues, &bs->ataValues, &bs->proxDiag, &bs->slackResetVec,
                     &bs->conResidSqTrial, &bs->proxCenter, &bs->proxDiff, &bs->secondStep,
-                    &bs->dualStepSecond, &bs->normalStep, &bs->tangentStep});
+                    &bs->dualStepSecond, &bs->normalStep, &bs->tangentStep, &bs->restart.switchPoint,
+                    &bs->restart.restartPoint, &bs->restart.residWork});
   freeSet(bs->stepWork);
   freeSet(bs->kktVectors);
   freeSet(bs->rowWork);

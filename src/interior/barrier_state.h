@@ -13,6 +13,7 @@
 
 #include "context/context.h"
 #include "interior/barrier_measures.h"
+#include "interior/barrier_restart_state.h"
 #include "interior/barrier_termination_state.h"
 #include "interior/cone_data.h"
 #include "interior/watchdog_store.h"
@@ -441,6 +442,8 @@ struct BarrierState {
   WatchdogScalars wdScalars;
   // Termination tests, optimality check and progress monitor.
   BarrierTermState term;
+  // Saved points and values of the restarts and the feasibility switch.
+  BarrierRestartState restart;
 };
 
 inline BarrierState *barrierStateOf(const ZV_context *zc) { return zc->barrierState; }

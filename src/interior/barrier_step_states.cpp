@@ -8,7 +8,7 @@
 #include "interior/barrier_init.h"
 #include "interior/barrier_multiplier_repair.h"
 #include "interior/barrier_quasi_newton.h"
-#include "interior/barrier_restart_hooks.h"
+#include "interior/feas_switch.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"

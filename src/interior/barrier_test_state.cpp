@@ -6,7 +6,7 @@
 #include "context/alloc.h"
 #include "context/compcons_measures.h"
 #include "interior/barrier_objective.h"
-#include "interior/barrier_restart_hooks.h"
+#include "interior/feas_switch.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"
 #include "interior/constraint_penalty.h"

@@ -12,6 +12,7 @@
 #include "eval/dispatchers.h"
 #include "eval/eval_callback.h"
 #include "eval/findiff_noise.h"
+#include "interior/feas_switch.h"
 #include "linalg/tolerance.h"
 #include "output/json_report.h"
 #include "output/message.h"
@@ -291,6 +292,7 @@ void startCrossover(ZV_context *zc) {
 }
 
 void finishSolve(ZV_context *zc) {
+  releaseFeasSwitchWork(zc);
   if (zc->options.soltype == ZV_SOLTYPE_BESTFEAS && zc->bestFeasX != nullptr &&
       vectorsRelativeEqual(zc->app_n, zc->app_x, zc->bestFeasX, 0.0) == 0) {
     restoreBestIterate(zc);

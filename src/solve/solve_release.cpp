@@ -6,6 +6,7 @@
 #include "eval/linsolver_invoker.h"
 #include "interior/barrier_state.h"
 #include "interior/cone_undo.h"
+#include "interior/feas_switch.h"
 #include "linsys/linsys_alloc.h"
 #include "linsys/cg_precond.h"
 #include "linsys/linsys_data.h"
@@ -67,6 +68,7 @@ void freeActiveSetWork(ZV_context *zc) {
 }
 
 void releaseAlgorithmWork(ZV_context *zc) {
+  releaseFeasSwitchWork(zc);
   freeQuasiNewtonMemory(zc);
   freeLinearSolvers(zc);
   freeActiveSetWork(zc);

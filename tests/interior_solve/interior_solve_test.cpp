@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/interior_outcome.h"
+#include "interior_solve_helpers.h"
 #include "support/model_builders.h"
 #include "support/scratch_dir.h"
 #include "support/test_support.h"
@@ -23,20 +23,14 @@ using zvtest::KnownModel;
 
 using zvtest::kNotAvailable;
 using zvtest::expectOptimum;
-using Outcome = zvtest::SolveOutcome;
+using zvtest::Outcome;
+using zvtest::setInt;
+using zvtest::solveInterior;
 // Rosenbrock's objective at its standard start (-1.2, 1).
 constexpr double kRosenbrockStartObjective = 24.2;
 
-Outcome solveInterior(ZV_context *zc, int n, int m) { return zvtest::solveAndCollect(zc, n, m); }
-
 // Every solve of this file starts here.
 #define ZV_SOLVE(out, zc, n, m) const Outcome out = solveInterior((zc), (n), (m))
-// Runs that fall back to the CG step, which this build does not have yet.
-#define ZV_SOLVE_OR_SKIP_CG(out, zc, n, m)              \
-  const Outcome out = solveInterior((zc), (n), (m));  \
-  if (out.rc == kNotAvailable) GTEST_SKIP() << "the CG step is not available yet"
-
-void setInt(ZV_context *zc, const char *name, int value) { ASSERT_EQ(ZV_set_int_param_by_name(zc, name, value), 0); }
 
 TEST(InteriorSolve, Hs071DefaultOptions) {
   ContextFixture zc;
@@ -173,7 +167,7 @@ TEST(InteriorSolve, UnboundedObjectiveStopsAtObjrange) {
   ASSERT_EQ(ZV_add_con_linear_struct_one(zc.get(), 1, 0, &v0, &one), 0);
   ASSERT_EQ(ZV_add_con_quadratic_struct_one(zc.get(), 1, 0, &v1, &v1, &minusOne), 0);
   ASSERT_EQ(ZV_set_double_param_by_name(zc.get(), "objrange", 1e6), 0);
-  ZV_SOLVE_OR_SKIP_CG(out, zc.get(), 2, 1);
+  ZV_SOLVE_OR_SKIP(out, zc.get(), 2, 1);
   EXPECT_EQ(out.rc, -300);
   EXPECT_NE(out.log.find("EXIT: Problem appears to be unbounded. Iterate is feasible and objective"),
             std::string::npos)
@@ -192,7 +186,7 @@ TEST(InteriorSolve, DebugFilesOfADirectAndACgSolve) {
     setInt(zc.get(), "nlp_algorithm", algorithm);
     setInt(zc.get(), "debug", 1);
     ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", dir.path().c_str()), 0);
-    ZV_SOLVE_OR_SKIP_CG(out, zc.get(), 4, 2);
+    ZV_SOLVE_OR_SKIP(out, zc.get(), 4, 2);
     for (const std::string &name : names) {
       struct stat st {};
       const bool expected = name != "zdbg_directIP.log" || algorithm == ZV_ALG_BAR_DIRECT;

@@ -23,6 +23,7 @@ SolveOutcome solveAndCollect(ZV_context *zc, int n, int m) {
   ZV_get_var_primal_values_all(zc, out.x.data());
   if (m > 0) ZV_get_con_dual_values_all(zc, out.lambda.data());
   ZV_get_rel_feas_error(zc, &out.relFeas);
+  ZV_get_abs_feas_error(zc, &out.absFeas);
   ZV_get_number_iters(zc, &out.iters);
   ZV_get_number_FC_evals(zc, &out.fcEvals);
   ZV_get_number_H_evals(zc, &out.hessEvals);

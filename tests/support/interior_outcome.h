@@ -18,6 +18,7 @@ struct SolveOutcome {
   std::string log;
   double f = 0.0;
   double relFeas = 0.0;
+  double absFeas = 0.0;
   int iters = -1;
   int fcEvals = -1;
   int hessEvals = -1;
