@@ -17,13 +17,14 @@ namespace rowchunks {
 constexpr int64_t kThreadedMinEntries = 100000;
 constexpr int kMaxChunks = 64;
 
-// Chunks (threads) for a product over nnz entries; with partial vectors of
-// width doubles each, their traffic is kept below a quarter of the matrix's.
+// Chunks (threads) for a product over nnz entries; partial vectors of width
+// doubles each hold at most nnz doubles in all (their traffic stays below
+// that of the matrix's values and columns).
 inline int chunkCount(int64_t nnz, int64_t width) {
   if (nnz < kThreadedMinEntries) return 1;
   int t = std::min(omp_get_max_threads(), kMaxChunks);
   if (width > 0)
-    while (t > 1 && int64_t(t - 1) * width > nnz / 4) --t;
+    while (t > 1 && int64_t(t - 1) * width > nnz) --t;
   return std::max(t, 1);
 }
 
