@@ -422,6 +422,9 @@ class FrontEliminator {
   int64_t panelEnd_ = 0, pendingFrom_ = 1;
 };
 
+// Rows of the contribution part whose saved values are written together.
+constexpr int64_t kSaveRowsTile = 32;
+
 // Packed position (0-based) of (i, j), i >= j, in a block of order m.
 inline int64_t packed(int64_t m, int64_t i, int64_t j) {
   return (j - 1) * m - (j - 1) * (j - 2) / 2 + (i - j);
@@ -449,9 +452,18 @@ void ma57UpdateContribution(Ma57KernelState &st, Ma57Front &f) {
     st.rtop -= size;
   };
   if (blocked) {
+    // Row by row tile over all pivots: the saved values go down the columns
+    // of the tile's rows in memory order instead of one row per pivot.
+    for (int64_t i0 = nass + 1; i0 <= nfront; i0 += kSaveRowsTile) {
+      const int64_t i1 = std::min(nfront, i0 + kSaveRowsTile - 1);
+      for (int64_t p = 1; p <= npiv; ++p) {
+        const bool pair = f.idx(p) < 0;
+        saveAndScaleRows(f, p, pair, i0, i1);
+        if (pair) ++p;
+      }
+    }
     for (int64_t p = 1; p <= npiv; ++p) {
-      bool pair = f.idx(p) < 0;
-      saveAndScaleRows(f, p, pair, nass + 1, nfront);
+      const bool pair = f.idx(p) < 0;
       st.rinfo(4) += static_cast<double>(pair ? 6 * mm : mm);
       if (pair) ++p;
     }
