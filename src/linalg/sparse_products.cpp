@@ -71,8 +71,8 @@ template <typename Col>
 void rowProduct(int64_t base, int64_t nrows, const double *values, const int64_t *rowStart,
                 const Col *cols, const double *x, double *y) {
   const int chunks = rowchunks::chunkCount(rowStart[nrows] - rowStart[0], 0);
-  int64_t bounds[rowchunks::kMaxChunks + 1];
-  rowchunks::splitRows(chunks, nrows, rowStart, bounds);
+  int64_t bounds[rowchunks::kMaxPieces + 1];
+  rowchunks::splitRows(rowchunks::pieceCount(chunks), nrows, rowStart, bounds);
   rowchunks::rowsInChunks(chunks, bounds, [&](int64_t r0, int64_t r1) {
     plainRowProduct(base, r1 - r0, values, rowStart + r0, cols, x, y + r0);
   });
@@ -84,8 +84,8 @@ template <typename Rows>
 void scatterProduct(ZV_context *zc, int64_t nrows, const int64_t *rowStart, int64_t ny,
                     double *y, Rows run) {
   const int chunks = rowchunks::chunkCount(rowStart[nrows] - rowStart[0], ny);
-  int64_t bounds[rowchunks::kMaxChunks + 1];
-  rowchunks::splitRows(chunks, nrows, rowStart, bounds);
+  int64_t bounds[rowchunks::kMaxPieces + 1];
+  rowchunks::splitRows(rowchunks::pieceCount(chunks), nrows, rowStart, bounds);
   std::optional<WorkArray<double>> partials;
   if (chunks > 1) partials.emplace(zc, int64_t(chunks - 1) * ny);
   rowchunks::scatterInChunks(chunks, bounds, ny, y, chunks > 1 ? partials->data() : nullptr, run);

@@ -318,8 +318,8 @@ void scatterRows(const CsrView &m, int64_t ny, double *y, Rows run) {
   int chunks = oneArray ? rowchunks::chunkCount(entryCount(m), ny) : 1;
   double *partials = chunks > 1 ? allocArray<double>(int64_t(chunks - 1) * ny) : nullptr;
   if (partials == nullptr) chunks = 1;
-  int64_t bounds[rowchunks::kMaxChunks + 1] = {0, m.rows};
-  if (chunks > 1) rowchunks::splitRows(chunks, m.rows, m.start, bounds);
+  int64_t bounds[rowchunks::kMaxPieces + 1] = {0, m.rows};
+  if (chunks > 1) rowchunks::splitRows(rowchunks::pieceCount(chunks), m.rows, m.start, bounds);
   rowchunks::scatterInChunks(chunks, bounds, ny, y, partials, run);
   std::free(partials);
 }
