@@ -83,6 +83,10 @@ struct Outcome {
   double analyse = 0, factor = 0, solve = 0;
   double factorReals = 0, peakMiB = 0;
   int64_t negatives = -1, rank = -1, status = 0, extra = 0;
+  // MA57 only: delayed pivots INFO(23), 2x2 pivots INFO(22), operations
+  // RINFO(4) and blocked operations RINFO(5) (-1 elsewhere).
+  int64_t delayed = -1, twoByTwo = -1;
+  double ops = -1, blockedOps = -1;
   std::vector<double> x;
 };
 
@@ -180,6 +184,10 @@ Outcome runMa57(const CooMatrix &a, const std::vector<double> &b) {
   o.negatives = inf.info[23];
   o.rank = inf.info[24];
   o.factorReals = static_cast<double>(inf.info[14]);
+  o.delayed = inf.info[22];
+  o.twoByTwo = inf.info[21];
+  o.ops = inf.rinfo[3];
+  o.blockedOps = inf.rinfo[4];
   o.x = b;
   {
     std::vector<double> work(n);
@@ -407,6 +415,10 @@ void run(benchmark::State &state, const MatrixSpec &spec,
   state.counters["rank"] = static_cast<double>(o.rank);
   state.counters["status"] = static_cast<double>(o.status);
   state.counters["extra"] = static_cast<double>(o.extra);
+  state.counters["delayed"] = static_cast<double>(o.delayed);
+  state.counters["two_by_two"] = static_cast<double>(o.twoByTwo);
+  state.counters["ops"] = o.ops;
+  state.counters["blocked_ops"] = o.blockedOps;
   state.counters["residual"] = ldlt_test::scaledResidual(a, o.x, b);
 }
 

@@ -1,10 +1,15 @@
 // Sparse kernels on random Jacobian-like matrices (ten entries per row, twice
 // as many rows as columns) with 10^5 and 10^6 entries: A^T A pattern and
-// values, and the compressed-row products A x and A^T x on the built-in loops
-// and the sparse library. Peer for A^T A: CSparse's transpose and multiply,
-// which forms the full product (both triangles).
+// values, the compressed-row products A x and A^T x and the symmetric
+// product H x (upper triangle of a random symmetric matrix with as many
+// entries) on the built-in loops and the sparse library, and a streaming
+// read of the same arrays as the bandwidth bound of those products. Peer for
+// A^T A: CSparse's transpose and multiply, which forms the full product (both
+// triangles). Threads: OMP_NUM_THREADS.
 #include <benchmark/benchmark.h>
 #include <cs.h>
+
+#include <omp.h>
 
 #include <algorithm>
 #include <random>
@@ -55,6 +60,40 @@ const Jacobian &jacobian(int64_t nnz) {
   return nnz <= 100000 ? small : large;
 }
 
+// Upper triangle of a random symmetric matrix: the diagonal and up to nine
+// distinct columns right of it per row, nnz / 10 rows.
+struct SymmetricUpper {
+  explicit SymmetricUpper(int64_t nnz) : n(int32_t(nnz / kPerRow)) {
+    std::mt19937_64 rng(43);
+    std::uniform_real_distribution<double> val(-1.0, 1.0);
+    rowStart.push_back(0);
+    for (int32_t i = 0; i < n; ++i) {
+      std::uniform_int_distribution<int32_t> col(i, n - 1);
+      std::vector<int64_t> row{i};
+      for (int tries = 0; int(row.size()) < std::min(kPerRow, n - i) && tries < 100; ++tries) {
+        const int64_t c = col(rng);
+        if (std::find(row.begin(), row.end(), c) == row.end()) row.push_back(c);
+      }
+      std::sort(row.begin(), row.end());
+      for (int64_t c : row) {
+        cols.push_back(c);
+        vals.push_back(val(rng));
+      }
+      rowStart.push_back(int64_t(cols.size()));
+    }
+    x.assign(n, 1.0);
+    y.assign(n, 0.0);
+  }
+  int32_t n;
+  std::vector<int64_t> rowStart, cols;
+  std::vector<double> vals, x, y;
+};
+
+const SymmetricUpper &symmetricMatrix(int64_t nnz) {
+  static SymmetricUpper small(100000), large(1000000);
+  return nnz <= 100000 ? small : large;
+}
+
 ZV_context *quietContext(int32_t selection) {
   ZV_context *zc = newContext(nullptr, nullptr, nullptr);
   zc->options.outlev = 0;
@@ -80,6 +119,10 @@ void BM_AtAValues(benchmark::State &state) {
   ZV_context *zc = quietContext(1);
   int64_t nnzC = 0;
   sparseAtAPattern(zc, a.nrows, a.ncols, a.nnz(), a.rowStart.data(), nullptr, a.cols.data(), &nnzC);
+  // As the callers do: the pattern once (mode 0), then values refreshes.
+  std::vector<int32_t> rows(nnzC), cols(nnzC);
+  sparseAtA(zc, 0, a.nrows, a.ncols, a.nnz(), a.vals.data(), a.rowStart.data(), nullptr,
+            a.cols.data(), nullptr, nullptr, rows.data(), cols.data(), nullptr);
   std::vector<double> out(nnzC);
   for (auto _ : state) {
     sparseAtA(zc, 1, a.nrows, a.ncols, a.nnz(), a.vals.data(), a.rowStart.data(), nullptr,
@@ -112,13 +155,19 @@ void BM_AtAPeerCSparse(benchmark::State &state) {
   state.counters["nnzC"] = nnzC;
 }
 
-// range(1): 0 A x, 1 A^T x; range(2): blasSelection (0 built-in, 1 library).
+// range(1): 0 A x, 1 A^T x, 2 H x; range(2): blasSelection (0 built-in, 1
+// library).
 void BM_CsrProduct(benchmark::State &state) {
   Jacobian &a = const_cast<Jacobian &>(jacobian(state.range(0)));
+  SymmetricUpper &h = const_cast<SymmetricUpper &>(symmetricMatrix(state.range(0)));
   ZV_context *zc = quietContext(int32_t(state.range(2)));
-  const bool transposed = state.range(1) == 1;
+  const bool transposed = state.range(1) == 1, sym = state.range(1) == 2;
   for (auto _ : state) {
-    if (transposed) {
+    if (sym) {
+      csrSymMatVec_64(zc, 0, 1, h.n, nullptr, h.vals.data(), h.rowStart.data(), h.cols.data(),
+                      h.x.data(), h.y.data());
+      benchmark::DoNotOptimize(h.y.data());
+    } else if (transposed) {
       csrMatTransVec(zc, 0, 1, a.ncols, a.nrows, a.nnz(), nullptr, a.vals.data(), a.rowStart.data(),
                      a.cols.data(), a.x.data(), a.y.data());
     } else {
@@ -127,18 +176,44 @@ void BM_CsrProduct(benchmark::State &state) {
     }
     benchmark::DoNotOptimize(a.y.data());
   }
-  state.SetLabel(std::string(transposed ? "A^T x" : "A x") +
+  state.SetLabel(std::string(sym ? "H x" : transposed ? "A^T x" : "A x") +
                  (state.range(2) == 1 ? ", library" : ", built-in"));
   state.SetItemsProcessed(state.iterations() * a.nnz());
   releaseContext(zc);
+}
+
+// The bandwidth bound: one streaming pass (on the OpenMP threads) over the
+// arrays A x reads, values, columns, row pointers and x; A^T x and H x read
+// as many bytes within a few per cent.
+void BM_StreamSameBytes(benchmark::State &state) {
+  const Jacobian &a = jacobian(state.range(0));
+  const int64_t nnz = a.nnz();
+  const double bytes = double(nnz) * 16 + double(a.rowStart.size()) * 8 + double(a.ncols) * 8;
+  for (auto _ : state) {
+    double s = 0.0;
+    int64_t t = 0;
+#pragma omp parallel for schedule(static) reduction(+ : s, t)
+    for (int64_t p = 0; p < nnz; ++p) {
+      s += a.vals[p];
+      t += a.cols[p];
+    }
+#pragma omp parallel for schedule(static) reduction(+ : t)
+    for (int64_t i = 0; i < int64_t(a.rowStart.size()); ++i) t += a.rowStart[i];
+    for (int32_t j = 0; j < a.ncols; ++j) s += a.x[j];
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(t);
+  }
+  state.SetBytesProcessed(int64_t(double(state.iterations()) * bytes));
+  state.counters["threads"] = omp_get_max_threads();
 }
 
 BENCHMARK(BM_AtAPattern)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AtAValues)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AtAPeerCSparse)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsrProduct)
-    ->ArgsProduct({{100000, 1000000}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{100000, 1000000}, {0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamSameBytes)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -29,6 +29,7 @@ struct BarrierState;
 struct LinsysData;
 struct LbfgsMemory;
 struct ActiveSetState;
+struct AtaPlanCache;
 
 // Why a context was cloned from another one (cloneKind); most kinds set a
 // flag of their own in the clone (see newCloneContext).
@@ -587,6 +588,8 @@ struct ZV_context {
   int32_t hvProductCount;
   int32_t ataProductCount;
   int32_t ataPatternCount;
+  // Kept A^T A patterns of the sparse products (linalg/ata_plan.h).
+  AtaPlanCache *ataPlans;
   int32_t blasSetUp;
   BlasFunctionTable *blasTable;
   // Thread set-up of the solves: the processor description, the OpenMP

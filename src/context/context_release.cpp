@@ -8,6 +8,7 @@
 #include "context/alloc.h"
 #include "context/item_arrays.h"
 #include "context/lifecycle.h"
+#include "linalg/ata_plan.h"
 #include "linalg/blas.h"
 #include "linalg/sparse_gauss_newton.h"
 #include "platform/mkl/mkl_service.h"
@@ -100,6 +101,7 @@ void freeKernelWork(ZV_context *zc) {
     freeDoubles(&zc->ma27A[s]);
   }
   freeRecord(&zc->cpuInfo);
+  releaseAtaPlans(zc);
 }
 
 }  // namespace

@@ -125,15 +125,16 @@ class FrontEliminator {
     countNegative(negatives);
   }
 
-  // Updates the fully summed columns be+1..nass with the pivots kp1..kp2:
+  // Updates the fully summed columns be+1..last with the pivots kp1..kp2:
   // the slices of nbloc columns go through matrix products, several slices
   // per product (the extra entries land above the diagonal, where no later
   // step reads them), the columns left over through plain loops.
-  void deferredUpdate(int64_t kp1, int64_t kp2, int64_t be, int64_t nbloc) {
+  void updateColumns(int64_t kp1, int64_t kp2, int64_t be, int64_t last, int64_t nbloc) {
     const int64_t nass = f_.nass, nfront = f_.nfront;
     int ld = static_cast<int>(nfront), k = static_cast<int>(kp2 - kp1 + 1);
+    if (k <= 0 || last <= be) return;
     const double one = 1.0;
-    const int64_t slices = (nass - be) / nbloc, group = ma57SlicesPerProduct(nbloc);
+    const int64_t slices = (last - be) / nbloc, group = ma57SlicesPerProduct(nbloc);
     for (int64_t s = 0; s < slices; s += group) {
       const int64_t c1 = be + 1 + s * nbloc;
       int m1 = static_cast<int>(nass - c1 + 1);
@@ -147,8 +148,7 @@ class FrontEliminator {
       blasDgemm(st_.zc, BLAS_NO_TRANS, BLAS_TRANS, &m2, &nb, &k, &one, &a(nass + 1, kp1), &ld,
                 &a(c1, kp1), &ld, &one, &a(nass + 1, c1), &ld);
     }
-    st_.rinfo(5) += static_cast<double>(slices * (nbloc - 1) * nbloc * k);
-    for (int64_t c = be + 1 + slices * nbloc; c <= nass; ++c) {
+    for (int64_t c = be + 1 + slices * nbloc; c <= last; ++c) {
       for (int64_t kk = kp1; kk <= kp2; ++kk) {
         double ack = a(kk, c), mck = a(c, kk);
         const double *pk = &a(1, kk);
@@ -157,6 +157,31 @@ class FrontEliminator {
         for (int64_t i = nass + 1; i <= nfront; ++i) col[i - 1] += pk[i - 1] * mck;
       }
     }
+  }
+
+  // The update of the fully summed columns be+1..nass with the pivots
+  // kp1..kp2 of the block just searched. Only the columns of the current
+  // panel are updated at once; the columns right of it wait for the pivots
+  // of the whole panel (pendingFrom_ on), so that they are updated by
+  // products of rank about kPanelColumns instead of one per block. Every
+  // column is up to date before a block search reads it (startBlock), so the
+  // pivots are chosen from the same values. RINFO(5) counts the blocked
+  // operations of one product per block, as without panels.
+  void deferredUpdate(int64_t kp1, int64_t kp2, int64_t be, int64_t nbloc) {
+    const int64_t slices = (f_.nass - be) / nbloc;
+    st_.rinfo(5) += static_cast<double>(slices * (nbloc - 1) * nbloc * (kp2 - kp1 + 1));
+    updateColumns(kp1, kp2, be, std::max(be, panelEnd_), nbloc);
+  }
+
+  // Before the search of a block ending at be: a block that reaches past the
+  // panel first brings the columns right of the panel up to date and opens
+  // the next panel at bs+1.
+  void startBlock(int64_t bs, int64_t be, int64_t nbloc) {
+    if (be <= panelEnd_) return;
+    updateColumns(pendingFrom_, f_.npiv, panelEnd_, f_.nass, nbloc);
+    pendingFrom_ = f_.npiv + 1;
+    const int64_t width = std::max(nbloc, kPanelColumns / nbloc * nbloc);
+    panelEnd_ = std::max(be, std::min(f_.nass, bs + width));
   }
 
   enum class Verdict { Reject, One, Two };
@@ -263,6 +288,7 @@ class FrontEliminator {
       int64_t be = std::min(bs + nbloc, nass);
       bool last = bs + nbloc >= nass;
       int64_t first = f_.npiv + 1;
+      startBlock(bs, be, nbloc);
       int64_t taken = searchBlock(be, uw);
       if (st_.stop) return;
       if (!last) {
@@ -290,6 +316,7 @@ class FrontEliminator {
     while (!st_.stop && f_.npiv < nass) {
       int64_t be = std::min(bs + nbloc, nass);
       int64_t first = f_.npiv + 1;
+      startBlock(bs, be, nbloc);
       while (f_.npiv < be && !st_.stop) {
         int64_t p = f_.npiv + 1;
         if (!prepareOrderedPivot(p)) return;
@@ -385,9 +412,18 @@ class FrontEliminator {
     f_.zeroCols = found;
   }
 
+  // Columns of a panel: the rank of the updates right of it.
+  static constexpr int64_t kPanelColumns = 256;
+
   Ma57KernelState &st_;
   Ma57Front &f_;
+  // Columns up to panelEnd_ are up to date; those right of it lack the
+  // pivots pendingFrom_ .. npiv.
+  int64_t panelEnd_ = 0, pendingFrom_ = 1;
 };
+
+// Rows of the contribution part whose saved values are written together.
+constexpr int64_t kSaveRowsTile = 32;
 
 // Packed position (0-based) of (i, j), i >= j, in a block of order m.
 inline int64_t packed(int64_t m, int64_t i, int64_t j) {
@@ -416,9 +452,18 @@ void ma57UpdateContribution(Ma57KernelState &st, Ma57Front &f) {
     st.rtop -= size;
   };
   if (blocked) {
+    // Row by row tile over all pivots: the saved values go down the columns
+    // of the tile's rows in memory order instead of one row per pivot.
+    for (int64_t i0 = nass + 1; i0 <= nfront; i0 += kSaveRowsTile) {
+      const int64_t i1 = std::min(nfront, i0 + kSaveRowsTile - 1);
+      for (int64_t p = 1; p <= npiv; ++p) {
+        const bool pair = f.idx(p) < 0;
+        saveAndScaleRows(f, p, pair, i0, i1);
+        if (pair) ++p;
+      }
+    }
     for (int64_t p = 1; p <= npiv; ++p) {
-      bool pair = f.idx(p) < 0;
-      saveAndScaleRows(f, p, pair, nass + 1, nfront);
+      const bool pair = f.idx(p) < 0;
       st.rinfo(4) += static_cast<double>(pair ? 6 * mm : mm);
       if (pair) ++p;
     }

@@ -277,6 +277,32 @@ class Kernel {
     st_.stop = true;
   }
 
+  // Adds a child's packed lower triangle (columns of its m variables x) to
+  // the front. The index list is popped with the block, so it is overwritten
+  // by the front positions; when these ascend (the usual case) each column
+  // of the block is added down one column of the front, in memory order.
+  void addContribution(Ma57Front &front, int64_t m, OneBased<int64_t> x, const double *v) {
+    bool ascending = true;
+    for (int64_t i = 1; i <= m; ++i) {
+      x(i) = st_.ppos(x(i));
+      ascending = ascending && (i == 1 || x(i) > x(i - 1));
+    }
+    if (ascending) {
+      for (int64_t j = 1; j <= m; ++j) {
+        double *col = &front.at(1, x(j));
+        for (int64_t i = j; i <= m; ++i) col[x(i) - 1] += *v++;
+      }
+      return;
+    }
+    for (int64_t j = 1; j <= m; ++j) {
+      const int64_t pj = x(j);
+      for (int64_t i = j; i <= m; ++i) {
+        const int64_t pi = x(i);
+        front.at(std::max(pi, pj), std::min(pi, pj)) += *v++;
+      }
+    }
+  }
+
   void assembleAndEliminate() {
     const int64_t nf = p_.nfront;
     Ma57Front front{st_.fact.ptr(st_.fpos), nf, p_.nass, 0, 0, idx()};
@@ -300,14 +326,7 @@ class Kernel {
     for (int64_t c = 0; c < p_.nstk; ++c) {
       int64_t m = st_.ifact(st_.itop + 1);
       OneBased<int64_t> x = st_.ifact.from(st_.itop + 2);
-      int64_t v = st_.rtop + 1;
-      for (int64_t j = 1; j <= m; ++j) {
-        int64_t pj = st_.ppos(x(j));
-        for (int64_t i = j; i <= m; ++i) {
-          int64_t pi = st_.ppos(x(i));
-          front.at(std::max(pi, pj), std::min(pi, pj)) += st_.fact(v++);
-        }
-      }
+      addContribution(front, m, x, st_.fact.ptr(st_.rtop + 1));
       int64_t size = m * (m + 1) / 2;
       st_.rinfo(3) += static_cast<double>(size);
       st_.itop += m + 1;

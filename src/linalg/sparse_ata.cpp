@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "linalg/ata_plan.h"
 #include "linalg/timers.h"
 #include "linalg/work_array.h"
 #include "output/message.h"
@@ -87,6 +88,10 @@ int sparseAtAPattern(ZV_context *zc, int32_t nrows, int32_t ncols, int64_t nnz,
     return 0;
   }
   KernelTiming timing(zc, TIMER_SLOT_ATA_PATTERN, &zc->ataPatternCount);
+  if (const AtaPlan *plan = findAtaPlan(zc, nrows, ncols, nnz, rowStart, cols)) {
+    *nnzC = ataPlanEntries(plan);
+    return 0;
+  }
   int result = 0;
   mkl::sparse_matrix_t a = createHandle(zc, nrows, ncols, rowStart, cols, nullptr,
                                         " ERROR: mkl_sparse_d_create_csr A (nnz)\n", &result);
@@ -113,6 +118,14 @@ int sparseAtA(ZV_context *zc, int32_t mode, int32_t nrows, int32_t ncols, int64_
               const double *d, const void *, int32_t *outRows, int32_t *outCols, double *outVals) {
   if (nrows == 0 || ncols == 0 || nnz == 0) return 0;
   KernelTiming timing(zc, TIMER_SLOT_ATA_PRODUCT, &zc->ataProductCount);
+  AtaPlan *plan = mode == 1 && values == nullptr
+                      ? nullptr
+                      : findAtaPlan(zc, nrows, ncols, nnz, rowStart, cols);
+  if (plan != nullptr) {
+    if (mode == 0) ataPlanPattern(plan, outRows, outCols);
+    if (mode == 1) ataPlanValues(plan, values, d, outVals);
+    return 0;
+  }
   // The diagonal matrix diag(d) in compressed-row form; it lives until its
   // handle is released.
   std::optional<WorkArray<int64_t>> diagStart, diagCols;
@@ -144,6 +157,8 @@ int sparseAtA(ZV_context *zc, int32_t mode, int32_t nrows, int32_t ncols, int64_
     } else {
       ExportedCsr c;
       if (exportCsr(p, &c, &result)) {
+        if (c.rows == ncols)
+          storeAtaPlan(zc, nrows, ncols, nnz, rowStart, cols, c.base, c.start, c.colIndx);
         int64_t k = 0;
         for (int32_t i = 0; i < ncols && i < c.rows; ++i) {
           for (int64_t q = c.start[i] - c.base; q < c.end[i] - c.base; ++q, ++k) {

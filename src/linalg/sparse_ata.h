@@ -4,7 +4,10 @@
 //
 // Results: 0 on success; 1 when the library failed to allocate, -1 for any
 // other failing library call, or the library's status when only the export of
-// the product failed. Outputs of a failed call must not be used. With debug 1
+// the product failed. A successful product keeps its pattern in the context
+// (linalg/ata_plan.h): later calls on the same pattern of A, wherever its
+// arrays lie, take the count and the pattern from it and form only the values,
+// with the same results. Outputs of a failed call must not be used. With debug 1
 // each failing call prints a line naming it.
 #pragma once
 

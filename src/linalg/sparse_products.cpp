@@ -1,8 +1,12 @@
 #include "linalg/sparse_products.h"
 
+#include <optional>
+
+#include "linalg/sparse_row_chunks.h"
 #include "linalg/threads.h"
 #include "linalg/timers.h"
 #include "linalg/vector_kernels.h"
+#include "linalg/work_array.h"
 #include "output/message.h"
 #include "platform/mkl/mkl_spblas.h"
 
@@ -48,16 +52,60 @@ void plainRowTransProduct(int64_t base, int64_t nrows, const double *values,
   }
 }
 
+// Rows r0 .. r1-1 of a symmetric product over one stored triangle.
 template <typename Col>
-void plainSymProduct(int64_t base, int64_t n, const double *values, const int64_t *rowStart,
-                     const Col *cols, const double *x, double *y) {
-  for (int64_t i = 0; i < n; ++i) {
+void plainSymProduct(int64_t base, int64_t r0, int64_t r1, const double *values,
+                     const int64_t *rowStart, const Col *cols, const double *x, double *y) {
+  for (int64_t i = r0; i < r1; ++i) {
     for (int64_t p = rowStart[i] - base; p < rowStart[i + 1] - base; ++p) {
       const int64_t j = cols[p] - base;
       y[i] += values[p] * x[j];
       if (j != i) y[j] += values[p] * x[i];
     }
   }
+}
+
+// The row products on the threads: rows in chunks, each row summed as in
+// the serial loop, so that the result does not depend on the threads.
+template <typename Col>
+void rowProduct(int64_t base, int64_t nrows, const double *values, const int64_t *rowStart,
+                const Col *cols, const double *x, double *y) {
+  const int chunks = rowchunks::chunkCount(rowStart[nrows] - rowStart[0], 0);
+  int64_t bounds[rowchunks::kMaxPieces + 1];
+  rowchunks::splitRows(rowchunks::pieceCount(chunks), nrows, rowStart, bounds);
+  rowchunks::rowsInChunks(chunks, bounds, [&](int64_t r0, int64_t r1) {
+    plainRowProduct(base, r1 - r0, values, rowStart + r0, cols, x, y + r0);
+  });
+}
+
+// A scattering product (ny results) in row chunks with per-chunk partial
+// results added in chunk order; run(r0, r1, out) scatters rows r0 .. r1-1.
+template <typename Rows>
+void scatterProduct(ZV_context *zc, int64_t nrows, const int64_t *rowStart, int64_t ny,
+                    double *y, Rows run) {
+  const int chunks = rowchunks::chunkCount(rowStart[nrows] - rowStart[0], ny);
+  int64_t bounds[rowchunks::kMaxPieces + 1];
+  rowchunks::splitRows(rowchunks::pieceCount(chunks), nrows, rowStart, bounds);
+  std::optional<WorkArray<double>> partials;
+  if (chunks > 1) partials.emplace(zc, int64_t(chunks - 1) * ny);
+  rowchunks::scatterInChunks(chunks, bounds, ny, y, chunks > 1 ? partials->data() : nullptr, run);
+}
+
+template <typename Col>
+void rowTransProduct(ZV_context *zc, int64_t base, int64_t nrows, int64_t ncols,
+                     const double *values, const int64_t *rowStart, const Col *cols,
+                     const double *x, double *y) {
+  scatterProduct(zc, nrows, rowStart, ncols, y, [&](int64_t r0, int64_t r1, double *out) {
+    plainRowTransProduct(base, r1 - r0, values, rowStart + r0, cols, x + r0, out);
+  });
+}
+
+template <typename Col>
+void symProduct(ZV_context *zc, int64_t base, int64_t n, const double *values,
+                const int64_t *rowStart, const Col *cols, const double *x, double *y) {
+  scatterProduct(zc, n, rowStart, n, y, [&](int64_t r0, int64_t r1, double *out) {
+    plainSymProduct(base, r0, r1, values, rowStart, cols, x, out);
+  });
 }
 
 const mkl::matrix_descr kGeneral{mkl::SPARSE_MATRIX_TYPE_GENERAL, mkl::SPARSE_FILL_MODE_FULL,
@@ -114,9 +162,9 @@ void generalCsrProduct(ZV_context *zc, bool transposed, int32_t base, int32_t cr
         ny);
   }
   if (transposed) {
-    plainRowTransProduct(base, nrows, values, rowStart, cols, x, y);
+    rowTransProduct(zc, base, nrows, ncols, values, rowStart, cols, x, y);
   } else {
-    plainRowProduct(base, nrows, values, rowStart, cols, x, y);
+    rowProduct(base, nrows, values, rowStart, cols, x, y);
   }
 }
 
@@ -177,7 +225,7 @@ void csrSymMatVec(ZV_context *zc, int32_t base, int32_t n, const double *values,
   KernelTiming timing(zc, TIMER_SLOT_HV_PRODUCT, &zc->hvProductCount);
   zero(zc, y, n);
   if (rowStart[n] == 0) return;
-  plainSymProduct(base, n, values, rowStart, cols, x, y);
+  symProduct(zc, base, n, values, rowStart, cols, x, y);
 }
 
 void csrSymMatVec_64(ZV_context *zc, int32_t base, int32_t create, int32_t n, void **handleSlot,
@@ -193,7 +241,7 @@ void csrSymMatVec_64(ZV_context *zc, int32_t base, int32_t create, int32_t n, vo
       return;
     reportLibraryFailure(zc, " ERROR: mkl_sparse_d_mv (Hv)\n", y, n);
   }
-  plainSymProduct(base, n, values, rowStart, cols, x, y);
+  symProduct(zc, base, n, values, rowStart, cols, x, y);
 }
 
 void csrMatVec_32(ZV_context *zc, int32_t base, int32_t, int32_t nrows, int64_t,
@@ -201,7 +249,7 @@ void csrMatVec_32(ZV_context *zc, int32_t base, int32_t, int32_t nrows, int64_t,
                   const double *x, double *y) {
   KernelTiming timing(zc, TIMER_SLOT_AV_PRODUCT, &zc->avProductCount);
   zero(zc, y, nrows);
-  plainRowProduct(base, nrows, values, rowStart, cols, x, y);
+  rowProduct(base, nrows, values, rowStart, cols, x, y);
 }
 
 void csrMatTransVec_32(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrows, int64_t,
@@ -209,7 +257,7 @@ void csrMatTransVec_32(ZV_context *zc, int32_t base, int32_t ncols, int32_t nrow
                        const double *x, double *y) {
   KernelTiming timing(zc, TIMER_SLOT_ATV_PRODUCT, &zc->atvProductCount);
   zero(zc, y, ncols);
-  plainRowTransProduct(base, nrows, values, rowStart, cols, x, y);
+  rowTransProduct(zc, base, nrows, ncols, values, rowStart, cols, x, y);
 }
 
 void cooMatVec(ZV_context *zc, int32_t base, int32_t, int32_t nrows, int64_t nnz,

@@ -5,6 +5,9 @@
 // cooSymMatVecAdd. Symmetric matrices store one triangle: an entry (i, j) with
 // i != j stands for (i, j) and (j, i). Each product counts its call and times
 // itself while the option debug is 1: A x in slot 34, A^T x in 35, H x in 36.
+// From 10^5 entries on the compressed-row loops run on the OpenMP threads in
+// row chunks (linalg/sparse_row_chunks.h): results are the same for a given
+// thread count, and on one thread the same as the serial loops'.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +26,7 @@ void csrMatTransVec(ZV_context *zc, int32_t base, int32_t create, int32_t ncols,
                     int64_t nnz, void **handleSlot, const double *values, const int64_t *rowStart,
                     const int64_t *cols, const double *x, double *y);
 
-// y = H x for an n x n symmetric matrix stored as one triangle (plain loop).
+// y = H x for an n x n symmetric matrix stored as one triangle.
 void csrSymMatVec(ZV_context *zc, int32_t base, int32_t n, const double *values,
                   const int64_t *rowStart, const int32_t *cols, const double *x, double *y);
 // The same for the upper triangle with 64-bit columns; the platform library is

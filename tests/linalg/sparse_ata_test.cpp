@@ -1,6 +1,7 @@
 #include "linalg/sparse_ata.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <string>
 
@@ -89,6 +90,72 @@ TEST(SparseAtA, MatchesDenseProductOnRandomMatrices) {
       for (int32_t i = j; i < k.ncols; ++i)
         EXPECT_NEAR(got[j * k.ncols + i], expected[j * k.ncols + i], 1e-12) << j << "," << i;
   }
+}
+
+// A context keeps the pattern of a product: later calls on the same pattern
+// (other arrays, other values, weights or none) give bit for bit what a
+// fresh context computes through the library; a pattern changed in place is
+// recognised as new.
+TEST(SparseAtA, KeptPatternGivesTheLibraryValues) {
+  zvtest::ContextFixture kept;
+  std::mt19937 gen(21);
+  const int savedThreads = omp_get_max_threads();
+  omp_set_num_threads(2);
+  const int32_t nrows = 15000, ncols = 4000;
+  for (bool ascending : {true, false}) {
+    SCOPED_TRACE(ascending ? "ascending" : "unordered");
+    Coo m = sparsetest::randomCoo(gen, nrows, ncols, 60000);
+    Csr c = ascending ? sortedCsr(m) : sparsetest::toCsr(m);
+    const std::vector<double> d = sparsetest::randomVector(gen, nrows);
+    // The count, then the pattern (mode 0) and / or the values (mode 1).
+    auto product = [&](ZV_context *zc, const Csr &a, const double *w, bool pattern, bool values,
+                       std::vector<int32_t> *rows, std::vector<int32_t> *cols,
+                       std::vector<double> *vals) {
+      int64_t nnzC = 0;
+      ASSERT_EQ(sparseAtAPattern(zc, nrows, ncols, m.nnz(), a.rowStart.data(), nullptr,
+                                 a.cols64.data(), &nnzC),
+                0);
+      rows->assign(nnzC, -1);
+      cols->assign(nnzC, -1);
+      vals->assign(nnzC, 0.0);
+      if (pattern) {
+        ASSERT_EQ(sparseAtA(zc, 0, nrows, ncols, m.nnz(), a.vals.data(), a.rowStart.data(),
+                            nullptr, a.cols64.data(), w, nullptr, rows->data(), cols->data(),
+                            nullptr),
+                  0);
+      }
+      if (values) {
+        ASSERT_EQ(sparseAtA(zc, 1, nrows, ncols, m.nnz(), a.vals.data(), a.rowStart.data(),
+                            nullptr, a.cols64.data(), w, nullptr, nullptr, nullptr, vals->data()),
+                  0);
+      }
+    };
+    std::vector<int32_t> rows, cols, libRows, libCols, unused;
+    std::vector<double> vals, libVals, none;
+    product(kept.get(), c, nullptr, true, true, &rows, &cols, &vals);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      Csr copy = c;  // the same pattern in other arrays, fresh values
+      for (double &v : copy.vals) v = 2.0 - v * v;
+      if (round == 2) {
+        // A changed pattern in the same arrays: a row's only entry moves.
+        int32_t i = 0;
+        while (copy.rowStart[i + 1] - copy.rowStart[i] != 1) ++i;
+        int64_t &col = copy.cols64[copy.rowStart[i]];
+        col = (col + 1) % ncols;
+      }
+      const double *w = round == 1 ? d.data() : nullptr;
+      product(kept.get(), copy, w, true, true, &rows, &cols, &vals);
+      // Fresh contexts take their first pattern and values from the library.
+      zvtest::ContextFixture forPattern, forValues;
+      product(forPattern.get(), copy, w, true, false, &libRows, &libCols, &none);
+      product(forValues.get(), copy, w, false, true, &unused, &unused, &libVals);
+      EXPECT_EQ(rows, libRows);
+      EXPECT_EQ(cols, libCols);
+      EXPECT_EQ(vals, libVals);
+    }
+  }
+  omp_set_num_threads(savedThreads);
 }
 
 TEST(SparseAtA, EmptyMatrixWritesNothing) {

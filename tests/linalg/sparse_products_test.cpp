@@ -287,3 +287,48 @@ TEST(SparseProducts, DebugOneCountsCallsAndTimesSlots) {
 }
 
 }  // namespace
+
+// Above the threading threshold the compressed-row products run in row
+// chunks: repeated runs on four threads agree bit for bit, and agree to
+// rounding with one thread and with the coordinate loops (a different code).
+TEST(SparseProducts, ThreadedProductsAreReproducible) {
+  zvtest::ContextFixture zc;
+  std::mt19937 gen(11);
+  const int savedThreads = omp_get_max_threads();
+  for (const Kernel &k : kKernels) {
+    if (std::string(k.name).rfind("csr", 0) != 0) continue;
+    const bool sym = symmetric(k.shape), transposed = k.shape == Shape::Transposed;
+    const int32_t nrows = sym ? 20000 : 40000, ncols = sym ? 20000 : 10000;
+    const Coo m = sparsetest::withBase(sparsetest::randomCoo(gen, nrows, ncols, 240000, sym), 1);
+    const Csr c = sparsetest::toCsr(m);
+    const std::vector<double> x = sparsetest::randomVector(gen, transposed ? nrows : ncols);
+    const size_t ny = transposed ? ncols : nrows;
+    std::vector<double> reference(ny);
+    if (sym) {
+      cooSymMatVec(zc.get(), 1, nrows, m.nnz(), m.vals.data(), m.rows.data(), m.cols.data(),
+                   x.data(), reference.data());
+    } else if (transposed) {
+      cooMatTransVec(zc.get(), 1, ncols, nrows, m.nnz(), m.vals.data(), m.rows.data(),
+                     m.cols.data(), x.data(), reference.data());
+    } else {
+      cooMatVec(zc.get(), 1, 0, nrows, m.nnz(), m.vals.data(), m.rows.data(), m.cols.data(),
+                x.data(), reference.data());
+    }
+    for (int32_t selection : {0, 1}) {
+      SCOPED_TRACE(std::string(k.name) + " selection " + std::to_string(selection));
+      zc->blasSelection = selection;
+      std::vector<double> one(ny, kNaN), four(ny, kNaN), again(ny, kNaN);
+      omp_set_num_threads(1);
+      k.run(zc.get(), m, c, x.data(), one.data());
+      omp_set_num_threads(4);
+      k.run(zc.get(), m, c, x.data(), four.data());
+      k.run(zc.get(), m, c, x.data(), again.data());
+      EXPECT_EQ(four, again);
+      for (size_t i = 0; i < ny; ++i) {
+        EXPECT_NEAR(one[i], reference[i], 1e-12) << i;
+        EXPECT_NEAR(four[i], reference[i], 1e-12) << i;
+      }
+    }
+  }
+  omp_set_num_threads(savedThreads);
+}

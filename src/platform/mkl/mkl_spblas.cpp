@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "linalg/sparse_row_chunks.h"
 #include "testing/alloc_failure.h"
 
 namespace mkl {
@@ -308,6 +309,21 @@ sparse_status_t diagonalOf(const sparse_matrix *b, int64_t n, double *d) {
   return SPARSE_STATUS_SUCCESS;
 }
 
+// A scattering product of m in row chunks (see linalg/sparse_row_chunks.h);
+// run(r0, r1, out) scatters rows r0 .. r1-1 into out. One chunk when the row
+// pointers are not one array or the partial results cannot be allocated.
+template <typename Rows>
+void scatterRows(const CsrView &m, int64_t ny, double *y, Rows run) {
+  const bool oneArray = m.rows > 0 && m.end == m.start + 1;
+  int chunks = oneArray ? rowchunks::chunkCount(entryCount(m), ny) : 1;
+  double *partials = chunks > 1 ? allocArray<double>(int64_t(chunks - 1) * ny) : nullptr;
+  if (partials == nullptr) chunks = 1;
+  int64_t bounds[rowchunks::kMaxPieces + 1] = {0, m.rows};
+  if (chunks > 1) rowchunks::splitRows(rowchunks::pieceCount(chunks), m.rows, m.start, bounds);
+  rowchunks::scatterInChunks(chunks, bounds, ny, y, partials, run);
+  std::free(partials);
+}
+
 sparse_matrix *newHandle() {
   sparse_matrix *h = allocArray<sparse_matrix>(1);
   if (h != nullptr) {
@@ -395,23 +411,27 @@ sparse_status_t mkl_sparse_d_mv(sparse_operation_t operation, double alpha, cons
   if (symmetric) {
     const bool upper = descr.mode == SPARSE_FILL_MODE_UPPER;
     const bool unit = descr.diag == SPARSE_DIAG_UNIT;
-    for (int64_t i = 0; i < m.rows; ++i) {
-      if (unit) y[i] += alpha * x[i];
-      for (int64_t p = m.first(i); p < m.last(i); ++p) {
-        const int64_t j = m.col(p);
-        if (j == i) {
-          if (!unit) y[i] += alpha * m.values[p] * x[i];
-        } else if ((j > i) == upper) {
-          y[i] += alpha * m.values[p] * x[j];
-          y[j] += alpha * m.values[p] * x[i];
+    scatterRows(m, ny, y, [&](int64_t r0, int64_t r1, double *out) {
+      for (int64_t i = r0; i < r1; ++i) {
+        if (unit) out[i] += alpha * x[i];
+        for (int64_t p = m.first(i); p < m.last(i); ++p) {
+          const int64_t j = m.col(p);
+          if (j == i) {
+            if (!unit) out[i] += alpha * m.values[p] * x[i];
+          } else if ((j > i) == upper) {
+            out[i] += alpha * m.values[p] * x[j];
+            out[j] += alpha * m.values[p] * x[i];
+          }
         }
       }
-    }
+    });
   } else if (isTransposed(operation)) {
-    for (int64_t i = 0; i < m.rows; ++i) {
-      const double xi = alpha * x[i];
-      for (int64_t p = m.first(i); p < m.last(i); ++p) y[m.col(p)] += m.values[p] * xi;
-    }
+    scatterRows(m, ny, y, [&](int64_t r0, int64_t r1, double *out) {
+      for (int64_t i = r0; i < r1; ++i) {
+        const double xi = alpha * x[i];
+        for (int64_t p = m.first(i); p < m.last(i); ++p) out[m.col(p)] += m.values[p] * xi;
+      }
+    });
   } else {
 #pragma omp parallel for schedule(static) if (m.rows > 20000)
     for (int64_t i = 0; i < m.rows; ++i) {
