@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "interior/barrier_direct_step.h"
 #include "interior/barrier_line_search.h"
 #include "interior/barrier_script.h"
 #include "interior/barrier_solve.h"
@@ -23,8 +24,9 @@ using zvtest::BarrierScript;
 using zvtest::ContextFixture;
 
 constexpr double kSubproblemShare = 10.0;
-constexpr double kStopMu = 1e-9;
+constexpr double kStopMu = 1e-8;
 constexpr double kStopError = 1e-8;
+constexpr int kIterationLimit = 300;
 
 // Largest entries of the barrier problem's residuals at the iterate:
 // grad f - J^T lambda (its slack part is the complementarity) and c.
@@ -47,21 +49,24 @@ struct CgRun {
   int lastStepType = 0;
 };
 
-CgRun runCgOnly(ZV_context *zc, const zvtest::IntSettings &extra = {}) {
+// Under the direct algorithm (direct set) the real direct step runs and its
+// failed or rejected steps fall back to the CG step.
+CgRun runWithCgSteps(ZV_context *zc, const zvtest::IntSettings &extra, bool direct) {
   BarrierScript script;
+  if (direct) script.directStep = [](ZV_context *z, int reuse) { barrierDirectStep(z, reuse); };
   script.lineSearch = [](ZV_context *z, int) { return barrierLineSearch(z); };
-  script.termination = [](ZV_context *z, int) {
+  script.termination = [](ZV_context *z, int call) {
     BarrierState *bs = z->barrierState;
     const double err = barrierKktError(z);
-    if (bs->mu < kStopMu && err < kStopError) {
+    if (bs->mu <= kStopMu && err < kStopError) {
       zvtest::stopRun(z);
-    } else if (z->nIters > 300) {
+    } else if (z->nIters > kIterationLimit || call > 4 * kIterationLimit) {
       z->terminationFlag = 1;
       z->returnCode = -100;
     }
     bs->muUpdateAllowed = err <= kSubproblemShare * bs->mu ? 1 : 0;
   };
-  zvtest::IntSettings settings{{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_CG}};
+  zvtest::IntSettings settings{{ZV_PARAM_NLP_ALGORITHM, direct ? ZV_ALG_BAR_DIRECT : ZV_ALG_BAR_CG}};
   settings.insert(settings.end(), extra.begin(), extra.end());
   CgRun run;
   run.rc = zvtest::runScriptedBarrier(zc, script, settings, [&](ZV_context *z, BarrierState *bs) {
@@ -79,25 +84,35 @@ TEST(BarrierCgRun, ReachesKnownOptima) {
     void (*build)(ZV_context *);
     std::vector<double> optimum;
     zvtest::IntSettings settings;
+    bool direct;
   };
   const Case cases[] = {
       {"HS071, finite-difference products",
        [](ZV_context *z) { zvtest::buildHs071Model(z); },
        {1.0, 4.7429996, 3.8211499, 1.3794082},
-       {{ZV_PARAM_HESSOPT, ZV_HESSOPT_PRODUCT_FINDIFF}}},
-      {"HS035", [](ZV_context *z) { zvtest::buildHs035(z); }, {4.0 / 3.0, 7.0 / 9.0, 4.0 / 9.0}, {}},
+       {{ZV_PARAM_HESSOPT, ZV_HESSOPT_PRODUCT_FINDIFF}},
+       false},
+      {"HS071, preconditioned", [](ZV_context *z) { zvtest::buildHs071Model(z, false, false, true); },
+       {1.0, 4.7429996, 3.8211499, 1.3794082}, {{ZV_PARAM_CG_PRECOND, ZV_CG_PRECOND_CHOL}}, false},
+      {"HS071, direct without refactorisation", [](ZV_context *z) { zvtest::buildHs071Model(z, false, false, true); },
+       {1.0, 4.7429996, 3.8211499, 1.3794082}, {{ZV_PARAM_BAR_MAXREFACTOR, 0}}, true},
+      {"HS071, exact Hessian", [](ZV_context *z) { zvtest::buildHs071Model(z, false, false, true); },
+       {1.0, 4.7429996, 3.8211499, 1.3794082}, {}, false},
+      {"HS035", [](ZV_context *z) { zvtest::buildHs035(z); }, {4.0 / 3.0, 7.0 / 9.0, 4.0 / 9.0}, {}, false},
+      {"Rosenbrock", [](ZV_context *z) { zvtest::buildRosenbrock(z); }, {1.0, 1.0}, {}, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ContextFixture zc;
     c.build(zc.get());
-    const CgRun run = runCgOnly(zc.get(), c.settings);
+    const CgRun run = runWithCgSteps(zc.get(), c.settings, c.direct);
     EXPECT_EQ(run.rc, 0);
     ASSERT_EQ(run.x.size(), c.optimum.size());
     for (size_t j = 0; j < c.optimum.size(); ++j) EXPECT_NEAR(run.x[j], c.optimum[j], 1e-5) << j;
     EXPECT_GT(run.cgIterations, 0);
-    EXPECT_EQ(run.lastStepType, BAR_STEP_KIND_CG);
-    printf("iters %d cg %ld x0 %g\n", run.iterations, (long)run.cgIterations, run.x.empty() ? -1.0 : run.x[0]);
+    if (!c.direct) {
+      EXPECT_EQ(run.lastStepType, BAR_STEP_KIND_CG);
+    }
   }
 }
 

@@ -13,6 +13,47 @@ void finalizeAsSolve(ZV_context *zc) {
   zc->modelChangeLevel = -1;
 }
 
+namespace {
+
+int rosenbrockFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double *x = rq->x;
+  *rs->obj = 100 * (x[1] - x[0] * x[0]) * (x[1] - x[0] * x[0]) + (1 - x[0]) * (1 - x[0]);
+  return 0;
+}
+
+int rosenbrockGa(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double *x = rq->x;
+  rs->objGrad[0] = -400 * x[0] * (x[1] - x[0] * x[0]) - 2 * (1 - x[0]);
+  rs->objGrad[1] = 200 * (x[1] - x[0] * x[0]);
+  return 0;
+}
+
+int rosenbrockH(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double *x = rq->x;
+  const double s = rq->evalType == EVALH_NO_F || rq->evalType == EVALHV_NO_F ? 0.0 : *rq->sigma;
+  const double h[3] = {s * (1200 * x[0] * x[0] - 400 * x[1] + 2), -400 * s * x[0], 200 * s};
+  if (rq->evalType == EVALHV || rq->evalType == EVALHV_NO_F) {
+    rs->hessVec[0] = h[0] * rq->vec[0] + h[1] * rq->vec[1];
+    rs->hessVec[1] = h[1] * rq->vec[0] + h[2] * rq->vec[1];
+    return 0;
+  }
+  for (int k = 0; k < 3; ++k) rs->hess[k] = h[k];
+  return 0;
+}
+
+}  // namespace
+
+KnownModel buildRosenbrock(ZV_context *zc) {
+  EXPECT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
+  EXPECT_EQ(ZV_set_var_primal_init_values_all(zc, std::vector<double>{-1.2, 1.0}.data()), 0);
+  EvalCallback *cb = nullptr;
+  EXPECT_EQ(ZV_add_eval_callback(zc, 1, 0, nullptr, rosenbrockFc, &cb), 0);
+  const int gv[] = {0, 1}, h1[] = {0, 0, 1}, h2[] = {0, 1, 1};
+  EXPECT_EQ(ZV_set_cb_grad(zc, cb, 2, gv, 0, nullptr, nullptr, rosenbrockGa), 0);
+  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 3, h1, h2, rosenbrockH), 0);
+  return {{1.0, 1.0}, 0.0, {}};
+}
+
 KnownModel buildSmallLp(ZV_context *zc) {
   EXPECT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
   EXPECT_EQ(ZV_set_var_lobnds_all(zc, std::vector<double>{0.0, 0.0}.data()), 0);

@@ -42,6 +42,10 @@ KnownModel buildBilinearQp(ZV_context *zc);
 // Optimum x = (1, 2), f = 0.
 KnownModel buildSmallLeastSquares(ZV_context *zc);
 
+// min 100 (x1 - x0^2)^2 + (1 - x0)^2 from (-1.2, 1) through an evaluation
+// callback with its Hessian (and products). Optimum x = (1, 1), f = 0.
+KnownModel buildRosenbrock(ZV_context *zc);
+
 // Two variables and one constraint ||x|| <= 1 as an L2-norm term (no objective).
 void buildUnitNormConstraint(ZV_context *zc);
 
