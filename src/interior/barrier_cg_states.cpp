@@ -16,6 +16,7 @@
 #include "interior/barrier_states.h"
 #include "interior/barrier_steplength.h"
 #include "interior/cg_step_arrays.h"
+#include "interior/nonfinite.h"
 #include "interior/normal_step.h"
 #include "interior/tangential_step.h"
 #include "linalg/sparse_products.h"
@@ -135,12 +136,8 @@ int tangentialStepState(ZV_context *zc) {
 
 int composeState(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
-  int32_t undefined = 0;
-  for (int32_t j = 0; j < bs->numPrimal; ++j) {
-    const double d = bs->normalStep[j] + bs->tangentStep[j];
-    bs->stepDir[j] = std::isfinite(d) ? d : 0.0;
-    if (!std::isfinite(d)) ++undefined;
-  }
+  for (int32_t j = 0; j < bs->numPrimal; ++j) bs->stepDir[j] = bs->normalStep[j] + bs->tangentStep[j];
+  const int32_t undefined = zeroNonFinite(bs->stepDir, bs->numPrimal);
   if (undefined > 0 && debugProblem(zc)) {
     logMessage(zc, "WARNING: Composite primal step undefined (%d components).\n", undefined);
   }

@@ -11,6 +11,7 @@
 #include "interior/barrier_state.h"
 #include "interior/barrier_steplength.h"
 #include "interior/cg_step_arrays.h"
+#include "interior/nonfinite.h"
 #include "interior/normal_step_system.h"
 #include "linalg/blas.h"
 #include "linalg/timers.h"
@@ -34,17 +35,6 @@ bool debugProblem(const ZV_context *zc) { return zc->options.debug == ZV_DEBUG_P
 
 double dot(ZV_context *zc, int32_t n, const double *a, const double *b) {
   return n > 0 ? blasDdot(zc, n, a, 1, b, 1) : 0.0;
-}
-
-int32_t zeroNonFinite(double *w, int32_t n) {
-  int32_t count = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    if (!std::isfinite(w[i])) {
-      w[i] = 0.0;
-      ++count;
-    }
-  }
-  return count;
 }
 
 int hessianProduct(void *user, const double *d, double *hd) {
