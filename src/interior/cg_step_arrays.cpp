@@ -30,10 +30,10 @@ void allocCgStepArrays(ZV_context *zc) {
   CgStepArrays *a = bs->cgArrays;
   const int32_t np = bs->numPrimal, nd = bs->numDual;
   sizeAll(zc,
-          {&bs->normalStep, &bs->tangentStep, &a->modelGrad, &a->hessNormal, &a->normalStepComp, &a->firstIterate,
-           &a->work[0], &a->work[1], &a->work[2], &a->work[3], &a->newtonStep, &a->newtonStepComp, &a->newtonTangent,
-           &a->cgPrimal[0], &a->cgPrimal[1], &a->cgPrimal[2], &a->cgPrimal[3], &a->cgPrimal[4], &a->cgPrimal[5], &a->cgPrimal[6],
-           &a->cgPrimal[7]},
+          {&bs->normalStep, &bs->tangentStep, &a->modelGrad, &a->hessNormal, &a->normalStepComp,
+           &a->firstIterate, &a->work[0], &a->work[1], &a->work[2], &a->work[3], &a->newtonStep,
+           &a->newtonStepComp, &a->newtonTangent, &a->cgPrimal[0], &a->cgPrimal[1], &a->cgPrimal[2],
+           &a->cgPrimal[3], &a->cgPrimal[4], &a->cgPrimal[5], &a->cgPrimal[6], &a->cgPrimal[7]},
           np);
   sizeAll(zc, {&a->cgRows[0], &a->cgRows[1], &a->cgRows[2], &a->cgMult, &a->rowWork[0], &a->rowWork[1]}, nd);
   a->numPrimal = np;
@@ -47,9 +47,10 @@ void freeCgStepArrays(ZV_context *zc) {
   CgStepArrays *a = bs->cgArrays;
   if (a == nullptr) return;
   freeEach({&a->modelGrad, &a->hessNormal, &a->normalStepComp, &a->firstIterate, &a->work[0], &a->work[1],
-            &a->work[2], &a->work[3], &a->newtonStep, &a->newtonStepComp, &a->newtonTangent, &a->cgPrimal[0], &a->cgPrimal[1],
-            &a->cgPrimal[2], &a->cgPrimal[3], &a->cgPrimal[4], &a->cgPrimal[5], &a->cgPrimal[6], &a->cgPrimal[7],
-            &a->cgRows[0], &a->cgRows[1], &a->cgRows[2], &a->cgMult, &a->rowWork[0], &a->rowWork[1]});
+            &a->work[2], &a->work[3], &a->newtonStep, &a->newtonStepComp, &a->newtonTangent, &a->cgPrimal[0],
+            &a->cgPrimal[1], &a->cgPrimal[2], &a->cgPrimal[3], &a->cgPrimal[4], &a->cgPrimal[5], &a->cgPrimal[6],
+            &a->cgPrimal[7], &a->cgRows[0], &a->cgRows[1], &a->cgRows[2], &a->cgMult, &a->rowWork[0],
+            &a->rowWork[1]});
   void *record = a;
   freeBytes(&record);
   bs->cgArrays = nullptr;

@@ -212,6 +212,30 @@ TEST(BarrierNormalStep, DirectVariantKeepsSlacksAboveHalfTau) {
   });
 }
 
+// The masked direction: in the feasible mode the inequality and bound rows
+// of A A^T c are taken out, the equality-type rows never are.
+TEST(BarrierNormalStep, FeasibleModeMasksInequalityAndBoundRows) {
+  ContextFixture zc;
+  zvtest::buildHs071Model(zc.get(), false, false, true);
+  onCgState(zc.get(), {}, [](ZV_context *z, BarrierState *bs) {
+    const int32_t np = bs->numPrimal, nd = bs->numDual;
+    ASSERT_GT(bs->numEqRows, 0);
+    for (int32_t i = 0; i < nd; ++i) bs->conResid[i] = 1.0 + i;
+    Vec atc(np), s(nd), full(nd);
+    bs->feasMode = 0;
+    EXPECT_FALSE(normalStepMasked(z));
+    maskedConstraintGradient(z, bs->conResid, atc.data(), full.data());
+    for (int32_t i = 0; i < nd; ++i) EXPECT_NE(full[i], 0.0) << i;
+    bs->feasMode = bs->feasModeAllowed = 1;
+    maskedConstraintGradient(z, bs->conResid, atc.data(), s.data());
+    for (int32_t i = 0; i < nd; ++i) {
+      const bool ineqRow = i >= bs->numEqRows && i < bs->numEqRows + bs->numIneqRows;
+      const bool slackRow = ineqRow || i >= bs->numConRows + bs->numFixed;
+      EXPECT_EQ(s[i], slackRow ? 0.0 : full[i]) << i;
+    }
+  });
+}
+
 // The stacked complementarity row: the Newton step solves it too; a row in
 // the span of A (b^T p = 0) gives a finite step instead of a division by 0.
 TEST(BarrierNormalStep, ComplementarityRow) {
