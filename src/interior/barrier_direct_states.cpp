@@ -9,23 +9,12 @@
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"
+#include "interior/nonfinite.h"
 #include "interior/watchdog_restore.h"
 #include "output/message.h"
 #include "zorvan.h"
 
 namespace {
-
-// Sets the non-finite entries of v to 0; returns how many there were.
-int32_t zeroNonFinite(double *v, int32_t n) {
-  int32_t count = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    if (!std::isfinite(v[i])) {
-      v[i] = 0.0;
-      ++count;
-    }
-  }
-  return count;
-}
 
 bool convexInitialPhase(const ZV_context *zc) {
   return zc->barrierState->initialPointPhase != 0 && zc->resolvedBarInitpt == ZV_BAR_INITPT_CONVEX;

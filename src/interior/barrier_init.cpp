@@ -199,24 +199,7 @@ void startNorms(ZV_context *zc) {
 int setUpCgPreconditioner(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
   if (!usesCgPreconditioner(zc) || bs->cgPrecond == nullptr) return 0;
-  CgPrecondInput in{};
-  in.numVars = bs->numVars;
-  in.numEqRows = bs->numEqRows;
-  in.numIneqRows = bs->numIneqRows;
-  in.coneDim = bs->cones.coneDim;
-  in.reformRows = bs->cones.reformRows;
-  in.numFixed = bs->numFixed;
-  in.numBoundRows = bs->numBoundRows;
-  in.jacNnz = bs->jacNnz;
-  in.jacRow = bs->jacRow;
-  in.jacCol = bs->jacCol;
-  in.jacValues = bs->jacValues;
-  in.hessNnz = zc->pre_nnzH;
-  in.hessRow = zc->pre_hessIndexVars1;
-  in.hessCol = zc->pre_hessIndexVars2;
-  in.hessValues = zc->pre_hess;
-  in.x = bs->x;
-  in.lambda = bs->lambda;
+  const CgPrecondInput in = barrierCgPrecondInput(zc);
   const int status = cgPreconditionerSetup(zc, bs->cgPrecond, in, zc->options.cg_pmem);
   if (status == 0) return 0;
   return fail(zc, status > 0 ? kAllocationFailed : kNotAvailable);
@@ -244,6 +227,29 @@ int prepareRun(ZV_context *zc, bool restart) {
 }
 
 }  // namespace
+
+CgPrecondInput barrierCgPrecondInput(const ZV_context *zc) {
+  const BarrierState *bs = zc->barrierState;
+  CgPrecondInput in{};
+  in.numVars = bs->numVars;
+  in.numEqRows = bs->numEqRows;
+  in.numIneqRows = bs->numIneqRows;
+  in.coneDim = bs->cones.coneDim;
+  in.reformRows = bs->cones.reformRows;
+  in.numFixed = bs->numFixed;
+  in.numBoundRows = bs->numBoundRows;
+  in.jacNnz = bs->jacNnz;
+  in.jacRow = bs->jacRow;
+  in.jacCol = bs->jacCol;
+  in.jacValues = bs->jacValues;
+  in.hessNnz = zc->pre_nnzH;
+  in.hessRow = zc->pre_hessIndexVars1;
+  in.hessCol = zc->pre_hessIndexVars2;
+  in.hessValues = zc->pre_hess;
+  in.x = bs->x;
+  in.lambda = bs->lambda;
+  return in;
+}
 
 void allocCgPrecondArrays(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;

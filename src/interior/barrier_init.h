@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "context/context.h"
+#include "linsys/cg_precond.h"
 
 // Restart kinds of a barrier run.
 enum BarrierRestartKind : int32_t {
@@ -34,6 +35,8 @@ void clearRestartRequest(ZV_context *zc);
 void countEqJacColumns(ZV_context *zc);
 // Record of the CG preconditioner (zero-filled) when the run uses it.
 void allocCgPrecondArrays(ZV_context *zc);
+// The barrier data the CG preconditioner reads, at the current iterate.
+CgPrecondInput barrierCgPrecondInput(const ZV_context *zc);
 // Switch rule towards the feasibility problem (switchEnabled, targets, level).
 void chooseSwitchRule(ZV_context *zc);
 // Weight and scale of the constraint penalty and the complementarity penalty.

@@ -27,7 +27,7 @@ constexpr double kHugeMultipliers = 1e16;
 constexpr double kHugeRelativeMultipliers = 1e8;
 
 const BarrierIterationRoutines kDefaultRoutines{
-    factorBarrierAug,   barrierLsMultipliers,  barrierDirectStep, barrierCgStepUnavailable,
+    factorBarrierAug,   barrierLsMultipliers,  barrierDirectStep, barrierCgStep,
     barrierLineSearch,  barrierCheckTermination, barrierEvalHessian, barrierHessVecProduct,
     barrierEvalDerivs,  barrierRestart,        nullptr};
 

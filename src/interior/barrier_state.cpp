@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "context/alloc.h"
+#include "interior/cg_step_arrays.h"
 #include "interior/cone_records.h"
 #include "linalg/work_array.h"
 #include "linsys/cg_precond.h"
@@ -34,8 +35,8 @@ void freeArrays(BarrierState *bs) {
                     &bs->qrWork, &bs->qrJacobian, &bs->qrSquare, &bs->pardisoWork,
                     &bs->elimValues, &bs->ataValues, &bs->proxDiag, &bs->slackResetVec,
                     &bs->conResidSqTrial, &bs->proxCenter, &bs->proxDiff, &bs->secondStep,
-                    &bs->dualStepSecond, &bs->normalStep, &bs->tangentStep, &bs->restart.switchPoint,
-                    &bs->restart.restartPoint, &bs->restart.residWork});
+                    &bs->dualStepSecond, &bs->restart.switchPoint, &bs->restart.restartPoint,
+                    &bs->restart.residWork});
   freeSet(bs->stepWork);
   freeSet(bs->kktVectors);
   freeSet(bs->rowWork);
@@ -75,6 +76,7 @@ BarrierState *ensureBarrierState(ZV_context *zc) {
 void freeBarrierState(ZV_context *zc) {
   if (zc->barrierState == nullptr) return;
   freeArrays(zc->barrierState);
+  freeCgStepArrays(zc);
   freeConeArrays(&zc->barrierState->cones);
   void *block = zc->barrierState;
   freeBytes(&block);

@@ -357,6 +357,8 @@ struct BarrierState {
   double *dualStepSecond;
   double *normalStep;
   double *tangentStep;
+  // The rest of the CG step (allocCgStepArrays; null until then).
+  struct CgStepArrays *cgArrays;
   // Watchdog point.
   double *wdX;
   double *wdGrad;

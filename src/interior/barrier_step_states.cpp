@@ -14,6 +14,7 @@
 #include "interior/barrier_states.h"
 #include "interior/barrier_subproblem.h"
 #include "interior/cone_kernels.h"
+#include "interior/trust_radius.h"
 #include "output/message.h"
 #include "solve/feasibility.h"
 #include "zorvan.h"
@@ -191,6 +192,9 @@ StateOutcome rejectedState(BarrierRun &run) {
   bs->lastRejected = 1;
   if (bs->directStepOk == 0 && ++bs->rejectCount > kRejectsBeforePlainNormalStep) bs->altNormalStep = 0;
   bs->directStepOk = 0;
+  // A rejected trust-region step shrinks the radius it was computed with.
+  updateTrustRadiusRejected(&bs->trustRadius, &bs->radiusFlag, bs->stepKind, bs->rejectCount, bs->radiusUsed,
+                            bs->scaledStepDirNorm);
   bs->stepState = BAR_STATE_TERMINATION;
   return STATE_CONTINUE;
 }
@@ -209,6 +213,9 @@ StateOutcome acceptedState(BarrierRun &run) {
   stepStatistics(run);
   if (!(bs->initialPointPhase != 0 && zc->resolvedBarInitpt == ZV_BAR_INITPT_CONVEX)) {
     bs->penaltyFloor = bs->meritPenalty;
+    // The radius of the next trust-region step grows with the reduction ratio.
+    updateTrustRadiusAccepted(bs->measures.redRatio, &bs->trustRadius, &bs->radiusFlag, bs->directStepOk,
+                              bs->scaledStepDirNorm);
   }
   zc->solveState = kSolveStateGradient;
   bs->augFactored = bs->precondFactored = 0;

@@ -25,9 +25,7 @@ using zvtest::ContextFixture;
 using zvtest::containsRun;
 using States = std::vector<int>;
 
-constexpr int kNotAvailable = -600;
-const char *const kCgMessage =
-    "ERROR: The CG step of the interior-point algorithm is not available in this build of Zorvan.";
+constexpr int kCgReached = -123;
 
 int runOnHs071(BarrierScript &script, const zvtest::IntSettings &settings = {},
                const std::function<void(ZV_context *, BarrierState *)> &after = nullptr,
@@ -90,16 +88,16 @@ TEST(BarrierSolve, FailedDirectStepsFallBackToTheCgStep) {
       if (c.searchAccepts) zvtest::acceptPoint(z);
       return 0;
     };
+    // The CG step the run falls back to ends it with a code of its own.
     script.cgStep = [&](ZV_context *z) {
       zeroed = z->barrierState->stepDir[1];
-      return defaultBarrierIterationRoutines().cgStep(z);
+      z->returnCode = kCgReached;
+      return 1;
     };
-    std::string out;
-    EXPECT_EQ(runOnHs071(script, {{ZV_PARAM_OUTLEV, 1}}, nullptr, &out), kNotAvailable);
+    EXPECT_EQ(runOnHs071(script, {{ZV_PARAM_OUTLEV, 1}}), kCgReached);
     ASSERT_GE(script.states.size(), c.tail.size());
     EXPECT_EQ(States(script.states.end() - c.tail.size(), script.states.end()), c.tail);
     EXPECT_EQ(zeroed, 0.0);
-    EXPECT_NE(out.find(kCgMessage), std::string::npos);
   }
 }
 

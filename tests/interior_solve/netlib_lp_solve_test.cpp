@@ -13,14 +13,18 @@
 
 namespace {
 
-constexpr int kNotAvailable = -600;
 constexpr double kObjTol = 1e-5;
+// These LPs solve in under 50 iterations; a stalling run stops early.
+constexpr int kMaxit = 200;
 const std::string kNetlibDir = std::string(ZV_TEST_DATA_DIR) + "/netlib";
 
 struct NetlibCase {
   const char *name;
   double optimum;
-  bool mayNeedCgStep;  // a rejected direct step falls back to the CG step
+  // Presolve off, on: the run ends at a limit today (degenerate LPs whose
+  // direct steps are rejected and whose CG steps stall); it must not claim
+  // an optimum it did not reach.
+  bool stalls[2];
 };
 
 class NetlibLpSolve : public ::testing::TestWithParam<NetlibCase> {};
@@ -36,8 +40,12 @@ TEST_P(NetlibLpSolve, ReachesTheOptimumWithPresolveOffAndOn) {
     ASSERT_EQ(ZV_load_mps_file(zc.get(), path.c_str()), 0);
     ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "outlev", 0), 0);
     ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "presolve", presolve), 0);
+    ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "maxit", kMaxit), 0);
     const int rc = ZV_solve(zc.get());
-    if (rc == kNotAvailable && c.mayNeedCgStep) continue;
+    if (c.stalls[presolve] && rc != 0) {
+      EXPECT_LT(rc, 0);
+      continue;
+    }
     ASSERT_EQ(rc, 0);
     double obj = 0.0;
     ASSERT_EQ(ZV_get_obj_value(zc.get(), &obj), 0);
@@ -50,15 +58,15 @@ TEST_P(NetlibLpSolve, ReachesTheOptimumWithPresolveOffAndOn) {
 // degen2 is rank deficient: with presolve its factorisation has fronts that
 // pass nothing up to their parents.
 INSTANTIATE_TEST_SUITE_P(Small, NetlibLpSolve,
-                         ::testing::Values(NetlibCase{"afiro", -464.7531429, false},
-                                           NetlibCase{"adlittle", 225494.9632, false},
-                                           NetlibCase{"sc50a", -64.57507706, false},
-                                           NetlibCase{"kb2", -1749.90013, false},
-                                           NetlibCase{"agg", -35991767.29, false},
-                                           NetlibCase{"bore3d", 1373.080394, false},
-                                           NetlibCase{"scfxm1", 18416.75903, false},
-                                           NetlibCase{"degen2", -1435.178, true},
-                                           NetlibCase{"brandy", 1518.509896, true}),
+                         ::testing::Values(NetlibCase{"afiro", -464.7531429, {false, false}},
+                                           NetlibCase{"adlittle", 225494.9632, {false, false}},
+                                           NetlibCase{"sc50a", -64.57507706, {false, false}},
+                                           NetlibCase{"kb2", -1749.90013, {false, false}},
+                                           NetlibCase{"agg", -35991767.29, {false, false}},
+                                           NetlibCase{"bore3d", 1373.080394, {false, false}},
+                                           NetlibCase{"scfxm1", 18416.75903, {false, false}},
+                                           NetlibCase{"degen2", -1435.178, {false, true}},
+                                           NetlibCase{"brandy", 1518.509896, {true, false}}),
                          [](const ::testing::TestParamInfo<NetlibCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "zorvan.h"
@@ -39,9 +40,43 @@ int hs071Ga(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, voi
   return 0;
 }
 
+// Upper triangle of sigma grad^2 f + lambda_0 grad^2 c_0 + lambda_1 grad^2 c_1
+// by rows: (0,0) (0,1) (0,2) (0,3) (1,1) (1,2) (1,3) (2,2) (2,3) (3,3).
+void hs071Hessian(const double *x, double s, double l0, double l1, double *h) {
+  h[0] = s * 2 * x[3] + 2 * l1;
+  h[1] = s * x[3] + l0 * x[2] * x[3];
+  h[2] = s * x[3] + l0 * x[1] * x[3];
+  h[3] = s * (2 * x[0] + x[1] + x[2]) + l0 * x[1] * x[2];
+  h[4] = 2 * l1;
+  h[5] = l0 * x[0] * x[3];
+  h[6] = s * x[0] + l0 * x[0] * x[2];
+  h[7] = 2 * l1;
+  h[8] = s * x[0] + l0 * x[0] * x[1];
+  h[9] = 2 * l1;
+}
+
+constexpr int kHessRow[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3};
+constexpr int kHessCol[] = {0, 1, 2, 3, 1, 2, 3, 2, 3, 3};
+
+int hs071H(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  double h[10];
+  const bool noF = rq->evalType == EVALH_NO_F || rq->evalType == EVALHV_NO_F;
+  hs071Hessian(rq->x, noF ? 0.0 : *rq->sigma, rq->lambda[0], rq->lambda[1], h);
+  if (rq->evalType == EVALHV || rq->evalType == EVALHV_NO_F) {
+    for (int j = 0; j < 4; ++j) rs->hessVec[j] = 0.0;
+    for (int k = 0; k < 10; ++k) {
+      rs->hessVec[kHessRow[k]] += h[k] * rq->vec[kHessCol[k]];
+      if (kHessRow[k] != kHessCol[k]) rs->hessVec[kHessCol[k]] += h[k] * rq->vec[kHessRow[k]];
+    }
+    return 0;
+  }
+  std::copy(h, h + 10, rs->hess);
+  return 0;
+}
+
 }  // namespace
 
-void buildHs071Model(ZV_context *zc, bool names, bool leadingRow) {
+void buildHs071Model(ZV_context *zc, bool names, bool leadingRow, bool hessian) {
   const int first = leadingRow ? 1 : 0;
   ASSERT_EQ(ZV_add_vars(zc, 4, nullptr), 0);
   ASSERT_EQ(ZV_set_var_lobnds_all(zc, std::vector<double>(4, 1.0).data()), 0);
@@ -69,6 +104,9 @@ void buildHs071Model(ZV_context *zc, bool names, bool leadingRow) {
   const int gv[] = {0, 1, 2, 3}, jv[] = {0, 1, 2, 3, 0, 1, 2, 3};
   const int jc[] = {first, first, first, first, first + 1, first + 1, first + 1, first + 1};
   ASSERT_EQ(ZV_set_cb_grad(zc, cb, 4, gv, 8, jc, jv, hs071Ga), 0);
+  if (!hessian) return;
+  ASSERT_FALSE(leadingRow);  // the Hessian reads the multipliers of rows 0 and 1
+  ASSERT_EQ(ZV_set_cb_hess(zc, cb, 10, kHessRow, kHessCol, hs071H), 0);
 }
 
 }  // namespace zvtest

@@ -13,7 +13,8 @@ void hs071Derivatives(const double *x, double *grad, double *jac);
 
 // With names: variables a..d, constraints "prod" and "sphere". With
 // leadingRow, a linear row x0 <= 10 comes first (presolve removes it, so
-// the presolved constraints are the host's rows 1 and 2).
-void buildHs071Model(ZV_context *zc, bool names = false, bool leadingRow = false);
+// the presolved constraints are the host's rows 1 and 2). With hessian,
+// the Hessian of the Lagrangian and its products come from a callback too.
+void buildHs071Model(ZV_context *zc, bool names = false, bool leadingRow = false, bool hessian = false);
 
 }  // namespace zvtest

@@ -15,6 +15,36 @@ void finalizeAsSolve(ZV_context *zc) {
   zc->modelChangeLevel = -1;
 }
 
+namespace {
+
+int rosenbrockFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double *x = rq->x;
+  *rs->obj = 100 * (x[1] - x[0] * x[0]) * (x[1] - x[0] * x[0]) + (1 - x[0]) * (1 - x[0]);
+  return 0;
+}
+
+int rosenbrockGa(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double *x = rq->x;
+  rs->objGrad[0] = -400 * x[0] * (x[1] - x[0] * x[0]) - 2 * (1 - x[0]);
+  rs->objGrad[1] = 200 * (x[1] - x[0] * x[0]);
+  return 0;
+}
+
+int rosenbrockH(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double *x = rq->x;
+  const double s = rq->evalType == EVALH_NO_F || rq->evalType == EVALHV_NO_F ? 0.0 : *rq->sigma;
+  const double h[3] = {s * (1200 * x[0] * x[0] - 400 * x[1] + 2), -400 * s * x[0], 200 * s};
+  if (rq->evalType == EVALHV || rq->evalType == EVALHV_NO_F) {
+    rs->hessVec[0] = h[0] * rq->vec[0] + h[1] * rq->vec[1];
+    rs->hessVec[1] = h[1] * rq->vec[0] + h[2] * rq->vec[1];
+    return 0;
+  }
+  for (int k = 0; k < 3; ++k) rs->hess[k] = h[k];
+  return 0;
+}
+
+}  // namespace
+
 KnownModel buildSmallLp(ZV_context *zc) {
   EXPECT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
   EXPECT_EQ(ZV_set_var_lobnds_all(zc, std::vector<double>{0.0, 0.0}.data()), 0);
@@ -126,9 +156,14 @@ int hs071GradCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs,
 }
 
 // Upper triangle by rows: (0,0) (0,1) (0,2) (0,3) (1,1) (1,2) (1,3) (2,2) (2,3) (3,3).
+// The upper triangle of the Lagrangian Hessian (row-major pattern 00 01 02
+// 03 11 12 13 22 23 33) or, for a product request, H times the vector.
 int hs071HessCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
-  const double *x = rq->x, s = weight(rq->sigma), l0 = rq->lambda[0], l1 = rq->lambda[1];
-  double *h = rs->hess;
+  const bool noF = rq->evalType == EVALH_NO_F || rq->evalType == EVALHV_NO_F;
+  const double *x = rq->x, s = noF ? 0.0 : weight(rq->sigma), l0 = rq->lambda[0], l1 = rq->lambda[1];
+  const bool product = rq->evalType == EVALHV || rq->evalType == EVALHV_NO_F;
+  double stored[10];
+  double *h = product ? stored : rs->hess;
   h[0] = s * 2 * x[3] + 2 * l1;
   h[1] = s * x[3] + l0 * x[2] * x[3];
   h[2] = s * x[3] + l0 * x[1] * x[3];
@@ -139,27 +174,14 @@ int hs071HessCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs,
   h[7] = 2 * l1;
   h[8] = s * x[0] + l0 * x[0] * x[1];
   h[9] = 2 * l1;
-  return 0;
-}
-
-int rosenbrockValuesCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
-  const double *x = rq->x;
-  *rs->obj = 100 * std::pow(x[1] - x[0] * x[0], 2) + std::pow(1 - x[0], 2);
-  return 0;
-}
-
-int rosenbrockGradCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
-  const double *x = rq->x;
-  rs->objGrad[0] = -400 * x[0] * (x[1] - x[0] * x[0]) - 2 * (1 - x[0]);
-  rs->objGrad[1] = 200 * (x[1] - x[0] * x[0]);
-  return 0;
-}
-
-int rosenbrockHessCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
-  const double *x = rq->x, s = weight(rq->sigma);
-  rs->hess[0] = s * (1200 * x[0] * x[0] - 400 * x[1] + 2);
-  rs->hess[1] = s * -400 * x[0];
-  rs->hess[2] = s * 200;
+  if (product) {
+    static const int row[10] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3}, col[10] = {0, 1, 2, 3, 1, 2, 3, 2, 3, 3};
+    for (int j = 0; j < 4; ++j) rs->hessVec[j] = 0.0;
+    for (int k = 0; k < 10; ++k) {
+      rs->hessVec[row[k]] += h[k] * rq->vec[col[k]];
+      if (row[k] != col[k]) rs->hessVec[col[k]] += h[k] * rq->vec[row[k]];
+    }
+  }
   return 0;
 }
 
@@ -206,9 +228,9 @@ KnownModel buildRosenbrock(ZV_context *zc, double x0, double x1) {
   EXPECT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
   EXPECT_EQ(ZV_set_var_primal_init_values_all(zc, std::vector<double>{x0, x1}.data()), 0);
   EvalCallback *cb = nullptr;
-  EXPECT_EQ(ZV_add_eval_callback(zc, 1, 0, nullptr, rosenbrockValuesCb, &cb), 0);
-  EXPECT_EQ(ZV_set_cb_grad(zc, cb, 2, I{0, 1}.data(), 0, nullptr, nullptr, rosenbrockGradCb), 0);
-  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 3, I{0, 0, 1}.data(), I{0, 1, 1}.data(), rosenbrockHessCb), 0);
+  EXPECT_EQ(ZV_add_eval_callback(zc, 1, 0, nullptr, rosenbrockFc, &cb), 0);
+  EXPECT_EQ(ZV_set_cb_grad(zc, cb, 2, I{0, 1}.data(), 0, nullptr, nullptr, rosenbrockGa), 0);
+  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 3, I{0, 0, 1}.data(), I{0, 1, 1}.data(), rosenbrockH), 0);
   return {{1.0, 1.0}, 0.0, {}};
 }
 

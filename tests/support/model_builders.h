@@ -42,6 +42,7 @@ KnownModel buildBilinearQp(ZV_context *zc);
 // Optimum x = (1, 2), f = 0.
 KnownModel buildSmallLeastSquares(ZV_context *zc);
 
+
 // Two variables and one constraint ||x|| <= 1 as an L2-norm term (no objective).
 void buildUnitNormConstraint(ZV_context *zc);
 
