@@ -4,6 +4,7 @@
 // at zero and report a locally optimal solution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -36,7 +37,7 @@ struct CompCase {
   std::vector<Pair> pairs;
   std::vector<V> optima;  // the locally optimal points the run may end at
   double f;               // objective value at each of them
-  std::vector<std::pair<const char *, int>> params = {};
+  std::vector<std::pair<const char *, int>> params = {};  // options besides presolve and algorithm
 };
 void PrintTo(const CompCase &c, std::ostream *os) { *os << c.name; }
 
