@@ -16,6 +16,7 @@
 #include "interior/barrier_quasi_newton.h"
 #include "interior/barrier_slacks.h"
 #include "interior/barrier_state.h"
+#include "interior/comp_penalty.h"
 #include "output/barrier_debug_files.h"
 #include "interior/cone_identify.h"
 #include "interior/cone_restart_point.h"
@@ -223,6 +224,7 @@ int prepareRun(ZV_context *zc, bool restart) {
   if (bs->restartKind == 7) bs->restartKind = bs->switchMode != 0 ? RESTART_SWITCHED_PROBLEM : RESTART_MAIN_PROBLEM;
   selectPenaltyCons(zc);
   countRelaxedEq(zc);
+  bs->hasComplementarity = zc->pre_ncc > 0 ? 1 : 0;
   return 0;
 }
 
@@ -288,6 +290,7 @@ int barrierInit(ZV_context *zc) {
   allocCgPrecondArrays(zc);
   setPenaltyParameters(zc);
   resetBarrierState(zc);
+  if (zc->pre_ncc > 0) startCompConsPenalty(zc);
   bs->quasiNewtonCopies = zc->quasiNewtonAllocated;
   syncBarrierPhase(zc);
   rc = buildBarrierPatterns(zc);

@@ -60,9 +60,10 @@ void measureFeasibility(ZV_context *zc, BarrierState *bs) {
     t.feasErrPresolved = 0.0;
   } else {
     bs->maxAbsConResid = barrierConResidMax(zc);
-    double comp = 0.0;
-    bs->feasErr = feasError(zc, zc->app_x, zc->app_c, nullptr, nullptr, &comp);
+    double con = 0.0, bnd = 0.0, comp = 0.0;
+    bs->feasErr = feasError(zc, zc->app_x, zc->app_c, &con, &bnd, &comp);
     if (zc->app_ncc > 0) t.compViolation = comp;
+    zc->boundConsViolation = std::max(con, bnd);
     t.feasErrPresolved = zc->presolveData != nullptr
                              ? feasErrorPresolved(zc, bs->x, zc->pre_c, nullptr, nullptr, nullptr)
                              : bs->feasErr;

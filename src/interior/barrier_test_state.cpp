@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "context/alloc.h"
-#include "context/compcons_measures.h"
 #include "interior/barrier_objective.h"
 #include "interior/feas_switch.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"
+#include "interior/comp_penalty.h"
 #include "interior/constraint_penalty.h"
 #include "output/barrier_debug_files.h"
 #include "output/iter_log.h"
@@ -57,10 +57,11 @@ void updatesAfterStep(BarrierRun &run) {
   const int32_t R = bs->stepResult;
   const bool stepTaken = R == BAR_STEP_ACCEPTED || R == BAR_STEP_MU_RESET || bs->penaltyUpdateRequest != 0;
   if (zc->terminationFlag != 0 || zc->returnCode < 0 || bs->watchdogState != 0 || !stepTaken) return;
-  if (zc->pre_ncc > 0 && bs->switchMode == 0) compConsProductSum(zc, bs->x);
+  if (zc->pre_ncc > 0 && bs->switchMode == 0) raiseCompConsPenalty(zc, bs->x);
   if (bs->penaltyActive != 0 && R != BAR_STEP_MU_RESET) {
     updateConsPenalty(zc, bs->x, &bs->penaltyWeight, &bs->penaltyScale);
   }
+  if (zc->pre_ncc > 0) syncCompConsCoupling(zc);
   updatefg(zc, bs->measures.objValue, bs->mu, bs->x);
   if (bs->switchEnabled != 0 && bs->switchMode != 0 && R == BAR_STEP_ACCEPTED) {
     if (testSwitchBack(zc)) bs->switchBackRequest = 1;

@@ -94,7 +94,8 @@ Solved solve(const Case &c, int presolve) {
 }
 
 // Feasibility of x within feasTol, stationarity grad f + J' lambda + z = 0
-// of the application problem within tol, and complementarity: every
+// of the application problem within tol (with the product term of each
+// complementarity pair and its non-negative multiplier), and complementarity: every
 // multiplier beyond tol belongs to the side the goal gives its sign
 // (minimising: negative at a lower side, positive at an upper one), and its
 // product with the distance to that side is within tol.
@@ -128,8 +129,18 @@ void expectFirstOrderConditions(const Case &c, const Solved &s, double feasTol, 
     }
   };
   for (size_t i = 0; i < m; ++i) expectSide("c" + std::to_string(i), s.lambda[i], activity[i], c.cLo[i], c.cUp[i]);
+  for (size_t j = 0; j < n; ++j) r[j] += s.lambda[m + j];
+  // A pair (a, b) adds nu grad(x_a x_b) with nu >= 0; the larger side gives nu.
+  for (const auto &[a, b] : c.pairs) {
+    const double xa = s.x[a], xb = s.x[b];
+    double nu = 0.0;
+    if (xa > xb && xa > DBL_EPSILON) nu = -sigma * r[b] / xa;
+    if (xb > xa && xb > DBL_EPSILON) nu = -sigma * r[a] / xb;
+    nu = std::max(nu, 0.0);
+    r[a] += sigma * nu * xb;
+    r[b] += sigma * nu * xa;
+  }
   for (size_t j = 0; j < n; ++j) {
-    r[j] += s.lambda[m + j];
     EXPECT_NEAR(r[j], 0.0, tol) << "stationarity of x" << j;
     expectSide("x" + std::to_string(j), s.lambda[m + j], s.x[j], c.xLo[j], c.xUp[j]);
   }
