@@ -131,6 +131,8 @@ int augLagrSolveSubproblem(ZV_context *zc) {
   const double resLimit = std::max(kDriftFloor, 2.0 * al->halfResidualSq);
   const int tries = zc->nIters == 1 ? kFirstIterTries : kLaterTries;
   SubResult r{0, feas0};
+  const int32_t itersBefore = zc->nIters;
+  const int32_t subItersBefore = al->subIterTotal;
   for (int t = 1;; ++t) {
     zc->returnCode = 0;
     setTryLimits(zc, sub);
@@ -152,6 +154,10 @@ int augLagrSolveSubproblem(ZV_context *zc) {
     phi0 = phiAtPoint(zc, al);
   }
   al->lastSubStatus = r.rc;
+  // A clone whose method calls no new-point routine (L-BFGS-B) has not
+  // counted its iterates: count them here, at least one per step, so that
+  // the iteration limit and the first-iteration rules still apply.
+  if (zc->nIters == itersBefore) zc->nIters += std::max(1, al->subIterTotal - subItersBefore);
   augLagrSyncReport(zc, al);
   const bool noDecrease = al->subObj > phi0 - kDecreaseTol * std::max(1.0, std::fabs(phi0));
   if (r.rc != 0 && noDecrease && r.feas >= std::max(kFeasFloor, feas0)) {

@@ -188,7 +188,9 @@ int augLagrCheckTermination(ZV_context *zc) {
   al->prevFeasErr = zc->absFeasError;
   measureAndTest(zc, al, false, true, feasTarget, optTarget);
   const int rc = zc->returnCode;
-  if (zc->terminationFlag == 0 && (rc == -101 || rc == -102 || rc == -103)) {
+  // Inside the estimate's own clone another estimate would nest without end.
+  const bool mayEstimate = zc->cloneKind != CLONE_MULTIPLIER_LP;
+  if (mayEstimate && zc->terminationFlag == 0 && (rc == -101 || rc == -102 || rc == -103)) {
     askForLpMultipliers(zc, al);
     measureAndTest(zc, al, true, false, feasTarget, optTarget);
   }

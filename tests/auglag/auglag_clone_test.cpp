@@ -84,5 +84,16 @@ TEST_F(AugLagrSolve, Hs071WithCallbacks) {
   }
 }
 
+// Mode 1 on an L-BFGS-B clone: the bound-constrained subproblems reach the
+// optimum; mode 1 makes no first-order multiplier step, so the code the run
+// ends with depends on the outer loop's stop rules and is not checked here.
+TEST_F(AugLagrSolve, Hs071OnBoundConstrainedClones) {
+  const zvtest::KnownModel known = zvtest::buildHs071(ctx());
+  const Outcome out = solveWith(ctx(), ZV_AL_METHOD_BC_LBFGSB, 4, 2);
+  EXPECT_LE(out.relFeas, kFeasTarget) << out.rc;
+  EXPECT_NEAR(out.f, known.f, 1e-5 * known.f);
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(out.x[j], known.x[j], 1e-5 * std::fmax(1.0, known.x[j])) << j;
+}
+
 }  // namespace
 }  // namespace altest
