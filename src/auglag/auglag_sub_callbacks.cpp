@@ -7,11 +7,9 @@
 #include "auglag/auglag_debug_files.h"
 #include "auglag/auglag_function.h"
 #include "auglag/auglag_subproblem.h"
-#include "context/compcons_measures.h"
-#include "linalg/timers.h"
+#include "auglag/auglag_termination.h"
 #include "output/iter_log.h"
 #include "solve/feasibility.h"
-#include "solve/optimality.h"
 
 namespace {
 
@@ -21,28 +19,10 @@ constexpr double kRiseFloor = 1e-4;
 constexpr double kRiseFactor = 100.0;
 constexpr int kRiseCount = 5;
 constexpr double kSigmaLimit = 1e16;
-constexpr int kDebugProblem = 1;
 constexpr int kLogEvery = 10;
 
 ZV_context *parentOf(void *userParams) { return static_cast<AugLagrCallbackData *>(userParams)->parent; }
 
-// Times the callback into a parent slot while the parent's debug option is 1.
-class SlotTimer {
- public:
-  SlotTimer(ZV_context *zc, int slot)
-      : timers_(zc->options.debug == kDebugProblem ? zc->timers : nullptr), slot_(slot) {
-    if (timers_ != nullptr) timerStart(timers_, slot_);
-  }
-  ~SlotTimer() {
-    if (timers_ != nullptr) timerAccumulate(timers_, slot_);
-  }
-  SlotTimer(const SlotTimer &) = delete;
-  SlotTimer &operator=(const SlotTimer &) = delete;
-
- private:
-  TimerBlock *timers_;
-  int slot_;
-};
 
 int failureCode(int code) { return code < 0 ? code : kEvalFailed; }
 
@@ -52,7 +32,7 @@ int augLagrSubPuts(const char *, void *) { return 0; }
 
 int augLagrSubEvalFC(ZV_context_ptr, EvalCallback *, EvalRequest *request, EvalResult *result, void *userParams) {
   ZV_context *zc = parentOf(userParams);
-  SlotTimer timer(zc, TIMER_SLOT_AL_FC_CALLBACKS);
+  AugLagrSlotTiming timer(zc, TIMER_SLOT_AL_FC_CALLBACKS);
   int code = 0;
   if (augLagrEvalFC(zc, request->x, result->obj, result->c, &code) != 0) return failureCode(code);
   return 0;
@@ -60,7 +40,7 @@ int augLagrSubEvalFC(ZV_context_ptr, EvalCallback *, EvalRequest *request, EvalR
 
 int augLagrSubEvalGA(ZV_context_ptr, EvalCallback *, EvalRequest *request, EvalResult *result, void *userParams) {
   ZV_context *zc = parentOf(userParams);
-  SlotTimer timer(zc, TIMER_SLOT_AL_GA_CALLBACKS);
+  AugLagrSlotTiming timer(zc, TIMER_SLOT_AL_GA_CALLBACKS);
   AugLagrState *al = augLagrStateOf(zc);
   if (augLagrEvalGA(zc, request->x, result->objGrad, result->jac, al->mult, al->sigma) != 0) {
     return failureCode(zc->returnCode);
@@ -92,21 +72,8 @@ int augLagrSubNewPoint(ZV_context_ptr, const double *x, const double *, void *us
   ++zc->nIters;
   const double feas = feasError(zc, zc->app_x, zc->app_c, nullptr, nullptr, nullptr);
   const double *at = x != nullptr ? x : al->point;  // the clone's iterate
-  std::vector<double> work(static_cast<size_t>(std::max(zc->pre_n, 1)));
-  double stat = 0.0, comp = 0.0;
-  double opt = lagrangianGradient(zc, 0, zc->pre_n, zc->pre_m, zc->pre_nnzJ, zc->pre_l, zc->pre_jac,
-                                  zc->pre_jacIndexVars, zc->pre_jacIndexCons, zc->pre_objGrad, zc->conType,
-                                  zc->pre_cLoBnds, zc->pre_cUpBnds, zc->pre_xBoundKind, zc->pre_xLoBnds,
-                                  zc->pre_xUpBnds, at, zc->pre_c, work.data(), &stat, &comp);
-  al->stationarityErr = stat;
-  al->complementarityErr = comp;
-  if (zc->pre_ncc > 0) {
-    double norm = 0.0, multErr = 0.0;
-    estimateCompConsMultipliers(zc, at, zc->pre_l, work.data(), &norm, &multErr);
-    al->complementarityErr = std::max(al->complementarityErr, multErr);
-    opt = std::max(al->stationarityErr, al->complementarityErr);
-    zc->absOptError = opt;
-  }
+  const double opt = augLagrOptimalityError(zc, al, at);
+  if (zc->pre_ncc > 0) zc->absOptError = opt;
   const int outlev = zc->options.outlev;
   if (outlev >= 3 || (outlev == 2 && zc->nIters % kLogEvery == 0)) {
     const IterLogCounters counters{static_cast<uint32_t>(zc->nIters), static_cast<uint32_t>(zc->nFCEvals)};
