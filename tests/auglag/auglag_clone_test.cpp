@@ -14,11 +14,6 @@ namespace {
 
 constexpr double kFeasTarget = 1e-6;
 
-struct MethodCase {
-  int alMethod;
-  const char *name;
-};
-
 struct Outcome {
   int rc = 0;
   double f = 0.0;
@@ -46,53 +41,64 @@ void expectConverged(const Outcome &out, const std::string &log) {
   EXPECT_LE(out.relFeas, kFeasTarget);
 }
 
-const MethodCase kEqualityMethods[] = {
-    {ZV_AL_METHOD_AUTO, "auto"},
-};
-
-TEST_F(AugLagrSolve, EqualityConstrainedQuadratic) {
-  for (const MethodCase &c : kEqualityMethods) {
-    SCOPED_TRACE(c.name);
-    zvtest::ContextFixture local;
-    zvtest::OutputCapture captured(local.get());
-    ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
-    buildSeparableModel(local.get(), {{0.0, 0.0}, 1.0, 1.0});
-    const Outcome out = solveWith(local.get(), c.alMethod, 2, 1);
-    expectConverged(out, captured.text());
-    EXPECT_NEAR(out.x[0], 0.5, 1e-5);
-    EXPECT_NEAR(out.x[1], 0.5, 1e-5);
-    EXPECT_NEAR(out.f, 0.5, 1e-6);
-    EXPECT_NEAR(std::fabs(out.lambda[0]), 1.0, 1e-4);
-  }
+// min x0^2 + x1^2 on x0 + x1 = 1: (0.5, 0.5), f = 0.5, |lambda| = 1.
+void expectQuadraticOptimum(int alMethod) {
+  SCOPED_TRACE("equality-constrained quadratic");
+  zvtest::ContextFixture local;
+  zvtest::OutputCapture captured(local.get());
+  ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
+  buildSeparableModel(local.get(), {{0.0, 0.0}, 1.0, 1.0});
+  const Outcome out = solveWith(local.get(), alMethod, 2, 1);
+  expectConverged(out, captured.text());
+  EXPECT_NEAR(out.x[0], 0.5, 1e-5);
+  EXPECT_NEAR(out.x[1], 0.5, 1e-5);
+  EXPECT_NEAR(out.f, 0.5, 1e-6);
+  EXPECT_NEAR(std::fabs(out.lambda[0]), 1.0, 1e-4);
 }
 
-const MethodCase kHs071Methods[] = {
-    {ZV_AL_METHOD_AUTO, "auto"},
-};
-
-TEST_F(AugLagrSolve, Hs071WithCallbacks) {
-  for (const MethodCase &c : kHs071Methods) {
-    SCOPED_TRACE(c.name);
-    zvtest::ContextFixture local;
-    zvtest::OutputCapture captured(local.get());
-    ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
-    const zvtest::KnownModel known = zvtest::buildHs071(local.get());
-    const Outcome out = solveWith(local.get(), c.alMethod, 4, 2);
+// HS071 through its evaluation callback; with checkCode false the code the
+// run ends with is not checked.
+void expectHs071Optimum(int alMethod, bool checkCode) {
+  SCOPED_TRACE("HS071");
+  zvtest::ContextFixture local;
+  zvtest::OutputCapture captured(local.get());
+  ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
+  const zvtest::KnownModel known = zvtest::buildHs071(local.get());
+  const Outcome out = solveWith(local.get(), alMethod, 4, 2);
+  if (checkCode) {
     expectConverged(out, captured.text());
-    EXPECT_NEAR(out.f, known.f, 1e-5 * known.f);
-    for (int j = 0; j < 4; ++j) EXPECT_NEAR(out.x[j], known.x[j], 1e-5 * std::fmax(1.0, known.x[j])) << j;
+  } else {
+    EXPECT_LE(out.relFeas, kFeasTarget) << out.rc;
   }
+  EXPECT_NEAR(out.f, known.f, 1e-5 * known.f);
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(out.x[j], known.x[j], 1e-5 * std::fmax(1.0, known.x[j])) << j;
+}
+
+// Whether this build runs the active-set method (it answers -600 without it).
+bool activeSetBuilt() {
+  zvtest::ContextFixture probe;
+  zvtest::OutputCapture quiet(probe.get());
+  EXPECT_EQ(ZV_set_int_param(probe.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG), 0);
+  zvtest::buildSmallQp(probe.get());
+  return ZV_solve(probe.get()) != -600;
+}
+
+// al_method auto: mode 4 on an interior-point clone.
+TEST(AugLagrClone, InteriorPointClones) {
+  expectQuadraticOptimum(ZV_AL_METHOD_AUTO);
+  expectHs071Optimum(ZV_AL_METHOD_AUTO, true);
 }
 
 // Mode 1 on an L-BFGS-B clone: the bound-constrained subproblems reach the
 // optimum; mode 1 makes no first-order multiplier step, so the code the run
 // ends with depends on the outer loop's stop rules and is not checked here.
-TEST_F(AugLagrSolve, Hs071OnBoundConstrainedClones) {
-  const zvtest::KnownModel known = zvtest::buildHs071(ctx());
-  const Outcome out = solveWith(ctx(), ZV_AL_METHOD_BC_LBFGSB, 4, 2);
-  EXPECT_LE(out.relFeas, kFeasTarget) << out.rc;
-  EXPECT_NEAR(out.f, known.f, 1e-5 * known.f);
-  for (int j = 0; j < 4; ++j) EXPECT_NEAR(out.x[j], known.x[j], 1e-5 * std::fmax(1.0, known.x[j])) << j;
+TEST(AugLagrClone, LbfgsbClones) { expectHs071Optimum(ZV_AL_METHOD_BC_LBFGSB, false); }
+
+// Mode 1 on an active-set clone (al_method bc_trnewton).
+TEST(AugLagrClone, ActiveSetClones) {
+  if (!activeSetBuilt()) GTEST_SKIP() << "the active-set method is not in this build";
+  expectQuadraticOptimum(ZV_AL_METHOD_BC_TRNEWTON);
+  expectHs071Optimum(ZV_AL_METHOD_BC_TRNEWTON, true);
 }
 
 }  // namespace
