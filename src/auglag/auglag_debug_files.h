@@ -4,6 +4,7 @@
 #pragma once
 
 #include "auglag/auglag_state.h"
+#include "linalg/timers.h"
 
 constexpr int TIMER_SLOT_AL_SUBPROBLEM = 63;
 constexpr int TIMER_SLOT_AL_FC_CALLBACKS = 64;
@@ -18,3 +19,20 @@ int augLagrOpenDebugFiles(ZV_context *zc);
 void augLagrCloseDebugFiles(ZV_context *zc);
 void augLagrWriteSummaryHeader(ZV_context *zc, AugLagrDebugFiles *files);
 void augLagrWriteSummaryLine(ZV_context *zc, AugLagrDebugFiles *files);
+
+// Times a scope into a wall slot of the context while its debug option is 1.
+class AugLagrSlotTiming {
+ public:
+  AugLagrSlotTiming(ZV_context *zc, int slot) : timers_(zc->options.debug == 1 ? zc->timers : nullptr), slot_(slot) {
+    if (timers_ != nullptr) timerStart(timers_, slot_);
+  }
+  ~AugLagrSlotTiming() {
+    if (timers_ != nullptr) timerAccumulate(timers_, slot_);
+  }
+  AugLagrSlotTiming(const AugLagrSlotTiming &) = delete;
+  AugLagrSlotTiming &operator=(const AugLagrSlotTiming &) = delete;
+
+ private:
+  TimerBlock *timers_;
+  int slot_;
+};

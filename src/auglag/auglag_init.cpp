@@ -1,6 +1,6 @@
 // Set-up of a run of the augmented Lagrangian method and its start point.
-// The set-up answers -1 for a maximisation, for a mode whose subproblem
-// solver is not built in, or when the debug files cannot be opened.
+// The set-up answers -1 for a maximisation, for an LP method on a model
+// that is not an LP, or when the debug files cannot be opened.
 #include <algorithm>
 #include <cstdio>
 
@@ -12,7 +12,6 @@
 #include "output/iter_log.h"
 #include "output/message.h"
 #include "presolve/classify.h"
-#include "solve/algorithm_registry.h"
 #include "solve/feasibility.h"
 
 namespace {
@@ -86,10 +85,6 @@ int augLagrInit(ZV_context *zc) {
     std::fflush(stdout);
     return -1;
   }
-  if (al->mode == AUGLAG_MODE_BOUND_CLONE || al->mode == AUGLAG_MODE_ELASTIC_CLONE) {
-    reportAlgorithmNotAvailable(zc, ALGORITHM_AUGLAG);
-    return -1;
-  }
   if (augLagrOpenDebugFiles(zc) == 0) {
     zc->solveState = SOLVE_STATE_DONE;
     return -1;
@@ -130,7 +125,9 @@ int augLagrInit(ZV_context *zc) {
     al->sigma = al->nu * al->pweight;
     al->primalStep = al->nu / al->pweight;
   } else {
-    al->subproblemKind = AUGLAG_SUB_PROJECTED_GRAD;
+    al->subproblemKind = al->mode == AUGLAG_MODE_BOUND_CLONE     ? AUGLAG_SUB_BOUND_CLONE
+                         : al->mode == AUGLAG_MODE_ELASTIC_CLONE ? AUGLAG_SUB_ELASTIC_CLONE
+                                                                 : AUGLAG_SUB_PROJECTED_GRAD;
     al->sigma = augLagrInitialPenalty(zc, al);
     al->primalStep = 1.0;
   }

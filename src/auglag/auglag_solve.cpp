@@ -10,6 +10,7 @@
 #include "auglag/auglag_pdlp_frame.h"
 #include "auglag/auglag_penalty.h"
 #include "auglag/auglag_point_updates.h"
+#include "auglag/auglag_subproblem.h"
 #include "auglag/auglag_termination.h"
 #include "eval/dispatchers.h"
 #include "linalg/timers.h"
@@ -58,15 +59,25 @@ void evaluateAtPoint(ZV_context *zc) {
   }
 }
 
-void subproblemStep(ZV_context *zc, AugLagrState *al) {
+bool onClone(const AugLagrState *al) {
+  return al->mode == AUGLAG_MODE_BOUND_CLONE || al->mode == AUGLAG_MODE_ELASTIC_CLONE;
+}
+
+// The step's code: -600 when the clone cannot be built or its solve was
+// refused, else 0.
+int subproblemStep(ZV_context *zc, AugLagrState *al) {
   const bool timed = augLagrDebugOn(zc);
+  int rc = 0;
   if (timed) timerStart(zc->timers, TIMER_SLOT_AL_SUBPROBLEM);
   if (al->subproblemKind == AUGLAG_SUB_PROJECTED_GRAD) {
     augLagrBoundSubproblem(zc);
   } else if (al->subproblemKind == AUGLAG_SUB_PDLP) {
     augLagrPdlpPeriod(zc, al);
+  } else if (augLagrSolveSubproblem(zc) == kRefusedCode) {
+    rc = kRefusedCode;
   }
   if (timed) timerAccumulate(zc->timers, TIMER_SLOT_AL_SUBPROBLEM);
+  return rc;
 }
 
 void logIteration(ZV_context *zc, AugLagrState *al) {
@@ -137,11 +148,16 @@ void augLagrSolveMode(ZV_context *zc, int mode) {
     }
     logIteration(zc, al);
     if (al->mode != AUGLAG_MODE_PDLP) augLagrUpdatePenalty(zc, al);
-    // Modes 2 and 5 count outer iterations (in modes 1 and 4 the
-    // subproblem's new-point callback counts its own).
-    ++zc->nIters;
+    // Modes 2 and 5 count outer iterations; in modes 1 and 4 the clone's
+    // new-point callback counts its iterates.
+    if (!onClone(al)) ++zc->nIters;
     ++zc->itersSinceRestart;
-    subproblemStep(zc, al);
+    // Only the clone's iterates count iterations: without them the loop
+    // would never reach its limit, so the run ends at once.
+    if (subproblemStep(zc, al) == kRefusedCode) {
+      zc->returnCode = kRefusedCode;
+      break;
+    }
     evaluateAtPoint(zc);
     if (zc->returnCode < 0) break;
     if (al->mode == AUGLAG_MODE_PDLP) augLagrPdlpUpdateWeight(zc, al);

@@ -34,23 +34,7 @@ constexpr int kLpDualSimplex = 2;
 int pick(bool feasible, int feasibleCode, int infeasibleCode) { return feasible ? feasibleCode : infeasibleCode; }
 
 // The optimality error at the point with pre_l; sets the two parts.
-double optimalityError(ZV_context *zc, AugLagrState *al) {
-  std::vector<double> work(static_cast<size_t>(std::max(zc->pre_n, 1)));
-  double stat = 0.0, comp = 0.0;
-  double err = lagrangianGradient(zc, 0, zc->pre_n, zc->pre_m, zc->pre_nnzJ, zc->pre_l, zc->pre_jac,
-                                  zc->pre_jacIndexVars, zc->pre_jacIndexCons, zc->pre_objGrad, zc->conType,
-                                  zc->pre_cLoBnds, zc->pre_cUpBnds, zc->pre_xBoundKind, zc->pre_xLoBnds,
-                                  zc->pre_xUpBnds, al->point, zc->pre_c, work.data(), &stat, &comp);
-  al->stationarityErr = stat;
-  al->complementarityErr = comp;
-  if (zc->pre_ncc > 0) {
-    double norm = 0.0, multErr = 0.0;
-    estimateCompConsMultipliers(zc, al->point, zc->pre_l, work.data(), &norm, &multErr);
-    al->complementarityErr = std::max(al->complementarityErr, multErr);
-    err = std::max(al->stationarityErr, al->complementarityErr);
-  }
-  return err;
-}
+double optimalityError(ZV_context *zc, AugLagrState *al) { return augLagrOptimalityError(zc, al, al->point); }
 
 // Mode 5 makes no multiplier step of its own: the shifted multipliers
 // lambda + sigma r of the point are offered as an estimate and kept (in
@@ -172,6 +156,24 @@ void askForLpMultipliers(ZV_context *zc, AugLagrState *al) {
 
 }  // namespace
 
+double augLagrOptimalityError(ZV_context *zc, AugLagrState *al, const double *x) {
+  std::vector<double> work(static_cast<size_t>(std::max(zc->pre_n, 1)));
+  double stat = 0.0, comp = 0.0;
+  double err = lagrangianGradient(zc, 0, zc->pre_n, zc->pre_m, zc->pre_nnzJ, zc->pre_l, zc->pre_jac,
+                                  zc->pre_jacIndexVars, zc->pre_jacIndexCons, zc->pre_objGrad, zc->conType,
+                                  zc->pre_cLoBnds, zc->pre_cUpBnds, zc->pre_xBoundKind, zc->pre_xLoBnds,
+                                  zc->pre_xUpBnds, x, zc->pre_c, work.data(), &stat, &comp);
+  al->stationarityErr = stat;
+  al->complementarityErr = comp;
+  if (zc->pre_ncc > 0) {
+    double norm = 0.0, multErr = 0.0;
+    estimateCompConsMultipliers(zc, x, zc->pre_l, work.data(), &norm, &multErr);
+    al->complementarityErr = std::max(al->complementarityErr, multErr);
+    err = std::max(al->stationarityErr, al->complementarityErr);
+  }
+  return err;
+}
+
 int augLagrCheckTermination(ZV_context *zc) {
   AugLagrState *al = augLagrStateOf(zc);
   const SolverOptions &o = zc->options;
@@ -188,7 +190,9 @@ int augLagrCheckTermination(ZV_context *zc) {
   al->prevFeasErr = zc->absFeasError;
   measureAndTest(zc, al, false, true, feasTarget, optTarget);
   const int rc = zc->returnCode;
-  if (zc->terminationFlag == 0 && (rc == -101 || rc == -102 || rc == -103)) {
+  // Inside the estimate's own clone another estimate would nest without end.
+  const bool mayEstimate = zc->cloneKind != CLONE_MULTIPLIER_LP;
+  if (mayEstimate && zc->terminationFlag == 0 && (rc == -101 || rc == -102 || rc == -103)) {
     askForLpMultipliers(zc, al);
     measureAndTest(zc, al, true, false, feasTarget, optTarget);
   }

@@ -2,25 +2,16 @@
 
 #include <algorithm>
 
+#include "auglag/auglag_debug_files.h"
 #include "linalg/timers.h"
 #include "presolve/classify.h"
 
 namespace {
 
 // Times a product into its slot while the option debug is 1.
-class ProductTiming {
+class ProductTiming : public AugLagrSlotTiming {
  public:
-  explicit ProductTiming(ZV_context *zc) : timers_(zc->options.debug == 1 ? zc->timers : nullptr) {
-    if (timers_ != nullptr) timerStart(timers_, kTimerSlotPdlpProducts);
-  }
-  ~ProductTiming() {
-    if (timers_ != nullptr) timerAccumulate(timers_, kTimerSlotPdlpProducts);
-  }
-  ProductTiming(const ProductTiming &) = delete;
-  ProductTiming &operator=(const ProductTiming &) = delete;
-
- private:
-  TimerBlock *timers_;
+  explicit ProductTiming(ZV_context *zc) : AugLagrSlotTiming(zc, kTimerSlotPdlpProducts) {}
 };
 
 // gy = d_row (axb - b) + S slacks, in place when gy is axb.

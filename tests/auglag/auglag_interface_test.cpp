@@ -31,12 +31,9 @@ TEST_F(AugLagrSolve, RefusedRunsEndWithMinus600) {
     const char *logLine;     // through the message routine
   };
   const char *const maxLine = "AugLagr: I cannot yet solve maximization.\n";
-  const char *const notAvailable =
-      "ERROR: The augmented Lagrangian algorithm is not available in this build of Zorvan.";
   const Case cases[] = {
       {1, 0, maxLine, nullptr},
       {1, 2, maxLine, nullptr},
-      {0, 2, nullptr, notAvailable},  // the default method solves on a clone
   };
   for (const Case &c : cases) {
     zvtest::ContextFixture local;
