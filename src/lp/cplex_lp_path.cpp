@@ -43,7 +43,7 @@ bool editProblem(ZV_context *zc, CplexLibrary *lib, const LpEngineArgs &a, int m
     return false;
   }
   if (mode == LP_LOAD_CHANGE_ALL) {
-    const int32_t *cols = zc->activeSetState->lp.colIndex;
+    const int32_t *cols = a.colIndex;
     if (lib->chgCoefList(env, lib->lp, a.nnz, a.rowIndex, cols, a.values) != 0) {
       engineLpNote(zc, "Failed to change matrix coefficients.\n");
       return false;

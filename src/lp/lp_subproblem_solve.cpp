@@ -125,6 +125,7 @@ int solveLpSubproblem(ZV_context *zc) {
     a.cost = lp.cost;
     a.colStarts = as->lpMatStart;
     a.rowIndex = as->lpMatIndex;
+    a.colIndex = lp.colIndex;
     a.values = lp.values;
     a.colLower = lp.colLower;
     a.colUpper = lp.colUpper;

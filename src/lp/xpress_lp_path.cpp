@@ -70,7 +70,7 @@ bool editProblem(ZV_context *zc, XpressLibrary *lib, const LpEngineArgs &a, int 
     return false;
   }
   if (mode == LP_LOAD_CHANGE_ALL) {
-    const int32_t *cols = zc->activeSetState->lp.colIndex;
+    const int32_t *cols = a.colIndex;
     if (lib->chgMCoef(p, static_cast<int>(a.nnz), a.rowIndex, cols, a.values) != 0) {
       engineLpNote(zc, "Failed to change matrix coefficients.\n");
       return false;
