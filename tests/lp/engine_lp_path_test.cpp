@@ -2,7 +2,6 @@
 // that records every call and answers from a script: the settings and data
 // the engines get by load mode, the status and basis maps, failed calls,
 // the loader's errors, teardown and a clone's copy.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +16,7 @@
 #include "context/fatal_error.h"
 #include "lp/engine_lp_paths.h"
 #include "lp/lp_subproblem.h"
-#include "lp/stub_lp_engine.h"
+#include "lp/stub_lp_access.h"
 #include "support/algorithm_slot.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"
@@ -25,17 +24,9 @@
 
 namespace {
 
+using namespace stublp;
+
 enum Engine { CPLEX = ZV_ACT_LPSOLVER_CPLEX, XPRESS = ZV_ACT_LPSOLVER_XPRESS };
-
-// The stub's record (the library the context opens is this same instance).
-StubLpEngine &stub() {
-  static void *handle = dlopen(ZV_STUB_LP_FULL, RTLD_NOW);
-  using Get = StubLpEngine *(*)();
-  static StubLpEngine *record = reinterpret_cast<Get>(dlsym(handle, "zv_stub_lp_engine"))();
-  return *record;
-}
-
-void resetStub() { std::memset(&stub(), 0, sizeof(StubLpEngine)); }
 
 // An LP of two step columns and one elastic column; row 0 is the equality.
 struct SmallLp {
@@ -112,28 +103,6 @@ int runOnStub(Engine engine, const Settings &s, const std::function<void(ZV_cont
   const int rc = ZV_solve(zc.get());
   if (output != nullptr) *output = out.text();
   return rc;
-}
-
-// The last value the stub got for integer parameter / control `id`.
-int64_t lastInt(int id) {
-  const StubLpEngine &s = stub();
-  for (int k = s.nIntSets - 1; k >= 0; --k) {
-    if (s.intIds[k] == id) return s.intValues[k];
-  }
-  return -999;
-}
-double lastDouble(int id) {
-  const StubLpEngine &s = stub();
-  for (int k = s.nDblSets - 1; k >= 0; --k) {
-    if (s.dblIds[k] == id) return s.dblValues[k];
-  }
-  return -999.0;
-}
-int countCalls(const char *name) {
-  const StubLpEngine &s = stub();
-  int count = 0;
-  for (int k = 0; k < s.nCalls; ++k) count += std::strcmp(s.calls[k], name) == 0;
-  return count;
 }
 
 TEST(EngineLpPath, MissingEntryPointEndsTheSolveWithMinus501) {

@@ -27,7 +27,7 @@ typedef struct StubLpEngine {
   char boundWhich[4][STUB_MAX];
   double boundValue[4][STUB_MAX];
   /* Columns deleted (CPXLdelsetcols flags set, or XPRSdelcols count). */
-  int deletedCols;
+  int deletedCols, deletedIndex[STUB_MAX];
   char lastFlags[8];
   /* Objects made and released. */
   int envOpens, envCloses, probCreates, probFrees, inits, ends, copies, controlCopies;

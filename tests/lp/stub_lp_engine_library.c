@@ -196,7 +196,9 @@ EXPORT int CPXLgetx(void *env, void *lp, double *x, int begin, int end) {
 EXPORT int CPXLdelsetcols(void *env, void *lp, int *flags) {
   (void)env;
   (void)lp;
-  for (int j = 0; j < stub.ncols; ++j) stub.deletedCols += flags[j] != 0;
+  for (int j = 0; j < stub.ncols; ++j) {
+    if (flags[j] != 0 && stub.deletedCols < STUB_MAX) stub.deletedIndex[stub.deletedCols++] = j;
+  }
   return record("CPXLdelsetcols");
 }
 
@@ -359,7 +361,6 @@ EXPORT int XPRSgetqobj(void *p, int c1, int c2, double *v) {
 #endif
 EXPORT int XPRSdelcols(void *p, int n, const int *idx) {
   (void)p;
-  (void)idx;
-  stub.deletedCols += n;
+  for (int k = 0; k < n && stub.deletedCols < STUB_MAX; ++k) stub.deletedIndex[stub.deletedCols++] = idx[k];
   return record("XPRSdelcols");
 }
