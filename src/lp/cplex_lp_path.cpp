@@ -70,8 +70,7 @@ bool editProblem(ZV_context *zc, CplexLibrary *lib, const LpEngineArgs &a, int m
 bool loadProblem(ZV_context *zc, CplexLibrary *lib, const LpEngineArgs &a) {
   std::vector<char> senses;
   lpRowSenses(a.nrows, a.mEq, senses);
-  std::vector<int32_t> lengths(static_cast<size_t>(a.ncols));
-  for (int32_t j = 0; j < a.ncols; ++j) lengths[j] = static_cast<int32_t>(a.colStarts[j + 1] - a.colStarts[j]);
+  const std::vector<int32_t> lengths = lpColumnLengths(a.ncols, a.colStarts);
   const int rc = lib->copyLp(lib->env, lib->lp, a.ncols, a.nrows, kMinimise, a.cost, a.rowLower, senses.data(),
                              a.colStarts, lengths.data(), a.rowIndex, a.values, a.colLower, a.colUpper, nullptr);
   if (rc != 0) {

@@ -41,6 +41,12 @@ void lpRowSenses(int32_t nrows, int32_t mEq, std::vector<char> &senses) {
   std::fill(senses.begin(), senses.begin() + std::min(std::max(mEq, 0), nrows), 'E');
 }
 
+std::vector<int32_t> lpColumnLengths(int32_t ncols, const int64_t *starts) {
+  std::vector<int32_t> lengths(static_cast<size_t>(std::max(ncols, 0)));
+  for (int32_t j = 0; j < ncols; ++j) lengths[j] = static_cast<int32_t>(starts[j + 1] - starts[j]);
+  return lengths;
+}
+
 void lpIndexRange(int32_t count, std::vector<int32_t> &indices) {
   indices.resize(static_cast<size_t>(std::max(count, 0)));
   for (int32_t k = 0; k < count; ++k) indices[k] = k;

@@ -18,6 +18,8 @@ int64_t xpressLpTimeLimit(const ZV_context *zc);
 
 // 'E' for the first mEq rows, 'G' for the others.
 void lpRowSenses(int32_t nrows, int32_t mEq, std::vector<char> &senses);
+// Column lengths from the 64-bit column starts.
+std::vector<int32_t> lpColumnLengths(int32_t ncols, const int64_t *starts);
 // 0, 1, ..., count - 1.
 void lpIndexRange(int32_t count, std::vector<int32_t> &indices);
 

@@ -23,12 +23,6 @@ constexpr int kDualAlgorithm = 2;
 constexpr int kMinimise = 1;
 constexpr int kOptimal = 1;
 
-std::vector<int32_t> columnLengths(const MultiplierLpData &lp) {
-  std::vector<int32_t> lengths(static_cast<size_t>(lp.ncols));
-  for (int32_t j = 0; j < lp.ncols; ++j) lengths[j] = static_cast<int32_t>(lp.starts[j + 1] - lp.starts[j]);
-  return lengths;
-}
-
 void noteStatus(ZV_context *zc, int status) {
   if (status != kOptimal && zc->options.debug == ZV_DEBUG_PROBLEM && zc->options.outlev > 0) {
     lpDebugLine(zc, AS_DEBUG_LP, "Error in LP2 solve: status=%d\n", status);
@@ -54,7 +48,7 @@ int32_t solveMultiplierLpCplex(ZV_context *zc, MultiplierLpData &lp, int iterati
   if (rc != 0) engineLpNote(zc, "Failure to set optimality tolerance:  %d.\n", rc);
   const std::vector<char> senses(static_cast<size_t>(lp.nrows), 'E');
   const std::vector<double> ranges(static_cast<size_t>(lp.nrows), 0.0);
-  const std::vector<int32_t> lengths = columnLengths(lp);
+  const std::vector<int32_t> lengths = lpColumnLengths(lp.ncols, lp.starts.data());
   rc = lib->copyLp(env, lib->lp2, lp.ncols, lp.nrows, kMinimise, lp.cost.data(), lp.rowLower.data(), senses.data(),
                    lp.starts.data(), lengths.data(), lp.rowIndex.data(), lp.values.data(), lp.colLower.data(),
                    lp.colUpper.data(), ranges.data());
@@ -94,7 +88,7 @@ int32_t solveMultiplierLpXpress(ZV_context *zc, MultiplierLpData &lp, int iterat
   rc = lib->setDblControl(p, XPRS_CONTROL_OPTTOL, kXpressTolerance);
   if (rc != 0) engineLpNote(zc, "Failure to set optimality tolerance:  %d.\n", rc);
   const std::vector<char> senses(static_cast<size_t>(lp.nrows), 'E');
-  const std::vector<int32_t> lengths = columnLengths(lp);
+  const std::vector<int32_t> lengths = lpColumnLengths(lp.ncols, lp.starts.data());
   rc = lib->loadLp64(p, "lp2", lp.ncols, lp.nrows, senses.data(), lp.rowLower.data(), nullptr, lp.cost.data(),
                      lp.starts.data(), lengths.data(), lp.rowIndex.data(), lp.values.data(), lp.colLower.data(),
                      lp.colUpper.data());

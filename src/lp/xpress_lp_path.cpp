@@ -41,8 +41,7 @@ void setEngineOptions(ZV_context *zc, XpressLibrary *lib, int32_t ncols) {
 bool loadProblem(ZV_context *zc, XpressLibrary *lib, const LpEngineArgs &a, bool qp, const char *failure) {
   std::vector<char> senses;
   lpRowSenses(a.nrows, a.mEq, senses);
-  std::vector<int32_t> lengths(static_cast<size_t>(a.ncols));
-  for (int32_t j = 0; j < a.ncols; ++j) lengths[j] = static_cast<int32_t>(a.colStarts[j + 1] - a.colStarts[j]);
+  const std::vector<int32_t> lengths = lpColumnLengths(a.ncols, a.colStarts);
   xpress::Prob p = zc->xpressProblem;
   const int rc =
       qp ? lib->loadQp64(p, "lp", a.ncols, a.nrows, senses.data(), a.rowLower, nullptr, a.cost, a.colStarts,
