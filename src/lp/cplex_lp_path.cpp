@@ -20,17 +20,12 @@ constexpr int kStatusInfeasibleOrUnbounded = 4;
 constexpr int kMethodPrimal = 1, kMethodDual = 2, kMethodBarrier = 4;
 
 void setEngineOptions(ZV_context *zc, CplexLibrary *lib, int32_t ncols) {
-  cplex::Env env = lib->env;
-  int rc = lib->setIntParam(env, CPLEX_PARAM_DATACHECK, 0);
-  if (rc != 0) engineLpNote(zc, "Failure to turn on/off data checking, error %d.\n", rc);
-  rc = lib->setIntParam(env, CPLEX_PARAM_PRESOLVE, zc->options.act_lppresolve == ZV_ACT_LPPRESOLVE_ON ? 1 : 0);
-  if (rc != 0) engineLpNote(zc, "Failure to turn off presolve, error %d.\n", rc);
-  rc = lib->setIntParam(env, CPLEX_PARAM_ITLIMIT, clpLpIterationLimit(zc, ncols));
-  if (rc != 0) engineLpNote(zc, "Failure to set simplex iteration limit: %d.\n", rc);
-  rc = lib->setDblParam(env, CPLEX_PARAM_FEASTOL, cplexLpFeasTol(zc));
-  if (rc != 0) engineLpNote(zc, "Failure to set feasibility tolerance: %d.\n", rc);
-  rc = lib->setDblParam(env, CPLEX_PARAM_OPTTOL, kOptTol);
-  if (rc != 0) engineLpNote(zc, "Failure to set optimality tolerance:  %d.\n", rc);
+  engineLpCheck(zc, lib->setIntParam(lib->env, CPLEX_PARAM_DATACHECK, 0),
+                "Failure to turn on/off data checking, error %d.\n");
+  const int presolve = zc->options.act_lppresolve == ZV_ACT_LPPRESOLVE_ON ? 1 : 0;
+  engineLpCheck(zc, lib->setIntParam(lib->env, CPLEX_PARAM_PRESOLVE, presolve),
+                "Failure to turn off presolve, error %d.\n");
+  setCplexLimits(zc, lib, lib->env, clpLpIterationLimit(zc, ncols), cplexLpFeasTol(zc), kOptTol);
 }
 
 // The edits of modes 1-3; false when one fails.
@@ -90,9 +85,8 @@ int methodOf(int32_t algorithm) {
 }
 
 bool optimise(ZV_context *zc, CplexLibrary *lib, int method) {
-  int rc = lib->setIntParam(lib->env, CPLEX_PARAM_LPMETHOD, method);
-  if (rc != 0) engineLpNote(zc, "Failure to set LP algorithm %d.\n", rc);
-  rc = lib->lpOpt(lib->env, lib->lp);
+  engineLpCheck(zc, lib->setIntParam(lib->env, CPLEX_PARAM_LPMETHOD, method), "Failure to set LP algorithm %d.\n");
+  const int rc = lib->lpOpt(lib->env, lib->lp);
   if (rc == 0) return true;
   engineLpNote(zc, "Failed to optimize LP (status = %d).\n", rc);
   return false;

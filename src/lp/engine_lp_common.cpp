@@ -8,6 +8,8 @@
 #include "activeset/active_set_state.h"
 #include "linalg/timers.h"
 #include "lp/lp_subproblem.h"
+#include "platform/lpengine/cplex_library.h"
+#include "platform/lpengine/xpress_library.h"
 #include "presolve/presolve_data.h"
 #include "zorvan_params.h"
 
@@ -17,6 +19,7 @@ constexpr double kNodeFeasTol = 1e-10;
 constexpr double kCplexMinFeasTol = 1e-9;
 constexpr double kCplexMaxFeasTol = 1e-4;
 constexpr double kLongestTimeLimit = 2147483647.0;
+constexpr int kDualAlgorithm = 2;
 
 }  // namespace
 
@@ -112,6 +115,36 @@ void engineLpNote(const ZV_context *zc, const char *format, ...) {
   va_start(args, format);
   std::vfprintf(stderr, format, args);
   va_end(args);
+}
+
+void engineLpCheck(const ZV_context *zc, int rc, const char *format) {
+  if (rc != 0) engineLpNote(zc, format, rc);
+}
+
+void setCplexLimits(const ZV_context *zc, CplexLibrary *lib, void *env, int64_t iterations, double feasTol,
+                    double optTol) {
+  engineLpCheck(zc, lib->setIntParam(env, CPLEX_PARAM_ITLIMIT, iterations),
+                "Failure to set simplex iteration limit: %d.\n");
+  engineLpCheck(zc, lib->setDblParam(env, CPLEX_PARAM_FEASTOL, feasTol), "Failure to set feasibility tolerance: %d.\n");
+  engineLpCheck(zc, lib->setDblParam(env, CPLEX_PARAM_OPTTOL, optTol), "Failure to set optimality tolerance:  %d.\n");
+}
+
+void setXpressLimits(const ZV_context *zc, XpressLibrary *lib, void *prob, int64_t iterations, double feasTol,
+                     double optTol) {
+  engineLpCheck(zc, lib->setIntControl64(prob, XPRS_CONTROL_ITERLIMIT, iterations),
+                "Failure to set simplex iteration limit: %d.\n");
+  engineLpCheck(zc, lib->setDblControl(prob, XPRS_CONTROL_FEASTOL, feasTol),
+                "Failure to set feasibility tolerance: %d.\n");
+  engineLpCheck(zc, lib->setDblControl(prob, XPRS_CONTROL_OPTTOL, optTol),
+                "Failure to set optimality tolerance:  %d.\n");
+}
+
+void setXpressQuiet(const ZV_context *zc, XpressLibrary *lib, void *prob) {
+  engineLpCheck(zc, lib->setCheckedMode(0), "Failure to turn off data checking, error %d.\n");
+  engineLpCheck(zc, lib->setIntControl64(prob, XPRS_CONTROL_OUTPUTLOG, 0),
+                "Failure to turn on screen indicator, error %d.\n");
+  engineLpCheck(zc, lib->setIntControl64(prob, XPRS_CONTROL_DEFAULTALG, kDualAlgorithm),
+                "Failure to set LP algorithm %d.\n");
 }
 
 void engineLpCallFailed(ZV_context *zc, const LpEngineArgs &a) {

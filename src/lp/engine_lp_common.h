@@ -38,6 +38,20 @@ int32_t lpRowStatusFromXpress(int code);
 
 // With debug = 1 and outlev > 0, one line on standard error.
 void engineLpNote(const ZV_context *zc, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// engineLpNote(zc, format, rc) when rc is not 0.
+void engineLpCheck(const ZV_context *zc, int rc, const char *format);
+
+struct CplexLibrary;
+struct XpressLibrary;
+// The iteration limit and the feasibility and optimality tolerances of a
+// CPLEX environment or an Xpress problem.
+void setCplexLimits(const ZV_context *zc, CplexLibrary *lib, void *env, int64_t iterations, double feasTol,
+                    double optTol);
+void setXpressLimits(const ZV_context *zc, XpressLibrary *lib, void *prob, int64_t iterations, double feasTol,
+                     double optTol);
+// Xpress without argument checking and output log, dual by default.
+void setXpressQuiet(const ZV_context *zc, XpressLibrary *lib, void *prob);
+
 // A failed load, edit, optimise or query: status 3, the model reloaded
 // whole next time.
 void engineLpCallFailed(ZV_context *zc, const LpEngineArgs &a);

@@ -19,7 +19,6 @@ constexpr double kCplexTolerance = 1e-9;
 constexpr double kXpressTolerance = 1e-10;
 constexpr int kDataCheckOn = 1;
 constexpr int kMethodDual = 2;
-constexpr int kDualAlgorithm = 2;
 constexpr int kMinimise = 1;
 constexpr int kOptimal = 1;
 
@@ -36,20 +35,14 @@ int32_t solveMultiplierLpCplex(ZV_context *zc, MultiplierLpData &lp, int iterati
   lp.solution.assign(static_cast<size_t>(lp.ncols), 0.0);
   if (lib->lp2 == nullptr) return LP_STATUS_FAILED;
   cplex::Env env = lib->env2;
-  int rc = lib->setIntParam(env, CPLEX_PARAM_DATACHECK, kDataCheckOn);
-  if (rc != 0) engineLpNote(zc, "Failure to turn on data checking, error %d.\n", rc);
-  rc = lib->setIntParam(env, CPLEX_PARAM_LPMETHOD, kMethodDual);
-  if (rc != 0) engineLpNote(zc, "Failure to set LP algorithm %d.\n", rc);
-  rc = lib->setIntParam(env, CPLEX_PARAM_ITLIMIT, iterationLimit);
-  if (rc != 0) engineLpNote(zc, "Failure to set simplex iteration limit: %d.\n", rc);
-  rc = lib->setDblParam(env, CPLEX_PARAM_FEASTOL, kCplexTolerance);
-  if (rc != 0) engineLpNote(zc, "Failure to set feasibility tolerance: %d.\n", rc);
-  rc = lib->setDblParam(env, CPLEX_PARAM_OPTTOL, kCplexTolerance);
-  if (rc != 0) engineLpNote(zc, "Failure to set optimality tolerance:  %d.\n", rc);
+  engineLpCheck(zc, lib->setIntParam(env, CPLEX_PARAM_DATACHECK, kDataCheckOn),
+                "Failure to turn on data checking, error %d.\n");
+  engineLpCheck(zc, lib->setIntParam(env, CPLEX_PARAM_LPMETHOD, kMethodDual), "Failure to set LP algorithm %d.\n");
+  setCplexLimits(zc, lib, env, iterationLimit, kCplexTolerance, kCplexTolerance);
   const std::vector<char> senses(static_cast<size_t>(lp.nrows), 'E');
   const std::vector<double> ranges(static_cast<size_t>(lp.nrows), 0.0);
   const std::vector<int32_t> lengths = lpColumnLengths(lp.ncols, lp.starts.data());
-  rc = lib->copyLp(env, lib->lp2, lp.ncols, lp.nrows, kMinimise, lp.cost.data(), lp.rowLower.data(), senses.data(),
+  int rc = lib->copyLp(env, lib->lp2, lp.ncols, lp.nrows, kMinimise, lp.cost.data(), lp.rowLower.data(), senses.data(),
                    lp.starts.data(), lengths.data(), lp.rowIndex.data(), lp.values.data(), lp.colLower.data(),
                    lp.colUpper.data(), ranges.data());
   if (rc != 0) {
@@ -75,21 +68,11 @@ int32_t solveMultiplierLpXpress(ZV_context *zc, MultiplierLpData &lp, int iterat
   lp.solution.assign(static_cast<size_t>(lp.ncols), 0.0);
   xpress::Prob p = lib->prob2;
   if (p == nullptr) return LP_STATUS_FAILED;
-  int rc = lib->setCheckedMode(0);
-  if (rc != 0) engineLpNote(zc, "Failure to turn off data checking, error %d.\n", rc);
-  rc = lib->setIntControl64(p, XPRS_CONTROL_OUTPUTLOG, 0);
-  if (rc != 0) engineLpNote(zc, "Failure to turn on screen indicator, error %d.\n", rc);
-  rc = lib->setIntControl64(p, XPRS_CONTROL_DEFAULTALG, kDualAlgorithm);
-  if (rc != 0) engineLpNote(zc, "Failure to set LP algorithm %d.\n", rc);
-  rc = lib->setIntControl64(p, XPRS_CONTROL_ITERLIMIT, iterationLimit);
-  if (rc != 0) engineLpNote(zc, "Failure to set simplex iteration limit: %d.\n", rc);
-  rc = lib->setDblControl(p, XPRS_CONTROL_FEASTOL, kXpressTolerance);
-  if (rc != 0) engineLpNote(zc, "Failure to set feasibility tolerance: %d.\n", rc);
-  rc = lib->setDblControl(p, XPRS_CONTROL_OPTTOL, kXpressTolerance);
-  if (rc != 0) engineLpNote(zc, "Failure to set optimality tolerance:  %d.\n", rc);
+  setXpressQuiet(zc, lib, p);
+  setXpressLimits(zc, lib, p, iterationLimit, kXpressTolerance, kXpressTolerance);
   const std::vector<char> senses(static_cast<size_t>(lp.nrows), 'E');
   const std::vector<int32_t> lengths = lpColumnLengths(lp.ncols, lp.starts.data());
-  rc = lib->loadLp64(p, "lp2", lp.ncols, lp.nrows, senses.data(), lp.rowLower.data(), nullptr, lp.cost.data(),
+  int rc = lib->loadLp64(p, "lp2", lp.ncols, lp.nrows, senses.data(), lp.rowLower.data(), nullptr, lp.cost.data(),
                      lp.starts.data(), lengths.data(), lp.rowIndex.data(), lp.values.data(), lp.colLower.data(),
                      lp.colUpper.data());
   if (rc != 0) {

@@ -16,25 +16,15 @@
 namespace {
 
 constexpr double kOptTol = 1e-8;
-constexpr int kDualAlgorithm = 2;
 constexpr int64_t kStatusOptimal = 1;
 
 void setEngineOptions(ZV_context *zc, XpressLibrary *lib, int32_t ncols) {
   xpress::Prob p = zc->xpressProblem;
-  int rc = lib->setCheckedMode(0);
-  if (rc != 0) engineLpNote(zc, "Failure to turn off data checking, error %d.\n", rc);
-  rc = lib->setIntControl64(p, XPRS_CONTROL_OUTPUTLOG, 0);
-  if (rc != 0) engineLpNote(zc, "Failure to turn on screen indicator, error %d.\n", rc);
-  rc = lib->setIntControl64(p, XPRS_CONTROL_PRESOLVE, zc->options.act_lppresolve == ZV_ACT_LPPRESOLVE_ON ? 1 : 0);
-  if (rc != 0) engineLpNote(zc, "Failure to turn off presolve, error %d.\n", rc);
-  rc = lib->setIntControl64(p, XPRS_CONTROL_DEFAULTALG, kDualAlgorithm);
-  if (rc != 0) engineLpNote(zc, "Failure to set LP algorithm %d.\n", rc);
-  rc = lib->setIntControl64(p, XPRS_CONTROL_ITERLIMIT, clpLpIterationLimit(zc, ncols));
-  if (rc != 0) engineLpNote(zc, "Failure to set simplex iteration limit: %d.\n", rc);
-  rc = lib->setDblControl(p, XPRS_CONTROL_FEASTOL, engineLpFeasTol(zc));
-  if (rc != 0) engineLpNote(zc, "Failure to set feasibility tolerance: %d.\n", rc);
-  rc = lib->setDblControl(p, XPRS_CONTROL_OPTTOL, kOptTol);
-  if (rc != 0) engineLpNote(zc, "Failure to set optimality tolerance:  %d.\n", rc);
+  setXpressQuiet(zc, lib, p);
+  const int presolve = zc->options.act_lppresolve == ZV_ACT_LPPRESOLVE_ON ? 1 : 0;
+  engineLpCheck(zc, lib->setIntControl64(p, XPRS_CONTROL_PRESOLVE, presolve),
+                "Failure to turn off presolve, error %d.\n");
+  setXpressLimits(zc, lib, p, clpLpIterationLimit(zc, ncols), engineLpFeasTol(zc), kOptTol);
 }
 
 // The whole LP (with the presolved Hessian as quadratic objective when `qp`).
@@ -116,9 +106,9 @@ void solveLpXpress(ZV_context *zc, const LpEngineArgs &a) {
   } else if (!editProblem(zc, lib, a, mode)) {
     return engineLpCallFailed(zc, a);
   }
-  int rc = lib->setIntControl64(p, XPRS_CONTROL_MAXTIME, xpressLpTimeLimit(zc));
-  if (rc != 0) engineLpNote(zc, "Failure to set max time limit, error %d.\n", rc);
-  rc = lib->lpOptimize(p, flagsOf(engineLpAlgorithm(zc, mode)));
+  engineLpCheck(zc, lib->setIntControl64(p, XPRS_CONTROL_MAXTIME, xpressLpTimeLimit(zc)),
+                "Failure to set max time limit, error %d.\n");
+  int rc = lib->lpOptimize(p, flagsOf(engineLpAlgorithm(zc, mode)));
   if (rc != 0) {
     engineLpNote(zc, "Failed to setLP algorithm (status = %d).\n", rc);
     engineLpNote(zc, "Failed to optimize LP (status = %d).\n", rc);

@@ -149,7 +149,8 @@ TEST(EngineLpSwitch, DeletesTheLinearRowsElasticColumns) {
           EXPECT_EQ(as.lpCols, n + 1);
           stub().failing[0] = '\0';
         },
-        ZV_HESSOPT_EXACT, Settings{{ZV_PARAM_ACT_LPPENALTY, ZV_ACT_LPPENALTY_DYNAMIC}, {ZV_PARAM_ACT_LPSOLVER, c.engine}});
+        ZV_HESSOPT_EXACT,
+        Settings{{ZV_PARAM_ACT_LPPENALTY, ZV_ACT_LPPENALTY_DYNAMIC}, {ZV_PARAM_ACT_LPSOLVER, c.engine}});
     ASSERT_EQ(expected.size(), 3u);
     const StubLpEngine &s = stub();
     EXPECT_EQ(std::vector<int32_t>(s.deletedIndex, s.deletedIndex + s.deletedCols), expected);
