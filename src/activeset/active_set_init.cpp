@@ -15,6 +15,9 @@
 #include "linalg/blas.h"
 #include "lp/clp_handle.h"
 #include "lp/lp_subproblem.h"
+#include "context/fatal_error.h"
+#include "platform/lpengine/cplex_library.h"
+#include "platform/lpengine/xpress_library.h"
 #include "output/message.h"
 #include "zorvan_params.h"
 
@@ -116,9 +119,12 @@ int fail(ZV_context *zc, int32_t code) {
 int createLpEngine(ZV_context *zc) {
   const int32_t engine = zc->options.act_lpsolver;
   if (engine == ZV_ACT_LPSOLVER_CPLEX || engine == ZV_ACT_LPSOLVER_XPRESS) {
-    logMessage(zc, "ERROR: The %s LP engine is not available in this build of Zorvan.\n",
-               engine == ZV_ACT_LPSOLVER_CPLEX ? "CPLEX" : "XPRESS");
-    return fail(zc, -501);
+    try {
+      const int made = engine == ZV_ACT_LPSOLVER_CPLEX ? createCplexProblems(zc) : createXpressProblems(zc);
+      return made != 0 ? 1 : fail(zc, -501);
+    } catch (const ZvFatalError &e) {
+      return fail(zc, e.code);
+    }
   }
   if (zc->lpClpHandle == nullptr) zc->lpClpHandle = clpcNewModel();
   clpcDeleteModel(zc->lp2ClpHandle);

@@ -16,7 +16,9 @@
 #include "lp/clp_lp_path.h"
 #include "lp/lp_data_clean.h"
 #include "lp/lp_subproblem.h"
+#include "activeset/lp_setup.h"
 #include "lp/multiplier_lp_clp.h"
+#include "lp/multiplier_lp_engines.h"
 #include "output/message.h"
 #include "presolve/classify.h"
 #include "zorvan_params.h"
@@ -57,7 +59,7 @@ BoundColumn boundColumn(const ZV_context *zc, int32_t j, double x, double inf) {
 void buildMultiplierLp(const ZV_context *zc, const ActiveSetState &as, MultiplierLpData &lp, int32_t *sides) {
   const OneSidedRowForm &r = as.rows;
   const int32_t n = zc->pre_n, mRows = r.nRows;
-  const double inf = DBL_MAX;
+  const double inf = zc->options.act_lpsolver == ZV_ACT_LPSOLVER_INTERNAL ? DBL_MAX : kOtherEngineInfinity;
   lp.nrows = n;
   lp.ncols = mRows + 3 * n;
   const int64_t nnz = r.rowJacNnz + 3 * int64_t{n};
@@ -133,9 +135,6 @@ void takeMultipliers(ZV_context *zc, ActiveSetState &as, const MultiplierLpData 
 
 void solveMultiplierLp(ZV_context *zc) {
   ActiveSetState &as = *zc->activeSetState;
-  // CPLEX and Xpress have no multiplier LP path in this build; the run
-  // keeps its own multipliers there.
-  if (zc->options.act_lpsolver != ZV_ACT_LPSOLVER_INTERNAL) return;
   const int32_t n = zc->pre_n;
   try {
     MultiplierLpData lp;
@@ -143,7 +142,13 @@ void solveMultiplierLp(ZV_context *zc) {
     buildMultiplierLp(zc, as, lp, sides.data());
     cleanLpData(zc, lp.ncols, lp.nrows, lp.starts[lp.ncols], lp.cost.data(), lp.values.data(), lp.colLower.data(),
                 lp.colUpper.data(), lp.rowLower.data(), lp.rowUpper.data());
-    const int32_t status = solveMultiplierLpClp(zc, lp, iterationLimit(zc, n, lp.ncols));
+    const int limit = iterationLimit(zc, n, lp.ncols);
+    int32_t status = LP_STATUS_FAILED;
+    switch (zc->options.act_lpsolver) {
+      case ZV_ACT_LPSOLVER_CPLEX: status = solveMultiplierLpCplex(zc, lp, limit); break;
+      case ZV_ACT_LPSOLVER_XPRESS: status = solveMultiplierLpXpress(zc, lp, limit); break;
+      default: status = solveMultiplierLpClp(zc, lp, limit); break;
+    }
     if (status == LP_STATUS_OPTIMAL) takeMultipliers(zc, as, lp, sides.data());
   } catch (const std::bad_alloc &) {
     lpSolverOutOfMemory(zc, false);

@@ -12,6 +12,8 @@
 #include "linalg/blas.h"
 #include "linalg/sparse_gauss_newton.h"
 #include "platform/mkl/mkl_service.h"
+#include "platform/lpengine/cplex_library.h"
+#include "platform/lpengine/xpress_library.h"
 #include "presolve/presolve_release.h"
 #include "solve/iterates.h"
 #include "solve/solve_release.h"
@@ -111,6 +113,8 @@ void releaseContext(ZV_context *zc) {
   SolverOptions &o = zc->options;
   freeRecord(&zc->tunerOptionSets);
   freeSolveWork(zc);
+  closeCplexLibrary(zc);
+  closeXpressLibrary(zc);
   freeEach({&o.cplexlibname, &o.xpresslibname});
   closeBlasLibrary(&zc->blasTable);
   zc->blasSetUp = 0;

@@ -15,6 +15,7 @@ struct LpEngineArgs {
   double *rowLower = nullptr, *rowUpper = nullptr, *cost = nullptr;
   const int64_t *colStarts = nullptr;
   const int32_t *rowIndex = nullptr;
+  const int32_t *colIndex = nullptr;  // per entry, for the engines that take triplets
   double *values = nullptr;
   double *colLower = nullptr, *colUpper = nullptr;
   int64_t nnz = 0;

@@ -3,6 +3,7 @@
 #include "context/fatal_error.h"
 #include "lp/clp_handle.h"
 #include "output/message.h"
+#include "platform/lpengine/xpress_library.h"
 
 void copyLpEngineProblems(ZV_context *clone, const ZV_context *parent) {
   clone->lpClpHandle = nullptr;
@@ -15,9 +16,5 @@ void copyLpEngineProblems(ZV_context *clone, const ZV_context *parent) {
       throw ZvFatalError{-503};
     }
   }
-  if (parent->xpressProblem == nullptr) return;
-  logMessage(clone, "\n");
-  logMessage(clone, "ERROR: Failed to load XPRESS library, error '%s'.\n", "no LP engine binding in this build");
-  logMessage(clone, "       Tried libxprs.so\n");
-  throw ZvFatalError{-501};
+  copyXpressProblem(clone, parent);
 }

@@ -7,6 +7,7 @@
 #include "activeset/active_set_state.h"
 #include "activeset/lp_setup.h"
 #include "lp/clp_lp_path.h"
+#include "lp/engine_lp_paths.h"
 #include "lp/lp_mps_dump.h"
 #include "lp/lp_subproblem.h"
 #include "zorvan_params.h"
@@ -124,6 +125,7 @@ int solveLpSubproblem(ZV_context *zc) {
     a.cost = lp.cost;
     a.colStarts = as->lpMatStart;
     a.rowIndex = as->lpMatIndex;
+    a.colIndex = lp.colIndex;
     a.values = lp.values;
     a.colLower = lp.colLower;
     a.colUpper = lp.colUpper;
@@ -135,7 +137,11 @@ int solveLpSubproblem(ZV_context *zc) {
     a.duals = as->lpRowWork;
     a.reducedCosts = lp.reducedCosts;
     a.iterations = &lp.iterations;
-    solveLpClp(zc, a);
+    switch (zc->options.act_lpsolver) {
+      case ZV_ACT_LPSOLVER_CPLEX: solveLpCplex(zc, a); break;
+      case ZV_ACT_LPSOLVER_XPRESS: solveLpXpress(zc, a); break;
+      default: solveLpClp(zc, a); break;
+    }
     if (zc->pre_isLinear != 0) {
       for (int32_t j = 0; j < n; ++j) as->lpStep[j] -= as->x[j];
     }

@@ -16,6 +16,8 @@
 #include "output/csv_stats.h"
 #include "output/json_report.h"
 #include "output/message.h"
+#include "platform/lpengine/cplex_library.h"
+#include "platform/lpengine/xpress_library.h"
 #include "solve/option_consistency_steps.h"
 
 namespace {
@@ -64,6 +66,8 @@ void freeActiveSetWork(ZV_context *zc) {
   zc->lpClpHandle = nullptr;
   clpcDeleteModel(zc->lp2ClpHandle);
   zc->lp2ClpHandle = nullptr;
+  freeCplexProblems(zc);
+  freeXpressProblems(zc);
   freeActiveSetState(zc);
 }
 

@@ -230,17 +230,41 @@ TEST(ActiveSetInit, LpRadiiAndHybridBackEnd) {
   }
 }
 
-TEST(ActiveSetInit, OtherLpEnginesAreNotInThisBuild) {
-  zvtest::ContextFixture zc;
-  buildHs071(zc.get());
-  zvtest::OutputCapture out(zc.get());
-  const InitResult r =
-      initOnSolve(zc.get(), {{ZV_PARAM_ACT_LPSOLVER, ZV_ACT_LPSOLVER_CPLEX}, {ZV_PARAM_OUTLEV, 1}});
-  EXPECT_EQ(r.ok, 0);
-  EXPECT_EQ(r.returnCode, -501);
-  EXPECT_NE(out.text().find("ERROR: The CPLEX LP engine is not available in this build of Zorvan.\n"),
-            std::string::npos)
-      << out.text();
+// With no engine library on the machine the set-up ends with -501 and the
+// loader's lines; a configured name is the only library tried.
+TEST(ActiveSetInit, MissingEngineLibraryEndsWithMinus501) {
+  struct Case {
+    int engine;
+    const char *configured;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {ZV_ACT_LPSOLVER_CPLEX, nullptr,
+       {"\nERROR: Failed to load CPLEX library, error '",
+        "'.\n       Tried libcplex12100.so, libcplex1290.so, libcplex1280.so\n"}},
+      {ZV_ACT_LPSOLVER_XPRESS, nullptr,
+       {"\nERROR: Failed to load XPRESS library, error '", "'.\n       Tried libxprs.so\n"}},
+      {ZV_ACT_LPSOLVER_CPLEX, "/nonexistent/libmine.so",
+       {"\nERROR: Failed to load CPLEX library '/nonexistent/libmine.so', error '/nonexistent/libmine.so"}},
+      {ZV_ACT_LPSOLVER_XPRESS, "/nonexistent/libmine.so",
+       {"\nERROR: Failed to load XPRESS library '/nonexistent/libmine.so', error '/nonexistent/libmine.so"}},
+  };
+  for (const Case &c : cases) {
+    zvtest::ContextFixture zc;
+    buildHs071(zc.get());
+    if (c.configured != nullptr) {
+      const int param = c.engine == ZV_ACT_LPSOLVER_CPLEX ? ZV_PARAM_CPLEXLIB : ZV_PARAM_XPRESSLIB;
+      ASSERT_EQ(ZV_set_char_param(zc.get(), param, c.configured), 0);
+    }
+    zvtest::OutputCapture out(zc.get());
+    const InitResult r = initOnSolve(zc.get(), {{ZV_PARAM_ACT_LPSOLVER, c.engine}, {ZV_PARAM_OUTLEV, 1}});
+    EXPECT_EQ(r.ok, 0);
+    EXPECT_EQ(r.returnCode, -501);
+    for (const std::string &line : c.lines) EXPECT_NE(out.text().find(line), std::string::npos) << out.text();
+    if (c.configured != nullptr) {
+      EXPECT_EQ(out.text().find("Tried"), std::string::npos) << out.text();
+    }
+  }
 }
 
 }  // namespace

@@ -350,9 +350,9 @@ TEST(Clone, AnXpressProblemNeedsTheLpEngine) {
       code = e.code;
     }
     EXPECT_EQ(code, -501);
-    EXPECT_EQ(out.text(),
-              "\nERROR: Failed to load XPRESS library, error 'no LP engine binding in this build'.\n"
-              "       Tried libxprs.so\n");
+    const std::string text = out.text();
+    EXPECT_EQ(text.rfind("\nERROR: Failed to load XPRESS library, error 'libxprs.so", 0), 0u) << text;
+    EXPECT_NE(text.find("'.\n       Tried libxprs.so\n"), std::string::npos) << text;
   }
   parent->xpressProblem = nullptr;
   EXPECT_EQ(ZV_free(&clone), 0);

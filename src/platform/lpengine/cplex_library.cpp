@@ -1,0 +1,75 @@
+#include "platform/lpengine/cplex_library.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <new>
+
+#include "context/alloc.h"
+#include "platform/lpengine/engine_library.h"
+
+namespace {
+
+const char *const kCplexDefaults[] = {"libcplex12100.so", "libcplex1290.so", "libcplex1280.so"};
+const char *const kCplexEntries[] = {
+    "CPXLcloseCPLEX", "CPXLfreeprob",  "CPXLopenCPLEX",  "CPXLgeterrorstring", "CPXLcreateprob",
+    "CPXLsetintparam", "CPXLsetdblparam", "CPXLlpopt",    "CPXLsolution",       "CPXLgetitcnt",
+    "CPXLgetbase",    "CPXLgetstat",   "CPXLcopylp",     "CPXLchgcoeflist",    "CPXLchgobj",
+    "CPXLchgrhs",     "CPXLchgbds",    "CPXLgetx",       "CPXLdelsetcols"};
+constexpr size_t kCplexEntryCount = sizeof(kCplexEntries) / sizeof(kCplexEntries[0]);
+static_assert(offsetof(CplexLibrary, handle) == kCplexEntryCount * sizeof(void *), "entry table layout");
+
+}  // namespace
+
+CplexLibrary *loadCplexLibrary(ZV_context *zc) {
+  if (zc->cplexSlot != nullptr) return static_cast<CplexLibrary *>(zc->cplexSlot);
+  const EngineLibrarySpec spec{"CPLEX", kCplexDefaults, 3, kCplexEntries, kCplexEntryCount};
+  void *entries[kCplexEntryCount] = {};
+  void *handle = openEngineLibrary(zc, spec, zc->options.cplexlibname, entries);
+  void *block = nullptr;
+  try {
+    allocBytes(zc, &block, sizeof(CplexLibrary));
+  } catch (...) {
+    dlclose(handle);
+    throw;
+  }
+  auto *lib = static_cast<CplexLibrary *>(block);
+  std::memset(lib, 0, sizeof(CplexLibrary));
+  std::memcpy(lib, entries, sizeof(entries));
+  lib->handle = handle;
+  zc->cplexSlot = lib;
+  return lib;
+}
+
+int createCplexProblems(ZV_context *zc) {
+  CplexLibrary *lib = loadCplexLibrary(zc);
+  freeCplexProblems(zc);
+  int status = 0;
+  lib->env = lib->openCplex(&status);
+  if (lib->env != nullptr) lib->lp = lib->createProb(lib->env, &status, "cplexlp");
+  lib->env2 = lib->openCplex(&status);
+  if (lib->env2 != nullptr) lib->lp2 = lib->createProb(lib->env2, &status, "cplexlp2");
+  return lib->lp != nullptr && lib->lp2 != nullptr ? 1 : 0;
+}
+
+void freeCplexProblems(ZV_context *zc) {
+  auto *lib = static_cast<CplexLibrary *>(zc->cplexSlot);
+  if (lib == nullptr) return;
+  if (lib->lp != nullptr) lib->freeProb(lib->env, &lib->lp);
+  if (lib->lp2 != nullptr) lib->freeProb(lib->env2, &lib->lp2);
+  if (lib->env != nullptr) lib->closeCplex(&lib->env);
+  if (lib->env2 != nullptr) lib->closeCplex(&lib->env2);
+  lib->lp = lib->lp2 = nullptr;
+  lib->env = lib->env2 = nullptr;
+  lib->lpLoaded = 0;
+}
+
+void closeCplexLibrary(ZV_context *zc) {
+  auto *lib = static_cast<CplexLibrary *>(zc->cplexSlot);
+  if (lib == nullptr) return;
+  freeCplexProblems(zc);
+  dlclose(lib->handle);
+  void *block = lib;
+  freeBytes(&block);
+  zc->cplexSlot = nullptr;
+}
