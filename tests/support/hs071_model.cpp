@@ -58,7 +58,9 @@ void hs071Hessian(const double *x, double s, double l0, double l1, double *h) {
 constexpr int kHessRow[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3};
 constexpr int kHessCol[] = {0, 1, 2, 3, 1, 2, 3, 2, 3, 3};
 
-int hs071H(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+}  // namespace
+
+int hs071HessianCallback(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
   double h[10];
   const bool noF = rq->evalType == EVALH_NO_F || rq->evalType == EVALHV_NO_F;
   hs071Hessian(rq->x, noF ? 0.0 : *rq->sigma, rq->lambda[0], rq->lambda[1], h);
@@ -73,8 +75,6 @@ int hs071H(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void
   std::copy(h, h + 10, rs->hess);
   return 0;
 }
-
-}  // namespace
 
 void buildHs071Model(ZV_context *zc, bool names, bool leadingRow, bool hessian) {
   const int first = leadingRow ? 1 : 0;
@@ -106,7 +106,7 @@ void buildHs071Model(ZV_context *zc, bool names, bool leadingRow, bool hessian) 
   ASSERT_EQ(ZV_set_cb_grad(zc, cb, 4, gv, 8, jc, jv, hs071Ga), 0);
   if (!hessian) return;
   ASSERT_FALSE(leadingRow);  // the Hessian reads the multipliers of rows 0 and 1
-  ASSERT_EQ(ZV_set_cb_hess(zc, cb, 10, kHessRow, kHessCol, hs071H), 0);
+  ASSERT_EQ(ZV_set_cb_hess(zc, cb, 10, kHessRow, kHessCol, hs071HessianCallback), 0);
 }
 
 }  // namespace zvtest

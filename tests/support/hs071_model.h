@@ -3,6 +3,7 @@
 #pragma once
 
 #include "context/context.h"
+#include "zorvan.h"
 
 namespace zvtest {
 
@@ -10,6 +11,10 @@ namespace zvtest {
 void hs071Values(const double *x, double *obj, double *c);
 // Objective gradient (4) and the dense Jacobian by rows (8) at x.
 void hs071Derivatives(const double *x, double *grad, double *jac);
+
+// The evaluation routine of the Lagrangian Hessian (upper triangle by rows:
+// 00 01 02 03 11 12 13 22 23 33) and of its products with a vector.
+int hs071HessianCallback(ZV_context_ptr zc, EvalCallback *cb, EvalRequest *rq, EvalResult *rs, void *userParams);
 
 // With names: variables a..d, constraints "prod" and "sphere". With
 // leadingRow, a linear row x0 <= 10 comes first (presolve removes it, so

@@ -143,7 +143,6 @@ KnownModel buildNormConeSocp(ZV_context *zc) {
 
 namespace {
 
-double weight(const double *sigma) { return sigma != nullptr ? *sigma : 1.0; }
 
 int hs071ValuesCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
   hs071Values(rq->x, rs->obj, rs->c);
@@ -152,36 +151,6 @@ int hs071ValuesCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *r
 
 int hs071GradCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
   hs071Derivatives(rq->x, rs->objGrad, rs->jac);
-  return 0;
-}
-
-// Upper triangle by rows: (0,0) (0,1) (0,2) (0,3) (1,1) (1,2) (1,3) (2,2) (2,3) (3,3).
-// The upper triangle of the Lagrangian Hessian (row-major pattern 00 01 02
-// 03 11 12 13 22 23 33) or, for a product request, H times the vector.
-int hs071HessCb(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
-  const bool noF = rq->evalType == EVALH_NO_F || rq->evalType == EVALHV_NO_F;
-  const double *x = rq->x, s = noF ? 0.0 : weight(rq->sigma), l0 = rq->lambda[0], l1 = rq->lambda[1];
-  const bool product = rq->evalType == EVALHV || rq->evalType == EVALHV_NO_F;
-  double stored[10];
-  double *h = product ? stored : rs->hess;
-  h[0] = s * 2 * x[3] + 2 * l1;
-  h[1] = s * x[3] + l0 * x[2] * x[3];
-  h[2] = s * x[3] + l0 * x[1] * x[3];
-  h[3] = s * (2 * x[0] + x[1] + x[2]) + l0 * x[1] * x[2];
-  h[4] = 2 * l1;
-  h[5] = l0 * x[0] * x[3];
-  h[6] = s * x[0] + l0 * x[0] * x[2];
-  h[7] = 2 * l1;
-  h[8] = s * x[0] + l0 * x[0] * x[1];
-  h[9] = 2 * l1;
-  if (product) {
-    static const int row[10] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3}, col[10] = {0, 1, 2, 3, 1, 2, 3, 2, 3, 3};
-    for (int j = 0; j < 4; ++j) rs->hessVec[j] = 0.0;
-    for (int k = 0; k < 10; ++k) {
-      rs->hessVec[row[k]] += h[k] * rq->vec[col[k]];
-      if (row[k] != col[k]) rs->hessVec[col[k]] += h[k] * rq->vec[row[k]];
-    }
-  }
   return 0;
 }
 
@@ -203,7 +172,7 @@ KnownModel buildHs071(ZV_context *zc) {
                            I{0, 1, 2, 3, 0, 1, 2, 3}.data(), hs071GradCb),
             0);
   EXPECT_EQ(ZV_set_cb_hess(zc, cb, 10, I{0, 0, 0, 0, 1, 1, 1, 2, 2, 3}.data(), I{0, 1, 2, 3, 1, 2, 3, 2, 3, 3}.data(),
-                           hs071HessCb),
+                           hs071HessianCallback),
             0);
   return {{1.0, 4.7429996, 3.8211499, 1.3794083}, 17.0140173, {}};
 }
