@@ -36,9 +36,11 @@ int pick(bool feasible, int feasibleCode, int infeasibleCode) { return feasible 
 // The optimality error at the point with pre_l; sets the two parts.
 double optimalityError(ZV_context *zc, AugLagrState *al) { return augLagrOptimalityError(zc, al, al->point); }
 
-// Mode 5 makes no multiplier step of its own: the shifted multipliers
+// Modes 1 and 5 make no multiplier step of its own: the shifted multipliers
 // lambda + sigma r of the point are offered as an estimate and kept (in
-// mult and pre_l) only when they give a smaller optimality error.
+// mult and pre_l) only when they give a smaller optimality error. Without
+// it the constraint multipliers stay at their start values, the optimality
+// error never falls and the outer loop can only end at a limit.
 double tryShiftedMultipliers(ZV_context *zc, AugLagrState *al, double optErr) {
   if (zc->pre_m == 0) return optErr;
   const std::vector<double> kept(zc->pre_l, zc->pre_l + al->multLen);
@@ -79,7 +81,9 @@ void measureAndTest(ZV_context *zc, AugLagrState *al, bool secondPass, bool coun
     }
   } else {
     optErr = optimalityError(zc, al);
-    if (al->mode == AUGLAG_MODE_PROJECTED_GRAD) optErr = tryShiftedMultipliers(zc, al, optErr);
+    if (al->mode == AUGLAG_MODE_PROJECTED_GRAD || al->mode == AUGLAG_MODE_BOUND_CLONE) {
+      optErr = tryShiftedMultipliers(zc, al, optErr);
+    }
   }
   zc->absOptError = optErr;
   const bool maximise = zc->objGoal == 1;

@@ -56,20 +56,15 @@ void expectQuadraticOptimum(int alMethod) {
   EXPECT_NEAR(std::fabs(out.lambda[0]), 1.0, 1e-4);
 }
 
-// HS071 through its evaluation callback; with checkCode false the code the
-// run ends with is not checked.
-void expectHs071Optimum(int alMethod, bool checkCode) {
+// HS071 through its evaluation callback: 0 or a -10x code at the optimum.
+void expectHs071Optimum(int alMethod) {
   SCOPED_TRACE("HS071");
   zvtest::ContextFixture local;
   zvtest::OutputCapture captured(local.get());
   ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
   const zvtest::KnownModel known = zvtest::buildHs071(local.get());
   const Outcome out = solveWith(local.get(), alMethod, 4, 2);
-  if (checkCode) {
-    expectConverged(out, captured.text());
-  } else {
-    EXPECT_LE(out.relFeas, kFeasTarget) << out.rc;
-  }
+  expectConverged(out, captured.text());
   EXPECT_NEAR(out.f, known.f, 1e-5 * known.f);
   for (int j = 0; j < 4; ++j) EXPECT_NEAR(out.x[j], known.x[j], 1e-5 * std::fmax(1.0, known.x[j])) << j;
 }
@@ -77,17 +72,16 @@ void expectHs071Optimum(int alMethod, bool checkCode) {
 // al_method auto: mode 4 on an interior-point clone.
 TEST(AugLagrClone, InteriorPointClones) {
   expectQuadraticOptimum(ZV_AL_METHOD_AUTO);
-  expectHs071Optimum(ZV_AL_METHOD_AUTO, true);
+  expectHs071Optimum(ZV_AL_METHOD_AUTO);
 }
 
-// Mode 1 on an L-BFGS-B clone: the bound-constrained subproblems reach the
-// optimum; mode 1 makes no first-order multiplier step, so the code the run
-// ends with depends on the outer loop's stop rules and is not checked here.
-TEST(AugLagrClone, LbfgsbClones) { expectHs071Optimum(ZV_AL_METHOD_BC_LBFGSB, false); }
+// Mode 1 on an L-BFGS-B clone (al_method bc_lbfgsb): the outer loop must
+// recognise the optimum and stop there, not run into the iteration limit.
+TEST(AugLagrClone, LbfgsbClones) { expectHs071Optimum(ZV_AL_METHOD_BC_LBFGSB); }
 
-// Mode 1 on an active-set clone (al_method bc_trnewton). On HS071 the outer
-// loop does not reach the optimum yet (it ends at the iteration limit); it
-// must not claim success elsewhere.
+// Mode 1 on an active-set clone (al_method bc_trnewton). On HS071 the
+// clone's own solve does not reach the subproblem's minimiser yet (the outer
+// loop ends at the iteration limit); it must not claim success elsewhere.
 TEST(AugLagrClone, ActiveSetClones) {
   expectQuadraticOptimum(ZV_AL_METHOD_BC_TRNEWTON);
   zvtest::ContextFixture local;
