@@ -27,6 +27,9 @@ StoredHessian presolvedHessian(const ZV_context *zc);
 
 int evalActiveSetGradients(ZV_context *zc, ActiveSetState &as, const double *x, double *gradient,
                            double *maxGradient, double *rowJacValues);
+// Copies the gradient and the presolved Jacobian values into the previous-
+// derivative arrays when the quasi-Newton update needs them (BFGS, SR1, L-BFGS).
+void keepPreviousDerivatives(const ZV_context *zc, ActiveSetState &as);
 // sqpFlag 1 inside an SQP iteration, 0 after the least-squares multipliers.
 int evalActiveSetHessian(ZV_context *zc, ActiveSetState &as, int sqpFlag, int evalType, const double *x,
                          double *rowMultipliers);

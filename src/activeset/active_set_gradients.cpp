@@ -73,3 +73,10 @@ int evalActiveSetGradients(ZV_context *zc, ActiveSetState &as, const double *x, 
   zc->returnCode = 0;
   return 0;
 }
+
+void keepPreviousDerivatives(const ZV_context *zc, ActiveSetState &as) {
+  const int hessopt = zc->resolvedHessopt;
+  if (hessopt != ZV_HESSOPT_BFGS && hessopt != ZV_HESSOPT_SR1 && hessopt != ZV_HESSOPT_LBFGS) return;
+  std::copy(as.gradient, as.gradient + zc->pre_n, as.prevGradient);
+  std::copy(zc->pre_jac, zc->pre_jac + zc->pre_nnzJ, as.prevJacValues);
+}

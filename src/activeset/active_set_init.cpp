@@ -1,12 +1,16 @@
 // Set-up of a run of the active-set method: the dimensions of the one-sided
 // rows and of the LP, the method's linear solver, the LP engine objects, the
 // work arrays, constants, radii, and the rows and row Jacobian at the start
-// point. Outcome 1, or 0 with -501 (no LP engine) or -502 (undefined start).
+// point, the LP matrix pattern and the start point's feasibility error (the
+// solve's feasibility scale on its first evaluation). Outcome 1, or 0 with
+// -501 (no LP engine) or -502 (undefined start).
 #include "activeset/active_set_init.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
+#include "activeset/active_set_derivatives.h"
 #include "activeset/active_set_state.h"
 #include "activeset/active_set_systems.h"
 #include "activeset/one_sided_rows.h"
@@ -19,6 +23,7 @@
 #include "platform/lpengine/cplex_library.h"
 #include "platform/lpengine/xpress_library.h"
 #include "output/message.h"
+#include "solve/feasibility.h"
 #include "zorvan_params.h"
 
 namespace {
@@ -203,7 +208,14 @@ int evaluateStart(ZV_context *zc, ActiveSetState *as) {
   countSplitJacobianColumns(zc, r, n, zc->pre_nnzJ, zc->pre_jacIndexVars, zc->pre_jacIndexCons, zc->conType);
   zc->returnCode = buildSplitJacobian(zc, r, n, zc->pre_objGrad, as->gradient, &as->gradNormInf, as->x);
   if (zc->returnCode < 0) return fail(zc, zc->returnCode);
+  keepPreviousDerivatives(zc, *as);
+  if (hasConstraintsOrBounds(zc)) buildLpMatrixPattern(zc);
   as->infeasCurrent = splitRowInfeasibility(r, as->rowValues);
+  as->feasError = feasError(zc, zc->app_x, zc->app_c, nullptr, nullptr, nullptr);
+  if (zc->feasScaleSet == 0 && zc->crossoverMode == 0) {
+    zc->feasScaleSet = 1;
+    zc->feasErrorScale = std::max(1.0, as->feasError);
+  }
   return 1;
 }
 

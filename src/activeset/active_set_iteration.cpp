@@ -219,12 +219,7 @@ void assembleTrialStep(ZV_context *zc, ActiveSetState &as, double alpha) {
   } else {
     as.stepKind = 4;
   }
-  const int hessopt = zc->resolvedHessopt;
-  const bool keepPrevious = hessopt == ZV_HESSOPT_BFGS || hessopt == ZV_HESSOPT_SR1 || hessopt == ZV_HESSOPT_LBFGS;
-  if (keepPrevious && as.stepAccepted != 0) {
-    std::copy(as.gradient, as.gradient + n, as.prevGradient);
-    std::copy(zc->pre_jac, zc->pre_jac + zc->pre_nnzJ, as.prevJacValues);
-  }
+  if (as.stepAccepted != 0) keepPreviousDerivatives(zc, as);
 }
 
 }  // namespace

@@ -70,11 +70,6 @@ bool startRun(ZV_context *zc, ActiveSetState &as) {
   as.iterationCount = 0;
   as.crossoverIters = 0;
   zc->itersSinceRestart = 0;
-  as.feasError = feasError(zc, zc->app_x, zc->app_c, nullptr, nullptr, nullptr);
-  if (zc->feasScaleSet == 0 && zc->crossoverMode == 0) {
-    zc->feasScaleSet = 1;
-    zc->feasErrorScale = std::max(1.0, as.feasError);
-  }
   as.maxMultiplier = 0.0;
   if (zc->options.outlev > 1 && zc->crossoverMode == 0) {
     printIterLogHeader(zc, zc->options.outlev, 0, as.fCurrent, as.feasError);

@@ -141,8 +141,7 @@ void setupLpSubproblem(ZV_context *zc, int32_t mode) {
   setRowBounds(zc, as);
   std::copy(as->gradient, as->gradient + n, lp.cost);
   std::fill(lp.cost + n, lp.cost + as->lpCols, zc->penaltyParam);
-  buildLpMatrixStructure(zc, r.rowJacNnz, r.rowJacRow, r.rowJacCol, r.rowJacColCount, lp.fill, as->lpMatIndex,
-                         lp.colIndex, lp.colLengths, as->lpMatStart);
+  buildLpMatrixPattern(zc);
   fillLpMatrixValues(zc, r.rowJacNnz, r.rowJacValues, r.rowJacCol, as->lpMatStart, lp.fill, lp.values);
   as->parametricContinue = as->parametricLp != 0 ? 1 : 0;
 }

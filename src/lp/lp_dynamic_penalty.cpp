@@ -91,12 +91,10 @@ bool linearPenaltySwitchDue(const ZV_context *zc) {
 
 int stopPenalizingLinearCons(ZV_context *zc) {
   ActiveSetState *as = zc->activeSetState;
-  const OneSidedRowForm &r = as->rows;
   lpDebugLine(zc, AS_DEBUG_SUMMARY, "Switch to no longer penalize linear constraints!\n");
   setLpPenaltyDimensions(zc, kNonlinearRowsPenalized);
   const std::vector<int32_t> oldLinear = linearElasticColumns(zc);
-  buildLpMatrixStructure(zc, r.rowJacNnz, r.rowJacRow, r.rowJacCol, r.rowJacColCount, as->lp.fill, as->lpMatIndex,
-                         as->lp.colIndex, as->lp.colLengths, as->lpMatStart);
+  buildLpMatrixPattern(zc);
   if (as->lpReload != 0) return 0;
   switch (zc->options.act_lpsolver) {
     case ZV_ACT_LPSOLVER_CPLEX: return dropLinearElasticColumnsCplex(zc, oldLinear);

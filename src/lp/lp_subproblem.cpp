@@ -118,6 +118,13 @@ void buildLpMatrixStructure(ZV_context *zc, int64_t jacNnz, const int32_t *jacRo
   });
 }
 
+void buildLpMatrixPattern(ZV_context *zc) {
+  ActiveSetState *as = zc->activeSetState;
+  const OneSidedRowForm &r = as->rows;
+  buildLpMatrixStructure(zc, r.rowJacNnz, r.rowJacRow, r.rowJacCol, r.rowJacColCount, as->lp.fill, as->lpMatIndex,
+                         as->lp.colIndex, as->lp.colLengths, as->lpMatStart);
+}
+
 void fillLpMatrixValues(ZV_context *zc, int64_t jacNnz, const double *jacValues, const int32_t *jacCol,
                         const int64_t *colStarts, int32_t *fill, double *values) {
   const ActiveSetState *as = zc->activeSetState;

@@ -92,6 +92,9 @@ void buildLpMatrixStructure(ZV_context *zc, int64_t jacNnz, const int32_t *jacRo
                             int32_t *colLengths, int64_t *colStarts);
 void fillLpMatrixValues(ZV_context *zc, int64_t jacNnz, const double *jacValues, const int32_t *jacCol,
                         const int64_t *colStarts, int32_t *fill, double *values);
+// buildLpMatrixStructure on the block's one-sided Jacobian and LP arrays, for
+// the block's current penalty mode.
+void buildLpMatrixPattern(ZV_context *zc);
 
 // Solves the LP of the block with the engine of act_lpsolver; always 0.
 // The outcome is left in the block; out of memory raises ZvFatalError{-503}.

@@ -2,7 +2,9 @@
 // slot and inspects the block activeSetInit leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,11 @@ struct InitResult {
   ActiveSetState copy;  // scalars only: the arrays belong to the context
   std::vector<int32_t> conToRow, rowToCon;
   std::vector<double> rowValues;
+  // LP matrix by columns: starts, and the rows of each column sorted.
+  std::vector<int64_t> lpStarts;
+  std::vector<std::vector<int32_t>> lpColumnRows;
+  std::vector<double> gradient, prevGradient;
+  double feasErrorScale = 0.0;
   bool lpHandles = false;
   int solveCode = 0;
   // The objective and rows at (2, 2, 2, 2), evaluated after the set-up.
@@ -94,10 +101,13 @@ void initOnSolveSettings(ZV_context *zc, const std::vector<std::pair<int, int>> 
 }
 
 // Solves through the active-set slot with activeSetInit as the body.
-InitResult initOnSolve(ZV_context *zc, const std::vector<std::pair<int, int>> &settings) {
+// `before` runs on the context right before activeSetInit.
+InitResult initOnSolve(ZV_context *zc, const std::vector<std::pair<int, int>> &settings,
+                       const std::function<void(ZV_context *)> &before = nullptr) {
   initOnSolveSettings(zc, settings);
   InitResult r;
-  zvtest::AlgorithmSlotRoutine slot(ALGORITHM_ACTIVE_SET, [&r](ZV_context *c) {
+  zvtest::AlgorithmSlotRoutine slot(ALGORITHM_ACTIVE_SET, [&r, &before](ZV_context *c) {
+    if (before) before(c);
     r.ok = activeSetInit(c);
     r.returnCode = c->returnCode;
     const ActiveSetState *as = c->activeSetState;
@@ -107,6 +117,15 @@ InitResult initOnSolve(ZV_context *zc, const std::vector<std::pair<int, int>> &s
     r.conToRow.assign(as->rows.conToRow, as->rows.conToRow + c->pre_m);
     r.rowToCon.assign(as->rows.rowToCon, as->rows.rowToCon + as->rows.nRows);
     r.rowValues.assign(as->rowValues, as->rowValues + as->rows.nRows);
+    r.lpStarts.assign(as->lpMatStart, as->lpMatStart + as->lpCols + 1);
+    for (int32_t j = 0; j < as->lpCols; ++j) {
+      std::vector<int32_t> rows(as->lpMatIndex + as->lpMatStart[j], as->lpMatIndex + as->lpMatStart[j + 1]);
+      std::sort(rows.begin(), rows.end());
+      r.lpColumnRows.push_back(rows);
+    }
+    r.gradient.assign(as->gradient, as->gradient + c->pre_n);
+    r.prevGradient.assign(as->prevGradient, as->prevGradient + c->pre_n);
+    r.feasErrorScale = c->feasErrorScale;
     if (c->pre_n != 4) return;
     const double trial[] = {2, 2, 2, 2};
     r.trialRows.assign(as->rows.nRows, 0.0);
@@ -227,6 +246,49 @@ TEST(ActiveSetInit, LpRadiiAndHybridBackEnd) {
     EXPECT_EQ(r.copy.trustRadius, 1e100);
     EXPECT_DOUBLE_EQ(r.copy.lpRadius, 0.8e100 / std::sqrt(static_cast<double>(c.n)));
     EXPECT_EQ(r.copy.lpPenaltyMode, 0);
+  }
+}
+
+// The LP matrix is laid out at the start point: every variable column holds
+// both rows; the equality row gets two elastic columns, the inequality one.
+// BFGS keeps the start gradient as the previous one.
+TEST(ActiveSetInit, Hs071LpPatternAndPreviousGradient) {
+  zvtest::ContextFixture zc;
+  buildHs071(zc.get());
+  const InitResult r = initOnSolve(zc.get(), {});
+  ASSERT_EQ(r.ok, 1);
+  EXPECT_EQ(r.lpStarts, (std::vector<int64_t>{0, 2, 4, 6, 8, 9, 10, 11}));
+  const std::vector<std::vector<int32_t>> rows = {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0}, {0}, {1}};
+  EXPECT_EQ(r.lpColumnRows, rows);
+  EXPECT_EQ(r.gradient, (std::vector<double>{12, 1, 2, 11}));
+  EXPECT_EQ(r.prevGradient, r.gradient);
+}
+
+// The start's feasibility error; when the solve has no feasibility scale yet
+// it becomes max(1, error): 12 for HS071 (sum x^2 = 52 against 40), 1 for
+// the feasible LP start, whose LP holds the step columns only.
+TEST(ActiveSetInit, StartFeasibilityErrorSetsAnUnsetScale) {
+  struct Case {
+    bool lp;
+    double error, scale;
+    std::vector<int64_t> lpStarts;
+  } cases[] = {{false, 12.0, 12.0, {0, 2, 4, 6, 8, 9, 10, 11}}, {true, 0.0, 1.0, {0, 1, 2, 3}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.lp);
+    zvtest::ContextFixture zc;
+    if (c.lp) {
+      buildLp(zc.get(), 3);
+    } else {
+      buildHs071(zc.get());
+    }
+    const InitResult r = initOnSolve(zc.get(), {{ZV_PARAM_LP_ALGORITHM, 0}}, [](ZV_context *ctx) {
+      ctx->feasScaleSet = 0;
+      ctx->feasErrorScale = -1.0;
+    });
+    ASSERT_EQ(r.ok, 1) << r.solveCode;
+    EXPECT_NEAR(r.copy.feasError, c.error, 1e-12);
+    EXPECT_EQ(r.feasErrorScale, c.scale);
+    EXPECT_EQ(r.lpStarts, c.lpStarts);
   }
 }
 
