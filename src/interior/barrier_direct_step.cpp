@@ -9,6 +9,7 @@
 #include "interior/barrier_inertia.h"
 #include "interior/barrier_state.h"
 #include "interior/barrier_steplength.h"
+#include "interior/direct_step_table.h"
 #include "interior/predictor_corrector.h"
 #include "interior/reduced_hessian.h"
 #include "interior/sigma_search.h"
@@ -90,6 +91,7 @@ const char *directStepLabel(bool tryStep, double alpha, double alphaP, double al
 void barrierDirectStep(ZV_context *zc, int reuse) {
   BarrierState *bs = zc->barrierState;
   const int32_t rule = zc->resolvedBarMurule;
+  directTableHeader(zc, reuse);
   bs->directLabel = "NA";
   bs->multiCorrector = 0;
   PredictorCorrector pc;
@@ -99,6 +101,7 @@ void barrierDirectStep(ZV_context *zc, int reuse) {
     bs->directLabel = "REJ_INERT";
     bs->directStepOk = 0;
     if (zc->resolvedBarInitpt == ZV_BAR_INITPT_CONVEX) bs->initialPointPhase = 0;
+    directTableRejectedInertia(zc, bs->directLabel);
   } else {
     bs->dualStepOk = 0;
     bs->cgSingleStep = 0;
@@ -106,6 +109,7 @@ void barrierDirectStep(ZV_context *zc, int reuse) {
     solveNewtonStep(zc);
     if (convexInitialPoint(zc)) {
       bs->directStepOk = 1;
+      directTableFlush(zc);
       zc->resolvedBarMurule = rule;
       return;
     }
@@ -113,7 +117,10 @@ void barrierDirectStep(ZV_context *zc, int reuse) {
       std::copy(bs->stepDir, bs->stepDir + bs->numPrimal, bs->directPrimal[2]);
       std::copy(bs->dualStep, bs->dualStep + bs->numDual, bs->directRow[0]);
     }
-    if ((bs->pcActive || pc.forced) && bs->initialPointPhase == 0) runCorrectors(zc, &pc);
+    if ((bs->pcActive || pc.forced) && bs->initialPointPhase == 0)
+      runCorrectors(zc, &pc);
+    else
+      directTableNoCorrectors(zc);
     // The centering search leaves the step and its lengths; otherwise the
     // combined step is measured here.
     if (bs->pcActive && (rule == ZV_BAR_MURULE_QUALITY || rule == ZV_BAR_MURULE_QUALITYFC || pc.retry)) {
@@ -127,6 +134,7 @@ void barrierDirectStep(ZV_context *zc, int reuse) {
     tried = worthTrying(zc, alpha);
     bs->directStepOk = tried ? 1 : 0;
     bs->directLabel = directStepLabel(tried, alpha, alphaP, alphaD);
+    directTableResult(zc, alphaP, alphaD, bs->directLabel);
     if (tried) {
       if (alphaP < 1.0)
         for (int32_t i = 0; i < bs->numPrimal; ++i) bs->stepDir[i] *= alphaP;
@@ -139,5 +147,6 @@ void barrierDirectStep(ZV_context *zc, int reuse) {
   bs->directRetryRequest = pc.count;
   const bool mehrotra = rule == ZV_BAR_MURULE_PROBING || rule == ZV_BAR_MURULE_DAMPMPC || rule == ZV_BAR_MURULE_FULLMPC;
   if (tried && bs->pcActive && !pc.retry && mehrotra && pc.count > 1) bs->multiCorrector = 1;
+  directTableFlush(zc);
   zc->resolvedBarMurule = rule;
 }

@@ -8,6 +8,7 @@
 #include "interior/barrier_state.h"
 #include "interior/barrier_steplength.h"
 #include "interior/cone_steplength.h"
+#include "interior/direct_step_table.h"
 #include "interior/mu_rules.h"
 #include "interior/sigma_search.h"
 #include "zorvan.h"
@@ -107,6 +108,7 @@ double sigmaTrialQuality(ZV_context *zc, const SigmaQualityModel &q, double sigm
 
 int barrierSigmaSearch(ZV_context *zc, double muAvg, bool retry, double *lo, double *hi, double *sigmaOut) {
   BarrierState *bs = zc->barrierState;
+  directTableSigmaSearch(zc);
   const int32_t budget = bs->mpcFlag == 1 ? kSigmaTrialsQuality : kSigmaTrialsMax;
   const SigmaQualityModel model = sigmaQualityModel(zc, retry);
   const SigmaInterval range = sigmaSearchInterval(zc, muAvg, retry, lo, *hi);

@@ -10,6 +10,7 @@
 #include "interior/barrier_state.h"
 #include "interior/barrier_steplength.h"
 #include "interior/corrector_rhs.h"
+#include "interior/direct_step_table.h"
 #include "interior/mu_rules.h"
 #include "linsys/linsys_solve.h"
 #include "zorvan.h"
@@ -135,6 +136,7 @@ void runCorrectors(ZV_context *zc, PredictorCorrector *pc) {
     solveCorrector(zc);
     ++nc;
     if (!mehrotraRule(rule) && !forced) break;
+    directTableCorrector(zc, nc, muT, aP, aD);
     for (int32_t i = 0; i < np; ++i) d[i] += bs->directPrimal[3][i];
     for (int32_t i = 0; i < nd; ++i) dl[i] += bs->directRow[1][i];
     const double p0 = aP, d0 = aD, a0 = aAff, prevD = nd0, prevDl = ndl0;

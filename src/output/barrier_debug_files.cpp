@@ -298,3 +298,7 @@ void finishBarrierDebugFiles(ZV_context *zc) {
 FILE *barrierSummaryDebugFile(const ZV_context *zc) {
   return zc->barrierDebugFiles != nullptr ? zc->barrierDebugFiles->files[BAR_DEBUG_SUMMARY] : nullptr;
 }
+
+FILE *barrierDirectDebugFile(const ZV_context *zc) {
+  return zc->barrierDebugFiles != nullptr ? zc->barrierDebugFiles->files[BAR_DEBUG_DIRECT] : nullptr;
+}

@@ -45,3 +45,6 @@ void finishBarrierDebugFiles(ZV_context *zc);
 
 // The open summary file, or NULL.
 FILE *barrierSummaryDebugFile(const ZV_context *zc);
+
+// The open direct-step table "zdbg_directIP.log", or NULL.
+FILE *barrierDirectDebugFile(const ZV_context *zc);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,6 +194,89 @@ TEST(InteriorSolve, DebugFilesOfADirectAndACgSolve) {
       const bool expected = name != "zdbg_directIP.log" || algorithm == ZV_ALG_BAR_DIRECT;
       EXPECT_EQ(stat(dir.path(name).c_str(), &st) == 0, expected) << name;
     }
+  }
+}
+
+// The direct-step table: its header, then one line per direct step, each
+// ending in the step norms, the step lengths, the label and the shifts.
+TEST(InteriorSolve, DirectStepTableHoldsHeaderAndOneLinePerStep) {
+  const std::string rule = std::string(2 * 72 + 12, '-') + "\n";
+  const std::vector<std::string> labels = {"TRY_FULL", "TRY_CUT_S", "TRY_CUT_L", "REJ_CUT_S",
+                                           "REJ_CUT_L", "REJ_CUT",   "REJ_INERT"};
+  for (int murule : {ZV_BAR_MURULE_ADAPTIVE, ZV_BAR_MURULE_DAMPMPC, ZV_BAR_MURULE_QUALITY}) {
+    SCOPED_TRACE(murule);
+    ContextFixture zc;
+    zvtest::ScratchDir dir;
+    zvtest::buildHs071(zc.get());
+    setInt(zc.get(), "nlp_algorithm", ZV_ALG_BAR_DIRECT);
+    setInt(zc.get(), "bar_murule", murule);
+    setInt(zc.get(), "debug", 1);
+    setInt(zc.get(), "outlev", 1);
+    ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", dir.path().c_str()), 0);
+    int iters = -1;
+    {
+      ZV_SOLVE_OR_SKIP(out, zc.get(), 4, 2);
+      ASSERT_EQ(out.rc, 0);
+      ASSERT_EQ(ZV_get_number_iters(zc.get(), &iters), 0);
+    }
+    char release[256] = {0};
+    ZVL_get_release(static_cast<int>(sizeof release) - 1, release);
+    const std::string text = zvtest::readAll(dir.path("zdbg_directIP.log"));
+    const std::string title = std::string(release) + " (Barrier Algorithm)\nDirect Step information\n\n";
+    ASSERT_EQ(text.compare(0, title.size(), title), 0) << text;
+    const size_t columns = text.find("  Iter     mu      muDYN", title.size());
+    ASSERT_EQ(columns, title.size()) << text;
+    const size_t ruleAt = text.find(rule, columns);
+    ASSERT_NE(ruleAt, std::string::npos) << text;
+    std::istringstream body(text.substr(ruleAt + rule.size()));
+    std::string line;
+    int steps = 0, lastStep = 0, tried = 0, correctorLines = 0;
+    bool continued = false;  // the previous line held a corrector only
+    while (std::getline(body, line)) {
+      SCOPED_TRACE(line);
+      const int step = std::stoi(line);
+      if (continued) {
+        EXPECT_EQ(step, lastStep);
+      } else {
+        EXPECT_GE(step, std::max(lastStep, 1));
+      }
+      lastStep = step;
+      // Corrector columns: the step number and eight numbers.
+      double v[8];
+      const bool corrector = std::sscanf(line.c_str(), "%*d %lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2],
+                                         &v[3], &v[4], &v[5], &v[6], &v[7]) == 8;
+      correctorLines += corrector;
+      const size_t bar = line.rfind(" | ");
+      continued = bar == std::string::npos;
+      if (continued) {
+        EXPECT_TRUE(corrector);
+        continue;
+      }
+      ++steps;
+      double d = -1, dl = -1, aP = -1, aD = -1, shift = -1, reg = -1;
+      char label[16] = {0};
+      const int read = std::sscanf(line.c_str() + bar + 3, "%lf %lf %lf %lf %15s %lf %lf", &d, &dl, &aP, &aD, label,
+                                   &shift, &reg);
+      if (read == 7) {
+        EXPECT_GT(d, 0.0);
+        EXPECT_GT(aP, 0.0);
+        EXPECT_LE(aP, 1.0);
+        EXPECT_GT(aD, 0.0);
+        EXPECT_LE(aD, 1.0);
+        EXPECT_GE(shift, 0.0);
+        EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end());
+        tried += std::string(label).rfind("TRY", 0) == 0;
+      } else {
+        EXPECT_NE(line.find("REJ_INERT"), std::string::npos);
+      }
+    }
+    EXPECT_FALSE(continued);
+    // Only the Mehrotra rule shows its correctors.
+    EXPECT_EQ(correctorLines > 0, murule == ZV_BAR_MURULE_DAMPMPC);
+    // Every iteration took a tried direct step; the last one is numbered last.
+    EXPECT_GE(tried, iters);
+    EXPECT_GE(steps, iters);
+    EXPECT_EQ(lastStep, iters);
   }
 }
 
