@@ -22,6 +22,7 @@
 #include "lp/lp_dynamic_penalty.h"
 #include "linalg/blas.h"
 #include "linalg/timers.h"
+#include "linalg/vector_kernels.h"
 #include "linalg/work_array.h"
 #include "output/message.h"
 #include "zorvan_eval.h"
@@ -47,8 +48,6 @@ int fatal(ZV_context *zc, int32_t code) {
   zc->solveState = SOLVE_STATE_DONE;
   return AS_STEP_FATAL;
 }
-
-double normInf(ZV_context *zc, int32_t n, const double *v) { return n > 0 ? std::fabs(v[blasIdamax(zc, n, v, 1)]) : 0.0; }
 
 void clearLpSolution(ZV_context *zc, ActiveSetState &as) {
   std::fill(as.lpStep, as.lpStep + std::max(as.lpCols, zc->pre_n), 0.0);
@@ -207,7 +206,7 @@ void assembleTrialStep(ZV_context *zc, ActiveSetState &as, double alpha) {
     if (as.x[j] + d > up[j]) d = up[j] - as.x[j];
   }
   as.stepNorm = blasDnrm2(zc, n, as.step, 1);
-  as.stepNormInf = normInf(zc, n, as.step);
+  as.stepNormInf = vecNormInf(zc, n, as.step, 1);
   as.trialPending = 1;
   as.loop.lsTrials = 0;
   as.socNorm = 0.0;

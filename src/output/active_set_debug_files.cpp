@@ -2,6 +2,7 @@
 // a file cannot be created; writing never fails a run.
 #include "output/active_set_debug_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -33,8 +34,6 @@ enum TimerSlotAS : int {
   SLOT_LINE_SEARCH = 22,
   SLOT_IQP = 38,
 };
-
-bool debugOn(const ZV_context *zc) { return zc->options.debug == ZV_DEBUG_PROBLEM && zc->options.outlev > 0; }
 
 bool misqp(const ZV_context *zc) { return zc->activeSetState != nullptr && zc->activeSetState->misqpMode != 0; }
 
@@ -124,7 +123,7 @@ const char *activeSetDebugFileName(int slot) {
 }
 
 int openActiveSetDebugFiles(ZV_context *zc) {
-  if (!debugOn(zc)) return 1;
+  if (!debugFilesOn(zc)) return 1;
   ActiveSetState *as = zc->activeSetState;
   ActiveSetDebugFiles *rec = new (std::nothrow) ActiveSetDebugFiles{};
   if (rec == nullptr || as == nullptr) {
@@ -133,14 +132,11 @@ int openActiveSetDebugFiles(ZV_context *zc) {
     zc->returnCode = -503;
     return 0;
   }
-  for (int slot = 0; slot < AS_DEBUG_FILE_COUNT; ++slot) {
-    rec->files[slot] = openOutdirFile(zc, kNames[slot], 1, -1);
-    if (rec->files[slot] == nullptr) {
-      closeDebugFiles(rec->files, AS_DEBUG_FILE_COUNT);
-      delete rec;
-      zc->returnCode = -505;
-      return 0;
-    }
+  bool open[AS_DEBUG_FILE_COUNT];
+  std::fill(open, open + AS_DEBUG_FILE_COUNT, true);
+  if (!openDebugFileSet(zc, kNames, open, rec->files, AS_DEBUG_FILE_COUNT)) {
+    delete rec;
+    return 0;
   }
   as->debugFiles = rec;
   printBuildInfo(rec->files[AS_DEBUG_PROFILE]);
@@ -284,7 +280,7 @@ void finishActiveSetDebugFiles(ZV_context *zc) {
   ActiveSetState *as = zc->activeSetState;
   if (as == nullptr || as->debugFiles == nullptr) return;
   ActiveSetDebugFiles *rec = as->debugFiles;
-  if (debugOn(zc)) writeActiveSetTimingSummary(zc, rec);
+  if (debugFilesOn(zc)) writeActiveSetTimingSummary(zc, rec);
   closeDebugFiles(rec->files, AS_DEBUG_FILE_COUNT);
   delete rec;
   as->debugFiles = nullptr;

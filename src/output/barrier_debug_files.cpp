@@ -42,8 +42,6 @@ enum TimerSlotIP : int {
   SLOT_KKT_FORM = 50,
 };
 
-bool debugOn(const ZV_context *zc) { return zc->options.debug == ZV_DEBUG_PROBLEM && zc->options.outlev > 0; }
-
 bool directAlgorithm(const ZV_context *zc) { return zc->resolvedAlgorithm == ZV_ALG_BAR_DIRECT; }
 
 double shownObjective(ZV_context *zc, double v) {
@@ -121,23 +119,18 @@ const char *barrierDebugFileName(int slot) {
 }
 
 int openBarrierDebugFiles(ZV_context *zc) {
-  if (!debugOn(zc) || zc->barrierDebugFiles != nullptr) return 1;  // off, or already open
+  if (!debugFilesOn(zc) || zc->barrierDebugFiles != nullptr) return 1;  // off, or already open
   BarrierDebugFiles *rec = new (std::nothrow) BarrierDebugFiles{};
   if (rec == nullptr) {
     std::fputs("Error allocating space for fpdebug struct.\n", stderr);
     zc->returnCode = -503;
     return 0;
   }
-  for (int slot = 0; slot < BAR_DEBUG_FILE_COUNT; ++slot) {
-    if (slot == BAR_DEBUG_DIRECT && !directAlgorithm(zc)) continue;
-    rec->files[slot] = openOutdirFile(zc, kNames[slot], 1, -1);
-    if (rec->files[slot] == nullptr) {
-      // Nothing half-open is kept: what was opened is closed again.
-      closeDebugFiles(rec->files, BAR_DEBUG_FILE_COUNT);
-      delete rec;
-      zc->returnCode = -505;
-      return 0;
-    }
+  bool open[BAR_DEBUG_FILE_COUNT];
+  for (int slot = 0; slot < BAR_DEBUG_FILE_COUNT; ++slot) open[slot] = slot != BAR_DEBUG_DIRECT || directAlgorithm(zc);
+  if (!openDebugFileSet(zc, kNames, open, rec->files, BAR_DEBUG_FILE_COUNT)) {
+    delete rec;  // nothing half-open is kept
+    return 0;
   }
   zc->barrierDebugFiles = rec;
   printBuildInfo(rec->files[BAR_DEBUG_PROFILE]);
@@ -289,7 +282,7 @@ void writeBarrierTimingSummary(ZV_context *zc, BarrierDebugFiles *rec) {
 void finishBarrierDebugFiles(ZV_context *zc) {
   BarrierDebugFiles *rec = zc->barrierDebugFiles;
   if (rec == nullptr) return;
-  if (debugOn(zc)) writeBarrierTimingSummary(zc, rec);
+  if (debugFilesOn(zc)) writeBarrierTimingSummary(zc, rec);
   closeDebugFiles(rec->files, BAR_DEBUG_FILE_COUNT);
   delete rec;
   zc->barrierDebugFiles = nullptr;

@@ -1,5 +1,6 @@
 #include "output/debug_tables.h"
 
+#include "output/message.h"
 #include "zorvan.h"
 
 namespace {
@@ -46,4 +47,19 @@ void closeDebugFiles(FILE **files, int count) {
     if (files[k] != nullptr) std::fclose(files[k]);
     files[k] = nullptr;
   }
+}
+
+bool debugFilesOn(const ZV_context *zc) { return zc->options.debug == ZV_DEBUG_PROBLEM && zc->options.outlev > 0; }
+
+bool openDebugFileSet(ZV_context *zc, const char *const *names, const bool *open, FILE **files, int count) {
+  for (int slot = 0; slot < count; ++slot) {
+    if (!open[slot]) continue;
+    files[slot] = openOutdirFile(zc, names[slot], 1, -1);
+    if (files[slot] == nullptr) {
+      closeDebugFiles(files, count);
+      zc->returnCode = -505;
+      return false;
+    }
+  }
+  return true;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "context/context.h"
+
 // "<release> (<algorithm> Algorithm)<what>".
 void writeDebugTitle(FILE *file, const char *algorithm, const char *what);
 // "%8d  " with the iteration for an accepted step, else ten blanks.
@@ -15,3 +17,10 @@ const char *cgTerminationWord(int32_t code);
 void flushDebugFiles(FILE *const *files, int count);
 // Closes the open streams and clears their slots.
 void closeDebugFiles(FILE **files, int count);
+
+// The debug files are written: debug 1 (problem) with outlev > 0.
+bool debugFilesOn(const ZV_context *zc);
+// Opens files[slot] under outdir for every slot with open[slot] set (the
+// outappend rules of the log files). False with returnCode -505 when one
+// fails; then every stream opened here is closed again.
+bool openDebugFileSet(ZV_context *zc, const char *const *names, const bool *open, FILE **files, int count);
