@@ -1,6 +1,6 @@
 // Interior-point solves through the C interface for the tests of this
-// program: the shared outcome of a solve and the skip of runs that need the
-// CG step, which this build does not have yet.
+// program: the shared outcome of a solve, and a skip for a build whose
+// interior point answers -600 (not available).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ void setInt(ZV_context *zc, const char *name, int value);
 
 }  // namespace zvtest
 
-// A solve whose run may fall back to the CG step: skipped while it answers -600.
+// A solve that is skipped if the interior point answers -600.
 #define ZV_SOLVE_OR_SKIP(out, zc, n, m)                                  \
   const zvtest::Outcome out = zvtest::solveInterior((zc), (n), (m));     \
   if (out.rc == zvtest::kNotAvailable) GTEST_SKIP() << "the CG step is not available yet"
