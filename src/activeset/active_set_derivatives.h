@@ -27,9 +27,14 @@ StoredHessian presolvedHessian(const ZV_context *zc);
 
 int evalActiveSetGradients(ZV_context *zc, ActiveSetState &as, const double *x, double *gradient,
                            double *maxGradient, double *rowJacValues);
-// Copies the gradient and the presolved Jacobian values into the previous-
-// derivative arrays when the quasi-Newton update needs them (BFGS, SR1, L-BFGS).
+// Previous derivatives of the quasi-Newton update (BFGS, SR1, L-BFGS; no-ops
+// otherwise). At the start point the gradient and presolved Jacobian go
+// straight to the context's store; before each trial they are saved in the
+// method's state, and moved to the store when the trial is accepted, so that
+// the update pairs the accepted step with the change of the derivatives.
+void keepStartDerivatives(const ZV_context *zc, const ActiveSetState &as);
 void keepPreviousDerivatives(const ZV_context *zc, ActiveSetState &as);
+void movePreviousDerivatives(const ZV_context *zc, const ActiveSetState &as);
 // sqpFlag 1 inside an SQP iteration, 0 after the least-squares multipliers.
 int evalActiveSetHessian(ZV_context *zc, ActiveSetState &as, int sqpFlag, int evalType, const double *x,
                          double *rowMultipliers);

@@ -8,6 +8,7 @@
 #include "activeset/active_set_derivatives.h"
 #include "activeset/one_sided_rows.h"
 #include "activeset/presolved_evaluation.h"
+#include "activeset/quasi_newton_memory.h"
 #include "output/message.h"
 #include "zorvan_eval.h"
 
@@ -74,9 +75,34 @@ int evalActiveSetGradients(ZV_context *zc, ActiveSetState &as, const double *x, 
   return 0;
 }
 
-void keepPreviousDerivatives(const ZV_context *zc, ActiveSetState &as) {
+namespace {
+
+// The context's quasi-Newton memory when the update reads previous derivatives.
+LbfgsMemory *previousDerivativeStore(const ZV_context *zc) {
   const int hessopt = zc->resolvedHessopt;
-  if (hessopt != ZV_HESSOPT_BFGS && hessopt != ZV_HESSOPT_SR1 && hessopt != ZV_HESSOPT_LBFGS) return;
+  if (hessopt != ZV_HESSOPT_BFGS && hessopt != ZV_HESSOPT_SR1 && hessopt != ZV_HESSOPT_LBFGS) return nullptr;
+  LbfgsMemory *mem = zc->lbfgsMemory;
+  return mem != nullptr && mem->prevObjGrad != nullptr && mem->prevJac != nullptr ? mem : nullptr;
+}
+
+}  // namespace
+
+void keepStartDerivatives(const ZV_context *zc, const ActiveSetState &as) {
+  LbfgsMemory *mem = previousDerivativeStore(zc);
+  if (mem == nullptr) return;
+  std::copy(as.gradient, as.gradient + zc->pre_n, mem->prevObjGrad);
+  std::copy(zc->pre_jac, zc->pre_jac + zc->pre_nnzJ, mem->prevJac);
+}
+
+void keepPreviousDerivatives(const ZV_context *zc, ActiveSetState &as) {
+  if (previousDerivativeStore(zc) == nullptr) return;
   std::copy(as.gradient, as.gradient + zc->pre_n, as.prevGradient);
   std::copy(zc->pre_jac, zc->pre_jac + zc->pre_nnzJ, as.prevJacValues);
+}
+
+void movePreviousDerivatives(const ZV_context *zc, const ActiveSetState &as) {
+  LbfgsMemory *mem = previousDerivativeStore(zc);
+  if (mem == nullptr) return;
+  std::copy(as.prevGradient, as.prevGradient + zc->pre_n, mem->prevObjGrad);
+  std::copy(as.prevJacValues, as.prevJacValues + zc->pre_nnzJ, mem->prevJac);
 }

@@ -208,7 +208,7 @@ int evaluateStart(ZV_context *zc, ActiveSetState *as) {
   countSplitJacobianColumns(zc, r, n, zc->pre_nnzJ, zc->pre_jacIndexVars, zc->pre_jacIndexCons, zc->conType);
   zc->returnCode = buildSplitJacobian(zc, r, n, zc->pre_objGrad, as->gradient, &as->gradNormInf, as->x);
   if (zc->returnCode < 0) return fail(zc, zc->returnCode);
-  keepPreviousDerivatives(zc, *as);
+  keepStartDerivatives(zc, *as);
   if (hasConstraintsOrBounds(zc)) buildLpMatrixPattern(zc);
   as->infeasCurrent = splitRowInfeasibility(r, as->rowValues);
   as->feasError = feasError(zc, zc->app_x, zc->app_c, nullptr, nullptr, nullptr);

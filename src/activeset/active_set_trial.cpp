@@ -128,6 +128,7 @@ int runActiveSetTrial(ZV_context *zc, ActiveSetState &as) {
       if (zc->returnCode >= 0) {
         std::copy(zc->pre_c, zc->pre_c + zc->pre_m, L.cAccepted);
         acceptTrialPoint(zc);
+        movePreviousDerivatives(zc, as);
         return AS_STEP_READY;
       }
       // Derivatives the method cannot use: the trial counts as failed.

@@ -11,6 +11,7 @@
 #include "activeset/active_set_init.h"
 #include "activeset/active_set_state.h"
 #include "activeset/one_sided_rows.h"
+#include "activeset/quasi_newton_memory.h"
 #include "support/algorithm_slot.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -124,7 +125,10 @@ InitResult initOnSolve(ZV_context *zc, const std::vector<std::pair<int, int>> &s
       r.lpColumnRows.push_back(rows);
     }
     r.gradient.assign(as->gradient, as->gradient + c->pre_n);
-    r.prevGradient.assign(as->prevGradient, as->prevGradient + c->pre_n);
+    // The quasi-Newton update's previous gradient: the start's own.
+    if (c->lbfgsMemory != nullptr && c->lbfgsMemory->prevObjGrad != nullptr) {
+      r.prevGradient.assign(c->lbfgsMemory->prevObjGrad, c->lbfgsMemory->prevObjGrad + c->pre_n);
+    }
     r.feasErrorScale = c->feasErrorScale;
     if (c->pre_n != 4) return;
     const double trial[] = {2, 2, 2, 2};

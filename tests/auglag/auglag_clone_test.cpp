@@ -79,19 +79,11 @@ TEST(AugLagrClone, InteriorPointClones) {
 // recognise the optimum and stop there, not run into the iteration limit.
 TEST(AugLagrClone, LbfgsbClones) { expectHs071Optimum(ZV_AL_METHOD_BC_LBFGSB); }
 
-// Mode 1 on an active-set clone (al_method bc_trnewton). On HS071 the
-// clone's own solve does not reach the subproblem's minimiser yet (the outer
-// loop ends at the iteration limit); it must not claim success elsewhere.
+// Mode 1 on an active-set clone (al_method bc_trnewton; L-BFGS Hessian on
+// the clone, as the parent has exact second derivatives).
 TEST(AugLagrClone, ActiveSetClones) {
   expectQuadraticOptimum(ZV_AL_METHOD_BC_TRNEWTON);
-  zvtest::ContextFixture local;
-  zvtest::OutputCapture captured(local.get());
-  ASSERT_EQ(ZV_set_int_param(local.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
-  const zvtest::KnownModel known = zvtest::buildHs071(local.get());
-  const Outcome out = solveWith(local.get(), ZV_AL_METHOD_BC_TRNEWTON, 4, 2);
-  if (out.rc == 0) {
-    EXPECT_NEAR(out.f, known.f, 1e-5 * known.f);
-  }
+  expectHs071Optimum(ZV_AL_METHOD_BC_TRNEWTON);
 }
 
 }  // namespace
