@@ -166,14 +166,14 @@ int64_t ncvxCountEnvelopeRows(const NcvxModel &v, const int32_t *marks) {
   return rows;
 }
 
-void ncvxAddConvexDiagonals(const NcvxModel &v, ZV_context *clone, const int32_t *kept) {
+void ncvxAddConvexDiagonals(const NcvxModel &v, NcvxBuilder &clone, const int32_t *kept) {
   for (int64_t k = 0; k < v.terms(); ++k) {
     if (kept[k] != 1) continue;
     const int32_t j = v.var1(k), i = v.con(k);
     if (i < 0) {
-      ZV_add_obj_quadratic_term(clone, j, j, v.coef(k));
+      clone(ZV_add_obj_quadratic_term, j, j, v.coef(k));
     } else {
-      ZV_add_con_quadratic_term(clone, i, j, j, v.coef(k));
+      clone(ZV_add_con_quadratic_term, i, j, j, v.coef(k));
     }
   }
 }

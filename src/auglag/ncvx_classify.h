@@ -48,4 +48,4 @@ int64_t ncvxPenalizeUnboundedConTerms(const NcvxModel &v, int32_t *marks);
 int64_t ncvxCountEnvelopeRows(const NcvxModel &v, const int32_t *marks);
 
 // The kept diagonal terms into clone at half their stored coefficient.
-void ncvxAddConvexDiagonals(const NcvxModel &v, ZV_context *clone, const int32_t *kept);
+void ncvxAddConvexDiagonals(const NcvxModel &v, NcvxBuilder &clone, const int32_t *kept);

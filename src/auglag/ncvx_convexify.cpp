@@ -32,7 +32,7 @@ int32_t partVariables(const NcvxModel &v, int64_t begin, int64_t end, int32_t *l
 }
 
 // The part begin .. end - 1 of target (negative: the objective) in clone.
-int convexifyPart(const NcvxModel &v, ZV_context *clone, int64_t begin, int64_t end, double sigma, int32_t target,
+int convexifyPart(const NcvxModel &v, NcvxBuilder &clone, int64_t begin, int64_t end, double sigma, int32_t target,
                   int32_t *nVars, int32_t *nCons, double boundSize, double objScale) {
   WorkArray<int32_t> list(v.zc, v.n), position(v.zc, v.n);
   const int32_t k = partVariables(v, begin, end, list.data(), position.data());
@@ -72,9 +72,9 @@ int convexifyPart(const NcvxModel &v, ZV_context *clone, int64_t begin, int64_t 
       }
     }
     if (target < 0) {
-      ZV_add_obj_quadratic_struct(clone, kk, rows.data(), cols.data(), p.data());
+      clone(ZV_add_obj_quadratic_struct, kk, rows.data(), cols.data(), p.data());
     } else {
-      ZV_add_con_quadratic_struct_one(clone, kk, target, rows.data(), cols.data(), p.data());
+      clone(ZV_add_con_quadratic_struct_one, kk, target, rows.data(), cols.data(), p.data());
     }
   }
   if (negative > 0) {
@@ -88,7 +88,7 @@ int convexifyPart(const NcvxModel &v, ZV_context *clone, int64_t begin, int64_t 
 
 }  // namespace
 
-int ncvxConvexifyObjective(const NcvxModel &v, ZV_context *clone, int objConvex, int64_t termLimit, int32_t *nVars,
+int ncvxConvexifyObjective(const NcvxModel &v, NcvxBuilder &clone, int objConvex, int64_t termLimit, int32_t *nVars,
                            int32_t *nCons, double boundSize, double objScale) {
   if (v.zc->blasSelection != kPlatformBlas || objConvex != 0 || v.zc->objType != kNcvxQuadraticKind) return 0;
   if (v.objEnd() == 0 || v.objEnd() > termLimit) return 0;
@@ -96,18 +96,18 @@ int ncvxConvexifyObjective(const NcvxModel &v, ZV_context *clone, int objConvex,
   return convexifyPart(v, clone, 0, v.objEnd(), sigma, -1, nVars, nCons, boundSize, objScale);
 }
 
-int ncvxConvexifyConstraint(const NcvxModel &v, ZV_context *clone, int32_t i, int32_t *nVars, int32_t *nCons,
+int ncvxConvexifyConstraint(const NcvxModel &v, NcvxBuilder &clone, int32_t i, int32_t *nVars, int32_t *nCons,
                             double boundSize, double objScale) {
   if (v.zc->blasSelection != kPlatformBlas) return 0;
   const double sigma = v.conFiniteLo(i) ? -1.0 : 1.0;
   return convexifyPart(v, clone, v.conBegin(i), v.conEnd(i), sigma, i, nVars, nCons, boundSize, objScale);
 }
 
-void ncvxAddCurvatureCones(const NcvxModel &v, ZV_context *clone, int32_t q, int32_t k, const int32_t *S,
+void ncvxAddCurvatureCones(const NcvxModel &v, NcvxBuilder &clone, int32_t q, int32_t k, const int32_t *S,
                            int32_t firstVar, int32_t firstCon, double boundSize, double objScale,
                            const double *eigenvalues, const double *eigenvectors, double sigma, int32_t target) {
-  ZV_add_vars(clone, q, nullptr);
-  ZV_add_cons(clone, q, nullptr);
+  clone(ZV_add_vars, q, nullptr);
+  clone(ZV_add_cons, q, nullptr);
   const bool bounded = boundSize < v.range;
   const double penalty = v.goal == 1 ? -objScale : objScale;
   const int64_t entries = 2 * static_cast<int64_t>(k) + 2;
@@ -121,13 +121,13 @@ void ncvxAddCurvatureCones(const NcvxModel &v, ZV_context *clone, int32_t q, int
     ++next;
     const double weight = sigma * eigenvalues[j];
     if (target < 0) {
-      ZV_add_obj_linear_struct(clone, 1, &t, &weight);
+      clone(ZV_add_obj_linear_struct, 1, &t, &weight);
     } else {
-      ZV_add_con_linear_struct_one(clone, 1, target, &t, &weight);
+      clone(ZV_add_con_linear_struct_one, 1, target, &t, &weight);
     }
-    if (!bounded) ZV_add_obj_linear_term(clone, t, penalty);
-    ZV_set_var_lobnd(clone, t, 0.0);
-    if (bounded) ZV_set_var_upbnd(clone, t, boundSize);
+    if (!bounded) clone(ZV_add_obj_linear_term, t, penalty);
+    clone(ZV_set_var_lobnd, t, 0.0);
+    if (bounded) clone(ZV_set_var_upbnd, t, boundSize);
     // ||(1 - t, 2 v'x_S)|| - t <= 1, that is (v'x_S)^2 <= t.
     const double *vec = eigenvectors + static_cast<int64_t>(j) * k;
     for (int32_t r = 0; r < k; ++r) {
@@ -144,8 +144,8 @@ void ncvxAddCurvatureCones(const NcvxModel &v, ZV_context *clone, int32_t q, int
     coords[2 * k + 1] = 1;
     vars[2 * k + 1] = t;
     coefs[2 * k + 1] = 0.0;
-    ZV_add_con_L2norm(clone, row, 2, entries, coords.data(), vars.data(), coefs.data(), constants);
-    ZV_add_con_linear_term(clone, row, t, -1.0);
-    ZV_set_con_upbnd(clone, row, 1.0);
+    clone(ZV_add_con_L2norm, row, 2, entries, coords.data(), vars.data(), coefs.data(), constants);
+    clone(ZV_add_con_linear_term, row, t, -1.0);
+    clone(ZV_set_con_upbnd, row, 1.0);
   }
 }

@@ -21,11 +21,11 @@ void put(const NcvxLiftArrays &out, int64_t *pos, int32_t var, int32_t con, doub
 
 // w of x_j^2: w >= l_j^2 for l_j > 0 (else 0), and w <= the larger square of
 // the two bounds when both are finite.
-void boundSquare(const NcvxModel &v, ZV_context *clone, int32_t j, int32_t w) {
+void boundSquare(const NcvxModel &v, NcvxBuilder &clone, int32_t j, int32_t w) {
   const double l = v.lo(j), u = v.up(j);
   const bool finiteL = v.finiteLo(j), finiteU = v.finiteUp(j);
-  ZV_set_var_lobnd(clone, w, finiteL && l > 0.0 ? l * l : 0.0);
-  if (finiteL && finiteU) ZV_set_var_upbnd(clone, w, u < 0.0 || std::fabs(l) > std::fabs(u) ? l * l : u * u);
+  clone(ZV_set_var_lobnd, w, finiteL && l > 0.0 ? l * l : 0.0);
+  if (finiteL && finiteU) clone(ZV_set_var_upbnd, w, u < 0.0 || std::fabs(l) > std::fabs(u) ? l * l : u * u);
 }
 
 // Sign h and weight W of the penalty pair of term k.
@@ -40,25 +40,25 @@ void penaltySignAndWeight(const NcvxModel &v, int64_t k, double objScale, double
   *weight = maximising(v) ? -objScale : objScale;
 }
 
-void addPenaltyPair(const NcvxModel &v, ZV_context *clone, const NcvxLiftArrays &out, int64_t k, int32_t w,
+void addPenaltyPair(const NcvxModel &v, NcvxBuilder &clone, const NcvxLiftArrays &out, int64_t k, int32_t w,
                     double objScale, int32_t *nextCon, int64_t *pos) {
   const int32_t a = v.var1(k), b = v.var2(k), row = (*nextCon)++;
   double h = 1.0, weight = 1.0;
   penaltySignAndWeight(v, k, objScale, &h, &weight);
   if (v.mode == NCVX_PENALTY) {
     // x_a x_b - w <= 0, objective + W (w - x_a x_b).
-    ZV_set_con_upbnd(clone, row, 0.0);
-    ZV_add_con_quadratic_term(clone, row, a, b, 1.0);
+    clone(ZV_set_con_upbnd, row, 0.0);
+    clone(ZV_add_con_quadratic_term, row, a, b, 1.0);
     put(out, pos, w, row, -1.0);
-    ZV_add_obj_quadratic_term(clone, a, b, -weight);
-    ZV_add_obj_linear_term(clone, w, weight);
+    clone(ZV_add_obj_quadratic_term, a, b, -weight);
+    clone(ZV_add_obj_linear_term, w, weight);
   } else {
     // h (x_a x_b - w) >= 0, objective + h W (x_a x_b - w).
-    ZV_set_con_lobnd(clone, row, 0.0);
-    ZV_add_con_quadratic_term(clone, row, a, b, h);
+    clone(ZV_set_con_lobnd, row, 0.0);
+    clone(ZV_add_con_quadratic_term, row, a, b, h);
     put(out, pos, w, row, -h);
-    ZV_add_obj_quadratic_term(clone, a, b, h * weight);
-    ZV_add_obj_linear_term(clone, w, -h * weight);
+    clone(ZV_add_obj_quadratic_term, a, b, h * weight);
+    clone(ZV_add_obj_linear_term, w, -h * weight);
   }
 }
 
@@ -72,16 +72,16 @@ bool ncvxPairGivesRow(const NcvxModel &v, const NcvxEnvelopePair &p) {
   return v.finite(p.pa) && v.finite(p.pb) && !(p.pa == 0.0 && p.pb == 0.0);
 }
 
-void ncvxAddEnvelopeRows(const NcvxModel &v, ZV_context *clone, const NcvxLiftArrays &out, int32_t a, int32_t b,
+void ncvxAddEnvelopeRows(const NcvxModel &v, NcvxBuilder &clone, const NcvxLiftArrays &out, int32_t a, int32_t b,
                          int32_t w, int32_t *nextCon, int64_t *nextPos) {
   for (const NcvxEnvelopePair &p : ncvxEnvelopePairs(v, a, b)) {
     if (!v.finite(p.pa) || !v.finite(p.pb)) continue;
     if (p.pa == 0.0 && p.pb == 0.0) {
       // The row would read w >= 0 or w <= 0.
       if (p.lowerSide) {
-        ZV_set_var_lobnd(clone, w, 0.0);
+        clone(ZV_set_var_lobnd, w, 0.0);
       } else {
-        ZV_set_var_upbnd(clone, w, 0.0);
+        clone(ZV_set_var_upbnd, w, 0.0);
       }
       continue;
     }
@@ -90,14 +90,14 @@ void ncvxAddEnvelopeRows(const NcvxModel &v, ZV_context *clone, const NcvxLiftAr
     put(out, nextPos, a, row, -p.pb);
     put(out, nextPos, b, row, -p.pa);
     if (p.lowerSide) {
-      ZV_set_con_lobnd(clone, row, -p.pa * p.pb);
+      clone(ZV_set_con_lobnd, row, -p.pa * p.pb);
     } else {
-      ZV_set_con_upbnd(clone, row, -p.pa * p.pb);
+      clone(ZV_set_con_upbnd, row, -p.pa * p.pb);
     }
   }
 }
 
-int64_t ncvxAddLiftedTerms(const NcvxModel &v, ZV_context *clone, const int32_t *marks, const NcvxLiftArrays &out,
+int64_t ncvxAddLiftedTerms(const NcvxModel &v, NcvxBuilder &clone, const int32_t *marks, const NcvxLiftArrays &out,
                            double objScale, int64_t kCon, int32_t firstVar, int32_t firstCon) {
   int32_t w = firstVar, nextCon = firstCon;
   int64_t objPos = 0, conPos = 0, pos = kCon;

@@ -37,10 +37,10 @@ struct NcvxLiftArrays {
 // objective terms first) with its bounds and ties; envelope rows and penalty
 // pairs take the rows from firstCon on. Returns the number of new linear
 // constraint entries written.
-int64_t ncvxAddLiftedTerms(const NcvxModel &v, ZV_context *clone, const int32_t *marks, const NcvxLiftArrays &out,
+int64_t ncvxAddLiftedTerms(const NcvxModel &v, NcvxBuilder &clone, const int32_t *marks, const NcvxLiftArrays &out,
                            double objScale, int64_t kCon, int32_t firstVar, int32_t firstCon);
 
 // The envelope rows of w = x_a x_b, from row *nextCon and entry *nextPos on
 // (both advanced); a pair with both bounds zero bounds w instead.
-void ncvxAddEnvelopeRows(const NcvxModel &v, ZV_context *clone, const NcvxLiftArrays &out, int32_t a, int32_t b,
+void ncvxAddEnvelopeRows(const NcvxModel &v, NcvxBuilder &clone, const NcvxLiftArrays &out, int32_t a, int32_t b,
                          int32_t w, int32_t *nextCon, int64_t *nextPos);

@@ -35,24 +35,24 @@ struct ConstraintFlags {
 
 // The parent's linear objective terms that do not push a variable towards
 // an infinite bound.
-void copyLinearObjective(const NcvxModel &v, ZV_context *clone) {
+void copyLinearObjective(const NcvxModel &v, NcvxBuilder &clone) {
   if (v.lin == nullptr) return;
   for (int64_t k = 0; k < v.lin->nObjTerms; ++k) {
     const int32_t j = v.lin->objVars[k];
     const double c = v.lin->objCoefs[k];
     const bool towardLower = v.goal == 1 ? c < 0.0 : c > 0.0;
     const bool towardUpper = v.goal == 1 ? c > 0.0 : c < 0.0;
-    if ((towardLower && v.finiteLo(j)) || (towardUpper && v.finiteUp(j))) ZV_add_obj_linear_term(clone, j, c);
+    if ((towardLower && v.finiteLo(j)) || (towardUpper && v.finiteUp(j))) clone(ZV_add_obj_linear_term, j, c);
   }
 }
 
-void copyLinearConstraints(const NcvxModel &v, ZV_context *clone) {
+void copyLinearConstraints(const NcvxModel &v, NcvxBuilder &clone) {
   if (v.lin == nullptr || v.m == 0 || v.lin->nConTerms == 0) return;
-  ZV_add_con_linear_struct(clone, v.lin->nConTerms, v.lin->conRows, v.lin->conCols, v.lin->conCoefs);
+  clone(ZV_add_con_linear_struct, v.lin->nConTerms, v.lin->conRows, v.lin->conCols, v.lin->conCoefs);
 }
 
 // Terms begin .. end - 1 whole, into the objective (con < 0) or constraint con.
-void copyQuadraticPart(const NcvxModel &v, ZV_context *clone, int64_t begin, int64_t end, int32_t con) {
+void copyQuadraticPart(const NcvxModel &v, NcvxBuilder &clone, int64_t begin, int64_t end, int32_t con) {
   WorkArray<int32_t> vars1(v.zc, end - begin), vars2(v.zc, end - begin);
   WorkArray<double> coefs(v.zc, end - begin);
   int64_t count = 0;
@@ -64,21 +64,21 @@ void copyQuadraticPart(const NcvxModel &v, ZV_context *clone, int64_t begin, int
   }
   if (count == 0) return;
   if (con < 0) {
-    ZV_add_obj_quadratic_struct(clone, count, vars1.data(), vars2.data(), coefs.data());
+    clone(ZV_add_obj_quadratic_struct, count, vars1.data(), vars2.data(), coefs.data());
   } else {
-    ZV_add_con_quadratic_struct_one(clone, count, con, vars1.data(), vars2.data(), coefs.data());
+    clone(ZV_add_con_quadratic_struct_one, count, con, vars1.data(), vars2.data(), coefs.data());
   }
 }
 
-void setAuxiliaryOptions(ZV_context *zc, ZV_context *clone) {
+void setAuxiliaryOptions(ZV_context *zc, NcvxBuilder &clone) {
   const SolverOptions &o = zc->options;
-  ZV_set_double_param(clone, ZV_PARAM_OPTTOL, std::min(kOpttolCap, kOpttolFactor * o.opttol));
-  ZV_set_double_param(clone, ZV_PARAM_OPTTOLABS, std::min(kOpttolCap, kOpttolFactor * o.opttol_abs));
-  ZV_set_double_param(clone, ZV_PARAM_FEASTOL, std::min(kFeastolCap, kFeastolFactor * o.feastol));
-  ZV_set_double_param(clone, ZV_PARAM_FEASTOLABS, std::min(kFeastolCap, kFeastolFactor * o.feastol_abs));
-  ZV_set_int_param(clone, ZV_PARAM_MAXIT, kAuxMaxit);
-  clone->iterationHook = zc->iterationHook;
-  clone->iterationHookUserParams = zc->iterationHookUserParams;
+  clone(ZV_set_double_param, ZV_PARAM_OPTTOL, std::min(kOpttolCap, kOpttolFactor * o.opttol));
+  clone(ZV_set_double_param, ZV_PARAM_OPTTOLABS, std::min(kOpttolCap, kOpttolFactor * o.opttol_abs));
+  clone(ZV_set_double_param, ZV_PARAM_FEASTOL, std::min(kFeastolCap, kFeastolFactor * o.feastol));
+  clone(ZV_set_double_param, ZV_PARAM_FEASTOLABS, std::min(kFeastolCap, kFeastolFactor * o.feastol_abs));
+  clone(ZV_set_int_param, ZV_PARAM_MAXIT, kAuxMaxit);
+  clone.zc->iterationHook = zc->iterationHook;
+  clone.zc->iterationHookUserParams = zc->iterationHookUserParams;
 }
 
 // Releases the clone, its log record and its file on every way out.
@@ -101,20 +101,21 @@ int ncvxLogCallback(const char *text, void *record) {
   return 0;
 }
 
-NcvxBuildCounts ncvxBuildAuxiliaryModel(ZV_context *zc, ZV_context *clone) {
+NcvxBuildCounts ncvxBuildAuxiliaryModel(ZV_context *zc, ZV_context *cloneContext) {
   const NcvxModel v = ncvxModelOf(zc);
+  NcvxBuilder clone{cloneContext};
   const int32_t n = v.n, m = v.m;
   const int64_t terms = v.terms();
   NcvxBuildCounts out{};
-  ZV_add_vars(clone, n, nullptr);
-  ZV_add_cons(clone, m, nullptr);
+  clone(ZV_add_vars, n, nullptr);
+  clone(ZV_add_cons, m, nullptr);
   if (n > 0) {
-    ZV_set_var_lobnds_all(clone, zc->app_xLoBnds);
-    ZV_set_var_upbnds_all(clone, zc->app_xUpBnds);
+    clone(ZV_set_var_lobnds_all, zc->app_xLoBnds);
+    clone(ZV_set_var_upbnds_all, zc->app_xUpBnds);
   }
   if (m > 0) {
-    ZV_set_con_lobnds_all(clone, zc->app_cLoBnds);
-    ZV_set_con_upbnds_all(clone, zc->app_cUpBnds);
+    clone(ZV_set_con_lobnds_all, zc->app_cLoBnds);
+    clone(ZV_set_con_upbnds_all, zc->app_cUpBnds);
   }
   int32_t nVars = n, nCons = m;
   const double objScale = ncvxObjScale(v);
@@ -181,15 +182,15 @@ NcvxBuildCounts ncvxBuildAuxiliaryModel(ZV_context *zc, ZV_context *clone) {
   WorkArray<int32_t> objVars(zc, out.kObj), newVars(zc, entries), newCons(zc, entries);
   WorkArray<double> objCoefs(zc, out.kObj), newCoefs(zc, entries);
   const NcvxLiftArrays lift{objVars.data(), objCoefs.data(), newVars.data(), newCons.data(), newCoefs.data()};
-  ZV_add_vars(clone, static_cast<int>(out.kCon + out.kObj), nullptr);
-  ZV_add_cons(clone, static_cast<int>(out.penaltyPairs + out.envelopeRows), nullptr);
+  clone(ZV_add_vars, static_cast<int>(out.kCon + out.kObj), nullptr);
+  clone(ZV_add_cons, static_cast<int>(out.penaltyPairs + out.envelopeRows), nullptr);
   copyLinearObjective(v, clone);
   copyLinearConstraints(v, clone);
   out.newEntries = ncvxAddLiftedTerms(v, clone, marks.data(), lift, objScale, out.kCon, nVars, nCons);
   nVars += static_cast<int32_t>(out.kCon + out.kObj);
   nCons += static_cast<int32_t>(out.penaltyPairs + out.envelopeRows);
-  if (out.kObj > 0) ZV_add_obj_linear_struct(clone, static_cast<int>(out.kObj), objVars.data(), objCoefs.data());
-  if (out.newEntries > 0) ZV_add_con_linear_struct(clone, out.newEntries, newCons.data(), newVars.data(), newCoefs.data());
+  if (out.kObj > 0) clone(ZV_add_obj_linear_struct, static_cast<int>(out.kObj), objVars.data(), objCoefs.data());
+  if (out.newEntries > 0) clone(ZV_add_con_linear_struct, out.newEntries, newCons.data(), newVars.data(), newCoefs.data());
   if (analysed(v)) ncvxAddConvexDiagonals(v, clone, kept.data());
 
   // Convex parts whole.
@@ -197,12 +198,13 @@ NcvxBuildCounts ncvxBuildAuxiliaryModel(ZV_context *zc, ZV_context *clone) {
     if (con.flags[i] == 1) copyQuadraticPart(v, clone, v.conBegin(i), v.conEnd(i), i);
   }
   if (objConvex == 1) copyQuadraticPart(v, clone, 0, v.objEnd(), -1);
-  ZV_set_obj_goal(clone, v.goal);
+  clone(ZV_set_obj_goal, v.goal);
   setAuxiliaryOptions(zc, clone);
   out.vars = nVars;
   out.cons = nCons;
   out.objConvex = objConvex;
   out.objConvexified = objConvexified;
+  out.rc = clone.rc;
   return out;
 }
 
@@ -213,7 +215,7 @@ int ncvxQcqpInit(ZV_context *zc, double *x) {
   scope.record = {zc, nullptr, zc->options.outmode};
   scope.clone = cloneSolverInstance(zc, ncvxLogCallback, &scope.record, nullptr, CLONE_NCVX_QCQP_INIT);
   if (scope.clone == nullptr) return 0;
-  ncvxBuildAuxiliaryModel(zc, scope.clone);
+  if (ncvxBuildAuxiliaryModel(zc, scope.clone).rc != 0) return 0;
   const int rc = ZV_solve(scope.clone);
   if (rc <= kFirstErrorCode || scope.clone->app_n < v.n) return 0;
   WorkArray<double> values(zc, scope.clone->app_n);

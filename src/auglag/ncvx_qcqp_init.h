@@ -10,8 +10,9 @@
 
 // 1 after writing the auxiliary model's solution into x (the application
 // point, app_n values), else 0 with x unchanged: no model built through the
-// ZV_ calls, mode 0, no clone, or an auxiliary solve that ended with an
-// error code (-500 and below) or a point that is not finite.
+// ZV_ calls, mode 0, no clone, a builder call on the clone that failed, or
+// an auxiliary solve that ended with an error code (-500 and below) or a
+// point that is not finite.
 int ncvxQcqpInit(ZV_context *zc, double *x);
 
 // What the build put into the clone, beyond the parent's n variables and m
@@ -26,10 +27,12 @@ struct NcvxBuildCounts {
   int64_t newEntries;  // new linear constraint entries
   int objConvex;
   int objConvexified;
+  int rc;  // 0, or the code of the first builder call that failed
 };
 
 // Builds the auxiliary model of zc (finalised stores) into clone, a fresh
-// clone with an empty model, options included. The solve is the caller's.
+// clone with an empty model, options included, up to the first builder call
+// that fails. The solve is the caller's.
 NcvxBuildCounts ncvxBuildAuxiliaryModel(ZV_context *zc, ZV_context *clone);
 
 // Output of the clone: the text goes to file, when there is one, the copied

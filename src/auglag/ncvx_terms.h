@@ -65,6 +65,18 @@ struct NcvxModel {
   bool hasQuadraticCons() const;
 };
 
+// The clone under construction: builder calls run in order until the first
+// one fails, after which the clone (short of memory, say) is built on no
+// further; rc keeps that first code.
+struct NcvxBuilder {
+  ZV_context *zc;
+  int rc = 0;
+  template <typename Call, typename... Args>
+  void operator()(Call call, Args... args) {
+    if (rc == 0) rc = call(zc, args...);
+  }
+};
+
 // The view of zc's model with the resolved mode; q and lin NULL and ready
 // false when the model or its stores are absent or not finalised.
 NcvxModel ncvxModelOf(ZV_context *zc);

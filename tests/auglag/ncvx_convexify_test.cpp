@@ -198,17 +198,19 @@ class DirectConvexify : public ::testing::Test {
     clone = cloneSolverInstance(parent.get(), nullptr, nullptr, nullptr, CLONE_NCVX_QCQP_INIT);
     ASSERT_NE(clone, nullptr);
     ASSERT_EQ(ZV_add_vars(clone, 2, nullptr), 0);
+    builder.zc = clone;
   }
   void TearDown() override { ZV_free(&clone); }
 
   NcvxParent parent{{-1, -1}, {1, 1}};
   ZV_context *clone = nullptr;
+  NcvxBuilder builder{nullptr};
   int32_t nVars = 2, nCons = 0;
 };
 
 TEST_F(DirectConvexify, OnlyPositiveEigenvaluesGiveTheWholeMatrixBack) {
   const NcvxModel v = ncvxModelOf(parent.get());
-  EXPECT_EQ(ncvxConvexifyObjective(v, clone, 0, kNcvxConvexifyTermLimit, &nVars, &nCons, 2.0, 2.0), 1);
+  EXPECT_EQ(ncvxConvexifyObjective(v, builder, 0, kNcvxConvexifyTermLimit, &nVars, &nCons, 2.0, 2.0), 1);
   EXPECT_EQ(clone->model->nHessNnz, 4) << "a full 2 x 2 term list";
   EXPECT_EQ(clone->model->nL2Norms, 0);
   EXPECT_EQ(nVars, 2);
@@ -225,11 +227,11 @@ TEST_F(DirectConvexify, OnlyPositiveEigenvaluesGiveTheWholeMatrixBack) {
 
 TEST_F(DirectConvexify, RefusedPartsAddNothing) {
   const NcvxModel v = ncvxModelOf(parent.get());
-  EXPECT_EQ(ncvxConvexifyObjective(v, clone, 0, 2, &nVars, &nCons, 2.0, 2.0), 0) << "beyond the term limit";
-  EXPECT_EQ(ncvxConvexifyObjective(v, clone, 1, kNcvxConvexifyTermLimit, &nVars, &nCons, 2.0, 2.0), 0)
+  EXPECT_EQ(ncvxConvexifyObjective(v, builder, 0, 2, &nVars, &nCons, 2.0, 2.0), 0) << "beyond the term limit";
+  EXPECT_EQ(ncvxConvexifyObjective(v, builder, 1, kNcvxConvexifyTermLimit, &nVars, &nCons, 2.0, 2.0), 0)
       << "a convex objective";
   parent.get()->blasSelection = 0;
-  EXPECT_EQ(ncvxConvexifyObjective(v, clone, 0, kNcvxConvexifyTermLimit, &nVars, &nCons, 2.0, 2.0), 0)
+  EXPECT_EQ(ncvxConvexifyObjective(v, builder, 0, kNcvxConvexifyTermLimit, &nVars, &nCons, 2.0, 2.0), 0)
       << "the built-in back end";
   EXPECT_EQ(clone->model->nHessNnz, 0);
   EXPECT_EQ(clone->app_n, 2);
@@ -251,7 +253,7 @@ TEST_F(DirectConvexify, TermsOfOnePairAddUp) {
   store.conStarts = conStarts;
   NcvxModel v = ncvxModelOf(parent.get());
   v.q = &store;
-  ASSERT_EQ(ncvxConvexifyObjective(v, clone, 0, kNcvxConvexifyTermLimit, &nVars, &nCons, 2.0, 2.0), 1);
+  ASSERT_EQ(ncvxConvexifyObjective(v, builder, 0, kNcvxConvexifyTermLimit, &nVars, &nCons, 2.0, 2.0), 1);
   EXPECT_EQ(nVars, 3);
   EXPECT_EQ(nCons, 1);
   zvtest::finalizeAsSolve(clone);
