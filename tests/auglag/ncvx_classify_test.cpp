@@ -19,10 +19,11 @@ void convexObjective(ZV_context *zc) {  // x0^2 + x1^2 + x0 x1
   ASSERT_EQ(ZV_add_obj_quadratic_term(zc, 0, 1, 1.0), 0);
 }
 
-void convexConstraint(ZV_context *zc) {  // min x0 s.t. x0^2 + x1^2 + x0 x1 <= 1
+void convexConstraint(ZV_context *zc) {  // min x0 s.t. x0^2 + x1^2 + x0 x1 + 0.5 x1 <= 1
   ASSERT_EQ(ZV_add_obj_linear_term(zc, 0, 1.0), 0);
   ASSERT_EQ(ZV_add_con(zc, nullptr), 0);
   ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 1.0), 0);
+  ASSERT_EQ(ZV_add_con_linear_term(zc, 0, 1, 0.5), 0);
   ASSERT_EQ(ZV_add_con_quadratic_term(zc, 0, 0, 0, 1.0), 0);
   ASSERT_EQ(ZV_add_con_quadratic_term(zc, 0, 1, 1, 1.0), 0);
   ASSERT_EQ(ZV_add_con_quadratic_term(zc, 0, 0, 1, 1.0), 0);

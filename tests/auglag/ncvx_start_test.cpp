@@ -55,22 +55,39 @@ void addWatch(ZV_context *zc, Watch *watch) {
   ASSERT_EQ(ZV_set_cb_user_params(zc, cb, watch), 0);
 }
 
+// min x0 + x1 s.t. x0 x1 >= 1 on [0.5, 4]^2: an indefinite quadratic form
+// in the row, but a convex feasible set, so (1, 1) with f = 2 is the only
+// local minimum.
+void buildHyperbolaModel(ZV_context *zc) {
+  ASSERT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
+  ASSERT_EQ(ZV_set_var_lobnds_all(zc, std::vector<double>{0.5, 0.5}.data()), 0);
+  ASSERT_EQ(ZV_set_var_upbnds_all(zc, std::vector<double>{4.0, 4.0}.data()), 0);
+  ASSERT_EQ(ZV_add_obj_linear_struct(zc, 2, std::vector<int>{0, 1}.data(), std::vector<double>{1.0, 1.0}.data()), 0);
+  ASSERT_EQ(ZV_add_con(zc, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_lobnd(zc, 0, 1.0), 0);
+  ASSERT_EQ(ZV_add_con_quadratic_term(zc, 0, 0, 1, 1.0), 0);
+  ASSERT_EQ(ZV_set_var_primal_init_values_all(zc, std::vector<double>{3.0, 2.0}.data()), 0);
+}
+
 struct Outcome {
   int rc = 99;
   double f = 0.0;
   std::vector<double> x = {0.0, 0.0};
   std::string log;
+  std::string printed;  // on standard output
 };
 
-Outcome solveInMode(int mode, Watch *watch) {
+Outcome solveInMode(int mode, Watch *watch, void (*build)(ZV_context *) = buildCornerModel) {
   zvtest::ContextFixture zc;
   zvtest::OutputCapture capture(zc.get());
-  buildCornerModel(zc.get());
+  build(zc.get());
   if (watch != nullptr) addWatch(zc.get(), watch);
   EXPECT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_NCVX_QCQP_INIT, mode), 0);
   EXPECT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_OUTLEV, 1), 0);
   Outcome out;
+  testing::internal::CaptureStdout();
   out.rc = ZV_solve(zc.get());
+  out.printed = testing::internal::GetCapturedStdout();
   ZV_get_obj_value(zc.get(), &out.f);
   ZV_get_var_primal_values_all(zc.get(), out.x.data());
   out.log = capture.text();
@@ -85,6 +102,19 @@ TEST(NcvxStartPoint, EveryModeSetsTheStartAndReachesTheCorner) {
     EXPECT_NEAR(out.x[0], 2.0, 1e-5);
     EXPECT_NEAR(out.x[1], -2.0, 1e-5);
     EXPECT_NEAR(out.f, -4.0, 1e-5);
+    EXPECT_NE(out.log.find(kStartLine), std::string::npos) << out.log;
+    EXPECT_EQ(out.printed, "") << "the auxiliary solve prints nothing";
+  }
+}
+
+TEST(NcvxStartPoint, NonConvexRowReachesItsOnlyMinimum) {
+  for (int mode = 1; mode <= 4; ++mode) {
+    SCOPED_TRACE(mode);
+    const Outcome out = solveInMode(mode, nullptr, buildHyperbolaModel);
+    EXPECT_EQ(out.rc, 0) << out.log;
+    EXPECT_NEAR(out.x[0], 1.0, 1e-5);
+    EXPECT_NEAR(out.x[1], 1.0, 1e-5);
+    EXPECT_NEAR(out.f, 2.0, 1e-5);
     EXPECT_NE(out.log.find(kStartLine), std::string::npos) << out.log;
   }
 }
