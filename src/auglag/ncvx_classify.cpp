@@ -14,8 +14,6 @@
 
 namespace {
 
-bool maximising(const NcvxModel &v) { return v.goal == 1; }
-
 // Some variable of term k has an infinite bound.
 bool unboundedTerm(const NcvxModel &v, int64_t k) {
   const int32_t a = v.var1(k), b = v.var2(k);
@@ -83,7 +81,7 @@ int ncvxPartConvexity(const NcvxModel &v, int64_t begin, int64_t end, int negate
 int ncvxObjectiveConvexity(const NcvxModel &v, int32_t *mark, int32_t *unused) {
   if (v.zc->objConvexity != -1) return v.zc->objConvexity == 1 ? 1 : 0;
   if (v.zc->objType != kNcvxQuadraticKind || v.objEnd() == 0) return 0;
-  return ncvxPartConvexity(v, 0, v.objEnd(), maximising(v) ? 1 : 0, mark, unused);
+  return ncvxPartConvexity(v, 0, v.objEnd(), v.maximising() ? 1 : 0, mark, unused);
 }
 
 int32_t ncvxConstraintConvexity(const NcvxModel &v, int32_t *flags, int32_t *mark, int32_t *unused) {
@@ -105,7 +103,7 @@ int64_t ncvxMarkUnboundedObjTerms(const NcvxModel &v, int32_t *flags) {
   for (int64_t k = 0; k < v.objEnd(); ++k) {
     flags[k] = 0;
     if (!v.valid(k)) continue;
-    const double s = maximising(v) ? -v.stored(k) : v.stored(k);
+    const double s = v.maximising() ? -v.stored(k) : v.stored(k);
     const int32_t a = v.var1(k), b = v.var2(k);
     bool unbounded = false;
     if (s > 0.0) {
@@ -130,7 +128,7 @@ int64_t ncvxMarkConvexDiagonals(const NcvxModel &v, int32_t *kept, int objConvex
     ++count;
   };
   if (objConvex == 0 && objConvexified == 0) {
-    for (int64_t k = 0; k < v.objEnd(); ++k) keep(k, maximising(v) ? v.stored(k) < 0.0 : v.stored(k) > 0.0);
+    for (int64_t k = 0; k < v.objEnd(); ++k) keep(k, v.maximising() ? v.stored(k) < 0.0 : v.stored(k) > 0.0);
   }
   for (int32_t i = 0; i < v.m; ++i) {
     if (flagSet(conConvex, i) || flagSet(conConvexified, i)) continue;

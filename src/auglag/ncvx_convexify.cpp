@@ -92,7 +92,7 @@ int ncvxConvexifyObjective(const NcvxModel &v, NcvxBuilder &clone, int objConvex
                            int32_t *nCons, double boundSize, double objScale) {
   if (v.zc->blasSelection != kPlatformBlas || objConvex != 0 || v.zc->objType != kNcvxQuadraticKind) return 0;
   if (v.objEnd() == 0 || v.objEnd() > termLimit) return 0;
-  const double sigma = v.goal == 1 ? -1.0 : 1.0;
+  const double sigma = v.maximising() ? -1.0 : 1.0;
   return convexifyPart(v, clone, 0, v.objEnd(), sigma, -1, nVars, nCons, boundSize, objScale);
 }
 
@@ -109,7 +109,7 @@ void ncvxAddCurvatureCones(const NcvxModel &v, NcvxBuilder &clone, int32_t q, in
   clone(ZV_add_vars, q, nullptr);
   clone(ZV_add_cons, q, nullptr);
   const bool bounded = boundSize < v.range;
-  const double penalty = v.goal == 1 ? -objScale : objScale;
+  const double penalty = v.maximising() ? -objScale : objScale;
   const int64_t entries = 2 * static_cast<int64_t>(k) + 2;
   WorkArray<int32_t> coords(v.zc, entries), vars(v.zc, entries);
   WorkArray<double> coefs(v.zc, entries);

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool maximising(const NcvxModel &v) { return v.goal == 1; }
-
 void put(const NcvxLiftArrays &out, int64_t *pos, int32_t var, int32_t con, double coef) {
   out.vars[*pos] = var;
   out.cons[*pos] = con;
@@ -33,11 +31,11 @@ void penaltySignAndWeight(const NcvxModel &v, int64_t k, double objScale, double
   const double c = v.stored(k);
   const int32_t i = v.con(k);
   if (i < 0) {
-    *h = (maximising(v) ? c > 0.0 : c < 0.0) ? -1.0 : 1.0;
+    *h = (v.maximising() ? c > 0.0 : c < 0.0) ? -1.0 : 1.0;
   } else {
     *h = (v.conFiniteUp(i) && c < 0.0) || (v.conFiniteLo(i) && c > 0.0) ? -1.0 : 1.0;
   }
-  *weight = maximising(v) ? -objScale : objScale;
+  *weight = v.maximising() ? -objScale : objScale;
 }
 
 void addPenaltyPair(const NcvxModel &v, NcvxBuilder &clone, const NcvxLiftArrays &out, int64_t k, int32_t w,

@@ -40,8 +40,8 @@ void copyLinearObjective(const NcvxModel &v, NcvxBuilder &clone) {
   for (int64_t k = 0; k < v.lin->nObjTerms; ++k) {
     const int32_t j = v.lin->objVars[k];
     const double c = v.lin->objCoefs[k];
-    const bool towardLower = v.goal == 1 ? c < 0.0 : c > 0.0;
-    const bool towardUpper = v.goal == 1 ? c > 0.0 : c < 0.0;
+    const bool towardLower = v.maximising() ? c < 0.0 : c > 0.0;
+    const bool towardUpper = v.maximising() ? c > 0.0 : c < 0.0;
     if ((towardLower && v.finiteLo(j)) || (towardUpper && v.finiteUp(j))) clone(ZV_add_obj_linear_term, j, c);
   }
 }

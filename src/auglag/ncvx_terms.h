@@ -52,6 +52,7 @@ struct NcvxModel {
   bool valid(int64_t k) const;  // both variable indices >= 0
   bool diagonal(int64_t k) const;
 
+  bool maximising() const { return goal == 1; }
   bool finite(double v) const { return v > -range && v < range; }
   double lo(int32_t j) const { return zc->app_xLoBnds[j]; }
   double up(int32_t j) const { return zc->app_xUpBnds[j]; }
