@@ -99,6 +99,21 @@ struct ApiCall {
     return guarded(std::forward<Core>(core));
   }
 
+  // locked() for a core that grows the model's stores: a failed allocation
+  // frees the block it was resizing, so a core that stops part-way leaves the
+  // model half-built and the context refuses every later call (-515).
+  template <typename Core>
+  int lockedGrowth(Core &&core) const {
+    return locked([&] {
+      try {
+        return std::forward<Core>(core)();
+      } catch (...) {
+        zc->stickyError = 1;
+        throw;
+      }
+    });
+  }
+
   // The `_all` shape: context pointer, the family's guard, then
   // plural(count, indices) over every current item (its own protocol).
   template <typename Plural>

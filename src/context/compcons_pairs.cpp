@@ -112,7 +112,7 @@ int addCompConsPairs(ZV_context *zc, int n, const int *indexList1, const int *in
     logMessage(zc, "ERROR: Cannot call ZVL_addcompcons while solving.\n");
     return -515;
   }
-  return call.locked([&] { return addPairsCore(zc, {n, indexList1, indexList2}); });
+  return call.lockedGrowth([&] { return addPairsCore(zc, {n, indexList1, indexList2}); });
 }
 
 int checkCompConsFeasible(ZV_context *zc, double *xLoBnds) {

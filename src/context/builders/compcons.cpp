@@ -65,7 +65,7 @@ int addPairs(ZV_context *zc, PairEntry entry, const PairInput &in, int *out) {
     if (in.count == 0) return 0;
     if (int rc = checkPairArguments(call, in)) return rc;
   }
-  const int rc = call.locked([&] {
+  const int rc = call.lockedGrowth([&] {
     extendPairAttributes(zc, in.count);
     if (out != nullptr) {
       for (int k = 0; k < in.count; ++k) out[k] = zc->app_ncc + k;

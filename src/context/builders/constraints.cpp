@@ -55,7 +55,7 @@ int addCons(ZV_context *zc, int nC, int *indexCons, Locking locking = Locking::T
   if (nC < 0 || nC > INT_MAX - model->nCons) {
     return call.error(-526, "ERROR: ZV_add_cons given a bad problem size.\n");
   }
-  return call.locked([&] {
+  return call.lockedGrowth([&] {
     model->consAdded = 1;
     model->nCons += nC;
     growLinearConstraintFlags(model->linear, nC);

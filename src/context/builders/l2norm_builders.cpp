@@ -141,7 +141,7 @@ ZV_API int ZV_add_con_L2norm(ZV_context_ptr zc, const int indexCon, const int nC
     return rc;
   }
   const L2Arguments args{indexCon, nCoords, nnz, indexCoords, indexVars, coefs, constants};
-  return call.locked([&] { return addL2Norm(call, args); });
+  return call.lockedGrowth([&] { return addL2Norm(call, args); });
 }
 
 }  // extern "C"

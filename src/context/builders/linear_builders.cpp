@@ -121,7 +121,7 @@ int addConLinearStruct(ZV_context *zc, int64_t nnz, const int *indexCons, const 
   return structShape(
       kAddCon, zc, nnz, {{indexCons, "indexCons"}, {indexVars, "indexVars"}, {coefs, "coefs"}},
       [&](const ApiCall &call) {
-        return call.locked([&] { return addConLinearTerms(call, nnz, indexCons, indexVars, coefs); });
+        return call.lockedGrowth([&] { return addConLinearTerms(call, nnz, indexCons, indexVars, coefs); });
       },
       locking);
 }
@@ -129,7 +129,7 @@ int addConLinearStruct(ZV_context *zc, int64_t nnz, const int *indexCons, const 
 int addObjLinearStruct(ZV_context *zc, int nnz, const int *indexVars, const double *coefs, Locking locking) {
   return structShape(
       kAddObj, zc, nnz, {{indexVars, "indexVars"}, {coefs, "coefs"}},
-      [&](const ApiCall &call) { return call.locked([&] { return addObjLinearTerms(call, nnz, indexVars, coefs); }); },
+      [&](const ApiCall &call) { return call.lockedGrowth([&] { return addObjLinearTerms(call, nnz, indexVars, coefs); }); },
       locking);
 }
 
@@ -147,7 +147,7 @@ ZV_API int ZV_add_con_linear_struct_one(ZV_context_ptr zc, const int64_t nnz, co
 }
 ZV_API int ZV_add_con_linear_term(ZV_context_ptr zc, const int indexCon, const int indexVar, const double coef) {
   return termShape(kAddCon, zc, [&](const ApiCall &call) {
-    return call.locked([&] { return addConLinearTerms(call, 1, &indexCon, &indexVar, &coef); });
+    return call.lockedGrowth([&] { return addConLinearTerms(call, 1, &indexCon, &indexVar, &coef); });
   });
 }
 
@@ -155,7 +155,7 @@ ZV_API int ZV_del_con_linear_struct(ZV_context_ptr zc, const int64_t nnz, const 
                                     const int *indexVars) {
   return structShape(kDelCon, zc, nnz, {{indexCons, "indexCons"}, {indexVars, "indexVars"}},
                      [&](const ApiCall &call) {
-                       return call.locked([&] { return delConLinearTerms(call, nnz, indexCons, indexVars); });
+                       return call.lockedGrowth([&] { return delConLinearTerms(call, nnz, indexCons, indexVars); });
                      });
 }
 ZV_API int ZV_del_con_linear_struct_one(ZV_context_ptr zc, const int64_t nnz, const int indexCon,
@@ -165,7 +165,7 @@ ZV_API int ZV_del_con_linear_struct_one(ZV_context_ptr zc, const int64_t nnz, co
 }
 ZV_API int ZV_del_con_linear_term(ZV_context_ptr zc, const int indexCon, const int indexVar) {
   return termShape(kDelCon, zc, [&](const ApiCall &call) {
-    return call.locked([&] { return delConLinearTerms(call, 1, &indexCon, &indexVar); });
+    return call.lockedGrowth([&] { return delConLinearTerms(call, 1, &indexCon, &indexVar); });
   });
 }
 
@@ -195,24 +195,24 @@ ZV_API int ZV_add_obj_linear_struct(ZV_context_ptr zc, const int nnz, const int 
 }
 ZV_API int ZV_add_obj_linear_term(ZV_context_ptr zc, const int indexVar, const double coef) {
   return termShape(kAddObj, zc, [&](const ApiCall &call) {
-    return call.locked([&] { return addObjLinearTerms(call, 1, &indexVar, &coef); });
+    return call.lockedGrowth([&] { return addObjLinearTerms(call, 1, &indexVar, &coef); });
   });
 }
 
 ZV_API int ZV_del_obj_linear_struct(ZV_context_ptr zc, const int nnz, const int *indexVars) {
   return structShape(kDelObj, zc, nnz, {{indexVars, "indexVars"}}, [&](const ApiCall &call) {
-    return call.locked([&] { return delObjLinearTerms(call, nnz, indexVars); });
+    return call.lockedGrowth([&] { return delObjLinearTerms(call, nnz, indexVars); });
   });
 }
 ZV_API int ZV_del_obj_linear_term(ZV_context_ptr zc, const int indexVar) {
   return termShape(kDelObj, zc, [&](const ApiCall &call) {
-    return call.locked([&] { return delObjLinearTerms(call, 1, &indexVar); });
+    return call.lockedGrowth([&] { return delObjLinearTerms(call, 1, &indexVar); });
   });
 }
 ZV_API int ZV_del_obj_linear_struct_all(ZV_context_ptr zc) {
   const StructureFamily all{"ZV_del_obj_linear_struct_all", nullptr, NEED_VARS, SolveGuard::None};
   return termShape(all, zc, [&](const ApiCall &call) {
-    return call.locked([&] { return delAllObjLinearTerms(call); });
+    return call.lockedGrowth([&] { return delAllObjLinearTerms(call); });
   });
 }
 
@@ -234,7 +234,7 @@ ZV_API int ZV_add_rsd_linear_struct(ZV_context_ptr zc, const int64_t nnz, const 
                                     const int *indexVars, const double *coefs) {
   return structShape(kAddRsd, zc, nnz, {{indexRsds, "indexRsds"}, {indexVars, "indexVars"}, {coefs, "coefs"}},
                      [&](const ApiCall &call) {
-                       return call.locked([&] { return addRsdLinearTerms(call, nnz, indexRsds, indexVars, coefs); });
+                       return call.lockedGrowth([&] { return addRsdLinearTerms(call, nnz, indexRsds, indexVars, coefs); });
                      });
 }
 ZV_API int ZV_add_rsd_linear_struct_one(ZV_context_ptr zc, const int64_t nnz, const int indexRsd,
@@ -244,7 +244,7 @@ ZV_API int ZV_add_rsd_linear_struct_one(ZV_context_ptr zc, const int64_t nnz, co
 }
 ZV_API int ZV_add_rsd_linear_term(ZV_context_ptr zc, const int indexRsd, const int indexVar, const double coef) {
   return termShape(kAddRsd, zc, [&](const ApiCall &call) {
-    return call.locked([&] { return addRsdLinearTerms(call, 1, &indexRsd, &indexVar, &coef); });
+    return call.lockedGrowth([&] { return addRsdLinearTerms(call, 1, &indexRsd, &indexVar, &coef); });
   });
 }
 

@@ -78,7 +78,7 @@ int loadModel(const char *fn, ZV_context *zc, const LinearProgram &lp, const Qua
   if (int rc = call.enter()) return rc;
   if (int rc = call.contextCreated()) return rc;
   if (int rc = call.notAfterSolve()) return rc;
-  return call.locked([&] {
+  return call.lockedGrowth([&] {
     // Refused without an error record: the model stays usable.
     if (zc->app_n > 0 || zc->app_m > 0 || zc->rsd_n > 0) {
       logMessage(zc, "ERROR: The function %s() can only be called on a newly created model.\n", fn);

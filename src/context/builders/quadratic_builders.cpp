@@ -144,7 +144,7 @@ int delQuadraticTerms(const ApiCall &call, const QuadraticTerms &t) {
 
 template <typename Core>
 auto lockedCore(const QuadraticTerms &t, Core core) {
-  return [t, core](const ApiCall &call) { return call.locked([&] { return core(call, t); }); };
+  return [t, core](const ApiCall &call) { return call.lockedGrowth([&] { return core(call, t); }); };
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ ZV_API int ZV_del_obj_quadratic_struct(ZV_context_ptr zc, const int64_t nnz, con
 }
 ZV_API int ZV_del_obj_quadratic_struct_all(ZV_context_ptr zc) {
   return termShape(kDelObjAll, zc, [&](const ApiCall &call) {
-    return call.locked([&] {
+    return call.lockedGrowth([&] {
       zc->model->quadratic->deleteAllObj = 1;
       markModelChanged(zc, CHANGE_QUADRATIC);
       return 0;

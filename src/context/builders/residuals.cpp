@@ -18,7 +18,7 @@ int addRsds(ZV_context *zc, int nR, int *indexRsds) {
     return 0;
   }
   if (nR < 0 || nR > INT_MAX - model->nRsds) return call.error(-526, "ERROR: ZV_add_rsds given a bad problem size.\n");
-  return call.locked([&] {
+  return call.lockedGrowth([&] {
     const int32_t oldN = zc->rsd_n;
     const auto newN = static_cast<uint64_t>(oldN) + static_cast<uint64_t>(nR);
     allocDoubles(zc, &zc->rsd_r, newN);

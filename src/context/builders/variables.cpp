@@ -63,7 +63,7 @@ int addVars(ZV_context *zc, int nV, int *indexVars, Locking locking = Locking::T
   if (nV < 0 || nV > INT_MAX - model->nVars) {
     return call.error(-526, "ERROR: ZV_add_vars given a bad problem size.\n");
   }
-  return call.locked([&] {
+  return call.lockedGrowth([&] {
     model->varsAdded = 1;
     model->nVars += nV;
     const int32_t oldN = zc->app_n;

@@ -51,7 +51,7 @@ int loadLeastSquares(ZV_context *zc, const char *fn, int n, const double *xLoBnd
                      const ResidualPattern &residuals, const double *xInitial, const double *lambdaInitial) {
   const ApiCall call{zc, fn};
   if (int rc = call.enter()) return rc;
-  return call.locked([&] {
+  return call.lockedGrowth([&] {
     zc->leastSquares = 1;
     OlderProblem p{};
     p.n = n;

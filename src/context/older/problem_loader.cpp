@@ -230,7 +230,7 @@ void finishLoad(ZV_context *zc, const OlderProblem &p) {
 int loadUnderLock(ZV_context *zc, const char *fn, const OlderProblem &p) {
   const ApiCall call{zc, fn};
   if (int rc = call.enter()) return rc;
-  return call.locked([&] { return loadProblem(zc, p); });
+  return call.lockedGrowth([&] { return loadProblem(zc, p); });
 }
 
 OlderProblem continuousProblem(int n, int objGoal, int objType, const double *xLoBnds, const double *xUpBnds, int m,
