@@ -13,6 +13,8 @@
 #include "activeset/active_set_init.h"
 #include "activeset/active_set_state.h"
 #include "activeset/crossover_start.h"
+#include "activeset/lp_setup.h"
+#include "activeset/lp_start_basis.h"
 #include "support/algorithm_slot.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"
@@ -193,6 +195,53 @@ TEST(CrossoverStart, NothingLeftOutGivesTheLargestRadius) {
       ASSERT_EQ(as->wsVar[0], -1);
       as->stepNorm = s;
       EXPECT_DOUBLE_EQ(crossoverInitialRadius(zc), std::max(1.2 * s, 1e12));
+    });
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct BasisCase {
+  const char *name;
+  I wsRow;
+  double x3BoundMultiplier;
+  I basis;  // 4 step columns, p and q of the equality row, s of the inequality row, 2 rows
+};
+
+// HS071 from (1, 5, 5, 1) with an LP box of 0.8: x0 at its lower bound in
+// the working set; the gradient (12, 1, 2, 11) points every other step
+// column down, x3 already at its lower bound.
+TEST(CrossoverStart, LpStartBasisFromTheWorkingSetAndTheLagrangianGradient) {
+  const BasisCase cases[] = {
+      // Six non-basic entries: one more step column, the cheapest that can
+      // reach the side of the box, x2 (key 4 / 2 against 4 / 1 for x1).
+      {"both rows", {1, 2}, 0.0, {0, 3, 0, 3, 0, 0, 0, 0, 0}},
+      // With the inequality row basic two more: x2, then x1.
+      {"equality row", {1, 0}, 0.0, {0, 0, 0, 3, 0, 0, 0, 0, 3}},
+      // A large bound multiplier turns the gradient of x3 up: the cheapest,
+      // at the upper side of the box.
+      {"pulled up", {1, 2}, -1e3, {0, 3, 3, 1, 0, 0, 0, 0, 0}},
+  };
+  for (const BasisCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    zvtest::ContextFixture ctx;
+    zvtest::buildHs071(ctx.get());
+    ASSERT_EQ(ZV_set_int_param(ctx.get(), ZV_PARAM_ACT_LPPENALTY, ZV_ACT_LPPENALTY_ALL), 0);
+    ASSERT_EQ(ZV_set_double_param(ctx.get(), ZV_PARAM_DELTA, 1.0), 0);
+    runAfterInit(ctx.get(), [&](ZV_context *zc, ActiveSetState *as) {
+      ASSERT_EQ(as->rows.nRows, 2);
+      ASSERT_EQ(as->rows.nEq, 1);
+      setupLpSubproblem(zc, 1);
+      ASSERT_EQ(as->lpCols, 7);
+      std::fill(as->wsVar, as->wsVar + 4, 0);
+      as->wsVar[0] = -1;
+      std::copy(c.wsRow.begin(), c.wsRow.end(), as->wsRow);
+      std::fill(zc->pre_l, zc->pre_l + 6, 0.0);
+      zc->pre_l[2 + 3] = c.x3BoundMultiplier;
+      buildLpStartBasis(zc);
+      EXPECT_EQ(I(as->lpBasis, as->lpBasis + 9), c.basis);
     });
   }
 }
