@@ -163,31 +163,43 @@ void buildNearRowsLp(ZV_context *zc) {
   zvtest::linearRow(zc, 1, {0, 1}, {0.5, 1});
 }
 
+// The circle QCQP with fstopval at 0.7 of its optimum -sqrt 2: the
+// interior point stops early, well inside, with code 0.
+void buildCircleStoppedEarly(ZV_context *zc) {
+  zvtest::buildCircleQcqp(zc);
+  ASSERT_EQ(ZV_set_double_param(zc, ZV_PARAM_FSTOPVAL, -0.7 * std::sqrt(2.0)), 0);
+}
+
 TEST(Crossover, ACrossoverThatCannotImproveReturnsTheInteriorPointResult) {
   struct Case {
     const char *name;
     Builder build;
-    int crossIt;
+    int crossIt, presolve;
     const char *line;
   };
   const Case cases[] = {
-      {"limit", buildNearRowLp, 1, "Crossover mode unable to improve solution within 1 iteration.\n"},
-      {"stalled", buildNearRowsLp, 2, "Crossover mode unable to improve solution.\n"},
+      {"limit", buildNearRowLp, 1, ZV_PRESOLVE_NO, "Crossover mode unable to improve solution within 1 iteration.\n"},
+      {"stalled", buildNearRowsLp, 2, ZV_PRESOLVE_NO, "Crossover mode unable to improve solution.\n"},
+      {"limit of two", buildCircleStoppedEarly, 2, ZV_PRESOLVE_YES,
+       "Crossover mode unable to improve solution within 2 iterations.\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const Result ip = solveWithCrossover(c.build, 0, ZV_PRESOLVE_NO);
-    const Result r = solveWithCrossover(c.build, c.crossIt, ZV_PRESOLVE_NO);
+    const Result ip = solveWithCrossover(c.build, 0, c.presolve);
+    const Result r = solveWithCrossover(c.build, c.crossIt, c.presolve);
     EXPECT_TRUE(logHas(r, "Starting crossover mode...\n")) << r.log;
     EXPECT_TRUE(logHas(r, c.line)) << r.log;
     EXPECT_EQ(r.rc, ip.rc);
     EXPECT_EQ(r.x, ip.x);
     EXPECT_EQ(r.f, ip.f);
   }
-  // With room for a second iteration the LP finds the vertex.
+  // With room for one more iteration each reaches the optimum.
   const Result r = solveWithCrossover(buildNearRowLp, 2, ZV_PRESOLVE_NO);
   EXPECT_EQ(r.rc, 0) << r.log;
   EXPECT_EQ(r.x, (V{1, 0})) << r.log;
+  const Result circle = solveWithCrossover(buildCircleStoppedEarly, 3, ZV_PRESOLVE_YES);
+  EXPECT_EQ(circle.rc, 0) << circle.log;
+  EXPECT_NEAR(circle.f, -std::sqrt(2.0), 1e-8) << circle.log;
 }
 
 TEST(Crossover, ReSolvingTheContextCrossesOverAgain) {
