@@ -30,7 +30,6 @@ constexpr double kStepNormGrowth = 1.2;
 constexpr double kSubSearchMinRadius = 1e-5;
 constexpr double kLpRadiusFactor = 0.8;
 constexpr int32_t kFixedMark = -2;
-constexpr int32_t kConEquality = 4;
 constexpr int32_t kMinItersToRetry = 2;
 
 // Sum of the absolute Jacobian entries of each one-sided row.
@@ -85,8 +84,9 @@ double crossoverActiveSet(ZV_context *zc) {
     last = v[i];
   }
   for (int32_t k = 0; k < m && as->nActive < n; ++k) {
+    // Equality rows are placed already.
     const int32_t type = zc->conType[k];
-    if (type == kConEquality || type < BOUND_LOWER || type > BOUND_RANGE) continue;
+    if (type < BOUND_LOWER || type > BOUND_RANGE) continue;
     int32_t row = r.conToRow[k] - 1;
     // Of a ranged constraint's two rows only the nearer one is tried.
     if (type == BOUND_RANGE && v[row + 1] < v[row]) ++row;
