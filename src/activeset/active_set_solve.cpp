@@ -12,6 +12,7 @@
 #include "activeset/active_set_loop.h"
 #include "activeset/active_set_loop_helpers.h"
 #include "activeset/active_set_termination.h"
+#include "activeset/crossover_start.h"
 #include "activeset/final_multipliers.h"
 #include "activeset/lp_step.h"
 #include "activeset/trust_region.h"
@@ -77,7 +78,7 @@ bool startRun(ZV_context *zc, ActiveSetState &as) {
   if (debugFilesOn(zc)) {
     printActiveSetDebugHeaders(zc, as.debugFiles, 0, as.fCurrent, as.feasError, zc->penaltyParam);
   }
-  if (zc->crossoverMode != 0) return true;
+  if (zc->crossoverMode != 0) return startCrossoverRun(zc);
   projectMultiplierSigns(zc, zc->pre_m, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->pre_c, zc->pre_n,
                          zc->pre_xBoundKind, zc->pre_xLoBnds, zc->pre_xUpBnds, zc->pre_x, zc->pre_l);
   runActiveSetTermination(zc, 1);
@@ -171,7 +172,8 @@ void finishRun(ZV_context *zc, ActiveSetState &as, bool copyIterate) {
       as.misqpMode == 0) {
     logLine(zc, as);
   }
-  if (as.crossoverFailed != 0 && zc->options.outlev > 1) {
+  // A crossover the set-up ended has said so.
+  if (copyIterate && as.crossoverFailed != 0 && zc->options.outlev > 1) {
     const int32_t maxcross = zc->options.bar_maxcrossit;
     if (as.crossoverIters < maxcross) {
       logMessage(zc, "Crossover mode unable to improve solution.\n");

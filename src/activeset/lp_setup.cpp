@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "activeset/lp_start_basis.h"
 #include "activeset/penalty_merit.h"
 #include "linalg/sparse_products.h"
 #include "lp/lp_subproblem.h"
@@ -143,6 +144,7 @@ void setupLpSubproblem(ZV_context *zc, int32_t mode) {
   std::fill(lp.cost + n, lp.cost + as->lpCols, zc->penaltyParam);
   buildLpMatrixPattern(zc);
   fillLpMatrixValues(zc, r.rowJacNnz, r.rowJacValues, r.rowJacCol, as->lpMatStart, lp.fill, lp.values);
+  if (zc->crossoverMode != 0 && lp.solved == 0) buildLpStartBasis(zc);
   as->parametricContinue = as->parametricLp != 0 ? 1 : 0;
 }
 

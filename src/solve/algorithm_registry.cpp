@@ -7,6 +7,7 @@
 #include "auglag/lbfgsb_solve.h"
 #include "context/call_checks.h"
 #include "interior/barrier_solve.h"
+#include "interior/barrier_state.h"
 #include "output/message.h"
 #include "zorvan.h"
 
@@ -68,8 +69,10 @@ int multiAlgSolve(ZV_context *zc, const SolveCallArgs &args) { return runRunner(
 int ZV_ms_solve(ZV_context *zc) { return runRunner(zc, RUNNER_MULTISTART, SolveCallArgs{}); }
 int mipSolve(ZV_context *zc, const SolveCallArgs &args) { return runRunner(zc, RUNNER_MIP, args); }
 
-int barrierSlackCount(const ZV_context *) { return 0; }
-const double *barrierIterate(const ZV_context *) { return nullptr; }
+int barrierSlackCount(const ZV_context *zc) { return zc->barrierState != nullptr ? zc->barrierState->numSlacks : 0; }
+const double *barrierIterate(const ZV_context *zc) {
+  return zc->barrierState != nullptr ? zc->barrierState->x : nullptr;
+}
 
 extern "C" ZV_API int ZVL_mip_solve(ZV_context_ptr zc, double *x, double *lambda, int evalStatus, double *obj,
                                     double *c, double *objGrad, double *jac, double *hess, double *hessVector,

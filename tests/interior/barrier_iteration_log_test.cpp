@@ -41,7 +41,9 @@ TEST(BarrierIterationLog, Iter10PrintsEveryTenthAndTheLastLine) {
     int maxCrossIt;
     std::set<int> lines;
   };
-  for (const Case &c : {Case{0, {10, 20, 23}}, Case{1, {10, 20}}}) {
+  // With a crossover to follow the barrier leaves its last line out; the
+  // crossover's own last line is its iteration 1.
+  for (const Case &c : {Case{0, {10, 20, 23}}, Case{1, {1, 10, 20}}}) {
     SCOPED_TRACE(c.maxCrossIt);
     ContextFixture zc;
     zvtest::buildHs071Model(zc.get());
