@@ -256,15 +256,19 @@ TEST(ActiveSetSolve, LimitsEndHs071WithTheirCodes) {
   }
 }
 
-TEST(ActiveSetSolve, SqpIsNotAvailable) {
-  zvtest::ContextFixture ctx;
-  zvtest::OutputCapture out(ctx.get());
-  zvtest::buildHs071(ctx.get());
-  setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_SQP}});
-  EXPECT_EQ(ZV_solve(ctx.get()), -600);
-  EXPECT_NE(out.text().find("ERROR: The SQP algorithm is not available in this build of Zorvan.\n"),
-            std::string::npos)
-      << out.text();
+TEST(ActiveSetSolve, SqpHs071WithEachHessianOption) {
+  const V x = {1.0, 4.7429996, 3.8211500, 1.3794083};
+  const V lambda = {-0.5522937, 0.1614686, -1.0878712, 0, 0, 0};
+  for (int hessopt : {ZV_HESSOPT_EXACT, ZV_HESSOPT_BFGS, ZV_HESSOPT_LBFGS}) {
+    SCOPED_TRACE("hessopt " + std::to_string(hessopt));
+    zvtest::ContextFixture ctx;
+    zvtest::OutputCapture out(ctx.get());
+    zvtest::buildHs071(ctx.get());
+    setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_SQP}, {ZV_PARAM_HESSOPT, hessopt}});
+    const Result r = solve(ctx.get());
+    const bool quasiNewton = hessopt == ZV_HESSOPT_BFGS || hessopt == ZV_HESSOPT_LBFGS;
+    expectOptimum(r, x, 17.0140172891563, lambda, out.text(), quasiNewton ? 1e-5 : 1e-6);
+  }
 }
 
 struct NewPointHost {
