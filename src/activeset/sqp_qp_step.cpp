@@ -107,5 +107,7 @@ bool solveSqpQpStep(ZV_context *zc) {
   }
   if (timed) timerAccumulate(zc->timers, kSlotQp);
   if ((slope >= 0.0 || rc <= kNoSolution) && as.misqpMode == 0) fallBackToLp(zc, as);
+  // The LP engine's model stays at the point of its last solve.
+  if (as.sqpQpStep != 0) lp.matrixChanged = 1;
   return as.sqpQpStep != 0;
 }

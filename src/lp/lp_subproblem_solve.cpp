@@ -146,6 +146,7 @@ int solveLpSubproblem(ZV_context *zc) {
       case ZV_ACT_LPSOLVER_XPRESS: solveLpXpress(zc, a); break;
       default: solveLpClp(zc, a); break;
     }
+    lp.matrixChanged = 0;
     if (zc->pre_isLinear != 0) {
       for (int32_t j = 0; j < n; ++j) as->lpStep[j] -= as->x[j];
     }
