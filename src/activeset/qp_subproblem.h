@@ -69,6 +69,14 @@ int solveQpSubproblem(ZV_context *zc, int32_t kind, const QpSubproblemData &qp, 
 // least 2000 variables, active for L-BFGS or BFGS below, direct otherwise.
 int32_t resolvedQpAlgorithm(const ZV_context *zc);
 
+// The nested instance built and loaded for the QP (bounds clamped to
+// +-1e20, a linear objective without Hessian in the feasibility phase), the
+// record filled; NULL with *rc -600 or the loading error. Released with its
+// log file by releaseQpSubSolver.
+ZV_context *prepareQpSubSolver(ZV_context *zc, const QpSubproblemData &qp, QpSubproblemRecord &record,
+                               const double *x, int *rc);
+void releaseQpSubSolver(ZV_context **sub, QpSubproblemRecord &record);
+
 // The nested instance with its options (NULL when it cannot be made), and
 // its model; loadQpSubproblem returns 0 or the first builder error.
 ZV_context *newQpSubSolver(ZV_context *zc, QpSubproblemRecord *record);

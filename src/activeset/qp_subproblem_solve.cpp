@@ -89,21 +89,11 @@ int loadQpSubproblem(ZV_context *, ZV_context *sub, QpSubproblemRecord *record, 
   return b.rc;
 }
 
-int solveQpSubproblem(ZV_context *zc, int32_t kind, const QpSubproblemData &qp, QpSubproblemOut &out) {
-  ActiveSetState &as = *zc->activeSetState;
-  SqpQpData &s = as.sqp;
-  s.shiftOscillations = 0;
-  s.shiftDecreased = 1;
-  if (kind == QP_SOLVER_QPOASES) {
-    logMessage(zc, "qpOASES SOLVER not enabled.\n");
-    return 0;
-  }
-  if (kind != QP_SOLVER_NESTED) {
-    logMessage(zc, "BAD QP SOLVER!\n");
-    return kBadSolver;
-  }
+ZV_context *prepareQpSubSolver(ZV_context *zc, const QpSubproblemData &qp, QpSubproblemRecord &record,
+                               const double *x, int *rc) {
+  const ActiveSetState &as = *zc->activeSetState;
   const bool lpMode = as.steeringPhase == kFeasibilityPhase;
-  QpSubproblemRecord record;
+  record = QpSubproblemRecord{};
   record.outer = zc;
   record.debug = zc->options.debug;
   record.outlev = zc->options.outlev;
@@ -119,28 +109,55 @@ int solveQpSubproblem(ZV_context *zc, int32_t kind, const QpSubproblemData &qp, 
   record.hessSecond = qp.hessSecond;
   record.hessValues = qp.hessValues;
   ZV_context *sub = newQpSubSolver(zc, &record);
-  if (sub == nullptr) return kNoInstance;
+  if (sub == nullptr) {
+    *rc = kNoInstance;
+    return nullptr;
+  }
   if (zc->options.mip_outsub == ZV_MIP_OUTSUB_YES && zc->options.outlev > 0) {
-    record.log = openQpLog(zc, s.solveCount);
+    record.log = openQpLog(zc, as.sqp.solveCount);
     if (record.log == nullptr) record.debug = 0;
   }
   const std::vector<double> colLo = clamped(qp.colLo, qp.nCols), colUp = clamped(qp.colUp, qp.nCols);
   const std::vector<double> rowLo = clamped(qp.rowLo, qp.nRows), rowUp = clamped(qp.rowUp, qp.nRows);
-  int rc = loadQpSubproblem(zc, sub, &record, lpMode ? QP_LOAD_LP : QP_LOAD_QP, qp, colLo.data(), colUp.data(),
-                            rowLo.data(), rowUp.data(), out.x);
-  if (rc == 0) {
-    rc = ZV_solve(sub);
-    int status = 0, iterations = 0;
-    double objective = 0.0;
-    std::vector<double> lambda(static_cast<size_t>(qp.nRows) + qp.nCols, 0.0);
-    ZV_get_solution(sub, &status, &objective, out.x, lambda.data());
-    ZV_get_number_iters(sub, &iterations);
-    out.iterations = iterations;
-    for (int32_t i = 0; i < qp.nRows; ++i) out.rowMultipliers[i] = -lambda[i];
-    for (int32_t j = 0; j < qp.nCols; ++j) out.colMultipliers[j] = -lambda[qp.nRows + j];
-    std::fill(out.basis, out.basis + qp.nCols + qp.nRows, LP_BASIS_BASIC);
-  }
-  ZV_free(&sub);
+  *rc = loadQpSubproblem(zc, sub, &record, lpMode ? QP_LOAD_LP : QP_LOAD_QP, qp, colLo.data(), colUp.data(),
+                         rowLo.data(), rowUp.data(), x);
+  if (*rc == 0) return sub;
+  releaseQpSubSolver(&sub, record);
+  return nullptr;
+}
+
+void releaseQpSubSolver(ZV_context **sub, QpSubproblemRecord &record) {
+  ZV_free(sub);
   if (record.log != nullptr) std::fclose(record.log);
+  record.log = nullptr;
+}
+
+int solveQpSubproblem(ZV_context *zc, int32_t kind, const QpSubproblemData &qp, QpSubproblemOut &out) {
+  SqpQpData &s = zc->activeSetState->sqp;
+  s.shiftOscillations = 0;
+  s.shiftDecreased = 1;
+  if (kind == QP_SOLVER_QPOASES) {
+    logMessage(zc, "qpOASES SOLVER not enabled.\n");
+    return 0;
+  }
+  if (kind != QP_SOLVER_NESTED) {
+    logMessage(zc, "BAD QP SOLVER!\n");
+    return kBadSolver;
+  }
+  QpSubproblemRecord record;
+  int rc = 0;
+  ZV_context *sub = prepareQpSubSolver(zc, qp, record, out.x, &rc);
+  if (sub == nullptr) return rc;
+  rc = ZV_solve(sub);
+  int status = 0, iterations = 0;
+  double objective = 0.0;
+  std::vector<double> lambda(static_cast<size_t>(qp.nRows) + qp.nCols, 0.0);
+  ZV_get_solution(sub, &status, &objective, out.x, lambda.data());
+  ZV_get_number_iters(sub, &iterations);
+  out.iterations = iterations;
+  for (int32_t i = 0; i < qp.nRows; ++i) out.rowMultipliers[i] = -lambda[i];
+  for (int32_t j = 0; j < qp.nCols; ++j) out.colMultipliers[j] = -lambda[qp.nRows + j];
+  std::fill(out.basis, out.basis + qp.nCols + qp.nRows, LP_BASIS_BASIC);
+  releaseQpSubSolver(&sub, record);
   return rc;
 }

@@ -41,41 +41,41 @@ void fallBackToLp(ZV_context *zc, ActiveSetState &as) {
   zc->penaltyParam = as.penaltyAtStart;
   const int32_t mode = zc->pre_isLinear != 0 || as.penaltyColsAllowed != 0 ? as.lpPenaltyMode : 1;
   // The LP step lives in the LP box, not in the QP's variable bounds.
-  const int32_t sqpIteration = as.sqpIteration;
+  const int32_t sqpIteration = as.sqpIteration, qpSolves = as.lp.iterQpSolves;
   as.sqpIteration = 0;
   setupLpSubproblem(zc, mode);
   as.sqpIteration = sqpIteration;
+  as.lp.iterQpSolves = qpSolves;
   as.lpSolveCount = 1;
   if (as.lpReload == 0) as.lp.loadMode = LP_LOAD_CHANGE_ALL;
 }
 
 }  // namespace
 
-bool solveSqpQpStep(ZV_context *zc) {
+void buildSqpQpProblem(ZV_context *zc, SqpQpProblem &p) {
   ActiveSetState &as = *zc->activeSetState;
   LpSubproblem &lp = as.lp;
-  const int32_t n = zc->pre_n, nCols = as.lpCols, nRows = as.lpRows;
-  const bool timed = zc->options.debug == ZV_DEBUG_PROBLEM && zc->timers != nullptr;
-  if (timed) timerStart(zc->timers, kSlotQp);
-  std::vector<double> lo(lp.colLower, lp.colLower + nCols), up(lp.colUpper, lp.colUpper + nCols);
-  const bool feasibility = lp.objectiveKind == LP_OBJECTIVE_FEASIBILITY;
-  std::vector<int32_t> first, second;
-  std::vector<double> values;
+  const int32_t n = zc->pre_n, nCols = as.lpCols;
+  p.lo.assign(lp.colLower, lp.colLower + nCols);
+  p.up.assign(lp.colUpper, lp.colUpper + nCols);
+  p.first.clear();
+  p.second.clear();
+  p.values.clear();
   int64_t nnzH = 0;
-  if (feasibility) {
+  if (lp.objectiveKind == LP_OBJECTIVE_FEASIBILITY) {
     for (int32_t j = 0; j < n; ++j) {
-      lo[j] = std::max(lo[j], -kFeasibilityBox);
-      up[j] = std::min(up[j], kFeasibilityBox);
+      p.lo[j] = std::max(p.lo[j], -kFeasibilityBox);
+      p.up[j] = std::min(p.up[j], kFeasibilityBox);
     }
   } else if (storedHessian(zc->resolvedHessopt)) {
-    nnzH = buildQpHessian(zc, n, nCols, first, second, values);
+    nnzH = buildQpHessian(zc, n, nCols, p.first, p.second, p.values);
   }
-  QpSubproblemData qp;
+  QpSubproblemData &qp = p.data;
   qp.nCols = nCols;
-  qp.nRows = nRows;
+  qp.nRows = as.lpRows;
   qp.c = lp.cost;
-  qp.colLo = lo.data();
-  qp.colUp = up.data();
+  qp.colLo = p.lo.data();
+  qp.colUp = p.up.data();
   qp.rowLo = lp.rowLower;
   qp.rowUp = lp.rowUpper;
   qp.nnzJ = as.lpNnz;
@@ -83,15 +83,25 @@ bool solveSqpQpStep(ZV_context *zc) {
   qp.jacRows = as.lpMatIndex;
   qp.jacValues = lp.values;
   qp.nnzH = nnzH;
-  qp.hessFirst = first.data();
-  qp.hessSecond = second.data();
-  qp.hessValues = values.data();
+  qp.hessFirst = p.first.data();
+  qp.hessSecond = p.second.data();
+  qp.hessValues = p.values.data();
+}
+
+bool solveSqpQpStep(ZV_context *zc) {
+  ActiveSetState &as = *zc->activeSetState;
+  LpSubproblem &lp = as.lp;
+  const bool timed = zc->options.debug == ZV_DEBUG_PROBLEM && zc->timers != nullptr;
+  if (timed) timerStart(zc->timers, kSlotQp);
+  const bool feasibility = lp.objectiveKind == LP_OBJECTIVE_FEASIBILITY;
+  SqpQpProblem p;
+  buildSqpQpProblem(zc, p);
   QpSubproblemOut out;
   out.basis = as.lpBasis;
   out.x = as.lpStep;
   out.rowMultipliers = as.lpRowWork;
   out.colMultipliers = lp.reducedCosts;
-  const int rc = solveQpSubproblem(zc, QP_SOLVER_NESTED, qp, out);
+  const int rc = solveQpSubproblem(zc, QP_SOLVER_NESTED, p.data, out);
   SqpQpData &s = as.sqp;
   s.lastResult = rc;
   s.lastIterations = out.iterations;

@@ -5,7 +5,11 @@
 // the backtracking along the QP step).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "activeset/active_set_state.h"
+#include "activeset/qp_subproblem.h"
 #include "context/context.h"
 
 // Iteration head: SQP iteration (sqpIteration, sqpQpStep 1) after an
@@ -16,6 +20,17 @@ void decideSqpIteration(ZV_context *zc, ActiveSetState &as);
 int sqpSetUp(ZV_context *zc, ActiveSetState &as);
 // The base copy (sqp.hessFirst/Second/Values) of the method's Hessian model.
 void captureSqpBaseHessian(ZV_context *zc);
+
+// The QP of the iteration in the LP's arrays: copies of the column bounds
+// (the step columns within [-1000, 1000] in the feasibility phase) and the
+// Hessian triplets (none there, nor for L-BFGS); data points into them.
+struct SqpQpProblem {
+  std::vector<double> lo, up;
+  std::vector<int32_t> first, second;
+  std::vector<double> values;
+  QpSubproblemData data;
+};
+void buildSqpQpProblem(ZV_context *zc, SqpQpProblem &p);
 
 // The QP step of the LP layer: true when it stands. A QP whose model slope
 // is not negative, or whose nested solve found no solution (code -500 or
