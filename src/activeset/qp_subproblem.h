@@ -51,7 +51,7 @@ struct QpSubproblemRecord {
   double *hessValues = nullptr;
 };
 
-enum QpSolverKind : int32_t { QP_SOLVER_NESTED = 1, QP_SOLVER_QPOASES = 2 };
+enum QpSolverKind : int32_t { QP_SOLVER_NESTED = 1 };
 enum QpLoadMode : int32_t { QP_LOAD_LP = 1, QP_LOAD_QP = 2 };
 
 // QP Hessian (type 1, triplets): the base Hessian of the SQP set-up, then
@@ -61,8 +61,8 @@ int64_t buildQpHessian(ZV_context *zc, int32_t firstPenaltyCol, int32_t nCols, s
                        std::vector<int32_t> &second, std::vector<double> &values);
 
 // Solves the QP on a nested instance: the nested ZV_solve code, -600 when
-// the instance cannot be built, a loading error unchanged; kind 2 answers 0
-// and any other kind -1, each with its message and no output touched.
+// the instance cannot be built, a loading error unchanged; any other solver
+// kind gives -1 and "BAD QP SOLVER!" with no output touched.
 int solveQpSubproblem(ZV_context *zc, int32_t kind, const QpSubproblemData &qp, QpSubproblemOut &out);
 
 // act_qpalg as the nested solves use it: auto becomes cg for L-BFGS on at

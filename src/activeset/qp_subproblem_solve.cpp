@@ -136,10 +136,8 @@ int solveQpSubproblem(ZV_context *zc, int32_t kind, const QpSubproblemData &qp, 
   SqpQpData &s = zc->activeSetState->sqp;
   s.shiftOscillations = 0;
   s.shiftDecreased = 1;
-  if (kind == QP_SOLVER_QPOASES) {
-    logMessage(zc, "qpOASES SOLVER not enabled.\n");
-    return 0;
-  }
+  // No other QP solver is built: answering 0 would report a QP step that
+  // was never computed.
   if (kind != QP_SOLVER_NESTED) {
     logMessage(zc, "BAD QP SOLVER!\n");
     return kBadSolver;

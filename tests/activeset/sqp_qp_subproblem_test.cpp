@@ -218,6 +218,87 @@ TEST(SqpQpSubproblem, NonDescentOrFailedQpGivesWayToTheLp) {
   }
 }
 
+// The shift of the QP's diagonal: the first signal of negative curvature
+// takes the iterate's error (below 1e-3), later ones grow it sixfold, an
+// iterate without a signal cuts it tenfold, and after more than six rises
+// that follow a cut it is no longer cut. Elastic columns keep their 1e-8.
+TEST(SqpQpSubproblem, ConvexificationShiftFollowsTheNestedCurvature) {
+  zvtest::ContextFixture ctx;
+  zvtest::buildHs071(ctx.get());
+  zvtest::ContextFixture nested;
+  nested.get()->resolvedAlgorithm = ZV_ALG_ACT_CG;
+  ActiveSetState &nestedState = *ensureActiveSetState(nested.get());
+  bool ran = false;
+  runAtSqpStart(ctx.get(), {}, [&](ZV_context *zc, ActiveSetState &as) {
+    as.feasError = 1e-5;
+    as.optError = 2e-5;
+    SqpQpProblem p;
+    buildSqpQpProblem(zc, p);
+    QpSubproblemRecord record;
+    record.outer = zc;
+    record.nCols = p.data.nCols;
+    record.nnzH = p.data.nnzH;
+    record.hessFirst = p.data.hessFirst;
+    record.hessSecond = p.data.hessSecond;
+    record.hessValues = p.data.hessValues;
+    as.sqp.shiftDecreased = 1;  // as every QP solve starts
+    const auto iterate = [&](bool signal) {
+      nestedState.eqpStatus = signal ? 3 : 0;
+      EXPECT_EQ(qpNewPointCallback(nested.get(), nullptr, nullptr, &record), 0);
+      return as.sqp.shift;
+    };
+    EXPECT_DOUBLE_EQ(iterate(true), 2e-5);
+    EXPECT_DOUBLE_EQ(iterate(true), 1.2e-4);
+    EXPECT_DOUBLE_EQ(iterate(false), 1.2e-5);
+    EXPECT_DOUBLE_EQ(iterate(true), 7.2e-5);
+    const SqpQpData &s = as.sqp;
+    for (int64_t k = 0; k < p.data.nnzH; ++k) {
+      const bool diagonal = record.hessFirst[k] == record.hessSecond[k] && k < s.baseHessNnz;
+      EXPECT_DOUBLE_EQ(record.hessValues[k], k < s.baseHessNnz ? s.hessValues[k] + (diagonal ? 7.2e-5 : 0.0) : 1e-8)
+          << k;
+    }
+    while (s.shiftOscillations <= 6) {
+      iterate(false);
+      iterate(true);
+    }
+    const double kept = s.shift;
+    EXPECT_EQ(iterate(false), kept);
+    // Quasi-Newton Hessians are left alone.
+    zc->resolvedHessopt = ZV_HESSOPT_BFGS;
+    EXPECT_EQ(iterate(true), kept);
+    zc->resolvedHessopt = ZV_HESSOPT_EXACT;
+  }, &ran);
+  EXPECT_TRUE(ran);
+}
+
+TEST(SqpQpSubproblem, OnlyTheNestedSolverKindIsBuilt) {
+  zvtest::ContextFixture ctx;
+  zvtest::OutputCapture out(ctx.get());
+  zvtest::buildHs071(ctx.get());
+  bool ran = false;
+  runAtSqpStart(ctx.get(), {{ZV_PARAM_OUTLEV, 1}}, [](ZV_context *zc, ActiveSetState &) {
+    SqpQpProblem p;
+    buildSqpQpProblem(zc, p);
+    const int32_t cells = p.data.nCols + p.data.nRows;
+    std::vector<int32_t> basis(cells, -7);
+    V x(cells, 0.25), rows(cells, 0.5), cols(cells, 0.75);
+    for (int kind : {0, 2, 3}) {
+      QpSubproblemOut result;
+      result.basis = basis.data();
+      result.x = x.data();
+      result.rowMultipliers = rows.data();
+      result.colMultipliers = cols.data();
+      EXPECT_EQ(solveQpSubproblem(zc, kind, p.data, result), -1) << kind;
+    }
+    EXPECT_EQ(basis, std::vector<int32_t>(cells, -7));
+    EXPECT_EQ(x, V(cells, 0.25));
+    EXPECT_EQ(rows, V(cells, 0.5));
+    EXPECT_EQ(cols, V(cells, 0.75));
+  }, &ran);
+  EXPECT_TRUE(ran);
+  EXPECT_NE(out.text().find("BAD QP SOLVER!\n"), std::string::npos) << out.text();
+}
+
 // min (x - 1)^2  s.t.  x >= -i for i = 1 .. m.
 void buildManyRows(ZV_context *zc, int m) {
   zvtest::variables(zc, {-1e20}, {1e20}, {0});
