@@ -10,6 +10,7 @@
 
 #include "activeset/active_set_state.h"
 #include "activeset/qp_subproblem.h"
+#include "context/builder_chain.h"
 #include "lp/lp_subproblem.h"
 #include "output/message.h"
 #include "zorvan_params.h"
@@ -22,13 +23,7 @@ constexpr double kQpInfinity = 1e20;
 constexpr int32_t kFeasibilityPhase = 2;
 constexpr int32_t kLinearVar = 1, kNonlinearVar = 0;
 
-// Runs builder calls in order and keeps the first failure.
-struct Builder {
-  int rc = 0;
-  void operator()(int code) {
-    if (rc == 0 && code != 0) rc = code;
-  }
-};
+using Builder = BuilderChain;
 
 std::vector<double> clamped(const double *v, int32_t count) {
   std::vector<double> out(v, v + count);
