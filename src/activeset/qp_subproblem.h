@@ -49,6 +49,7 @@ struct QpSubproblemRecord {
   int64_t nnzH = 0;
   const int32_t *hessFirst = nullptr, *hessSecond = nullptr;
   double *hessValues = nullptr;
+  std::vector<double> work;  // nCols, for H x inside the callbacks
 };
 
 enum QpSolverKind : int32_t { QP_SOLVER_NESTED = 1 };

@@ -6,7 +6,6 @@
 // stop requested for the outer solve -504.
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "activeset/active_set_state.h"
 #include "activeset/lbfgs.h"
@@ -127,9 +126,9 @@ int callbackEvalFC(ZV_context_ptr, EvalCallback *, EvalRequest *request, EvalRes
   QpSubproblemRecord *r = recordOf(userParams);
   if (const int rc = checkRequest(r, request, request->evalType == EVALFC, "callbackEvalFC")) return rc;
   r->outer->activeSetState->loop.evalOk = 1;
-  std::vector<double> t(static_cast<size_t>(r->nCols));
-  qpHessianTimes(*r, request->x, t.data());
-  *result->obj = qpObjective(*r, request->x, t.data());
+  if (r->work.size() < static_cast<size_t>(r->nCols)) return kFailed;
+  qpHessianTimes(*r, request->x, r->work.data());
+  *result->obj = qpObjective(*r, request->x, r->work.data());
   return 0;
 }
 

@@ -103,6 +103,7 @@ ZV_context *prepareQpSubSolver(ZV_context *zc, const QpSubproblemData &qp, QpSub
   record.hessFirst = qp.hessFirst;
   record.hessSecond = qp.hessSecond;
   record.hessValues = qp.hessValues;
+  record.work.assign(static_cast<size_t>(qp.nCols), 0.0);
   ZV_context *sub = newQpSubSolver(zc, &record);
   if (sub == nullptr) {
     *rc = kNoInstance;

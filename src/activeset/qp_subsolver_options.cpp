@@ -22,6 +22,9 @@ constexpr int32_t kLinsysSlacks = 1, kLinsysBounds = 2;
 constexpr int32_t kInitptNearBounds = 2;
 constexpr int32_t kHessianNoFAllow = 1;
 constexpr int32_t kSwitchNever = 0;
+// Beyond the settable new-point values: the new-point routine runs at every
+// iterate and no iterate files are written.
+constexpr int32_t kNestedNewpoint = 3;
 
 void setInt(ZV_context *sub, int id, int value) { ZV_set_int_param(sub, id, value); }
 void setDouble(ZV_context *sub, int id, double value) { ZV_set_double_param(sub, id, value); }
@@ -94,5 +97,6 @@ ZV_context *newQpSubSolver(ZV_context *zc, QpSubproblemRecord *record) {
     setInt(sub, ZV_PARAM_BAR_INITPT, kInitptNearBounds);
     setInt(sub, ZV_PARAM_STRAT_WARM_START, 1);
   }
+  sub->options.newpoint = kNestedNewpoint;
   return sub;
 }
