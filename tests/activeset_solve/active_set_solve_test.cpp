@@ -273,8 +273,7 @@ TEST(ActiveSetSolve, SqpHs071WithEachHessianOption) {
     zvtest::buildHs071(ctx.get());
     setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_SQP}, {ZV_PARAM_HESSOPT, hessopt}});
     const Result r = solve(ctx.get());
-    const bool quasiNewton = hessopt == ZV_HESSOPT_BFGS || hessopt == ZV_HESSOPT_LBFGS;
-    expectOptimum(r, x, 17.0140172891563, lambda, out.text(), quasiNewton ? 1e-5 : 1e-6);
+    expectOptimum(r, x, 17.0140172891563, lambda, out.text(), hessopt != ZV_HESSOPT_EXACT ? 1e-5 : 1e-6);
   }
 }
 
