@@ -332,7 +332,7 @@ void recordShift(ZV_context *zc, const double *, const double *, void *user) {
 
 // The exact Hessian of HS071 is not positive definite at the start: the QP
 // is convexified on the way, and the solve still ends at the minimum. The
-// nested solves write their logs with mip_outsub.
+// nested solves write their logs with mip_outsub (with the debug timers on).
 TEST(SqpQpSubproblem, Hs071ConvexifiesItsQpAndReachesTheMinimum) {
   zvtest::ScratchDir dir;
   zvtest::ContextFixture ctx;
@@ -340,6 +340,7 @@ TEST(SqpQpSubproblem, Hs071ConvexifiesItsQpAndReachesTheMinimum) {
   ASSERT_EQ(ZV_set_int_param(ctx.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_SQP), 0);
   ASSERT_EQ(ZV_set_int_param(ctx.get(), ZV_PARAM_OUTLEV, 1), 0);
   ASSERT_EQ(ZV_set_int_param(ctx.get(), ZV_PARAM_MIP_OUTSUB, ZV_MIP_OUTSUB_YES), 0);
+  ASSERT_EQ(ZV_set_int_param(ctx.get(), ZV_PARAM_DEBUG, ZV_DEBUG_PROBLEM), 0);
   ASSERT_EQ(ZV_set_char_param(ctx.get(), ZV_PARAM_OUTDIR, dir.path().c_str()), 0);
   double largestShift = 0.0;
   ctx.get()->iterationHook = recordShift;
