@@ -17,6 +17,7 @@
 #include "activeset/lp_step.h"
 #include "activeset/one_sided_rows.h"
 #include "activeset/penalty_merit.h"
+#include "activeset/sqp_step.h"
 #include "activeset/trial_step.h"
 #include "activeset/working_set.h"
 #include "lp/lp_dynamic_penalty.h"
@@ -31,6 +32,7 @@
 namespace {
 
 constexpr double kTiny = 1e-15;
+constexpr double kTinyEqpStep = 1e-6;
 constexpr int32_t kCgResume = 7;
 constexpr int32_t kLpEngineFailure = -501;
 constexpr int32_t kGenericFailure = -500;
@@ -132,6 +134,9 @@ int normalStepAndMultipliers(ZV_context *zc, ActiveSetState &as, bool noCons, do
   double normalNorm = 0.0;
   if (noCons) {
     std::fill(as.normalStep, as.normalStep + n, 0.0);
+  } else if (as.sqpQpStep != 0) {
+    std::copy(as.lpStep, as.lpStep + n, as.normalStep);
+    normalNorm = blasDnrm2(zc, n, as.normalStep, 1);
   } else {
     normalNorm = computeNormalStep(zc);
   }
@@ -154,12 +159,20 @@ int normalStepAndMultipliers(ZV_context *zc, ActiveSetState &as, bool noCons, do
   return 0;
 }
 
-// Steps 19 to 21: the EQP step and the combined direction.
-int eqpStepAndDirection(ZV_context *zc, ActiveSetState &as) {
+// Step 19: the EQP step (in an SQP iteration only as the correction of a
+// convexified QP step). 1 when the solve ends.
+int solveIterationEqp(ZV_context *zc, ActiveSetState &as) {
   const int32_t n = zc->pre_n;
   ActiveSetLoop &L = as.loop;
+  const bool sqp = as.sqpQpStep != 0;
   L.eqpSolveCount += 1;
   as.illCondFlag = 0;
+  if (sqp) as.sqp.skipEqp = as.degenerateCount > 0 ? 1 : 0;
+  if (sqp && !sqpEqpWanted(as)) {
+    as.eqpDirectFailed = 0;
+    sqpDropEqpCorrection(zc, as);
+    return 0;
+  }
   as.eqpUsed = 1;
   const bool timed = debugTimers(zc);
   if (timed) timerStart(zc->timers, kSlotEqp);
@@ -170,25 +183,43 @@ int eqpStepAndDirection(ZV_context *zc, ActiveSetState &as) {
   }
   if (rc != 0) return 1;
   as.eqpSolveTotal += 1;
+  if (sqp) {
+    if (as.eqpDirectFailed != 0 || as.eqpStepNorm < kTinyEqpStep) sqpDropEqpCorrection(zc, as);
+    return 0;
+  }
   as.illCondCount = as.illCondFlag != 0 ? as.illCondCount + 1 : 0;
   if (as.eqpStatus != kCgResume) {
     zc->nCGIters += as.eqpCgIters;
     L.cgItersThisIter += as.eqpCgIters;
     L.cgItersSinceAccept += as.eqpCgIters;
   }
+  return 0;
+}
+
+// Steps 19 to 21: the EQP step and the combined direction.
+int eqpStepAndDirection(ZV_context *zc, ActiveSetState &as) {
+  const int32_t n = zc->pre_n;
+  if (solveIterationEqp(zc, as) != 0) return 1;
+  const bool sqp = as.sqpQpStep != 0;
   if (as.skipLp != 0) {
     std::copy(as.normalStep, as.normalStep + n, as.cauchyStep);
+    std::copy(as.eqpStep, as.eqpStep + n, as.eqpMinusCauchy);
+  } else if (as.eqpUsed == 0) {
+    std::fill(as.eqpMinusCauchy, as.eqpMinusCauchy + n, 0.0);
+  } else if (sqp) {
     std::copy(as.eqpStep, as.eqpStep + n, as.eqpMinusCauchy);
   } else {
     for (int32_t j = 0; j < n; ++j) as.eqpMinusCauchy[j] = as.normalStep[j] - as.cauchyStep[j] + as.eqpStep[j];
   }
-  as.tauEqp = eqpBoundFraction(zc, as.cauchyStep, as.eqpMinusCauchy, as.x, 1);
+  as.tauEqp = eqpBoundFraction(zc, as.cauchyStep, as.eqpMinusCauchy, as.x, as.eqpUsed);
+  if (sqp && as.tauEqp == 0.0) as.eqpUsed = 0;
   as.eqpRowViolationMax = 0.0;
   as.eqpRowStepFraction = 1.0;
-  if (as.rows.nRows > 0) {
+  if (as.eqpUsed != 0 && as.rows.nRows > 0) {
     const WorkArray<double> sum(zc, n);
     for (int32_t j = 0; j < n; ++j) sum[j] = as.normalStep[j] + as.eqpStep[j];
-    eqpRowViolations(zc, as.eqpMinusCauchy, sum.data(), as.rowValuesCauchy);
+    const int32_t violated = eqpRowViolations(zc, as.eqpMinusCauchy, sum.data(), as.rowValuesCauchy);
+    if (sqp && violated > 0) sqpDropEqpCorrection(zc, as);
   }
   return 0;
 }
@@ -229,12 +260,13 @@ int buildActiveSetStep(ZV_context *zc, ActiveSetState &as) {
   as.penaltyAtStart = zc->penaltyParam;
   L.eqpSolveCount = 0;
   as.finalLpAllowed = 1;
-  as.sqpIteration = as.sqpQpStep = 0;
   as.lp.iterSimplexIters = as.lp.iterLpSolves = as.lp.iterQpSolves = 0;
   const bool noCons = !hasConstraintsOrBounds(zc);
+  decideSqpIteration(zc, as);
   if (!noCons && linearPenaltySwitchDue(zc) && stopPenalizingLinearCons(zc) != 0) {
     return fatal(zc, 0);
   }
+  if (sqpSetUp(zc, as) != 0) return fatal(zc, 0);
   if (!noCons) setupLpSubproblem(zc, as.lpPenaltyMode);
   const WorkArray<double> w(zc, std::max(as.rows.nRows, 1));
   for (;;) {
@@ -278,16 +310,18 @@ int buildActiveSetStep(ZV_context *zc, ActiveSetState &as) {
     as.alphaMax = 1.0;
     blasDscal(zc, n, as.eqpStep, 1, as.tauEqp);
   }
-  double model = 0.0;
-  if (eqpLineSearch(zc, &as.stepAlpha, &model) != 0) return fatal(zc, 0);
-  as.modelSearchModel = model;
-  assembleTrialStep(zc, as, as.stepAlpha);
-  // Step 27: the predicted reduction.
-  const WorkArray<double> hd(zc, n), rowWork(zc, std::max(as.rows.nRows, 1));
-  if (predictedReduction(zc, as, zc->penaltyParam, n, as.step, as.gradient, presolvedHessian(zc), as.rowValues, &L.pred,
-                         hd.data(), rowWork.data(), &as.linFeasible) != 0) {
-    return fatal(zc, 0);
+  if (as.sqpQpStep != 0) {
+    as.stepAlpha = as.alphaMax;
+  } else {
+    double model = 0.0;
+    if (eqpLineSearch(zc, &as.stepAlpha, &model) != 0) return fatal(zc, 0);
+    as.modelSearchModel = model;
   }
+  assembleTrialStep(zc, as, as.stepAlpha);
+  // Steps 27 and 28: the predicted reduction; a negative one abandons an SQP
+  // step, and the iteration is built again as an SLQP one.
+  if (predictTrialStep(zc, as) != 0) return fatal(zc, 0);
+  if (sqpStepAbandoned(zc, as)) return buildActiveSetStep(zc, as);
   for (int32_t j = 0; j < n; ++j) as.xTrial[j] = as.x[j] + as.step[j];
   return AS_STEP_READY;
 }

@@ -2,7 +2,8 @@
 // problem: set-up and the start-point test, then iterations of step
 // construction, trial phase, trust-region update, termination test, logs,
 // new-point hooks, restarts and penalty update until the test, a limit or a
-// failure ends the run. The SQP variant is not part of this build (-600).
+// failure ends the run. In the SQP variant a finally rejected SQP trial
+// starts the iteration again as an SLQP one, without its end.
 #include "activeset/active_set_solve.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int kNotBuiltCode = -600;
 constexpr int kLogEvery = 10;
 constexpr double kLogTol = 1e-15;
 constexpr double kRestartFeasError = 1e-4;
@@ -234,12 +234,6 @@ bool endIteration(ZV_context *zc, ActiveSetState &as) {
 }  // namespace
 
 void activeSetRun(ZV_context *zc, int) {
-  if (zc->resolvedAlgorithm == ZV_ALG_ACT_SQP) {
-    logMessage(zc, "ERROR: The SQP algorithm is not available in this build of Zorvan.\n");
-    zc->returnCode = kNotBuiltCode;
-    zc->solveState = SOLVE_STATE_DONE;
-    return;
-  }
   if (activeSetInit(zc) == 0) {
     finishActiveSetDebugFiles(zc);
     return;
@@ -258,6 +252,10 @@ void activeSetRun(ZV_context *zc, int) {
     if (buildActiveSetStep(zc, as) != AS_STEP_READY || runActiveSetTrial(zc, as) != AS_STEP_READY) {
       finishRun(zc, as, true);
       return;
+    }
+    if (as.sqp.repeatIteration != 0) {
+      as.sqp.repeatIteration = 0;
+      continue;
     }
     if (endIteration(zc, as)) return;
   }

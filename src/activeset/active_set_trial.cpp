@@ -12,6 +12,7 @@
 #include "activeset/active_set_loop_helpers.h"
 #include "activeset/one_sided_rows.h"
 #include "activeset/penalty_merit.h"
+#include "activeset/sqp_step.h"
 #include "activeset/trial_step.h"
 #include "linalg/blas.h"
 #include "zorvan_params.h"
@@ -115,6 +116,7 @@ int runActiveSetTrial(ZV_context *zc, ActiveSetState &as) {
   for (;;) {
     if (as.trialPending != 0) {
       if (judgeTrial(zc, as) != 0) return AS_STEP_FATAL;
+      sqpRecordTrialMerits(zc, as);
     } else {
       L.ared = L.ratio = -1.0;
       L.smallStepAccepted = 0;
@@ -143,10 +145,30 @@ int runActiveSetTrial(ZV_context *zc, ActiveSetState &as) {
       misqpRestoreIncumbent(zc);
       return AS_STEP_FATAL;
     }
+    if (as.trialPending != 0 && sqpRetryWithoutEqp(zc, as)) continue;
     if (as.trialPending != 0 && trySecondOrderCorrection(zc, as)) continue;
+    if (as.trialPending != 0) {
+      const SqpBacktrackOutcome back = sqpBacktrack(zc, as);
+      if (back == SQP_BACKTRACK_TRIAL) continue;
+      if (back == SQP_BACKTRACK_FATAL) {
+        if (zc->returnCode >= 0) zc->returnCode = kGenericFailure;
+        zc->solveState = SOLVE_STATE_DONE;
+        return AS_STEP_FATAL;
+      }
+      if (back == SQP_BACKTRACK_ABANDONED) {
+        as.sqp.repeatIteration = 1;
+        return AS_STEP_READY;
+      }
+    }
     zc->penaltyParam = as.penaltyAtStart;
     as.stepAccepted = 0;
     as.trialPending = 0;
+    // A rejected SQP step is not followed by a trust-region update: the
+    // iteration starts again as an SLQP one.
+    if (as.sqpQpStep != 0 && as.misqpMode == 0) {
+      as.sqp.repeatIteration = 1;
+      return AS_STEP_READY;
+    }
     as.sqpQpStep = 0;
     return AS_STEP_READY;
   }

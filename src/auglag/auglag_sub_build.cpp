@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "auglag/auglag_subproblem.h"
+#include "context/builder_chain.h"
 #include "context/clone.h"
 #include "options/param_copy.h"
 #include "presolve/classify.h"
@@ -16,13 +17,7 @@ namespace {
 constexpr int kNoClone = -600;
 constexpr int kDebugProblem = 1;
 
-// Runs builder calls in order and keeps the first failure.
-struct Builder {
-  int rc = 0;
-  void operator()(int code) {
-    if (rc == 0 && code != 0) rc = code;
-  }
-};
+using Builder = BuilderChain;
 
 void addVariables(ZV_context *zc, const AugLagrState *al, ZV_context *sub, Builder &b) {
   const double range = zc->options.bndrange;

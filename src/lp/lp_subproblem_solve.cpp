@@ -1,11 +1,14 @@
 // The solve layer of the LP subproblem: the load mode from what changed
 // since the last solve, the host basis in and out, the cost by objective
 // kind, the MPS dump, the engine call, the counters, and the LP-radius
-// enlargement while a partly penalised LP is infeasible. Always 0; the outcome stays in the block.
+// enlargement while a partly penalised LP is infeasible; in an SQP
+// iteration the QP step on a nested solver first. Always 0; the outcome
+// stays in the block.
 #include <algorithm>
 
 #include "activeset/active_set_state.h"
 #include "activeset/lp_setup.h"
+#include "activeset/sqp_step.h"
 #include "lp/clp_lp_path.h"
 #include "lp/engine_lp_paths.h"
 #include "lp/lp_mps_dump.h"
@@ -112,6 +115,7 @@ int solveLpSubproblem(ZV_context *zc) {
   const bool exchange = hostBasisCorresponds(zc, as);
   if (exchange) exchangeHostBasis(zc, as, false);
   setCost(zc, as);
+  if (as->sqpQpStep != 0 && solveSqpQpStep(zc)) return 0;
   const int32_t n = zc->pre_n;
   for (;;) {
     if (zc->options.act_lpdumpmps == ZV_ACT_LPDUMPMPS_YES) dumpLpMps(zc);
@@ -142,6 +146,7 @@ int solveLpSubproblem(ZV_context *zc) {
       case ZV_ACT_LPSOLVER_XPRESS: solveLpXpress(zc, a); break;
       default: solveLpClp(zc, a); break;
     }
+    lp.matrixChanged = 0;
     if (zc->pre_isLinear != 0) {
       for (int32_t j = 0; j < n; ++j) as->lpStep[j] -= as->x[j];
     }

@@ -119,16 +119,18 @@ TEST(ActiveSetSolve, LpsReachTheirVertexWithTheirMultipliers) {
   for (const LpCase &c : cases) {
     for (int lpAlg : lpAlgorithms) {
       for (int presolve : {-1, 0}) {
+        for (int algorithm : {ZV_ALG_ACT_CG, ZV_ALG_ACT_SQP}) {
         SCOPED_TRACE(std::string(c.name) + " lp_algorithm " + std::to_string(lpAlg) + " presolve " +
-                     std::to_string(presolve));
+                     std::to_string(presolve) + " nlp_algorithm " + std::to_string(algorithm));
         zvtest::ContextFixture ctx;
         zvtest::OutputCapture out(ctx.get());
-        setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG}, {ZV_PARAM_LP_ALGORITHM, lpAlg}});
+        setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}, {ZV_PARAM_LP_ALGORITHM, lpAlg}});
         if (presolve == 0) setInts(ctx.get(), {{ZV_PARAM_PRESOLVE, ZV_PRESOLVE_NO}});
         c.build(ctx.get());
         const Result r = solve(ctx.get());
         expectOptimum(r, c.x, c.f, c.lambda, out.text());
         EXPECT_NE(out.text().find("EXIT: Optimal solution found."), std::string::npos) << out.text();
+        }
       }
     }
   }
@@ -221,13 +223,16 @@ TEST(ActiveSetSolve, QpsAndSmallNlpsReachTheirOptimum) {
   };
   for (const LpCase &c : cases) {
     for (int presolve : {-1, 0}) {
-      SCOPED_TRACE(std::string(c.name) + " presolve " + std::to_string(presolve));
-      zvtest::ContextFixture ctx;
-      zvtest::OutputCapture out(ctx.get());
-      setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG}});
-      if (presolve == 0) setInts(ctx.get(), {{ZV_PARAM_PRESOLVE, ZV_PRESOLVE_NO}});
-      c.build(ctx.get());
-      expectOptimum(solve(ctx.get()), c.x, c.f, c.lambda, out.text());
+      for (int algorithm : {ZV_ALG_ACT_CG, ZV_ALG_ACT_SQP}) {
+        SCOPED_TRACE(std::string(c.name) + " presolve " + std::to_string(presolve) + " nlp_algorithm " +
+                     std::to_string(algorithm));
+        zvtest::ContextFixture ctx;
+        zvtest::OutputCapture out(ctx.get());
+        setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}});
+        if (presolve == 0) setInts(ctx.get(), {{ZV_PARAM_PRESOLVE, ZV_PRESOLVE_NO}});
+        c.build(ctx.get());
+        expectOptimum(solve(ctx.get()), c.x, c.f, c.lambda, out.text());
+      }
     }
   }
 }
@@ -242,29 +247,34 @@ TEST(ActiveSetSolve, LimitsEndHs071WithTheirCodes) {
       {ZV_PARAM_MAXFEVALS, 5, -402, -412, "EXIT: Function evaluation limit reached"},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.param);
-    zvtest::ContextFixture ctx;
-    zvtest::OutputCapture out(ctx.get());
-    zvtest::buildHs071(ctx.get());
-    setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG}, {c.param, c.value}});
-    const Result r = solve(ctx.get());
-    EXPECT_TRUE(r.rc == c.feasibleCode || r.rc == c.infeasibleCode) << r.rc << out.text();
-    EXPECT_NE(out.text().find(c.exitStart), std::string::npos) << out.text();
-    if (c.param == ZV_PARAM_MAXIT) {
-      EXPECT_EQ(r.iterations, 2);
+    for (int algorithm : {ZV_ALG_ACT_CG, ZV_ALG_ACT_SQP}) {
+      SCOPED_TRACE(std::to_string(c.param) + " nlp_algorithm " + std::to_string(algorithm));
+      zvtest::ContextFixture ctx;
+      zvtest::OutputCapture out(ctx.get());
+      zvtest::buildHs071(ctx.get());
+      setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}, {c.param, c.value}});
+      const Result r = solve(ctx.get());
+      EXPECT_TRUE(r.rc == c.feasibleCode || r.rc == c.infeasibleCode) << r.rc << out.text();
+      EXPECT_NE(out.text().find(c.exitStart), std::string::npos) << out.text();
+      if (c.param == ZV_PARAM_MAXIT) {
+        EXPECT_EQ(r.iterations, 2);
+      }
     }
   }
 }
 
-TEST(ActiveSetSolve, SqpIsNotAvailable) {
-  zvtest::ContextFixture ctx;
-  zvtest::OutputCapture out(ctx.get());
-  zvtest::buildHs071(ctx.get());
-  setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_SQP}});
-  EXPECT_EQ(ZV_solve(ctx.get()), -600);
-  EXPECT_NE(out.text().find("ERROR: The SQP algorithm is not available in this build of Zorvan.\n"),
-            std::string::npos)
-      << out.text();
+TEST(ActiveSetSolve, SqpHs071WithEachHessianOption) {
+  const V x = {1.0, 4.7429996, 3.8211500, 1.3794083};
+  const V lambda = {-0.5522937, 0.1614686, -1.0878712, 0, 0, 0};
+  for (int hessopt : {ZV_HESSOPT_EXACT, ZV_HESSOPT_BFGS, ZV_HESSOPT_LBFGS}) {
+    SCOPED_TRACE("hessopt " + std::to_string(hessopt));
+    zvtest::ContextFixture ctx;
+    zvtest::OutputCapture out(ctx.get());
+    zvtest::buildHs071(ctx.get());
+    setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_SQP}, {ZV_PARAM_HESSOPT, hessopt}});
+    const Result r = solve(ctx.get());
+    expectOptimum(r, x, 17.0140172891563, lambda, out.text(), hessopt != ZV_HESSOPT_EXACT ? 1e-5 : 1e-6);
+  }
 }
 
 struct NewPointHost {
