@@ -8,7 +8,6 @@
 
 #include "auglag/ncvx_lifting.h"
 #include "context/linear_store.h"
-#include "linalg/work_array.h"
 #include "presolve/convexity_check.h"
 #include "zorvan.h"
 
@@ -61,21 +60,11 @@ double ncvxBoundSize(const NcvxModel &v) {
 }
 
 int ncvxPartConvexity(const NcvxModel &v, int64_t begin, int64_t end, int negate, int32_t *mark, int32_t *unused) {
-  WorkArray<double> coefs(v.zc, end - begin);
-  WorkArray<int32_t> vars1(v.zc, end - begin), vars2(v.zc, end - begin);
-  int64_t count = 0;
-  for (int64_t k = begin; k < end; ++k) {
-    if (!v.valid(k)) continue;
-    coefs[count] = v.stored(k);
-    vars1[count] = v.var1(k);
-    vars2[count] = v.var2(k);
-    ++count;
-  }
-  if (count == 0) return 0;
-  return detectConvexity(v.zc, negate, v.n, count, coefs.data(), nullptr, vars1.data(), vars2.data(), mark, unused) ==
-                 1
-             ? 1
-             : 0;
+  const NcvxPartTerms part(v, begin, end, false);
+  if (part.count == 0) return 0;
+  const int convex = detectConvexity(v.zc, negate, v.n, part.count, part.coefs.data(), nullptr, part.vars1.data(),
+                                     part.vars2.data(), mark, unused);
+  return convex == 1 ? 1 : 0;
 }
 
 int ncvxObjectiveConvexity(const NcvxModel &v, int32_t *mark, int32_t *unused) {

@@ -71,11 +71,7 @@ int convexifyPart(const NcvxModel &v, NcvxBuilder &clone, int64_t begin, int64_t
         cols[r + static_cast<int64_t>(c) * k] = list[c];
       }
     }
-    if (target < 0) {
-      clone(ZV_add_obj_quadratic_struct, kk, rows.data(), cols.data(), p.data());
-    } else {
-      clone(ZV_add_con_quadratic_struct_one, kk, target, rows.data(), cols.data(), p.data());
-    }
+    ncvxAddQuadraticStruct(clone, target, kk, rows.data(), cols.data(), p.data());
   }
   if (negative > 0) {
     ncvxAddCurvatureCones(v, clone, negative, k, list.data(), *nVars, *nCons, boundSize, objScale, lambda.data(),

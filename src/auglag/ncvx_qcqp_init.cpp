@@ -114,21 +114,9 @@ void copyLinearConstraints(const NcvxModel &v, NcvxBuilder &clone) {
 
 // Terms begin .. end - 1 whole, into the objective (con < 0) or constraint con.
 void copyQuadraticPart(const NcvxModel &v, NcvxBuilder &clone, int64_t begin, int64_t end, int32_t con) {
-  WorkArray<int32_t> vars1(v.zc, end - begin), vars2(v.zc, end - begin);
-  WorkArray<double> coefs(v.zc, end - begin);
-  int64_t count = 0;
-  for (int64_t k = begin; k < end; ++k) {
-    if (!v.valid(k)) continue;
-    vars1[count] = v.var1(k);
-    vars2[count] = v.var2(k);
-    coefs[count++] = v.coef(k);
-  }
-  if (count == 0) return;
-  if (con < 0) {
-    clone(ZV_add_obj_quadratic_struct, count, vars1.data(), vars2.data(), coefs.data());
-  } else {
-    clone(ZV_add_con_quadratic_struct_one, count, con, vars1.data(), vars2.data(), coefs.data());
-  }
+  const NcvxPartTerms part(v, begin, end, true);
+  if (part.count == 0) return;
+  ncvxAddQuadraticStruct(clone, con, part.count, part.vars1.data(), part.vars2.data(), part.coefs.data());
 }
 
 void setAuxiliaryOptions(ZV_context *zc, NcvxBuilder &clone) {

@@ -4,6 +4,7 @@
 #include "context/model_instance.h"
 #include "context/quadratic_store.h"
 #include "presolve/classify.h"
+#include "zorvan.h"
 
 int64_t NcvxModel::terms() const { return q != nullptr ? q->nTerms : 0; }
 
@@ -40,6 +41,25 @@ bool NcvxModel::hasQuadraticCons() const {
     if (zc->app_cType[i] == kNcvxQuadraticKind) return true;
   }
   return false;
+}
+
+NcvxPartTerms::NcvxPartTerms(const NcvxModel &v, int64_t begin, int64_t end, bool builderCoefs)
+    : vars1(v.zc, end - begin), vars2(v.zc, end - begin), coefs(v.zc, end - begin) {
+  for (int64_t k = begin; k < end; ++k) {
+    if (!v.valid(k)) continue;
+    vars1[count] = v.var1(k);
+    vars2[count] = v.var2(k);
+    coefs[count++] = builderCoefs ? v.coef(k) : v.stored(k);
+  }
+}
+
+void ncvxAddQuadraticStruct(NcvxBuilder &clone, int32_t target, int64_t count, const int32_t *vars1,
+                            const int32_t *vars2, const double *coefs) {
+  if (target < 0) {
+    clone(ZV_add_obj_quadratic_struct, count, vars1, vars2, coefs);
+  } else {
+    clone(ZV_add_con_quadratic_struct_one, count, target, vars1, vars2, coefs);
+  }
 }
 
 NcvxModel ncvxModelOf(ZV_context *zc) {

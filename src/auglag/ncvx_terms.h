@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "context/context.h"
+#include "linalg/work_array.h"
 
 struct QuadraticStore;
 struct LinearStore;
@@ -77,6 +78,20 @@ struct NcvxBuilder {
     if (rc == 0) rc = call(zc, args...);
   }
 };
+
+// The valid terms begin .. end - 1 as three lists, with their stored
+// coefficients or (builderCoefs) the builders' ones.
+struct NcvxPartTerms {
+  NcvxPartTerms(const NcvxModel &v, int64_t begin, int64_t end, bool builderCoefs);
+  WorkArray<int32_t> vars1;
+  WorkArray<int32_t> vars2;
+  WorkArray<double> coefs;
+  int64_t count = 0;
+};
+
+// count quadratic terms into the objective (target < 0) or constraint target.
+void ncvxAddQuadraticStruct(NcvxBuilder &clone, int32_t target, int64_t count, const int32_t *vars1,
+                            const int32_t *vars2, const double *coefs);
 
 // The view of zc's model with the resolved mode; q and lin NULL and ready
 // false when the model or its stores are absent or not finalised.
