@@ -110,6 +110,18 @@ void ncvxAddCurvatureCones(const NcvxModel &v, NcvxBuilder &clone, int32_t q, in
   WorkArray<int32_t> coords(v.zc, entries), vars(v.zc, entries);
   WorkArray<double> coefs(v.zc, entries);
   const double constants[2] = {1.0, 0.0};
+  // ||(1 - t, 2 v'x_S)|| - t <= 1, that is (v'x_S)^2 <= t. The pattern is the
+  // same for every cone: coordinate 0 is 1 - t, coordinate 1 is 2 v'x_S (the
+  // weights that change with v); the work arrays start at zero.
+  for (int32_t r = 0; r < k; ++r) {
+    coords[r] = 0;
+    vars[r] = S[r];
+    coords[k + 1 + r] = 1;
+    vars[k + 1 + r] = S[r];
+  }
+  coords[k] = 0;
+  coefs[k] = -1.0;
+  coords[2 * k + 1] = 1;
   int32_t next = 0;
   for (int32_t j = 0; j < k && next < q; ++j) {
     if (!(eigenvalues[j] < 0.0)) continue;
@@ -124,22 +136,9 @@ void ncvxAddCurvatureCones(const NcvxModel &v, NcvxBuilder &clone, int32_t q, in
     if (!bounded) clone(ZV_add_obj_linear_term, t, penalty);
     clone(ZV_set_var_lobnd, t, 0.0);
     if (bounded) clone(ZV_set_var_upbnd, t, boundSize);
-    // ||(1 - t, 2 v'x_S)|| - t <= 1, that is (v'x_S)^2 <= t.
     const double *vec = eigenvectors + static_cast<int64_t>(j) * k;
-    for (int32_t r = 0; r < k; ++r) {
-      coords[r] = 0;
-      vars[r] = S[r];
-      coefs[r] = 0.0;
-      coords[k + 1 + r] = 1;
-      vars[k + 1 + r] = S[r];
-      coefs[k + 1 + r] = 2.0 * vec[r];
-    }
-    coords[k] = 0;
-    vars[k] = t;
-    coefs[k] = -1.0;
-    coords[2 * k + 1] = 1;
-    vars[2 * k + 1] = t;
-    coefs[2 * k + 1] = 0.0;
+    for (int32_t r = 0; r < k; ++r) coefs[k + 1 + r] = 2.0 * vec[r];
+    vars[k] = vars[2 * k + 1] = t;
     clone(ZV_add_con_L2norm, row, 2, entries, coords.data(), vars.data(), coefs.data(), constants);
     clone(ZV_add_con_linear_term, row, t, -1.0);
     clone(ZV_set_con_upbnd, row, 1.0);
