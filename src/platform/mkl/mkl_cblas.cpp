@@ -13,14 +13,12 @@ namespace {
 
 std::atomic<int64_t> refusedCalls{0};
 
-bool fits(MKL_INT v) { return v >= INT_MIN && v <= INT_MAX; }
-
 // Walks a level-1 operation over pieces small enough for 32-bit counts and
 // offsets: piece(len, offsetX, offsetY, incx, incy), each piece a sub-vector
 // with the original increments and its own BLAS start.
 template <typename Piece>
 void forPieces(MKL_INT n, MKL_INT incx, MKL_INT incy, Piece piece) {
-  const bool incFits = fits(incx) && fits(incy);
+  const bool incFits = fitsInt(incx) && fitsInt(incy);
   const MKL_INT widest = std::max<MKL_INT>({1, std::llabs(incx), std::llabs(incy)});
   const MKL_INT maxLen = incFits ? std::max<MKL_INT>(1, INT_MAX / widest) : 1;
   auto base = [n](MKL_INT s, MKL_INT len, MKL_INT inc) {
@@ -38,7 +36,7 @@ void forPieces(MKL_INT n, MKL_INT incx, MKL_INT incy, Piece piece) {
 
 template <typename... T>
 bool allFit(T... v) {
-  if ((fits(v) && ...)) return true;
+  if ((fitsInt(v) && ...)) return true;
   refusedCalls.fetch_add(1, std::memory_order_relaxed);
   return false;
 }

@@ -14,6 +14,9 @@ namespace mkl {
 
 using MKL_INT = int64_t;
 
+// v fits the 32-bit integers of the system libraries.
+inline bool fitsInt(MKL_INT v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
 enum CBLAS_LAYOUT { CblasRowMajor = 101, CblasColMajor = 102 };
 enum CBLAS_TRANSPOSE { CblasNoTrans = 111, CblasTrans = 112, CblasConjTrans = 113 };
 enum CBLAS_UPLO { CblasUpper = 121, CblasLower = 122 };

@@ -1,6 +1,5 @@
 #include "platform/mkl/mkl_lapack.h"
 
-#include <climits>
 #include <cstddef>
 
 extern "C" void dsyev_(const char *jobz, const char *uplo, const int *n, double *a, const int *lda, double *w,
@@ -9,8 +8,6 @@ extern "C" void dsyev_(const char *jobz, const char *uplo, const int *n, double 
 namespace mkl {
 
 namespace {
-
-bool fitsInt(MKL_INT v) { return v >= INT_MIN && v <= INT_MAX; }
 
 // Argument positions of dsyev.
 constexpr MKL_INT kArgN = 3, kArgLda = 5, kArgLwork = 8;
