@@ -6,6 +6,8 @@
 // decomposition.
 #include "auglag/ncvx_convexify.h"
 
+#include <algorithm>
+
 #include "linalg/work_array.h"
 #include "platform/mkl/mkl_lapack.h"
 #include "zorvan.h"
@@ -14,35 +16,35 @@ namespace {
 
 constexpr int32_t kPlatformBlas = ZV_BLASOPTION_INTEL;
 
-// The variables of the part into list, ascending, with each one's place
-// in it (-1 for the others); returns their number.
-int32_t partVariables(const NcvxModel &v, int64_t begin, int64_t end, int32_t *list, int32_t *position) {
-  for (int32_t j = 0; j < v.n; ++j) position[j] = -1;
+// The variables of the part into list (room for two per term), ascending
+// and each once; returns their number. Work in the size of the part, not of
+// the model, as every constraint may come here.
+int32_t partVariables(const NcvxModel &v, int64_t begin, int64_t end, int32_t *list) {
+  int32_t *last = list;
   for (int64_t t = begin; t < end; ++t) {
     if (!v.valid(t)) continue;
-    position[v.var1(t)] = position[v.var2(t)] = 0;
+    *last++ = v.var1(t);
+    *last++ = v.var2(t);
   }
-  int32_t k = 0;
-  for (int32_t j = 0; j < v.n; ++j) {
-    if (position[j] < 0) continue;
-    position[j] = k;
-    list[k++] = j;
-  }
-  return k;
+  std::sort(list, last);
+  return static_cast<int32_t>(std::unique(list, last) - list);
 }
+
+// The place of variable j in the ascending list of k variables that holds it.
+int64_t placeOf(const int32_t *list, int32_t k, int32_t j) { return std::lower_bound(list, list + k, j) - list; }
 
 // The part begin .. end - 1 of target (negative: the objective) in clone.
 int convexifyPart(const NcvxModel &v, NcvxBuilder &clone, int64_t begin, int64_t end, double sigma, int32_t target,
                   int32_t *nVars, int32_t *nCons, double boundSize, double objScale) {
-  WorkArray<int32_t> list(v.zc, v.n), position(v.zc, v.n);
-  const int32_t k = partVariables(v, begin, end, list.data(), position.data());
+  WorkArray<int32_t> list(v.zc, 2 * (end - begin));
+  const int32_t k = partVariables(v, begin, end, list.data());
   if (k == 0) return 0;
   const int64_t kk = static_cast<int64_t>(k) * k;
   WorkArray<double> h(v.zc, kk), lambda(v.zc, k), work(v.zc, 3 * static_cast<int64_t>(k));
   // Terms of one pair add up.
   for (int64_t t = begin; t < end; ++t) {
     if (!v.valid(t)) continue;
-    const int64_t r = position[v.var1(t)], c = position[v.var2(t)];
+    const int64_t r = placeOf(list.data(), k, v.var1(t)), c = placeOf(list.data(), k, v.var2(t));
     h[r + c * k] += sigma * 0.5 * v.stored(t);
   }
   const mkl::MKL_INT order = k, lwork = 3 * static_cast<mkl::MKL_INT>(k);
