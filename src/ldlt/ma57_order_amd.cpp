@@ -469,6 +469,9 @@ class QuotientGraphOrdering {
     if (threshold_ >= f) threshold_ = 0;
     aside_ = f - rejoined;
     allAsideFull_ = true;
+    // The recount marked with the current counter; the next step must see
+    // those marks as old.
+    ++wflg_;
   }
 
   // Rewrites the list of v with live, distinct entries (elements first) and

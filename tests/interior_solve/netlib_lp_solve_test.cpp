@@ -21,10 +21,6 @@ const std::string kNetlibDir = std::string(ZV_TEST_DATA_DIR) + "/netlib";
 struct NetlibCase {
   const char *name;
   double optimum;
-  // Presolve off, on: the run ends at a limit today (degenerate LPs whose
-  // direct steps are rejected and whose CG steps stall); it must not claim
-  // an optimum it did not reach.
-  bool stalls[2];
 };
 
 class NetlibLpSolve : public ::testing::TestWithParam<NetlibCase> {};
@@ -41,12 +37,7 @@ TEST_P(NetlibLpSolve, ReachesTheOptimumWithPresolveOffAndOn) {
     ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "outlev", 0), 0);
     ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "presolve", presolve), 0);
     ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "maxit", kMaxit), 0);
-    const int rc = ZV_solve(zc.get());
-    if (c.stalls[presolve] && rc != 0) {
-      EXPECT_LT(rc, 0);
-      continue;
-    }
-    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(ZV_solve(zc.get()), 0);
     double obj = 0.0;
     ASSERT_EQ(ZV_get_obj_value(zc.get(), &obj), 0);
     // The run stops at relative optimality error 1e-6 of the gradient scale;
@@ -56,17 +47,18 @@ TEST_P(NetlibLpSolve, ReachesTheOptimumWithPresolveOffAndOn) {
 }
 
 // degen2 is rank deficient: with presolve its factorisation has fronts that
-// pass nothing up to their parents.
+// pass nothing up to their parents. brandy and the presolved degen2 have rows
+// that the fill-reducing ordering sets aside as dense and examines again.
 INSTANTIATE_TEST_SUITE_P(Small, NetlibLpSolve,
-                         ::testing::Values(NetlibCase{"afiro", -464.7531429, {false, false}},
-                                           NetlibCase{"adlittle", 225494.9632, {false, false}},
-                                           NetlibCase{"sc50a", -64.57507706, {false, false}},
-                                           NetlibCase{"kb2", -1749.90013, {false, false}},
-                                           NetlibCase{"agg", -35991767.29, {false, false}},
-                                           NetlibCase{"bore3d", 1373.080394, {false, false}},
-                                           NetlibCase{"scfxm1", 18416.75903, {false, false}},
-                                           NetlibCase{"degen2", -1435.178, {false, true}},
-                                           NetlibCase{"brandy", 1518.509896, {true, false}}),
+                         ::testing::Values(NetlibCase{"afiro", -464.7531429},
+                                           NetlibCase{"adlittle", 225494.9632},
+                                           NetlibCase{"sc50a", -64.57507706},
+                                           NetlibCase{"kb2", -1749.90013},
+                                           NetlibCase{"agg", -35991767.29},
+                                           NetlibCase{"bore3d", 1373.080394},
+                                           NetlibCase{"scfxm1", 18416.75903},
+                                           NetlibCase{"degen2", -1435.178},
+                                           NetlibCase{"brandy", 1518.509896}),
                          [](const ::testing::TestParamInfo<NetlibCase> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <numeric>
+#include <random>
 
 #include "ldlt/ma57_keep.h"
 #include "ldlt/ma57_ordering.h"
+#include "support/ldlt_harness.h"
 #include "support/ma57_support.h"
 
 using ldltfix::SparseSym;
@@ -86,6 +88,39 @@ TEST(Ma57Analyse, ArrowHubIsTheFinalRootOnlyWithDenseRows) {
       EXPECT_EQ(rootChildren, 1);
     }
     EXPECT_EQ(keepFault(a, an), "");
+  }
+}
+
+// KKT patterns with dense rows: ordering 2 sets them aside, finds later that
+// only they remain and re-examines them, and some rejoin the degree lists.
+// The steps after the re-examination must keep every entry on its row's tree
+// path, or the factors lose entries and solve another matrix.
+TEST(Ma57Analyse, DenseRowsThatRejoinStayOnTheTree) {
+  struct Pattern {
+    int64_t nh, denseRows;
+    uint64_t seed;
+  };
+  for (const Pattern &c : {Pattern{100, 1, 5}, Pattern{100, 1, 10}, Pattern{60, 2, 72}, Pattern{60, 3, 95}}) {
+    SCOPED_TRACE(c.seed);
+    SparseSym a = ldlt_test::kktMatrix(c.nh, c.nh / 2, 2, 1e-8, c.seed);
+    std::mt19937_64 rng(c.seed * 7 + static_cast<uint64_t>(c.denseRows));
+    for (int64_t d = 0; d < c.denseRows; ++d) {
+      const int64_t v = 1 + static_cast<int64_t>(rng() % static_cast<uint64_t>(a.n));
+      for (int64_t j = 1; j <= a.n; ++j)
+        if (j != v && rng() % 100 < 40) a.add(v, j, 0.5);
+    }
+    SparseSym pattern = a;
+    auto an = analyse(pattern, controls(2));
+    ASSERT_GE(an.info(1), 0);  // 2: a dense row repeats an entry of the KKT pattern
+    EXPECT_GE(an.info(13), 1) << "the set-aside rows are examined again";
+    EXPECT_EQ(keepFault(a, an), "");
+    ma57test::Context ctx;
+    ma57test::Factors f = ma57test::factorise(a, an, ctx.zc);
+    ASSERT_EQ(f.info(1), 0);
+    const std::vector<double> b = ldlt_test::multiply(a, ldlt_test::randomVector(a.n, c.seed));
+    std::vector<double> x = b;
+    ASSERT_EQ(ma57test::solve(an, f, x, 1, 1, ctx.zc), 0);
+    EXPECT_LE(ldlt_test::scaledResidual(a, x, b), 1e-12);
   }
 }
 

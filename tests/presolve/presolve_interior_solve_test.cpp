@@ -348,9 +348,6 @@ struct NetlibCase {
   std::vector<const char *> techniques;  // summary lines that must count at least one
   Params params{};
   double opttol = 0.0;  // 0: the default
-  // The presolved LP ends at a limit today (its direct steps are rejected and
-  // the CG steps stall): the run must not claim an optimum it did not reach.
-  bool presolvedStalls = false;
 };
 void PrintTo(const NetlibCase &c, std::ostream *os) { *os << c.label; }
 
@@ -410,11 +407,6 @@ TEST_P(NetlibSolves, PresolveOnAndOffReachTheOptimum) {
     Solved s;
     s.rc = ZV_solve(zc);
     if (s.rc == kNotAvailable) continue;
-    if (presolve == 1 && n.presolvedStalls && s.rc != 0) {
-      EXPECT_LT(s.rc, 0);
-      for (const char *line : n.techniques) EXPECT_GE(summaryCount(out.text(), line), 1) << line << out.text();
-      continue;
-    }
     ASSERT_EQ(s.rc, 0) << out.text();
     s.x.assign(model.c.size(), 0.0);
     s.lambda.assign(model.c.size() + model.cLo.size(), 0.0);
@@ -434,11 +426,9 @@ const char *const kFixed = "  Fixed variables:", *const kSingletonRows = "  Sing
                  *const kBounds = "  Var bound strengthening:", *const kSimple = "  Simple substitution:",
                  *const kGeneral = "  N-ary substitution:", *const kParallel = "  Parallel rows:",
                  *const kDualFixed = "  Dual fixed var:";
-// At the default stopping tolerance e226 and scorpion (presolved) end 1e-4
-// and 2e-5 away from the optimum; a tighter one reaches it.
+// At the default stopping tolerance e226, scorpion and boeing1 (presolved)
+// end 1e-4, 2e-5 and 2e-5 away from the optimum; a tighter one reaches it.
 constexpr double kTightOpttol = 1e-8;
-// Enough for the LPs that solve (under 50 iterations); keeps a stalling run short.
-constexpr int kStallMaxit = 200;
 INSTANTIATE_TEST_SUITE_P(
     Small, NetlibSolves,
     ::testing::Values(
@@ -452,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
         NetlibCase{"share2b", "share2b", -415.7322407, {kSingletonRows, kBounds}},
         NetlibCase{"stocfor1", "stocfor1", -41131.97622, {kFixed, kSingletonVars, kSimple, kGeneral}},
         NetlibCase{"agg", "agg", -35991767.29, {kForcing, kParallel, kDualFixed}},
-        NetlibCase{"boeing1", "boeing1", -335.2135675, {kForcing, kParallel}, {{"maxit", kStallMaxit}}, 0.0, true},
+        NetlibCase{"boeing1", "boeing1", -335.2135675, {kForcing, kParallel}, {}, kTightOpttol},
         NetlibCase{"bore3d", "bore3d", 1373.080394, {kFixed, kForcing, kSingletonVars, kSimple, kGeneral}},
         NetlibCase{"e226", "e226", -11.63892907, {kForcing, kParallel, kDualFixed}, {}, kTightOpttol},
         NetlibCase{"scorpion", "scorpion", 1878.124823, {kSingletonVars, kSimple, kGeneral}, {}, kTightOpttol},
