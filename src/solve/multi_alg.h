@@ -12,6 +12,12 @@
 #include "solve/algorithm_registry.h"
 
 constexpr int kMultiAlgSlots = 4;
+// Values of ma_terminate (0, all, stops only when every slot has finished).
+constexpr int kMaTerminateOptimal = 1;
+constexpr int kMaTerminateFeasible = 2;
+constexpr int kMaTerminateAny = 3;
+// Wall slot of the evaluation time, summed over the slots.
+constexpr int kMultiAlgEvalTimeSlot = 5;
 
 // One multi-algorithm run: the slots started and finished and the result
 // kept so far, with the counts summed over the finished slots.

@@ -12,12 +12,8 @@
 
 namespace {
 
-constexpr int kTerminateOptimal = 1;
-constexpr int kTerminateFeasible = 2;
-constexpr int kTerminateAny = 3;
 constexpr int kTimeLimitFeasible = -401;
 constexpr int kTimeLimitInfeasible = -411;
-constexpr int kEvaluationTimeSlot = 5;
 
 void copyOut(const std::vector<double> &from, double *to) {
   if (to != nullptr) std::copy(from.begin(), from.end(), to);
@@ -51,7 +47,7 @@ void copyResult(ZV_context *parent, const MultiAlgRecord &rec) {
   parent->nGAEvals = rec.sumGAEvals;
   parent->nHEvals = rec.sumHEvals;
   parent->nHVEvals = rec.sumHVEvals;
-  if (parent->timers != nullptr) parent->timers->wallTotal[kEvaluationTimeSlot] = rec.sumEvalTime;
+  if (parent->timers != nullptr) parent->timers->wallTotal[kMultiAlgEvalTimeSlot] = rec.sumEvalTime;
 }
 
 }  // namespace
@@ -69,11 +65,11 @@ bool multiAlgTimeReached(const ZV_context *parent) { return multiAlgElapsed(pare
 int multiAlgFinish(ZV_context *parent, MultiAlgRecord *rec) {
   const int terminate = parent->options.ma_terminate;
   const char *reason = nullptr;
-  if (terminate == kTerminateAny && rec->finished > 0) {
+  if (terminate == kMaTerminateAny && rec->finished > 0) {
     reason = "Multiple algorithms stopping after first completed solve.\n";
-  } else if (terminate == kTerminateOptimal && rec->optimalFound != 0) {
+  } else if (terminate == kMaTerminateOptimal && rec->optimalFound != 0) {
     reason = "Multiple algorithms stopping, found local optimal solution.\n";
-  } else if (terminate == kTerminateFeasible && rec->feasibleFound != 0) {
+  } else if (terminate == kMaTerminateFeasible && rec->feasibleFound != 0) {
     reason = "Multiple algorithms stopping, found feasible solution estimate.\n";
   } else if (rec->finished >= kMultiAlgSlots) {
     reason = "Multiple algorithms stopping, all solves have completed.\n";

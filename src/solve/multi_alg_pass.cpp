@@ -18,11 +18,7 @@
 
 namespace {
 
-constexpr int kTerminateOptimal = 1;
-constexpr int kTerminateFeasible = 2;
-constexpr int kTerminateAny = 3;
 constexpr int kNoClone = -600;
-constexpr int kEvaluationTimeSlot = 5;
 constexpr int kSolveTimeSlot = 0;
 
 bool stopped(const MultiAlgRun *run) { return run->stop.load(std::memory_order_acquire) != 0; }
@@ -90,7 +86,7 @@ MultiAlgResult solveSlot(MultiAlgRun *run, MultiAlgWorker *w) {
     rec.sumGAEvals += clone->nGAEvals;
     rec.sumHEvals += clone->nHEvals;
     rec.sumHVEvals += clone->nHVEvals;
-    if (clone->timers != nullptr) rec.sumEvalTime += clone->timers->wallTotal[kEvaluationTimeSlot];
+    if (clone->timers != nullptr) rec.sumEvalTime += clone->timers->wallTotal[kMultiAlgEvalTimeSlot];
   }
   w->slotsFinished += 1;
   const double *values = clone->leastSquares != 0 ? clone->rsd_r : clone->app_c;
@@ -120,8 +116,8 @@ void printRow(ZV_context *parent, int slot, const MultiAlgResult &r) {
 
 bool stopRuleMet(const ZV_context *parent, const MultiAlgRecord &rec) {
   const int terminate = parent->options.ma_terminate;
-  return terminate == kTerminateAny || (terminate == kTerminateOptimal && rec.optimalFound != 0) ||
-         (terminate == kTerminateFeasible && rec.feasibleFound != 0) || rec.finished >= kMultiAlgSlots ||
+  return terminate == kMaTerminateAny || (terminate == kMaTerminateOptimal && rec.optimalFound != 0) ||
+         (terminate == kMaTerminateFeasible && rec.feasibleFound != 0) || rec.finished >= kMultiAlgSlots ||
          multiAlgTimeReached(parent);
 }
 

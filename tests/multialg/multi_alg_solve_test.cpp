@@ -411,27 +411,47 @@ TEST_F(MultiAlg, SlotLogThatCannotBeOpenedTurnsSlotLogsOff) {
 }
 
 // Memory that runs out while the clones are made or filled, on one thread or
-// four: -600, no slot runs, and the next solve of the context succeeds. The
-// first allowance that lets every clone be made ends the walk; with four
-// threads the clones share the allowance, so it steps faster.
-class MultiAlgNoClone : public MultiAlg, public ::testing::WithParamInterface<int> {};
+// four: -600 and no slot runs. The walk ends at the first allowance that
+// lets every clone be made (with four threads the clones share it, so it
+// steps faster). With slot logs the first slot then runs out opening its
+// log: the fatal code recorded in the worker ends the solve after the
+// region, with no row. Either way the next solve of the context succeeds.
+struct NoCloneCase {
+  const char *name;
+  int threads;
+  bool slotLogs;
+};
+
+class MultiAlgNoClone : public MultiAlg, public ::testing::WithParamInterface<NoCloneCase> {};
 
 TEST_P(MultiAlgNoClone, CloneThatCannotBeMadeEndsTheRunWithoutSlots) {
-  const int threads = GetParam();
-  setInt(ZV_PARAM_NUMTHREADS, threads);
-  for (armAtHeader = 0;; armAtHeader += threads == 1 ? 1 : 5) {
+  const NoCloneCase &c = GetParam();
+  const zvtest::ScratchDir dir;
+  setInt(ZV_PARAM_NUMTHREADS, c.threads);
+  if (c.slotLogs) {
+    setInt(ZV_PARAM_MA_OUTSUB, ZV_MA_OUTSUB_YES);
+    ASSERT_EQ(ZV_set_char_param(zc.get(), ZV_PARAM_OUTDIR, (dir.path() + "/").c_str()), 0);
+  }
+  int rc = -600;
+  for (armAtHeader = 0; rc == -600; armAtHeader += c.threads == 1 ? 1 : 5) {
     {
       const std::lock_guard<std::mutex> lock(outMutex);
       text.clear();
       armed = false;
     }
-    const int rc = ZV_solve(zc.get());
+    rc = ZV_solve(zc.get());
     disarmAllocationFailure();
-    if (!tableRows(out()).empty()) break;
-    ASSERT_EQ(rc, -600) << armAtHeader << " allocations\n" << out();
+    if (rc != -600) break;
+    ASSERT_TRUE(tableRows(out()).empty()) << armAtHeader << " allocations\n" << out();
     for (int alg : {1, 2, 3, 4}) ASSERT_EQ(rec.evalsOf(alg), 0) << alg;
   }
   EXPECT_GT(armAtHeader, 2);
+  if (c.slotLogs) {
+    EXPECT_EQ(rc, -503) << out();
+    EXPECT_TRUE(tableRows(out()).empty()) << out();
+  } else {
+    EXPECT_FALSE(tableRows(out()).empty()) << out();
+  }
   armAtHeader = -1;
   ASSERT_EQ(ZV_set_var_primal_init_values_all(zc.get(), kHs071Start.data()), 0);
   EXPECT_EQ(ZV_solve(zc.get()), 0) << out();
@@ -439,6 +459,9 @@ TEST_P(MultiAlgNoClone, CloneThatCannotBeMadeEndsTheRunWithoutSlots) {
   expectHs071Optimum(1e-5, 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, MultiAlgNoClone, ::testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(Cases, MultiAlgNoClone,
+                         ::testing::Values(NoCloneCase{"OneThread", 1, false}, NoCloneCase{"FourThreads", 4, false},
+                                           NoCloneCase{"OneThreadWithSlotLogs", 1, true}),
+                         [](const ::testing::TestParamInfo<NoCloneCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
