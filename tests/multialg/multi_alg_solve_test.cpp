@@ -224,6 +224,11 @@ TEST_F(MultiAlg, OneThreadRunsEverySlotInOrderFromTheStartPoint) {
   const std::vector<Row> rows = tableRows(o);
   ASSERT_EQ(algorithms(rows), (std::vector<int>{1, 2, 3, 4})) << o;
   expectHs071Optimum();
+  for (const Row &row : rows) {
+    if (row.status == 0) {
+      EXPECT_LE(objective(), row.objective * (1 + 1e-6)) << row.alg;
+    }
+  }
 
   Counts sum;
   for (const Row &row : rows) {
@@ -245,14 +250,45 @@ TEST_F(MultiAlg, OneThreadRunsEverySlotInOrderFromTheStartPoint) {
   EXPECT_EQ(multi.h, sum.h);
 }
 
-TEST_F(MultiAlg, DefaultStopsAtTheFirstOptimalSlot) {
+// One thread: each rule of ma_terminate that the first slot meets ends the
+// run after it, and no later slot evaluates.
+struct StopRuleCase {
+  const char *name;
+  int terminate;  // -1 keeps the default (optimal)
+  int maxit;
+  double feastol;  // relative and absolute; 0 keeps the defaults
+  const char *line;
+};
+
+class MultiAlgStopRule : public MultiAlg, public ::testing::WithParamInterface<StopRuleCase> {};
+
+TEST_P(MultiAlgStopRule, OneThreadStopsAfterTheFirstSlot) {
+  const StopRuleCase &c = GetParam();
   setInt(ZV_PARAM_NUMTHREADS, 1);
-  ASSERT_EQ(ZV_solve(zc.get()), 0) << out();
-  EXPECT_NE(out().find("Multiple algorithms stopping, found local optimal solution.\n"), std::string::npos);
-  EXPECT_EQ(algorithms(tableRows(out())), std::vector<int>{1}) << out();
+  if (c.terminate >= 0) setInt(ZV_PARAM_MA_TERMINATE, c.terminate);
+  setInt(ZV_PARAM_MAXIT, c.maxit);
+  if (c.feastol > 0) {
+    setDouble(ZV_PARAM_FEASTOL, c.feastol);
+    setDouble(ZV_PARAM_FEASTOLABS, c.feastol);
+  }
+  const int rc = ZV_solve(zc.get());
+  EXPECT_NE(out().find(c.line), std::string::npos) << out();
+  const std::vector<Row> rows = tableRows(out());
+  ASSERT_EQ(algorithms(rows), std::vector<int>{1}) << out();
+  EXPECT_EQ(rc, rows[0].status);
   for (int alg : {2, 3, 4}) EXPECT_EQ(rec.evalsOf(alg), 0) << alg;
-  expectHs071Optimum();
+  if (rc == 0) expectHs071Optimum();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, MultiAlgStopRule,
+    ::testing::Values(
+        StopRuleCase{"DefaultOptimal", -1, 0, 0.0, "Multiple algorithms stopping, found local optimal solution.\n"},
+        StopRuleCase{"Feasible", ZV_MA_TERMINATE_FEASIBLE, 2, 0.5,
+                     "Multiple algorithms stopping, found feasible solution estimate.\n"},
+        StopRuleCase{"Any", ZV_MA_TERMINATE_ANY, 2, 0.0,
+                     "Multiple algorithms stopping after first completed solve.\n"}),
+    [](const ::testing::TestParamInfo<StopRuleCase> &info) { return std::string(info.param.name); });
 
 // Four threads, ma_terminate any: the first slot to finish ends the run; the
 // others are stopped and add no row.
