@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -60,27 +61,8 @@ int recordingFc(ZV_context_ptr zc, EvalCallback *, EvalRequest *rq, EvalResult *
   return 0;
 }
 
-int hs071Ga(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
-  zvtest::hs071Derivatives(rq->x, rs->objGrad, rs->jac);
-  return 0;
-}
-
 void buildModel(ZV_context *zc, Recorder *rec) {
-  ASSERT_EQ(ZV_add_vars(zc, 4, nullptr), 0);
-  ASSERT_EQ(ZV_set_var_lobnds_all(zc, std::vector<double>(4, 1.0).data()), 0);
-  ASSERT_EQ(ZV_set_var_upbnds_all(zc, std::vector<double>(4, 5.0).data()), 0);
-  ASSERT_EQ(ZV_add_cons(zc, 2, nullptr), 0);
-  ASSERT_EQ(ZV_set_con_lobnd(zc, 0, 25.0), 0);
-  ASSERT_EQ(ZV_set_con_eqbnd(zc, 1, 40.0), 0);
-  ASSERT_EQ(ZV_set_var_primal_init_values_all(zc, kHs071Start.data()), 0);
-  EvalCallback *cb = nullptr;
-  const int cons[] = {0, 1};
-  ASSERT_EQ(ZV_add_eval_callback(zc, 1, 2, cons, recordingFc, &cb), 0);
-  const int gv[] = {0, 1, 2, 3}, jv[] = {0, 1, 2, 3, 0, 1, 2, 3}, jc[] = {0, 0, 0, 0, 1, 1, 1, 1};
-  ASSERT_EQ(ZV_set_cb_grad(zc, cb, 4, gv, 8, jc, jv, hs071Ga), 0);
-  const int hr[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3}, hc[] = {0, 1, 2, 3, 1, 2, 3, 2, 3, 3};
-  ASSERT_EQ(ZV_set_cb_hess(zc, cb, 10, hr, hc, zvtest::hs071HessianCallback), 0);
-  ASSERT_EQ(ZV_set_cb_user_params(zc, cb, rec), 0);
+  zvtest::buildHs071Model(zc, false, false, true, recordingFc, rec);
 }
 
 struct Row {
