@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cfloat>
 #include <cstdio>
 #include <vector>
 
@@ -31,9 +32,9 @@ struct MultiAlgRecord {
   std::vector<double> bestLambda;
   std::vector<double> bestC;
   std::vector<double> bestGrad;
-  double bestAbsFeasError = 0.0;
+  double bestAbsFeasError = DBL_MAX;
   double bestFeasErrorScale = 1.0;
-  double bestAbsOptError = 0.0;
+  double bestAbsOptError = DBL_MAX;
   double bestOptErrorScale = 1.0;
   int bestReturnCode = -200;
   int sumIters = 0, sumMinorIters = 0, sumCgIters = 0;

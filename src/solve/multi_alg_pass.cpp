@@ -4,12 +4,10 @@
 // only in the named critical sections; nothing thrown leaves a slot.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "context/array_copy.h"
 #include "context/clone.h"
 #include "context/fatal_error.h"
-#include "linalg/timers.h"
 #include "options/param_copy.h"
 #include "output/message.h"
 #include "solve/multi_alg.h"

@@ -2,7 +2,6 @@
 // classified (optimal, feasible, infeasible) and replaces the kept result
 // when it is the first, or better by class, feasibility error or objective.
 #include <algorithm>
-#include <cfloat>
 
 #include "output/message.h"
 #include "solve/multi_alg.h"
@@ -35,8 +34,6 @@ void multiAlgInitRecord(const ZV_context *parent, MultiAlgRecord *rec) {
   rec->bestLambda.assign(static_cast<size_t>(s.nLambda), 0.0);
   rec->bestC.assign(static_cast<size_t>(s.nC), 0.0);
   rec->bestGrad.assign(static_cast<size_t>(s.n), 0.0);
-  rec->bestAbsFeasError = DBL_MAX;
-  rec->bestAbsOptError = DBL_MAX;
 }
 
 bool multiAlgFeasible(int rc, double absFeasError, double feasTol) {
