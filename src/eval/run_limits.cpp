@@ -13,7 +13,8 @@ namespace {
 int stopOrOwnerLimit(const void *runControl, int (*ownerLimit)(ZV_context *)) {
   if (runControl == nullptr) return -500;
   ZV_context *owner = runOwner(runControl);
-  if (owner->runStopRequested != 0) return -504;
+  // The owner's flags are shared with the other sub-solves of its run.
+  if (__atomic_load_n(&owner->runStopRequested, __ATOMIC_ACQUIRE) != 0) return -504;
   return ownerLimit(owner);
 }
 
@@ -58,6 +59,6 @@ int checkFiniteFC(ZV_context *zc, const double *f, const double *values, int cod
 int multiAlgTimeLimit(ZV_context *parent) {
   const double limit = std::min(parent->options.maxtime, parent->options.ma_maxtime_real);
   if (timerElapsed(parent->timers, TIMER_SLOT_MULTIALG) < limit) return 0;
-  parent->runStopRequested = 1;
-  return parent->multiAlgFeasibleFound != 0 ? -401 : -411;
+  __atomic_store_n(&parent->runStopRequested, 1, __ATOMIC_RELEASE);
+  return __atomic_load_n(&parent->multiAlgFeasibleFound, __ATOMIC_ACQUIRE) != 0 ? -401 : -411;
 }

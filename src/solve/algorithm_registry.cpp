@@ -9,6 +9,7 @@
 #include "interior/barrier_solve.h"
 #include "interior/barrier_state.h"
 #include "output/message.h"
+#include "solve/multi_alg.h"
 #include "zorvan.h"
 
 namespace {
@@ -20,6 +21,7 @@ std::atomic<AlgorithmRoutine> algorithms[ALGORITHM_SLOT_COUNT];
 const AlgorithmRoutine builtinAlgorithms[ALGORITHM_SLOT_COUNT] = {barrierSolveRun, activeSetRun, augLagrSolveMode,
                                                                          lbfgsbSolveRun};
 std::atomic<RunnerRoutine> runners[RUNNER_SLOT_COUNT];
+const RunnerRoutine builtinRunners[RUNNER_SLOT_COUNT] = {nullptr, nullptr, multiAlgSolveRun, nullptr};
 
 const char *const algorithmNames[ALGORITHM_SLOT_COUNT] = {
     "interior-point algorithm", "active-set algorithm", "augmented Lagrangian algorithm",
@@ -46,6 +48,7 @@ void runAlgorithm(ZV_context *zc, AlgorithmSlot slot, int mode) {
 
 int runRunner(ZV_context *zc, RunnerSlot slot, const SolveCallArgs &args) {
   if (RunnerRoutine routine = runners[slot].load()) return routine(zc, args);
+  if (builtinRunners[slot] != nullptr) return builtinRunners[slot](zc, args);
   return notBuilt(zc, runnerNames[slot]);
 }
 

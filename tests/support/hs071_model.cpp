@@ -76,7 +76,8 @@ int hs071HessianCallback(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalRe
   return 0;
 }
 
-void buildHs071Model(ZV_context *zc, bool names, bool leadingRow, bool hessian) {
+void buildHs071Model(ZV_context *zc, bool names, bool leadingRow, bool hessian, ZV_eval_routine fc,
+                     void *fcUserParams) {
   const int first = leadingRow ? 1 : 0;
   ASSERT_EQ(ZV_add_vars(zc, 4, nullptr), 0);
   ASSERT_EQ(ZV_set_var_lobnds_all(zc, std::vector<double>(4, 1.0).data()), 0);
@@ -100,7 +101,10 @@ void buildHs071Model(ZV_context *zc, bool names, bool leadingRow, bool hessian) 
   }
   EvalCallback *cb = nullptr;
   const int cons[] = {first, first + 1};
-  ASSERT_EQ(ZV_add_eval_callback(zc, 1, 2, cons, hs071Fc, &cb), 0);
+  ASSERT_EQ(ZV_add_eval_callback(zc, 1, 2, cons, fc != nullptr ? fc : hs071Fc, &cb), 0);
+  if (fcUserParams != nullptr) {
+    ASSERT_EQ(ZV_set_cb_user_params(zc, cb, fcUserParams), 0);
+  }
   const int gv[] = {0, 1, 2, 3}, jv[] = {0, 1, 2, 3, 0, 1, 2, 3};
   const int jc[] = {first, first, first, first, first + 1, first + 1, first + 1, first + 1};
   ASSERT_EQ(ZV_set_cb_grad(zc, cb, 4, gv, 8, jc, jv, hs071Ga), 0);

@@ -1,0 +1,88 @@
+// The stop decision of a multi-algorithm run (ma_terminate, all slots done,
+// the time limit) and the copy of the kept result into the parent: its code
+// (-401 / -411 at the time limit unless the kept result is optimal), point,
+// multipliers, values, errors and the counts summed over the slots.
+#include <algorithm>
+#include <cfloat>
+
+#include "eval/run_limits.h"
+#include "linalg/timers.h"
+#include "output/message.h"
+#include "solve/multi_alg.h"
+
+namespace {
+
+constexpr int kTimeLimitFeasible = -401;
+constexpr int kTimeLimitInfeasible = -411;
+
+void copyOut(const std::vector<double> &from, double *to) {
+  if (to != nullptr) std::copy(from.begin(), from.end(), to);
+}
+
+void copyResult(ZV_context *parent, const MultiAlgRecord &rec) {
+  parent->returnCode = rec.bestReturnCode;
+  if (rec.finished == 0) {
+    // No slot has run: the parent keeps its evaluated start point, its
+    // objective, feasibility error and counts; no optimality error exists.
+    parent->absOptError = DBL_MAX;
+    parent->optErrorScale = 1.0;
+    return;
+  }
+  parent->app_f = rec.bestObjective;
+  copyOut(rec.bestX, parent->app_x);
+  copyOut(rec.bestLambda, parent->app_l);
+  copyOut(rec.bestC, parent->leastSquares != 0 ? parent->rsd_r : parent->app_c);
+  copyOut(rec.bestGrad, parent->app_objGrad);
+  parent->absFeasError = rec.bestAbsFeasError;
+  parent->absOptError = rec.bestAbsOptError;
+  if (parent->feasScaleSet == 0) {
+    parent->feasErrorScale = rec.bestFeasErrorScale;
+    parent->feasScaleSet = 1;
+  }
+  parent->optErrorScale = rec.bestOptErrorScale;
+  parent->nIters = rec.sumIters;
+  parent->nMinorIters = rec.sumMinorIters;
+  parent->nCGIters = rec.sumCgIters;
+  parent->nFCEvals = rec.sumFCEvals;
+  parent->nGAEvals = rec.sumGAEvals;
+  parent->nHEvals = rec.sumHEvals;
+  parent->nHVEvals = rec.sumHVEvals;
+  if (parent->timers != nullptr) parent->timers->wallTotal[kMultiAlgEvalTimeSlot] = rec.sumEvalTime;
+}
+
+}  // namespace
+
+double multiAlgElapsed(const ZV_context *parent) {
+  return parent->timers != nullptr ? timerElapsed(parent->timers, TIMER_SLOT_MULTIALG) : 0.0;
+}
+
+double multiAlgTimeLimitOf(const ZV_context *parent) {
+  return std::min(parent->options.maxtime, parent->options.ma_maxtime_real);
+}
+
+bool multiAlgTimeReached(const ZV_context *parent) { return multiAlgElapsed(parent) >= multiAlgTimeLimitOf(parent); }
+
+int multiAlgFinish(ZV_context *parent, MultiAlgRecord *rec) {
+  const int terminate = parent->options.ma_terminate;
+  const char *reason = nullptr;
+  if (terminate == kMaTerminateAny && rec->finished > 0) {
+    reason = "Multiple algorithms stopping after first completed solve.\n";
+  } else if (terminate == kMaTerminateOptimal && rec->optimalFound != 0) {
+    reason = "Multiple algorithms stopping, found local optimal solution.\n";
+  } else if (terminate == kMaTerminateFeasible && rec->feasibleFound != 0) {
+    reason = "Multiple algorithms stopping, found feasible solution estimate.\n";
+  } else if (rec->finished >= kMultiAlgSlots) {
+    reason = "Multiple algorithms stopping, all solves have completed.\n";
+  } else if (multiAlgTimeReached(parent)) {
+    if (rec->bestReturnCode != 0) {
+      const bool feasible = __atomic_load_n(&parent->multiAlgFeasibleFound, __ATOMIC_ACQUIRE) != 0;
+      rec->bestReturnCode = feasible ? kTimeLimitFeasible : kTimeLimitInfeasible;
+    }
+    reason = "Multiple algorithms stopping, reached time limit.\n";
+  } else {
+    return 0;
+  }
+  if (parent->options.outlev > 1) logMessage(parent, "%s", reason);
+  copyResult(parent, *rec);
+  return 1;
+}
