@@ -206,10 +206,9 @@ TEST_F(MultiAlg, OneThreadRunsEverySlotInOrderFromTheStartPoint) {
   const std::vector<Row> rows = tableRows(o);
   ASSERT_EQ(algorithms(rows), (std::vector<int>{1, 2, 3, 4})) << o;
   expectHs071Optimum();
-  for (const Row &row : rows) {
-    if (row.status == 0) {
-      EXPECT_LE(objective(), row.objective * (1 + 1e-6)) << row.alg;
-    }
+  for (const Row &row : rows) {  // every continuous algorithm solves HS071
+    EXPECT_EQ(row.status, 0) << row.alg;
+    EXPECT_LE(objective(), row.objective * (1 + 1e-6)) << row.alg;
   }
 
   Counts sum;
@@ -285,6 +284,9 @@ TEST_F(MultiAlg, FourThreadsAnyReturnsTheFirstFinishedSlot) {
   ASSERT_EQ(rows.size(), 1u) << o;
   EXPECT_EQ(rc, rows[0].status);
   EXPECT_NEAR(objective(), rows[0].objective, 1e-6 * std::fabs(rows[0].objective));
+  // Whichever slot finishes first solves HS071, to its optimality tolerance.
+  EXPECT_EQ(rc, 0);
+  EXPECT_NEAR(objective(), kHs071Objective, 1e-6 * kHs071Objective);
 }
 
 // No slot can reach an optimum within two iterations: all four run and the
