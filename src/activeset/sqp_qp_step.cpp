@@ -12,6 +12,7 @@
 #include "activeset/penalty_merit.h"
 #include "activeset/qp_subproblem.h"
 #include "activeset/sqp_step.h"
+#include "eval/eval_protocol.h"
 #include "linalg/timers.h"
 #include "lp/lp_subproblem.h"
 #include "zorvan_params.h"
@@ -21,12 +22,11 @@ namespace {
 constexpr double kFeasibilityBox = 1000.0;
 constexpr int kNoSolution = -500;
 constexpr int kInfeasibleFirst = -200, kInfeasibleLast = -299, kUnbounded = -300;
-constexpr int32_t kGaussNewton = 7;
 constexpr int kSlotQp = 38;
 
 bool storedHessian(int32_t hessopt) {
   return hessopt == ZV_HESSOPT_EXACT || hessopt == ZV_HESSOPT_BFGS || hessopt == ZV_HESSOPT_SR1 ||
-         hessopt == kGaussNewton;
+         hessopt == HESSOPT_GAUSS_NEWTON;
 }
 
 int32_t statusOf(int rc) {
