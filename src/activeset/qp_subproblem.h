@@ -39,13 +39,9 @@ struct QpSubproblemOut {
 // The user record of the nested instance's callbacks.
 struct QpSubproblemRecord {
   ZV_context *outer = nullptr;
-  int32_t debug = 0, outlev = 0;
   FILE *log = nullptr;
   int32_t nCols = 0, nRows = 0;
   const double *c = nullptr;
-  int64_t nnzJ = 0;
-  const int32_t *jacCols = nullptr, *jacRows = nullptr;
-  const double *jacValues = nullptr;
   int64_t nnzH = 0;
   const int32_t *hessFirst = nullptr, *hessSecond = nullptr;
   double *hessValues = nullptr;

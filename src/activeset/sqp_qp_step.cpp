@@ -104,9 +104,7 @@ bool solveSqpQpStep(ZV_context *zc) {
   const int rc = solveQpSubproblem(zc, QP_SOLVER_NESTED, p.data, out);
   SqpQpData &s = as.sqp;
   s.lastResult = rc;
-  s.lastIterations = out.iterations;
   s.solveCount += 1;
-  s.iterationTotal += out.iterations;
   lp.iterQpSolves += 1;
   lp.iterations = out.iterations;
   lp.status = statusOf(rc);
