@@ -9,7 +9,6 @@
 
 #include "activeset/active_set_state.h"
 #include "activeset/lp_setup.h"
-#include "activeset/penalty_merit.h"
 #include "activeset/qp_subproblem.h"
 #include "activeset/sqp_step.h"
 #include "eval/eval_protocol.h"
@@ -109,10 +108,7 @@ bool solveSqpQpStep(ZV_context *zc) {
   lp.iterations = out.iterations;
   lp.status = statusOf(rc);
   double slope = -1.0;
-  if (!feasibility) {
-    std::vector<double> jd(static_cast<size_t>(std::max(as.rows.nRows, 1)));
-    slope = penaltyModelSlope(zc->penaltyParam, zc, as.lpStep, jd.data());
-  }
+  if (!feasibility) slope = qpStepSlope(zc, as);
   if (timed) timerAccumulate(zc->timers, kSlotQp);
   if ((slope >= 0.0 || rc <= kNoSolution) && as.misqpMode == 0) fallBackToLp(zc, as);
   // The LP engine's model stays at the point of its last solve.
