@@ -81,6 +81,10 @@ int loadQpSubproblem(ZV_context *zc, ZV_context *sub, QpSubproblemRecord *record
                      const QpSubproblemData &qp, const double *colLo, const double *colUp, const double *rowLo,
                      const double *rowUp, const double *x);
 
+// The outer method is in the feasibility phase of its steering: the QP is
+// loaded as an LP, without Hessian.
+bool feasibilityPhase(const ZV_context *outer);
+
 // The nested instance's callbacks; userParams is the QpSubproblemRecord.
 int callbackEvalFC(ZV_context_ptr sub, EvalCallback *cb, EvalRequest *request, EvalResult *result,
                      void *userParams);

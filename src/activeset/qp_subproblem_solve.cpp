@@ -20,7 +20,6 @@ namespace {
 constexpr int kNoInstance = -600;
 constexpr int kBadSolver = -1;
 constexpr double kQpInfinity = 1e20;
-constexpr int32_t kFeasibilityPhase = 2;
 constexpr int32_t kLinearVar = 1, kNonlinearVar = 0;
 
 using Builder = BuilderChain;
@@ -87,7 +86,7 @@ int loadQpSubproblem(ZV_context *, ZV_context *sub, QpSubproblemRecord *record, 
 ZV_context *prepareQpSubSolver(ZV_context *zc, const QpSubproblemData &qp, QpSubproblemRecord &record,
                                const double *x, int *rc) {
   const ActiveSetState &as = *zc->activeSetState;
-  const bool lpMode = as.steeringPhase == kFeasibilityPhase;
+  const bool lpMode = feasibilityPhase(zc);
   record = QpSubproblemRecord{};
   record.outer = zc;
   record.nCols = qp.nCols;
