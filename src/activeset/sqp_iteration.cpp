@@ -36,7 +36,7 @@ int sqpSetUp(ZV_context *zc, ActiveSetState &as) {
   if (evalActiveSetHessian(zc, as, 1, EVALH, as.x, as.rows.rowMultipliers) != 0) return 1;
   captureSqpBaseHessian(zc);
   as.sqp.shift = 0.0;
-  as.sqp.qpAlgorithm = zc->resolvedActQpalg = resolvedQpAlgorithm(zc);
+  zc->resolvedActQpalg = resolvedQpAlgorithm(zc);
   if (zc->pre_isLinear != 0 || as.penaltyColsAllowed == 0) as.lpPenaltyMode = 0;
   return 0;
 }

@@ -19,8 +19,6 @@ struct SqpQpData {
   // the last one.
   int32_t solveCount = 0, lastResult = 0;
   int32_t sqpFallback = 0, skipEqp = 0;
-  // Resolved act_qpalg of the nested solves.
-  int32_t qpAlgorithm = 0;
   // SQP backtracking: merit model slope along the QP step, merit at x and at
   // the trial, the previous trial's merit and length, the first cut.
   double slope = 0.0, meritAtZero = 0.0, meritAtAlpha = 0.0;
