@@ -85,24 +85,28 @@ LbfgsMemory *previousDerivativeStore(const ZV_context *zc) {
   return mem != nullptr && mem->prevObjGrad != nullptr && mem->prevJac != nullptr ? mem : nullptr;
 }
 
+// Copies a gradient (n) and presolved Jacobian values (nnzJ) into a pair of
+// previous-derivative arrays.
+void copyDerivatives(const ZV_context *zc, const double *gradient, const double *jac, double *gradientTo,
+                     double *jacTo) {
+  std::copy(gradient, gradient + zc->pre_n, gradientTo);
+  std::copy(jac, jac + zc->pre_nnzJ, jacTo);
+}
+
 }  // namespace
 
 void keepStartDerivatives(const ZV_context *zc, const ActiveSetState &as) {
   LbfgsMemory *mem = previousDerivativeStore(zc);
-  if (mem == nullptr) return;
-  std::copy(as.gradient, as.gradient + zc->pre_n, mem->prevObjGrad);
-  std::copy(zc->pre_jac, zc->pre_jac + zc->pre_nnzJ, mem->prevJac);
+  if (mem != nullptr) copyDerivatives(zc, as.gradient, zc->pre_jac, mem->prevObjGrad, mem->prevJac);
 }
 
 void keepPreviousDerivatives(const ZV_context *zc, ActiveSetState &as) {
-  if (previousDerivativeStore(zc) == nullptr) return;
-  std::copy(as.gradient, as.gradient + zc->pre_n, as.prevGradient);
-  std::copy(zc->pre_jac, zc->pre_jac + zc->pre_nnzJ, as.prevJacValues);
+  if (previousDerivativeStore(zc) != nullptr) {
+    copyDerivatives(zc, as.gradient, zc->pre_jac, as.prevGradient, as.prevJacValues);
+  }
 }
 
 void movePreviousDerivatives(const ZV_context *zc, const ActiveSetState &as) {
   LbfgsMemory *mem = previousDerivativeStore(zc);
-  if (mem == nullptr) return;
-  std::copy(as.prevGradient, as.prevGradient + zc->pre_n, mem->prevObjGrad);
-  std::copy(as.prevJacValues, as.prevJacValues + zc->pre_nnzJ, mem->prevJac);
+  if (mem != nullptr) copyDerivatives(zc, as.prevGradient, as.prevJacValues, mem->prevObjGrad, mem->prevJac);
 }

@@ -44,8 +44,6 @@ int32_t methodLinsolver(int32_t linsolver, int32_t n) {
   return n < kHybridLimit ? ZV_LINSOLVER_MA27 : ZV_LINSOLVER_MA57;
 }
 
-bool hasConstraintsOrBounds(const ZV_context *zc) { return zc->pre_m > 0 || zc->pre_nFiniteBnds > 0; }
-
 // Inequality rows of constraints that are not linear (two for a ranged one).
 int32_t nonlinearInequalityRows(const ZV_context *zc) {
   int32_t rows = 0;

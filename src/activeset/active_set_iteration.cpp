@@ -39,8 +39,6 @@ constexpr int32_t kGenericFailure = -500;
 constexpr int kSlotLsMult = 13;
 constexpr int kSlotEqp = 21;
 
-bool hasConstraintsOrBounds(const ZV_context *zc) { return zc->pre_m > 0 || zc->pre_nFiniteBnds > 0; }
-
 bool debugTimers(const ZV_context *zc) { return zc->options.debug == ZV_DEBUG_PROBLEM && zc->timers != nullptr; }
 
 // A failing step stores its code; one that did not gets the generic -500.

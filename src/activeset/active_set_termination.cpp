@@ -42,8 +42,6 @@ std::atomic<ActiveSetTerminationTest> installedTest{nullptr};
 
 int pick(bool feasible, int feasibleCode, int infeasibleCode) { return feasible ? feasibleCode : infeasibleCode; }
 
-bool hasConstraintsOrBounds(const ZV_context *zc) { return zc->pre_m > 0 || zc->pre_nFiniteBnds > 0; }
-
 // The Lagrangian-gradient error of lambda at the iterate; its two parts.
 double optimalityError(ZV_context *zc, ActiveSetState &as, double *lambda, double *dual, double *compl_) {
   const int32_t n = zc->pre_n;

@@ -17,8 +17,6 @@ namespace {
 constexpr double kAlphaFloor = 2e-16;
 constexpr double kCauchyFraction = 0.1;
 
-bool hasConstraintsOrBounds(const ZV_context *zc) { return zc->pre_m > 0 || zc->pre_nFiniteBnds > 0; }
-
 }  // namespace
 
 int cauchyModelLineSearch(ZV_context *zc, double nu, double q0, double eta, double alphaMax, const ModelRay &ray,

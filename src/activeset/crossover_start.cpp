@@ -67,7 +67,7 @@ double boundDistance(int32_t kind, double toLower, double toUpper) {
 
 }  // namespace
 
-double crossoverActiveSet(ZV_context *zc) {
+void crossoverActiveSet(ZV_context *zc) {
   ActiveSetState *as = zc->activeSetState;
   const OneSidedRowForm &r = as->rows;
   const int32_t n = zc->pre_n, m = zc->pre_m;
@@ -77,11 +77,9 @@ double crossoverActiveSet(ZV_context *zc) {
   as->nActive = as->nActiveEq = as->nActiveIneq = as->nActiveBounds = 0;
   std::fill(as->wsRow, as->wsRow + r.nRows, 0);
   std::fill(as->wsVar, as->wsVar + n, 0);
-  double last = 0.0;
   for (int32_t i = 0; i < r.nEq && as->nActive < n; ++i) {
     as->wsRow[i] = ++as->nActiveEq;
     ++as->nActive;
-    last = v[i];
   }
   for (int32_t k = 0; k < m && as->nActive < n; ++k) {
     // Equality rows are placed already.
@@ -90,7 +88,6 @@ double crossoverActiveSet(ZV_context *zc) {
     int32_t row = r.conToRow[k] - 1;
     // Of a ranged constraint's two rows only the nearer one is tried.
     if (type == BOUND_RANGE && v[row + 1] < v[row]) ++row;
-    last = v[row];
     if (staysOut(norms[row], v[row], lambda[k])) continue;
     as->wsRow[row] = as->nActiveEq + as->nActiveIneq + 1;
     ++as->nActiveIneq;
@@ -99,13 +96,11 @@ double crossoverActiveSet(ZV_context *zc) {
   for (int32_t j = 0; j < n && as->nActive < n; ++j) {
     const double toLower = x[j] - zc->pre_xLoBnds[j], toUpper = zc->pre_xUpBnds[j] - x[j];
     const int32_t mark = boundMark(zc->pre_xBoundKind[j], toLower, toUpper, lambda[m + j]);
-    last = std::min(toLower, toUpper);
     as->wsVar[j] = mark;
     if (mark == 0) continue;
     ++as->nActiveBounds;
     ++as->nActive;
   }
-  return last;
 }
 
 double crossoverInitialRadius(ZV_context *zc) {

@@ -8,9 +8,8 @@
 
 // Fills wsRow (1-based places), wsVar (-1 at lower, 1 at upper, -2 fixed)
 // and the four counts of the block from the point x, the row values and the
-// presolved multipliers; never more than n entries. Returns the last
-// distance it looked at.
-double crossoverActiveSet(ZV_context *zc);
+// presolved multipliers; never more than n entries.
+void crossoverActiveSet(ZV_context *zc);
 
 // The first radius: 0.9 of the smallest distance (rows scaled by their
 // absolute row sums) of a row or bound outside the working set, within

@@ -32,7 +32,7 @@ constexpr int32_t kMinCrossoverItersForLp = 2;
 bool inRange(int32_t code, int32_t last) { return code <= kFeasibleApprox && code >= last; }
 
 bool repairable(const ZV_context *zc) {
-  const bool constrained = zc->pre_m > 0 || zc->pre_nFiniteBnds > 0;
+  const bool constrained = hasConstraintsOrBounds(zc);
   return constrained && zc->pre_isLinear == 0 && !mixedIntegerSubcontext(zc);
 }
 

@@ -24,8 +24,9 @@ int32_t stepColumnStatus(int32_t mark) {
 }
 
 // Step columns outside the working set at the box side the Lagrangian
-// gradient gL points to, in the order of -bound / gL; returns how many.
-int32_t boxColumnsFromGradient(ZV_context *zc, ActiveSetState *as, int32_t missing) {
+// gradient gL points to, in the order of -bound / gL, until `missing` are set
+// (only for a problem that is not an LP).
+void boxColumnsFromGradient(ZV_context *zc, ActiveSetState *as, int32_t missing) {
   const int32_t n = zc->pre_n;
   const WorkArray<double> gL(zc, n), keys(zc, n);
   const WorkArray<int32_t> order(zc, n);
@@ -39,22 +40,20 @@ int32_t boxColumnsFromGradient(ZV_context *zc, ActiveSetState *as, int32_t missi
     keys[j] = -(gL[j] < 0.0 ? colUpper[j] : colLower[j]) / gL[j];
   }
   if (n > 1) quickSortDoubleInt(keys.data(), order.data(), 0, n - 1);
-  const bool lp = zc->pre_isLinear != 0;
-  const double bndrange = zc->options.bndrange, radius = as->lpRadius;
+  const double radius = as->lpRadius;
   int32_t added = 0;
   for (int32_t p = 0; p < n && added < missing; ++p) {
     const int32_t j = order[p];
     if (as->wsVar[j] != 0) continue;
     const double x = as->x[j], lo = zc->pre_xLoBnds[j], hi = zc->pre_xUpBnds[j];
-    if (gL[j] < 0.0 && (hi - x + kBoxMargin > radius || (lp && hi < bndrange))) {
+    if (gL[j] < 0.0 && hi - x + kBoxMargin > radius) {
       as->lpBasis[j] = LP_BASIS_AT_UPPER;
       ++added;
-    } else if (gL[j] > 0.0 && (lo - x + kBoxMargin < -radius || (lp && lo > -bndrange))) {
+    } else if (gL[j] > 0.0 && lo - x + kBoxMargin < -radius) {
       as->lpBasis[j] = LP_BASIS_AT_LOWER;
       ++added;
     }
   }
-  return added;
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include "activeset/active_set_state.h"
 #include "activeset/qp_subproblem.h"
 #include "activeset/sqp_step.h"
+#include "eval/eval_protocol.h"
 #include "zorvan_params.h"
 
 namespace {
 
 constexpr double kQpDiagonal = 1e-8;
-constexpr int32_t kGaussNewton = 7;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ void captureSqpBaseHessian(ZV_context *zc) {
       s.hessSecond.push_back(std::max(i, j));
       s.hessValues.push_back(h.values[e] + (i == j ? kQpDiagonal : 0.0));
     }
-    if (hessopt == ZV_HESSOPT_EXACT || hessopt == kGaussNewton) {
+    if (hessopt == ZV_HESSOPT_EXACT || hessopt == HESSOPT_GAUSS_NEWTON) {
       for (int32_t j = 0; j < zc->pre_n; ++j) {
         if (as.asMissingDiag[j] == 0) continue;
         s.hessFirst.push_back(j);

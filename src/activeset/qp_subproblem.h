@@ -39,13 +39,9 @@ struct QpSubproblemOut {
 // The user record of the nested instance's callbacks.
 struct QpSubproblemRecord {
   ZV_context *outer = nullptr;
-  int32_t debug = 0, outlev = 0;
   FILE *log = nullptr;
   int32_t nCols = 0, nRows = 0;
   const double *c = nullptr;
-  int64_t nnzJ = 0;
-  const int32_t *jacCols = nullptr, *jacRows = nullptr;
-  const double *jacValues = nullptr;
   int64_t nnzH = 0;
   const int32_t *hessFirst = nullptr, *hessSecond = nullptr;
   double *hessValues = nullptr;
@@ -84,6 +80,10 @@ ZV_context *newQpSubSolver(ZV_context *zc, QpSubproblemRecord *record);
 int loadQpSubproblem(ZV_context *zc, ZV_context *sub, QpSubproblemRecord *record, int32_t mode,
                      const QpSubproblemData &qp, const double *colLo, const double *colUp, const double *rowLo,
                      const double *rowUp, const double *x);
+
+// The outer method is in the feasibility phase of its steering: the QP is
+// loaded as an LP, without Hessian.
+bool feasibilityPhase(const ZV_context *outer);
 
 // The nested instance's callbacks; userParams is the QpSubproblemRecord.
 int callbackEvalFC(ZV_context_ptr sub, EvalCallback *cb, EvalRequest *request, EvalResult *result,

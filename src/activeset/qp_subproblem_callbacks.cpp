@@ -29,10 +29,9 @@ constexpr double kRestartShift = 1e-4;
 constexpr double kShiftGrowth = 6.0;
 constexpr double kShiftCut = 0.1;
 constexpr int32_t kMaxOscillations = 6;
+constexpr const char *kHessoptNotBuilt = "ERROR: THIS SQP HESSOPT NOT YET IMPLEMENTED!!!\n";
 
 QpSubproblemRecord *recordOf(void *userParams) { return static_cast<QpSubproblemRecord *>(userParams); }
-
-bool feasibilityPhase(const ZV_context *outer) { return outer->activeSetState->steeringPhase == kFeasibilityPhase; }
 
 // The host stopped the outer solve, or the run the outer context belongs to.
 bool stopRequested(const ZV_context *outer) {
@@ -45,7 +44,7 @@ bool stopRequested(const ZV_context *outer) {
 bool hessoptSupported(ZV_context *outer) {
   const int32_t h = outer->resolvedHessopt;
   if (h != ZV_HESSOPT_PRODUCT && h != ZV_HESSOPT_PRODUCT_FINDIFF) return true;
-  logMessage(outer, "ERROR: THIS SQP HESSOPT NOT YET IMPLEMENTED!!!\n");
+  logMessage(outer, "%s", kHessoptNotBuilt);
   return false;
 }
 
@@ -122,6 +121,8 @@ bool updateShift(ZV_context *outer, bool signal) {
 
 }  // namespace
 
+bool feasibilityPhase(const ZV_context *outer) { return outer->activeSetState->steeringPhase == kFeasibilityPhase; }
+
 int callbackEvalFC(ZV_context_ptr, EvalCallback *, EvalRequest *request, EvalResult *result, void *userParams) {
   QpSubproblemRecord *r = recordOf(userParams);
   if (const int rc = checkRequest(r, request, request->evalType == EVALFC, "callbackEvalFC")) return rc;
@@ -153,7 +154,7 @@ int callbackEvalH(ZV_context_ptr, EvalCallback *, EvalRequest *request, EvalResu
     case EVALH_NO_F: std::fill(result->hess, result->hess + r->nnzH, 0.0); return 0;
     case EVALHV:
       if (r->outer->resolvedHessopt != ZV_HESSOPT_LBFGS) {
-        logMessage(r->outer, "ERROR: THIS SQP HESSOPT NOT YET IMPLEMENTED!!!\n");
+        logMessage(r->outer, "%s", kHessoptNotBuilt);
         return kFailed;
       }
       qpHessianTimes(*r, request->vec, result->hessVec);
@@ -171,7 +172,7 @@ int qpNewPointCallback(ZV_context_ptr sub, const double *, const double *, void 
   if (stopRequested(outer)) return kStop;
   const int32_t hessopt = outer->resolvedHessopt;
   if (hessopt == ZV_HESSOPT_BFGS || hessopt == ZV_HESSOPT_LBFGS || feasibilityPhase(outer)) return 0;
-  if (updateShift(outer, nonConvexitySignal(sub)) && !feasibilityPhase(outer)) {
+  if (updateShift(outer, nonConvexitySignal(sub))) {
     const SqpQpData &s = outer->activeSetState->sqp;
     for (int64_t k = 0; k < s.baseHessNnz && k < r->nnzH; ++k) {
       if (r->hessFirst[k] == r->hessSecond[k]) r->hessValues[k] = s.hessValues[k] + s.shift;

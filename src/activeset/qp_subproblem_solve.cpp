@@ -20,7 +20,6 @@ namespace {
 constexpr int kNoInstance = -600;
 constexpr int kBadSolver = -1;
 constexpr double kQpInfinity = 1e20;
-constexpr int32_t kFeasibilityPhase = 2;
 constexpr int32_t kLinearVar = 1, kNonlinearVar = 0;
 
 using Builder = BuilderChain;
@@ -87,18 +86,12 @@ int loadQpSubproblem(ZV_context *, ZV_context *sub, QpSubproblemRecord *record, 
 ZV_context *prepareQpSubSolver(ZV_context *zc, const QpSubproblemData &qp, QpSubproblemRecord &record,
                                const double *x, int *rc) {
   const ActiveSetState &as = *zc->activeSetState;
-  const bool lpMode = as.steeringPhase == kFeasibilityPhase;
+  const bool lpMode = feasibilityPhase(zc);
   record = QpSubproblemRecord{};
   record.outer = zc;
-  record.debug = zc->options.debug;
-  record.outlev = zc->options.outlev;
   record.nCols = qp.nCols;
   record.nRows = qp.nRows;
   record.c = qp.c;
-  record.nnzJ = qp.nnzJ;
-  record.jacCols = qp.jacCols;
-  record.jacRows = qp.jacRows;
-  record.jacValues = qp.jacValues;
   record.nnzH = lpMode ? 0 : qp.nnzH;
   record.hessFirst = qp.hessFirst;
   record.hessSecond = qp.hessSecond;
@@ -111,7 +104,6 @@ ZV_context *prepareQpSubSolver(ZV_context *zc, const QpSubproblemData &qp, QpSub
   }
   if (zc->options.mip_outsub == ZV_MIP_OUTSUB_YES && zc->options.outlev > 0) {
     record.log = openQpLog(zc, as.sqp.solveCount);
-    if (record.log == nullptr) record.debug = 0;
   }
   const std::vector<double> colLo = clamped(qp.colLo, qp.nCols), colUp = clamped(qp.colUp, qp.nCols);
   const std::vector<double> rowLo = clamped(qp.rowLo, qp.nRows), rowUp = clamped(qp.rowUp, qp.nRows);

@@ -75,7 +75,7 @@ ZV_context *newQpSubSolver(ZV_context *zc, QpSubproblemRecord *record) {
   setInt(sub, ZV_PARAM_DATACHECK, 0);
   setInt(sub, ZV_PARAM_DERIVCHECK, 0);
   setInt(sub, ZV_PARAM_HESSIAN_NO_F, kHessianNoFAllow);
-  setInt(sub, ZV_PARAM_NLP_ALGORITHM, as.sqp.qpAlgorithm);
+  setInt(sub, ZV_PARAM_NLP_ALGORITHM, zc->resolvedActQpalg);
   setInt(sub, ZV_PARAM_HESSOPT, zc->resolvedHessopt == ZV_HESSOPT_LBFGS ? ZV_HESSOPT_PRODUCT : ZV_HESSOPT_EXACT);
   setDouble(sub, ZV_PARAM_FEASTOL, kQpFeasTol);
   setDouble(sub, ZV_PARAM_FEASTOLABS, kQpFeasTol);

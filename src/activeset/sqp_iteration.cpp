@@ -15,8 +15,7 @@
 void decideSqpIteration(ZV_context *zc, ActiveSetState &as) {
   SqpQpData &s = as.sqp;
   // A model without constraints and bounds has no LP engine to fall back on.
-  const bool hasRows = zc->pre_m > 0 || zc->pre_nFiniteBnds > 0;
-  const bool sqp = zc->resolvedAlgorithm == ZV_ALG_ACT_SQP && as.sqpAllowed != 0 && hasRows &&
+  const bool sqp = zc->resolvedAlgorithm == ZV_ALG_ACT_SQP && as.sqpAllowed != 0 && hasConstraintsOrBounds(zc) &&
                    (as.stepAccepted != 0 || as.misqpMode != 0);
   if (sqp) {
     as.sqpIteration = as.sqpQpStep = 1;
@@ -36,7 +35,7 @@ int sqpSetUp(ZV_context *zc, ActiveSetState &as) {
   if (evalActiveSetHessian(zc, as, 1, EVALH, as.x, as.rows.rowMultipliers) != 0) return 1;
   captureSqpBaseHessian(zc);
   as.sqp.shift = 0.0;
-  as.sqp.qpAlgorithm = zc->resolvedActQpalg = resolvedQpAlgorithm(zc);
+  zc->resolvedActQpalg = resolvedQpAlgorithm(zc);
   if (zc->pre_isLinear != 0 || as.penaltyColsAllowed == 0) as.lpPenaltyMode = 0;
   return 0;
 }

@@ -1,6 +1,6 @@
 // State of the SQP variant of the active-set method: the base Hessian of
 // the QP subproblem (one triangle, 0-based), its convexification shift and
-// counters, the nested solves' totals, and the SQP backtracking record.
+// counters, the nested solves' count, and the SQP backtracking record.
 #pragma once
 
 #include <cstdint>
@@ -15,18 +15,14 @@ struct SqpQpData {
   // Convexification shift of the QP (kktRegularization) and its control.
   double shift = 0.0;
   int32_t shiftOscillations = 0, shiftDecreased = 0;
-  // Nested solves: the number so far (numbers the log file), the code of the
-  // last one, and the totals of solves and nested iterations.
-  int32_t solveCount = 0, lastResult = 0, lastIterations = 0;
-  int64_t iterationTotal = 0;
+  // Nested solves: the number so far (numbers the log file) and the code of
+  // the last one.
+  int32_t solveCount = 0, lastResult = 0;
   int32_t sqpFallback = 0, skipEqp = 0;
-  // Resolved act_qpalg of the nested solves.
-  int32_t qpAlgorithm = 0;
   // SQP backtracking: merit model slope along the QP step, merit at x and at
   // the trial, the previous trial's merit and length, the first cut.
   double slope = 0.0, meritAtZero = 0.0, meritAtAlpha = 0.0;
   double prevMerit = 0.0, prevAlpha = 0.0, alphaSlot = 0.0, firstFactor = 0.0;
-  int32_t backtracked = 0;
   // An SQP trial was rejected for good: the iteration starts again as an
   // SLQP one, without the end-of-iteration steps.
   int32_t repeatIteration = 0;

@@ -9,9 +9,9 @@
 
 #include "activeset/active_set_state.h"
 #include "activeset/lp_setup.h"
-#include "activeset/penalty_merit.h"
 #include "activeset/qp_subproblem.h"
 #include "activeset/sqp_step.h"
+#include "eval/eval_protocol.h"
 #include "linalg/timers.h"
 #include "lp/lp_subproblem.h"
 #include "zorvan_params.h"
@@ -21,12 +21,11 @@ namespace {
 constexpr double kFeasibilityBox = 1000.0;
 constexpr int kNoSolution = -500;
 constexpr int kInfeasibleFirst = -200, kInfeasibleLast = -299, kUnbounded = -300;
-constexpr int32_t kGaussNewton = 7;
 constexpr int kSlotQp = 38;
 
 bool storedHessian(int32_t hessopt) {
   return hessopt == ZV_HESSOPT_EXACT || hessopt == ZV_HESSOPT_BFGS || hessopt == ZV_HESSOPT_SR1 ||
-         hessopt == kGaussNewton;
+         hessopt == HESSOPT_GAUSS_NEWTON;
 }
 
 int32_t statusOf(int rc) {
@@ -104,17 +103,12 @@ bool solveSqpQpStep(ZV_context *zc) {
   const int rc = solveQpSubproblem(zc, QP_SOLVER_NESTED, p.data, out);
   SqpQpData &s = as.sqp;
   s.lastResult = rc;
-  s.lastIterations = out.iterations;
   s.solveCount += 1;
-  s.iterationTotal += out.iterations;
   lp.iterQpSolves += 1;
   lp.iterations = out.iterations;
   lp.status = statusOf(rc);
   double slope = -1.0;
-  if (!feasibility) {
-    std::vector<double> jd(static_cast<size_t>(std::max(as.rows.nRows, 1)));
-    slope = penaltyModelSlope(zc->penaltyParam, zc, as.lpStep, jd.data());
-  }
+  if (!feasibility) slope = qpStepSlope(zc, as);
   if (timed) timerAccumulate(zc->timers, kSlotQp);
   if ((slope >= 0.0 || rc <= kNoSolution) && as.misqpMode == 0) fallBackToLp(zc, as);
   // The LP engine's model stays at the point of its last solve.

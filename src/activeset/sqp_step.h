@@ -43,6 +43,10 @@ bool sqpEqpWanted(const ActiveSetState &as);
 // Drops the EQP correction: no EQP part in the step.
 void sqpDropEqpCorrection(ZV_context *zc, ActiveSetState &as);
 
+// Slope of the penalty model along the QP step (lpStep) at the current
+// penalty parameter.
+double qpStepSlope(ZV_context *zc, const ActiveSetState &as);
+
 // Trial phase: the merit values the backtracking works from (first trial
 // of the iteration: the slope along the QP step too).
 void sqpRecordTrialMerits(ZV_context *zc, ActiveSetState &as);

@@ -3,8 +3,6 @@
 // correction, the backtracking along the QP step with a new prediction, and
 // the abandonment of an SQP step whose prediction is negative.
 #include <algorithm>
-#include <cmath>
-#include <vector>
 
 #include "activeset/active_set_derivatives.h"
 #include "activeset/penalty_merit.h"
@@ -12,6 +10,7 @@
 #include "activeset/trust_region.h"
 #include "linalg/blas.h"
 #include "linalg/vector_kernels.h"
+#include "linalg/work_array.h"
 #include "zorvan_params.h"
 
 namespace {
@@ -32,13 +31,17 @@ void setTrialPoint(ZV_context *zc, ActiveSetState &as) {
 
 }  // namespace
 
+double qpStepSlope(ZV_context *zc, const ActiveSetState &as) {
+  const WorkArray<double> jd(zc, as.rows.nRows);
+  return penaltyModelSlope(zc->penaltyParam, zc, as.lpStep, jd.data());
+}
+
 void sqpRecordTrialMerits(ZV_context *zc, ActiveSetState &as) {
   if (as.sqpQpStep == 0 || as.loop.evalOk == 0) return;
   SqpQpData &s = as.sqp;
   s.meritAtAlpha = as.loop.meritTrial;
   if (as.loop.lsTrials != 0 || as.stepKind == kSecondOrderStep) return;
-  std::vector<double> jd(static_cast<size_t>(std::max(as.rows.nRows, 1)));
-  s.slope = penaltyModelSlope(zc->penaltyParam, zc, as.lpStep, jd.data());
+  s.slope = qpStepSlope(zc, as);
   s.meritAtZero = as.loop.meritCurrent;
 }
 
@@ -55,10 +58,9 @@ bool sqpRetryWithoutEqp(ZV_context *zc, ActiveSetState &as) {
 
 int predictTrialStep(ZV_context *zc, ActiveSetState &as) {
   const int32_t n = zc->pre_n;
-  std::vector<double> hd(static_cast<size_t>(std::max(n, 1))), rowWork(static_cast<size_t>(std::max(as.rows.nRows, 1)));
-  const bool qpStep = as.sqpQpStep != 0 && as.loop.lsTrials == 0;
-  std::vector<double> d(qpStep ? as.lpStep : as.step, (qpStep ? as.lpStep : as.step) + n);
-  return predictedReduction(zc, as, zc->penaltyParam, n, d.data(), as.gradient, presolvedHessian(zc), as.rowValues,
+  const WorkArray<double> hd(zc, n), rowWork(zc, as.rows.nRows);
+  const double *d = as.sqpQpStep != 0 && as.loop.lsTrials == 0 ? as.lpStep : as.step;
+  return predictedReduction(zc, as, zc->penaltyParam, n, d, as.gradient, presolvedHessian(zc), as.rowValues,
                             &as.loop.pred, hd.data(), rowWork.data(), &as.linFeasible);
 }
 

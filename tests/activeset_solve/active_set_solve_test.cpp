@@ -120,16 +120,16 @@ TEST(ActiveSetSolve, LpsReachTheirVertexWithTheirMultipliers) {
     for (int lpAlg : lpAlgorithms) {
       for (int presolve : {-1, 0}) {
         for (int algorithm : {ZV_ALG_ACT_CG, ZV_ALG_ACT_SQP}) {
-        SCOPED_TRACE(std::string(c.name) + " lp_algorithm " + std::to_string(lpAlg) + " presolve " +
-                     std::to_string(presolve) + " nlp_algorithm " + std::to_string(algorithm));
-        zvtest::ContextFixture ctx;
-        zvtest::OutputCapture out(ctx.get());
-        setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}, {ZV_PARAM_LP_ALGORITHM, lpAlg}});
-        if (presolve == 0) setInts(ctx.get(), {{ZV_PARAM_PRESOLVE, ZV_PRESOLVE_NO}});
-        c.build(ctx.get());
-        const Result r = solve(ctx.get());
-        expectOptimum(r, c.x, c.f, c.lambda, out.text());
-        EXPECT_NE(out.text().find("EXIT: Optimal solution found."), std::string::npos) << out.text();
+          SCOPED_TRACE(std::string(c.name) + " lp_algorithm " + std::to_string(lpAlg) + " presolve " +
+                       std::to_string(presolve) + " nlp_algorithm " + std::to_string(algorithm));
+          zvtest::ContextFixture ctx;
+          zvtest::OutputCapture out(ctx.get());
+          setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}, {ZV_PARAM_LP_ALGORITHM, lpAlg}});
+          if (presolve == 0) setInts(ctx.get(), {{ZV_PARAM_PRESOLVE, ZV_PRESOLVE_NO}});
+          c.build(ctx.get());
+          const Result r = solve(ctx.get());
+          expectOptimum(r, c.x, c.f, c.lambda, out.text());
+          EXPECT_NE(out.text().find("EXIT: Optimal solution found."), std::string::npos) << out.text();
         }
       }
     }
