@@ -67,6 +67,25 @@ enum Hold : int {
   H_PHASE, H_ZEROS_TRI, H_ZEROS_OFF, H_ZERO_ROWS, H_STATIC
 };
 
+// Turns the front of order nf at a (column k of the square at a + k*nf) into
+// the stored factor block in place: the pivot triangle packed by columns,
+// then the off-diagonal block pivot by pivot. Each triangle column moves to
+// a lower or equal position, so the columns go down in increasing order;
+// the off-diagonal columns are parked first behind column np of the square
+// (its columns np+1.. are no longer needed: the contribution block is on the
+// stack), where nothing of the triangle or its final place lies.
+void packFactorsInPlace(double *a, int64_t nf, int64_t np) {
+  const int64_t rows = nf - np;
+  double *park = a + np * nf;
+  for (int64_t k = 0; k < np; ++k) std::memcpy(park + k * rows, a + k * nf + np, sizeof(double) * rows);
+  double *dst = a;
+  for (int64_t k = 0; k < np; ++k) {
+    std::memmove(dst, a + k * nf + k, sizeof(double) * (np - k));
+    dst += np - k;
+  }
+  std::memcpy(dst, park, sizeof(double) * np * rows);
+}
+
 struct NodeProgress {
   int64_t istep = 1, positions = 0, own = 0, nfront = 0, nass = 0, npiv = 0, nstk = 0;
 };
@@ -238,7 +257,10 @@ class Kernel {
     ++st_.ncmpbi;
   }
 
-  // Places the front; false when the kernel must return.
+  // Places the front; false when the kernel must return. The checks and
+  // peaks see the front at FPOS, above room for its pivot triangle; it is
+  // held at APOS (inside that room and ending below FPOS's end), where
+  // storeFactors packs the factors in place, so the room is never touched.
   bool allocateFront() {
     const int64_t nf2 = p_.nfront * p_.nfront;
     st_.fpos = st_.discarding ? 1 : st_.apos + p_.nass * (p_.nass + 1) / 2;
@@ -305,7 +327,7 @@ class Kernel {
 
   void assembleAndEliminate() {
     const int64_t nf = p_.nfront;
-    Ma57Front front{st_.fact.ptr(st_.fpos), nf, p_.nass, 0, 0, idx()};
+    Ma57Front front{st_.fact.ptr(st_.apos), nf, p_.nass, 0, 0, idx()};
     vecDfill_64(st_.zc, nf * nf, 0.0, front.a, 1);
     auto list = idx();
     for (int64_t k = 1; k <= p_.own; ++k) {
@@ -413,26 +435,15 @@ class Kernel {
       if (st_.discarding) {
         st_.info(40) += (2 * nf - np + 1) * np / 2;
       } else {
-        const double *src = st_.fact.ptr(st_.fpos);
-        int64_t dst = st_.apos;
-        int64_t zerosTri = 0, zerosOff = 0;
-        for (int64_t k = 1; k <= np; ++k)
-          for (int64_t i = k; i <= np; ++i) {
-            double v = src[(k - 1) * nf + (i - 1)];
-            zerosTri += v == 0.0;
-            st_.fact(dst++) = v;
-          }
-        for (int64_t k = 1; k <= np; ++k)
-          for (int64_t i = np + 1; i <= nf; ++i) {
-            double v = src[(k - 1) * nf + (i - 1)];
-            zerosOff += v == 0.0;
-            st_.fact(dst++) = v;
-          }
-        int64_t zeroRows = 0;
-        int64_t off = st_.apos + np * (np + 1) / 2;
+        packFactorsInPlace(st_.fact.ptr(st_.apos), nf, np);
+        const double *tri = st_.fact.ptr(st_.apos);
+        const double *offd = tri + np * (np + 1) / 2;
+        int64_t zerosTri = 0, zerosOff = 0, zeroRows = 0;
+        for (int64_t k = 0; k < np * (np + 1) / 2; ++k) zerosTri += tri[k] == 0.0;
+        for (int64_t k = 0; k < np * (nf - np); ++k) zerosOff += offd[k] == 0.0;
         for (int64_t i = 0; i < nf - np; ++i) {
           bool zero = true;
-          for (int64_t k = 0; k < np && zero; ++k) zero = st_.fact(off + k * (nf - np) + i) == 0.0;
+          for (int64_t k = 0; k < np && zero; ++k) zero = offd[k * (nf - np) + i] == 0.0;
           zeroRows += zero;
         }
         st_.info(32) += zerosTri;
