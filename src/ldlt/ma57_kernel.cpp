@@ -67,25 +67,6 @@ enum Hold : int {
   H_PHASE, H_ZEROS_TRI, H_ZEROS_OFF, H_ZERO_ROWS, H_STATIC
 };
 
-// Turns the front of order nf at a (column k of the square at a + k*nf) into
-// the stored factor block in place: the pivot triangle packed by columns,
-// then the off-diagonal block pivot by pivot. Each triangle column moves to
-// a lower or equal position, so the columns go down in increasing order;
-// the off-diagonal columns are parked first behind column np of the square
-// (its columns np+1.. are no longer needed: the contribution block is on the
-// stack), where nothing of the triangle or its final place lies.
-void packFactorsInPlace(double *a, int64_t nf, int64_t np) {
-  const int64_t rows = nf - np;
-  double *park = a + np * nf;
-  for (int64_t k = 0; k < np; ++k) std::memcpy(park + k * rows, a + k * nf + np, sizeof(double) * rows);
-  double *dst = a;
-  for (int64_t k = 0; k < np; ++k) {
-    std::memmove(dst, a + k * nf + k, sizeof(double) * (np - k));
-    dst += np - k;
-  }
-  std::memcpy(dst, park, sizeof(double) * np * rows);
-}
-
 struct NodeProgress {
   int64_t istep = 1, positions = 0, own = 0, nfront = 0, nass = 0, npiv = 0, nstk = 0;
 };
@@ -301,26 +282,37 @@ class Kernel {
 
   // Adds a child's packed lower triangle (columns of its m variables x) to
   // the front. The index list is popped with the block, so it is overwritten
-  // by the front positions; when these ascend (the usual case) each column
-  // of the block is added down one column of the front, in memory order.
+  // by the front positions. Each entry goes to the column of the smaller of
+  // its two positions; the entries of child column j whose row lands lower
+  // in the front go down front column x(j), read in memory order, and the
+  // others are gathered row by row of the child, so that they too go down
+  // one front column (x(i)) at a time while the child is read across its
+  // columns, one cache line serving several rows.
   void addContribution(Ma57Front &front, int64_t m, OneBased<int64_t> x, const double *v) {
     bool ascending = true;
     for (int64_t i = 1; i <= m; ++i) {
       x(i) = st_.ppos(x(i));
       ascending = ascending && (i == 1 || x(i) > x(i - 1));
     }
-    if (ascending) {
-      for (int64_t j = 1; j <= m; ++j) {
-        double *col = &front.at(1, x(j));
-        for (int64_t i = j; i <= m; ++i) col[x(i) - 1] += *v++;
-      }
-      return;
-    }
+    const double *val = v;
     for (int64_t j = 1; j <= m; ++j) {
-      const int64_t pj = x(j);
-      for (int64_t i = j; i <= m; ++i) {
-        const int64_t pi = x(i);
-        front.at(std::max(pi, pj), std::min(pi, pj)) += *v++;
+      const int64_t xj = x(j);
+      double *col = &front.at(xj, xj);
+      if (ascending) {
+        for (int64_t i = j; i <= m; ++i) col[x(i) - xj] += *val++;
+        continue;
+      }
+      for (int64_t i = j; i <= m; ++i, ++val)
+        if (x(i) >= xj) col[x(i) - xj] += *val;
+    }
+    if (ascending) return;
+    for (int64_t i = 2; i <= m; ++i) {
+      const int64_t xi = x(i);
+      double *col = &front.at(xi, xi);
+      int64_t off = i - 1;  // packed position of (i, 1)
+      for (int64_t j = 1; j < i; ++j) {
+        if (x(j) > xi) col[x(j) - xi] += v[off];
+        off += m - j;
       }
     }
   }
@@ -328,7 +320,10 @@ class Kernel {
   void assembleAndEliminate() {
     const int64_t nf = p_.nfront;
     Ma57Front front{st_.fact.ptr(st_.apos), nf, p_.nass, 0, 0, idx()};
-    vecDfill_64(st_.zc, nf * nf, 0.0, front.a, 1);
+    // The front's room runs from APOS to the end of the square at FPOS.
+    front.limit = front.a + (st_.fpos - st_.apos) + nf * nf;
+    front.compact = nf >= kMa57CompactOrder;
+    vecDfill_64(st_.zc, front.size(), 0.0, front.a, 1);
     auto list = idx();
     for (int64_t k = 1; k <= p_.own; ++k) {
       int64_t r = list(k);
@@ -337,7 +332,7 @@ class Kernel {
       int64_t pr = st_.ppos(r);
       for (int64_t e = 0; e < cols; ++e) {
         int64_t pq = st_.ppos(st_.ifact(st_.inext + e));
-        front.at(pq, pr) += st_.fact(st_.rnext + e);
+        front.at(std::max(pq, pr), std::min(pq, pr)) += st_.fact(st_.rnext + e);
       }
       st_.inext += cols;
       st_.rnext += cols;
@@ -370,6 +365,7 @@ class Kernel {
     int64_t m = p_.nfront - p_.npiv - zeroCols_;
     int64_t size = m * (m + 1) / 2;
     ma57UpdateContribution(st_, front);
+    if (!st_.discarding && p_.npiv >= 1) ma57PackFactors(front);
     if (p_.istep == nsteps_) {
       // Formed on the stack, assembled by nobody.
       st_.rtop += size;
@@ -435,7 +431,6 @@ class Kernel {
       if (st_.discarding) {
         st_.info(40) += (2 * nf - np + 1) * np / 2;
       } else {
-        packFactorsInPlace(st_.fact.ptr(st_.apos), nf, np);
         const double *tri = st_.fact.ptr(st_.apos);
         const double *offd = tri + np * (np + 1) / 2;
         int64_t zerosTri = 0, zerosOff = 0, zeroRows = 0;
