@@ -59,6 +59,27 @@ void forColumnPieces(const Ma57Front &f, int64_t c1, int64_t c2, F fn) {
   }
 }
 
+// Products of the blocked updates: columns c0+1 .. c0+slices*nbloc, rows
+// from each column's own row down to lastRow, gain the pivot columns piv
+// (rows from c0+1) times the saved rows of the pivots from kp1 (k of
+// them); several slices per product (the entries they add above the
+// diagonal are never read), split where the leading dimension changes.
+void sliceProducts(ZV_context *zc, const Ma57Front &f, const Operand &piv, int64_t kp1, int k,
+                   int64_t c0, int64_t slices, int64_t nbloc, int64_t lastRow) {
+  const double one = 1.0;
+  const int64_t group = ma57SlicesPerProduct(nbloc);
+  for (int64_t s = 0; s < slices; s += group) {
+    const int64_t c1 = c0 + 1 + s * nbloc;
+    const int64_t c2 = c1 + std::min(group, slices - s) * nbloc - 1;
+    forColumnPieces(f, c1, c2, [&](int64_t ca, int64_t cb) {
+      int rows = static_cast<int>(lastRow - ca + 1), nb = static_cast<int>(cb - ca + 1);
+      int ldb = static_cast<int>(f.savedLd()), ldc = static_cast<int>(f.ld(ca));
+      blasDgemm(zc, BLAS_NO_TRANS, BLAS_NO_TRANS, &rows, &nb, &k, &one, piv.p + (ca - c0 - 1),
+                &piv.ld, &f.saved(kp1, ca), &ldb, &one, &f.at(ca, ca), &ldc);
+    });
+  }
+}
+
 class FrontEliminator {
  public:
   FrontEliminator(Ma57KernelState &st, Ma57Front &f) : st_(st), f_(f) {}
@@ -164,21 +185,12 @@ class FrontEliminator {
     int k = static_cast<int>(kp2 - kp1 + 1);
     if (k <= 0 || last <= be) return;
     const double one = 1.0;
-    const int64_t slices = (last - be) / nbloc, group = ma57SlicesPerProduct(nbloc);
+    const int64_t slices = (last - be) / nbloc;
     const int64_t covered = be + slices * nbloc;
     if (slices > 0) {
       const Operand piv = pivotColumns(f_, kp1, kp2, be + 1, f_.scratch());
       auto pivRows = [&](int64_t r) { return piv.p + (r - be - 1); };
-      for (int64_t s = 0; s < slices; s += group) {
-        const int64_t c1 = be + 1 + s * nbloc;
-        const int64_t c2 = c1 + std::min(group, slices - s) * nbloc - 1;
-        forColumnPieces(f_, c1, c2, [&](int64_t ca, int64_t cb) {
-          int m1 = static_cast<int>(nass - ca + 1), nb = static_cast<int>(cb - ca + 1);
-          int ldb = static_cast<int>(f_.savedLd()), ldc = static_cast<int>(f_.ld(ca));
-          blasDgemm(st_.zc, BLAS_NO_TRANS, BLAS_NO_TRANS, &m1, &nb, &k, &one, pivRows(ca), &piv.ld,
-                    &f_.saved(kp1, ca), &ldb, &one, &a(ca, ca), &ldc);
-        });
-      }
+      sliceProducts(st_.zc, f_, piv, kp1, k, be, slices, nbloc, nass);
       if (nass < nfront) {
         forColumnPieces(f_, be + 1, covered, [&](int64_t ca, int64_t cb) {
           int m2 = static_cast<int>(nfront - nass), nb = static_cast<int>(cb - ca + 1);
@@ -516,21 +528,9 @@ void ma57UpdateContribution(Ma57KernelState &st, Ma57Front &f) {
       st.rinfo(4) += static_cast<double>(pair ? 6 * mm : mm);
       if (pair) ++p;
     }
-    int k = static_cast<int>(npiv);
-    const double one = 1.0;
-    const int64_t slices = mm / nb, group = ma57SlicesPerProduct(nb);
+    const int64_t slices = mm / nb;
     const Operand piv = pivotColumns(f, 1, npiv, nass + 1, f.scratch());
-    for (int64_t s = 0; s < slices; s += group) {
-      const int64_t c1 = nass + 1 + s * nb;
-      const int64_t c2 = c1 + std::min(group, slices - s) * nb - 1;
-      forColumnPieces(f, c1, c2, [&](int64_t ca, int64_t cb) {
-        int rows = static_cast<int>(nfront - ca + 1), nbi = static_cast<int>(cb - ca + 1);
-        int ldb = static_cast<int>(f.savedLd()), ldc = static_cast<int>(f.ld(ca));
-        blasDgemm(st.zc, BLAS_NO_TRANS, BLAS_NO_TRANS, &rows, &nbi, &k, &one,
-                  piv.p + (ca - nass - 1), &piv.ld, &f.saved(1, ca), &ldb, &one, &a(ca, ca),
-                  &ldc);
-      });
-    }
+    sliceProducts(st.zc, f, piv, 1, static_cast<int>(npiv), nass, slices, nb, nfront);
     st.rinfo(5) += static_cast<double>(slices * (nb - 1) * nb * npiv);
     for (int64_t c = nass + 1 + slices * nb; c <= nfront; ++c) {
       double *col = &a(c, c);
