@@ -240,8 +240,9 @@ class Kernel {
 
   // Places the front; false when the kernel must return. The checks and
   // peaks see the front at FPOS, above room for its pivot triangle; it is
-  // held at APOS (inside that room and ending below FPOS's end), where
-  // storeFactors packs the factors in place, so the room is never touched.
+  // held at APOS (inside that room and ending below FPOS's end), where its
+  // factors are packed in place after the elimination, so the room costs
+  // no resident memory.
   bool allocateFront() {
     const int64_t nf2 = p_.nfront * p_.nfront;
     st_.fpos = st_.discarding ? 1 : st_.apos + p_.nass * (p_.nass + 1) / 2;
