@@ -243,6 +243,7 @@ Outcome runMumps(const CooMatrix &a, const std::vector<double> &b) {
   o.status = id.infog[0];
   o.negatives = id.infog[11];
   o.extra = id.infog[6];
+  o.ops = id.rinfog[2];  // RINFOG(3): floating-point operations of the elimination
   // INFOG(9): reals in the factors, in millions when negative.
   o.factorReals = id.infog[8] >= 0 ? id.infog[8] : -1e6 * id.infog[8];
   o.analyse = seconds(t0, t1);

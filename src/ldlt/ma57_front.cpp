@@ -1,6 +1,7 @@
 // Pivot choice and elimination inside one frontal matrix.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ldlt/ma57_kernel.h"
 #include "linalg/blas.h"
@@ -14,7 +15,7 @@ void saveAndScaleRows(const Ma57Front &f, int64_t p, bool twoByTwo, int64_t from
   if (!twoByTwo) {
     double dinv = f.at(p, p);
     for (int64_t i = from; i <= to; ++i) {
-      f.at(p, i) = f.at(i, p);
+      f.saved(p, i) = f.at(i, p);
       f.at(i, p) = -f.at(i, p) * dinv;
     }
     return;
@@ -23,10 +24,59 @@ void saveAndScaleRows(const Ma57Front &f, int64_t p, bool twoByTwo, int64_t from
   double d11 = f.at(p, p), d21 = f.at(q, p), d22 = f.at(q, q);
   for (int64_t i = from; i <= to; ++i) {
     double x = f.at(i, p), y = f.at(i, q);
-    f.at(p, i) = x;
-    f.at(q, i) = y;
+    f.saved(p, i) = x;
+    f.saved(q, i) = y;
     f.at(i, p) = -(d11 * x + d21 * y);
     f.at(i, q) = -(d21 * x + d22 * y);
+  }
+}
+
+// A matrix operand of a product: its first entry and leading dimension.
+struct Operand {
+  const double *p;
+  int ld;
+};
+
+// Columns kp1..kp2 of the front, rows r..nfront: in place when one layout
+// group holds them, else copied to buf by columns.
+Operand pivotColumns(const Ma57Front &f, int64_t kp1, int64_t kp2, int64_t r, double *buf) {
+  if (!f.compact || Ma57Front::groupStart(kp1) == Ma57Front::groupStart(kp2))
+    return {&f.at(r, kp1), static_cast<int>(f.ld(kp1))};
+  const int64_t rows = f.nfront - r + 1;
+  for (int64_t k = kp1; k <= kp2; ++k)
+    std::memcpy(buf + (k - kp1) * rows, &f.at(r, k), sizeof(double) * rows);
+  return {buf, static_cast<int>(rows)};
+}
+
+// Calls fn(ca, cb) for the pieces of columns c1..c2 that share a leading
+// dimension.
+template <class F>
+void forColumnPieces(const Ma57Front &f, int64_t c1, int64_t c2, F fn) {
+  for (int64_t ca = c1; ca <= c2;) {
+    const int64_t cb = std::min(c2, f.groupEnd(ca));
+    fn(ca, cb);
+    ca = cb + 1;
+  }
+}
+
+// Products of the blocked updates: columns c0+1 .. c0+slices*nbloc, rows
+// from each column's own row down to lastRow, gain the pivot columns piv
+// (rows from c0+1) times the saved rows of the pivots from kp1 (k of
+// them); several slices per product (the entries they add above the
+// diagonal are never read), split where the leading dimension changes.
+void sliceProducts(ZV_context *zc, const Ma57Front &f, const Operand &piv, int64_t kp1, int k,
+                   int64_t c0, int64_t slices, int64_t nbloc, int64_t lastRow) {
+  const double one = 1.0;
+  const int64_t group = ma57SlicesPerProduct(nbloc);
+  for (int64_t s = 0; s < slices; s += group) {
+    const int64_t c1 = c0 + 1 + s * nbloc;
+    const int64_t c2 = c1 + std::min(group, slices - s) * nbloc - 1;
+    forColumnPieces(f, c1, c2, [&](int64_t ca, int64_t cb) {
+      int rows = static_cast<int>(lastRow - ca + 1), nb = static_cast<int>(cb - ca + 1);
+      int ldb = static_cast<int>(f.savedLd()), ldc = static_cast<int>(f.ld(ca));
+      blasDgemm(zc, BLAS_NO_TRANS, BLAS_NO_TRANS, &rows, &nb, &k, &one, piv.p + (ca - c0 - 1),
+                &piv.ld, &f.saved(kp1, ca), &ldb, &one, &f.at(ca, ca), &ldc);
+    });
   }
 }
 
@@ -88,11 +138,11 @@ class FrontEliminator {
     st_.rinfo(4) += 1;
     saveAndScaleRows(f_, p, false, p + 1, nass);
     for (int64_t j = p + 1; j <= be; ++j) {
-      double ajp = a(p, j), mjp = a(j, p);
-      double *col = &a(1, j);
-      const double *piv = &a(1, p);
-      for (int64_t i = j; i <= nass; ++i) col[i - 1] += piv[i - 1] * ajp;
-      for (int64_t i = nass + 1; i <= nfront; ++i) col[i - 1] += piv[i - 1] * mjp;
+      double ajp = f_.saved(p, j), mjp = a(j, p);
+      double *col = &a(j, j);
+      const double *piv = &a(j, p);
+      for (int64_t i = j; i <= nass; ++i) col[i - j] += piv[i - j] * ajp;
+      for (int64_t i = nass + 1; i <= nfront; ++i) col[i - j] += piv[i - j] * mjp;
     }
     countColumnsRight(p, 1, 2);
     countNegative(dinv < 0 ? 1 : 0);
@@ -114,11 +164,12 @@ class FrontEliminator {
     st_.rinfo(4) += 6;
     saveAndScaleRows(f_, p, true, q + 1, nass);
     for (int64_t j = q + 1; j <= be; ++j) {
-      double xj = a(p, j), yj = a(q, j), mj1 = a(j, p), mj2 = a(j, q);
-      double *col = &a(1, j);
-      const double *c1 = &a(1, p), *c2 = &a(1, q);
-      for (int64_t i = j; i <= nass; ++i) col[i - 1] += c1[i - 1] * xj + c2[i - 1] * yj;
-      for (int64_t i = nass + 1; i <= nfront; ++i) col[i - 1] += c1[i - 1] * mj1 + c2[i - 1] * mj2;
+      double xj = f_.saved(p, j), yj = f_.saved(q, j), mj1 = a(j, p), mj2 = a(j, q);
+      double *col = &a(j, j);
+      const double *c1 = &a(j, p), *c2 = &a(j, q);
+      for (int64_t i = j; i <= nass; ++i) col[i - j] += c1[i - j] * xj + c2[i - j] * yj;
+      for (int64_t i = nass + 1; i <= nfront; ++i)
+        col[i - j] += c1[i - j] * mj1 + c2[i - j] * mj2;
     }
     countColumnsRight(q, 6, 4);
     int64_t negatives = det < 0 ? 1 : (aqq < 0 ? 2 : 0);
@@ -131,30 +182,31 @@ class FrontEliminator {
   // step reads them), the columns left over through plain loops.
   void updateColumns(int64_t kp1, int64_t kp2, int64_t be, int64_t last, int64_t nbloc) {
     const int64_t nass = f_.nass, nfront = f_.nfront;
-    int ld = static_cast<int>(nfront), k = static_cast<int>(kp2 - kp1 + 1);
+    int k = static_cast<int>(kp2 - kp1 + 1);
     if (k <= 0 || last <= be) return;
     const double one = 1.0;
-    const int64_t slices = (last - be) / nbloc, group = ma57SlicesPerProduct(nbloc);
-    for (int64_t s = 0; s < slices; s += group) {
-      const int64_t c1 = be + 1 + s * nbloc;
-      int m1 = static_cast<int>(nass - c1 + 1);
-      int nb = static_cast<int>(std::min(group, slices - s) * nbloc);
-      blasDgemm(st_.zc, BLAS_NO_TRANS, BLAS_NO_TRANS, &m1, &nb, &k, &one, &a(c1, kp1), &ld,
-                &a(kp1, c1), &ld, &one, &a(c1, c1), &ld);
+    const int64_t slices = (last - be) / nbloc;
+    const int64_t covered = be + slices * nbloc;
+    if (slices > 0) {
+      const Operand piv = pivotColumns(f_, kp1, kp2, be + 1, f_.scratch());
+      auto pivRows = [&](int64_t r) { return piv.p + (r - be - 1); };
+      sliceProducts(st_.zc, f_, piv, kp1, k, be, slices, nbloc, nass);
+      if (nass < nfront) {
+        forColumnPieces(f_, be + 1, covered, [&](int64_t ca, int64_t cb) {
+          int m2 = static_cast<int>(nfront - nass), nb = static_cast<int>(cb - ca + 1);
+          int ldc = static_cast<int>(f_.ld(ca));
+          blasDgemm(st_.zc, BLAS_NO_TRANS, BLAS_TRANS, &m2, &nb, &k, &one, pivRows(nass + 1),
+                    &piv.ld, pivRows(ca), &piv.ld, &one, &a(nass + 1, ca), &ldc);
+        });
+      }
     }
-    if (slices > 0 && nass < nfront) {
-      const int64_t c1 = be + 1;
-      int m2 = static_cast<int>(nfront - nass), nb = static_cast<int>(slices * nbloc);
-      blasDgemm(st_.zc, BLAS_NO_TRANS, BLAS_TRANS, &m2, &nb, &k, &one, &a(nass + 1, kp1), &ld,
-                &a(c1, kp1), &ld, &one, &a(nass + 1, c1), &ld);
-    }
-    for (int64_t c = be + 1 + slices * nbloc; c <= last; ++c) {
+    for (int64_t c = covered + 1; c <= last; ++c) {
+      double *col = &a(c, c);
       for (int64_t kk = kp1; kk <= kp2; ++kk) {
-        double ack = a(kk, c), mck = a(c, kk);
-        const double *pk = &a(1, kk);
-        double *col = &a(1, c);
-        for (int64_t i = c; i <= nass; ++i) col[i - 1] += pk[i - 1] * ack;
-        for (int64_t i = nass + 1; i <= nfront; ++i) col[i - 1] += pk[i - 1] * mck;
+        double ack = f_.saved(kk, c), mck = a(c, kk);
+        const double *pk = &a(c, kk);
+        for (int64_t i = c; i <= nass; ++i) col[i - c] += pk[i - c] * ack;
+        for (int64_t i = nass + 1; i <= nfront; ++i) col[i - c] += pk[i - c] * mck;
       }
     }
   }
@@ -182,6 +234,11 @@ class FrontEliminator {
     pendingFrom_ = f_.npiv + 1;
     const int64_t width = std::max(nbloc, kPanelColumns / nbloc * nbloc);
     panelEnd_ = std::max(be, std::min(f_.nass, bs + width));
+    // The pivots of the panel keep their unscaled rows over the fully
+    // summed columns right of them.
+    if (f_.compact && !f_.placeSaved(pendingFrom_, pendingFrom_, panelEnd_ - pendingFrom_ + 1,
+                                     f_.nass - pendingFrom_ + 1))
+      f_.toSquare();
   }
 
   enum class Verdict { Reject, One, Two };
@@ -446,12 +503,16 @@ void ma57UpdateContribution(Ma57KernelState &st, Ma57Front &f) {
   auto copyToStack = [&]() {
     int64_t size = m * (m + 1) / 2;
     int64_t base = st.rtop - size + 1;
-    for (int64_t jj = m; jj >= 1; --jj)
-      for (int64_t ii = m; ii >= jj; --ii)
-        st.fact(base + packed(m, ii, jj)) = a(b0 + ii - 1, b0 + jj - 1);
+    for (int64_t jj = m; jj >= 1; --jj) {
+      const double *col = &a(b0 + jj - 1, b0 + jj - 1);
+      double *dst = st.fact.ptr(base + packed(m, jj, jj));
+      for (int64_t ii = m; ii >= jj; --ii) dst[ii - jj] = col[ii - jj];
+    }
     st.rtop -= size;
   };
   if (blocked) {
+    // The saved pivot rows over the contribution columns.
+    if (f.compact && !f.placeSaved(1, nass + 1, npiv, mm)) f.toSquare();
     // Row by row tile over all pivots: the saved values go down the columns
     // of the tile's rows in memory order instead of one row per pivot.
     for (int64_t i0 = nass + 1; i0 <= nfront; i0 += kSaveRowsTile) {
@@ -467,22 +528,18 @@ void ma57UpdateContribution(Ma57KernelState &st, Ma57Front &f) {
       st.rinfo(4) += static_cast<double>(pair ? 6 * mm : mm);
       if (pair) ++p;
     }
-    int ld = static_cast<int>(nfront), k = static_cast<int>(npiv);
-    const double one = 1.0;
-    const int64_t slices = mm / nb, group = ma57SlicesPerProduct(nb);
-    for (int64_t s = 0; s < slices; s += group) {
-      const int64_t c1 = nass + 1 + s * nb;
-      int rows = static_cast<int>(nfront - c1 + 1);
-      int nbi = static_cast<int>(std::min(group, slices - s) * nb);
-      blasDgemm(st.zc, BLAS_NO_TRANS, BLAS_NO_TRANS, &rows, &nbi, &k, &one, &a(c1, 1), &ld,
-                &a(1, c1), &ld, &one, &a(c1, c1), &ld);
-    }
+    const int64_t slices = mm / nb;
+    const Operand piv = pivotColumns(f, 1, npiv, nass + 1, f.scratch());
+    sliceProducts(st.zc, f, piv, 1, static_cast<int>(npiv), nass, slices, nb, nfront);
     st.rinfo(5) += static_cast<double>(slices * (nb - 1) * nb * npiv);
-    for (int64_t c = nass + 1 + slices * nb; c <= nfront; ++c)
+    for (int64_t c = nass + 1 + slices * nb; c <= nfront; ++c) {
+      double *col = &a(c, c);
       for (int64_t kk = 1; kk <= npiv; ++kk) {
-        double ack = a(kk, c);
-        for (int64_t i = c; i <= nfront; ++i) a(i, c) += a(i, kk) * ack;
+        double ack = f.saved(kk, c);
+        const double *pk = &a(c, kk);
+        for (int64_t i = c; i <= nfront; ++i) col[i - c] += pk[i - c] * ack;
       }
+    }
     st.rinfo(4) += static_cast<double>(npiv * mm * (mm + 1));
     copyToStack();
     return;
@@ -516,4 +573,54 @@ void ma57UpdateContribution(Ma57KernelState &st, Ma57Front &f) {
       st.rinfo(4) += static_cast<double>(mm + mm * (mm + 1));
     }
   }
+}
+
+int64_t Ma57Front::compactSize(int64_t nfront) {
+  int64_t size = 0;
+  for (int64_t ps = 0; ps < nfront; ps += kMa57FrontGroup)
+    size += std::min(kMa57FrontGroup, nfront - ps) * (nfront - ps);
+  return size;
+}
+
+bool Ma57Front::placeSaved(int64_t p0, int64_t c0, int64_t rows, int64_t cols) {
+  double *at0 = a + compactSize(nfront);
+  if (rows * cols + nfront * rows > limit - at0) return false;
+  w = at0;
+  w0 = p0;
+  wc0 = c0;
+  ldw = rows;
+  wcols = cols;
+  return true;
+}
+
+void Ma57Front::toSquare() {
+  if (!compact) return;
+  // Square positions are never below compact ones: the last column first.
+  for (int64_t j = nfront; j >= 1; --j) {
+    const int64_t ps = groupStart(j);
+    double *dst = a + (j - 1) * nfront;
+    std::memmove(dst + ps, &at(ps + 1, j), sizeof(double) * (nfront - ps));
+    std::fill(dst, dst + ps, 0.0);
+  }
+  compact = false;
+  w = nullptr;
+  ldw = wcols = 0;
+}
+
+void ma57PackFactors(const Ma57Front &f) {
+  const int64_t nf = f.nfront, np = f.npiv, rows = nf - np;
+  // The off-diagonal columns are parked behind column np of the square
+  // (what lies there is no longer needed), where neither the columns read
+  // nor the places written lie; each triangle column moves to a lower or
+  // equal position, so the columns go down in increasing order.
+  double *park = f.a + np * nf;
+  if (rows > 0)
+    for (int64_t k = 1; k <= np; ++k)
+      std::memcpy(park + (k - 1) * rows, &f.at(np + 1, k), sizeof(double) * rows);
+  double *dst = f.a;
+  for (int64_t k = 1; k <= np; ++k) {
+    std::memmove(dst, &f.at(k, k), sizeof(double) * (np - k + 1));
+    dst += np - k + 1;
+  }
+  if (rows > 0) std::memcpy(dst, park, sizeof(double) * np * rows);
 }

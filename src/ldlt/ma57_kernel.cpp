@@ -238,7 +238,11 @@ class Kernel {
     ++st_.ncmpbi;
   }
 
-  // Places the front; false when the kernel must return.
+  // Places the front; false when the kernel must return. The checks and
+  // peaks see the front at FPOS, above room for its pivot triangle; it is
+  // held at APOS (inside that room and ending below FPOS's end), where its
+  // factors are packed in place after the elimination, so the room costs
+  // no resident memory.
   bool allocateFront() {
     const int64_t nf2 = p_.nfront * p_.nfront;
     st_.fpos = st_.discarding ? 1 : st_.apos + p_.nass * (p_.nass + 1) / 2;
@@ -279,34 +283,48 @@ class Kernel {
 
   // Adds a child's packed lower triangle (columns of its m variables x) to
   // the front. The index list is popped with the block, so it is overwritten
-  // by the front positions; when these ascend (the usual case) each column
-  // of the block is added down one column of the front, in memory order.
+  // by the front positions. Each entry goes to the column of the smaller of
+  // its two positions; the entries of child column j whose row lands lower
+  // in the front go down front column x(j), read in memory order, and the
+  // others are gathered row by row of the child, so that they too go down
+  // one front column (x(i)) at a time while the child is read across its
+  // columns, one cache line serving several rows.
   void addContribution(Ma57Front &front, int64_t m, OneBased<int64_t> x, const double *v) {
     bool ascending = true;
     for (int64_t i = 1; i <= m; ++i) {
       x(i) = st_.ppos(x(i));
       ascending = ascending && (i == 1 || x(i) > x(i - 1));
     }
-    if (ascending) {
-      for (int64_t j = 1; j <= m; ++j) {
-        double *col = &front.at(1, x(j));
-        for (int64_t i = j; i <= m; ++i) col[x(i) - 1] += *v++;
-      }
-      return;
-    }
+    const double *val = v;
     for (int64_t j = 1; j <= m; ++j) {
-      const int64_t pj = x(j);
-      for (int64_t i = j; i <= m; ++i) {
-        const int64_t pi = x(i);
-        front.at(std::max(pi, pj), std::min(pi, pj)) += *v++;
+      const int64_t xj = x(j);
+      double *col = &front.at(xj, xj);
+      if (ascending) {
+        for (int64_t i = j; i <= m; ++i) col[x(i) - xj] += *val++;
+        continue;
+      }
+      for (int64_t i = j; i <= m; ++i, ++val)
+        if (x(i) >= xj) col[x(i) - xj] += *val;
+    }
+    if (ascending) return;
+    for (int64_t i = 2; i <= m; ++i) {
+      const int64_t xi = x(i);
+      double *col = &front.at(xi, xi);
+      int64_t off = i - 1;  // packed position of (i, 1)
+      for (int64_t j = 1; j < i; ++j) {
+        if (x(j) > xi) col[x(j) - xi] += v[off];
+        off += m - j;
       }
     }
   }
 
   void assembleAndEliminate() {
     const int64_t nf = p_.nfront;
-    Ma57Front front{st_.fact.ptr(st_.fpos), nf, p_.nass, 0, 0, idx()};
-    vecDfill_64(st_.zc, nf * nf, 0.0, front.a, 1);
+    Ma57Front front{st_.fact.ptr(st_.apos), nf, p_.nass, 0, 0, idx()};
+    // The front's room runs from APOS to the end of the square at FPOS.
+    front.limit = front.a + (st_.fpos - st_.apos) + nf * nf;
+    front.compact = nf >= kMa57CompactOrder;
+    vecDfill_64(st_.zc, front.size(), 0.0, front.a, 1);
     auto list = idx();
     for (int64_t k = 1; k <= p_.own; ++k) {
       int64_t r = list(k);
@@ -315,7 +333,7 @@ class Kernel {
       int64_t pr = st_.ppos(r);
       for (int64_t e = 0; e < cols; ++e) {
         int64_t pq = st_.ppos(st_.ifact(st_.inext + e));
-        front.at(pq, pr) += st_.fact(st_.rnext + e);
+        front.at(std::max(pq, pr), std::min(pq, pr)) += st_.fact(st_.rnext + e);
       }
       st_.inext += cols;
       st_.rnext += cols;
@@ -348,6 +366,7 @@ class Kernel {
     int64_t m = p_.nfront - p_.npiv - zeroCols_;
     int64_t size = m * (m + 1) / 2;
     ma57UpdateContribution(st_, front);
+    if (!st_.discarding && p_.npiv >= 1) ma57PackFactors(front);
     if (p_.istep == nsteps_) {
       // Formed on the stack, assembled by nobody.
       st_.rtop += size;
@@ -413,26 +432,14 @@ class Kernel {
       if (st_.discarding) {
         st_.info(40) += (2 * nf - np + 1) * np / 2;
       } else {
-        const double *src = st_.fact.ptr(st_.fpos);
-        int64_t dst = st_.apos;
-        int64_t zerosTri = 0, zerosOff = 0;
-        for (int64_t k = 1; k <= np; ++k)
-          for (int64_t i = k; i <= np; ++i) {
-            double v = src[(k - 1) * nf + (i - 1)];
-            zerosTri += v == 0.0;
-            st_.fact(dst++) = v;
-          }
-        for (int64_t k = 1; k <= np; ++k)
-          for (int64_t i = np + 1; i <= nf; ++i) {
-            double v = src[(k - 1) * nf + (i - 1)];
-            zerosOff += v == 0.0;
-            st_.fact(dst++) = v;
-          }
-        int64_t zeroRows = 0;
-        int64_t off = st_.apos + np * (np + 1) / 2;
+        const double *tri = st_.fact.ptr(st_.apos);
+        const double *offd = tri + np * (np + 1) / 2;
+        int64_t zerosTri = 0, zerosOff = 0, zeroRows = 0;
+        for (int64_t k = 0; k < np * (np + 1) / 2; ++k) zerosTri += tri[k] == 0.0;
+        for (int64_t k = 0; k < np * (nf - np); ++k) zerosOff += offd[k] == 0.0;
         for (int64_t i = 0; i < nf - np; ++i) {
           bool zero = true;
-          for (int64_t k = 0; k < np && zero; ++k) zero = st_.fact(off + k * (nf - np) + i) == 0.0;
+          for (int64_t k = 0; k < np && zero; ++k) zero = offd[k * (nf - np) + i] == 0.0;
           zeroRows += zero;
         }
         st_.info(32) += zerosTri;

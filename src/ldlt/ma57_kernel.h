@@ -1,6 +1,7 @@
 // The MA57 frontal factorisation kernel and its working state.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "context/context.h"
@@ -54,13 +55,57 @@ struct Ma57KernelState {
   bool stop = false;
 };
 
-// One frontal matrix: entry (i, j) at a[(j-1)*nfront + (i-1)], its index list
-// at IFACT(iwpos ..).
+// Columns per group of a front in the compact layout.
+constexpr int64_t kMa57FrontGroup = 256;
+// Smallest front order held in the compact layout.
+constexpr int64_t kMa57CompactOrder = 1024;
+
+// One frontal matrix, its index list at IFACT(iwpos ..). Square layout:
+// entry (i, j) at a[(j-1)*nfront + (i-1)], the strict upper triangle holding
+// the unscaled pivot rows. Compact layout: the columns in groups of
+// kMa57FrontGroup, group t (0-based) stored by columns with rows
+// t*kMa57FrontGroup+1 .. nfront only, one group after the other; the
+// unscaled pivot rows still needed go to the buffer w behind the front.
+// Everything up to limit belongs to the front (its room in FACT).
 struct Ma57Front {
   double *a;
   int64_t nfront, nass, npiv = 0, zeroCols = 0;
   OneBased<int64_t> idx;
-  double &at(int64_t i, int64_t j) const { return a[(j - 1) * nfront + (i - 1)]; }
+  bool compact = false;
+  double *limit = nullptr;
+  // Saved pivot rows: row p, column c at w[(c - wc0) * ldw + (p - w0)].
+  double *w = nullptr;
+  int64_t w0 = 1, wc0 = 1, ldw = 0, wcols = 0;
+
+  static int64_t groupStart(int64_t j) { return (j - 1) / kMa57FrontGroup * kMa57FrontGroup; }
+  // Leading dimension of column j.
+  int64_t ld(int64_t j) const { return compact ? nfront - groupStart(j) : nfront; }
+  // Last column stored with the same leading dimension as column j.
+  int64_t groupEnd(int64_t j) const {
+    return compact ? std::min(nfront, groupStart(j) + kMa57FrontGroup) : nfront;
+  }
+  // (i, j), i from the first row of j's group (any i in the square layout).
+  double &at(int64_t i, int64_t j) const {
+    if (!compact) return a[(j - 1) * nfront + (i - 1)];
+    const int64_t t = (j - 1) / kMa57FrontGroup, ps = t * kMa57FrontGroup;
+    return a[ps * nfront - kMa57FrontGroup * ps * (t - 1) / 2 + (j - 1 - ps) * (nfront - ps) +
+             (i - 1 - ps)];
+  }
+  // The unscaled value of pivot row p in column c > p.
+  double &saved(int64_t p, int64_t c) const {
+    return compact ? w[(c - wc0) * ldw + (p - w0)] : at(p, c);
+  }
+  int64_t savedLd() const { return compact ? ldw : nfront; }
+  // Reals the layout occupies from a.
+  static int64_t compactSize(int64_t nfront);
+  int64_t size() const { return compact ? compactSize(nfront) : nfront * nfront; }
+  // Space behind the saved rows (for copies of pivot columns).
+  double *scratch() const { return compact ? w + ldw * wcols : limit; }
+  // Points the saved rows at pivots from p0 and columns from c0 (rows by
+  // cols), true when they and nfront * rows reals of scratch fit.
+  bool placeSaved(int64_t p0, int64_t c0, int64_t rows, int64_t cols);
+  // Turns a compact front into the square layout in place.
+  void toSquare();
 };
 
 // Slices of the blocked updates that one matrix product covers: about 128
@@ -77,3 +122,7 @@ void ma57EliminateFront(Ma57KernelState &st, Ma57Front &front);
 // Applies the pivots to the contribution part and copies the contribution
 // block onto the real stack (positions npiv+zeroCols+1 .. nfront).
 void ma57UpdateContribution(Ma57KernelState &st, Ma57Front &front);
+// Turns the eliminated front (its contribution block already on the stack)
+// into the stored factor block at front.a: the pivot triangle packed by
+// columns, then the off-diagonal block pivot by pivot.
+void ma57PackFactors(const Ma57Front &front);

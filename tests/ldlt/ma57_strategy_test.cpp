@@ -270,3 +270,42 @@ TEST(Ma57Scaling, DiagonalFactorsAndUnchangedSolutions) {
     EXPECT_LE(ldltfix::scaledResidual(k, x, b), 1e-12);
   }
 }
+
+// Fronts large enough to be held in the compact layout (the root front of
+// this matrix has order above 1,000, all of it fully summed): inertia and
+// residual of one call with ample room, with pivot blocks that line up with
+// the column groups of the layout (16) and that straddle them (24), and the
+// same factorisation from small arrays resumed through every kind of stop.
+TEST(Ma57Resume, LargeFrontsFactoriseAndResume) {
+  Context ctx;
+  const int64_t nh = 3000, m = 1200;
+  SparseSym a = ldltfix::randomKkt(nh, m, 29);
+  const std::vector<double> b = ldltfix::multiply(a, std::vector<double>(a.n, 1.0));
+  for (int64_t block : {16, 24}) {
+    SparseSym pattern = a;
+    Ma57Controls ctl = noScaling();
+    ctl.icntl[7] = 1;
+    ctl.icntl[10] = block;
+    Analysis an = analyse(pattern, ctl);
+    Factors ample = factorise(a, an, ctx.zc);
+    ASSERT_EQ(ample.info(1), 0);
+    ASSERT_GE(ample.info(21), 1024);
+    EXPECT_EQ(ample.info(24), m) << block;
+    EXPECT_EQ(ample.info(25), a.n) << block;
+    std::vector<double> x1 = b;
+    ASSERT_EQ(solve(an, ample, x1, 1, 1, ctx.zc), 0);
+    EXPECT_LE(ldltfix::scaledResidual(a, x1, b), 1e-10) << block;
+    if (block == 16) continue;
+
+    int stops = 0;
+    const int64_t expne = an.k(a.n + 2);
+    Factors grown = factoriseGrowing(a, an, ctx.zc, expne + 2, a.n + expne + 5, &stops);
+    EXPECT_GE(stops, 2);
+    ASSERT_EQ(grown.info(1), 0);
+    EXPECT_EQ(grown.info(24), ample.info(24));
+    EXPECT_EQ(grown.info(25), ample.info(25));
+    std::vector<double> x2 = b;
+    ASSERT_EQ(solve(an, grown, x2, 1, 1, ctx.zc), 0);
+    for (int64_t i = 0; i < a.n; ++i) EXPECT_NEAR(x1[i], x2[i], 1e-12 * (1 + std::fabs(x1[i])));
+  }
+}
