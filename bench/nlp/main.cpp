@@ -4,7 +4,7 @@
 //
 //   bench_nlp [--check] [--set small|scalable|all] [--only SUBSTRING]
 //             [--max-n N] [--time-limit SECONDS] [--solver zorvan|ipopt|both]
-//             [--zorvan-option NAME=VALUE]... [--show-log]
+//             [--zorvan-option NAME=VALUE]... [--ipopt-option NAME=VALUE]... [--show-log]
 //
 // The time limit (default 600 s) holds per solve, at most 60 s on the small set;
 // a solve still running 10 s after it is killed.
@@ -14,7 +14,9 @@
 // start point) instead of solving, and exits 1 on a defect.
 //
 // --zorvan-option sets one more Zorvan option (e.g. debug=1, outdir=DIR for
-// the per-phase timing files); --show-log sends the solvers' output to stderr.
+// the per-phase timing files), --ipopt-option one more Ipopt option (e.g.
+// print_timing_statistics=yes with --show-log); --show-log sends the solvers'
+// output to stderr.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -38,7 +40,7 @@ struct Options {
   long maxN = 0;
   double timeLimit = kTenMinutes;
   bool showLog = false;
-  std::vector<std::pair<std::string, std::string>> zorvanOptions;
+  std::vector<std::pair<std::string, std::string>> zorvanOptions, ipoptOptions;
 };
 
 // A small problem that runs this long has hung; its solves stop earlier.
@@ -48,8 +50,16 @@ int usage() {
   std::fprintf(stderr,
                "usage: bench_nlp [--check] [--set small|scalable|all] [--only SUBSTRING] [--max-n N]\n"
                "                 [--time-limit SECONDS] [--solver zorvan|ipopt|both]\n"
-               "                 [--zorvan-option NAME=VALUE]... [--show-log]\n");
+               "                 [--zorvan-option NAME=VALUE]... [--ipopt-option NAME=VALUE]... [--show-log]\n");
   return 2;
+}
+
+// NAME=VALUE into list; false without a name or '='.
+bool addNamedValue(const std::string &nv, std::vector<std::pair<std::string, std::string>> &list) {
+  const size_t eq = nv.find('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  list.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
+  return true;
 }
 
 bool parse(int argc, char **argv, Options &o) {
@@ -71,10 +81,9 @@ bool parse(int argc, char **argv, Options &o) {
     else if (a == "--show-log")
       o.showLog = true;
     else if (a == "--zorvan-option" && hasValue) {
-      const std::string nv = argv[++i];
-      const size_t eq = nv.find('=');
-      if (eq == std::string::npos || eq == 0) return false;
-      o.zorvanOptions.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
+      if (!addNamedValue(argv[++i], o.zorvanOptions)) return false;
+    } else if (a == "--ipopt-option" && hasValue) {
+      if (!addNamedValue(argv[++i], o.ipoptOptions)) return false;
     } else
       return false;
   }
@@ -150,6 +159,7 @@ int main(int argc, char **argv) {
     settings.timeLimit = p->set == "small" ? std::min(o.timeLimit, kSmallProblemLimit) : o.timeLimit;
     settings.showLog = o.showLog;
     settings.zorvanOptions = o.zorvanOptions;
+    settings.ipoptOptions = o.ipoptOptions;
     if (o.solver != "ipopt") {
       row.zorvan = runIsolated([&] { return solveWithZorvan(problem, settings); }, settings.timeLimit, o.showLog);
       row.ranZorvan = true;

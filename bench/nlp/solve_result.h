@@ -18,6 +18,8 @@ struct SolveSettings {
   bool showLog = false;         // keep the solvers' output (it goes to stderr)
   // Zorvan options set after the defaults (name, value as written), e.g. debug=1.
   std::vector<std::pair<std::string, std::string>> zorvanOptions;
+  // Ipopt options set after the benchmark's own, in the same form.
+  std::vector<std::pair<std::string, std::string>> ipoptOptions;
 };
 
 struct SolveResult {
