@@ -137,9 +137,11 @@ SolveResult solveWithIpopt(const Problem &p, const SolveSettings &settings) {
   SetIntermediateCallback(ip, intermediate);
   std::vector<double> g(p.m), multG(p.m), multL(p.n), multU(p.n);
   double obj = 0.0;
+  const double cpuStart = processCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const int status = IpoptSolve(ip, x.data(), g.data(), &obj, multG.data(), multL.data(), multU.data(), &data);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.cpuSeconds = processCpuSeconds() - cpuStart;
   FreeIpoptProblem(ip);
   r.status = status;
   setStatusText(r, statusName(status));
