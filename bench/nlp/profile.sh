@@ -25,6 +25,9 @@ declare -A pairs=(
 )
 families=("$@")
 [[ ${#families[@]} -gt 0 ]] || families=(rosenbrock obstacle minsurf pendulum sparseqp transport)
+for fam in "${families[@]}"; do
+  [[ -n ${pairs[$fam]:-} ]] || { echo "unknown family $fam (one of: ${!pairs[*]})" >&2; exit 2; }
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -74,7 +77,6 @@ growth() { awk -v a="$1" -v b="$2" -v n1="$3" -v n2="$4" 'BEGIN { if (a > 0 && b
 echo "| problem | solver | iters | bench s | solver total s | evaluations | analysis | factorisation | solves | rest |"
 echo "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|"
 for fam in "${families[@]}"; do
-  [[ -n ${pairs[$fam]:-} ]] || { echo "unknown family $fam" >&2; exit 1; }
   read -r small large <<<"${pairs[$fam]}"
   s=${small%%:*} sn=${small##*:} l=${large%%:*} ln=${large##*:}
   for solver in zorvan ipopt; do
