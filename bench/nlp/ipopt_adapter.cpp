@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,22 @@ void strOption(IpoptProblem ip, const char *key, const char *v) {
   AddIpoptStrOption(ip, const_cast<char *>(key), const_cast<char *>(v));
 }
 
+// Sets one option given as text: an integer, else a real, else a string value.
+void textOption(IpoptProblem ip, const std::string &name, const std::string &value) {
+  char *end = nullptr;
+  const long asInt = std::strtol(value.c_str(), &end, 10);
+  if (!value.empty() && *end == '\0') {
+    intOption(ip, name.c_str(), static_cast<int>(asInt));
+    return;
+  }
+  const double asReal = std::strtod(value.c_str(), &end);
+  if (!value.empty() && *end == '\0') {
+    numOption(ip, name.c_str(), asReal);
+    return;
+  }
+  strOption(ip, name.c_str(), value.c_str());
+}
+
 }  // namespace
 
 SolveResult solveWithIpopt(const Problem &p, const SolveSettings &settings) {
@@ -115,13 +132,16 @@ SolveResult solveWithIpopt(const Problem &p, const SolveSettings &settings) {
   numOption(ip, "max_cpu_time", settings.timeLimit);
   intOption(ip, "print_level", settings.showLog ? kShownPrintLevel : 0);
   strOption(ip, "sb", "yes");
+  for (const auto &option : settings.ipoptOptions) textOption(ip, option.first, option.second);
   IpoptData data{&p};
   SetIntermediateCallback(ip, intermediate);
   std::vector<double> g(p.m), multG(p.m), multL(p.n), multU(p.n);
   double obj = 0.0;
+  const double cpuStart = processCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const int status = IpoptSolve(ip, x.data(), g.data(), &obj, multG.data(), multL.data(), multU.data(), &data);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.cpuSeconds = processCpuSeconds() - cpuStart;
   FreeIpoptProblem(ip);
   r.status = status;
   setStatusText(r, statusName(status));

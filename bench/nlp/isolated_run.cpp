@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "solve_result.h"
 
@@ -37,6 +38,12 @@ bool readAll(int fd, char *buf, size_t size, std::chrono::steady_clock::time_poi
 }
 
 }  // namespace
+
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 void setStatusText(SolveResult &r, const char *text) { std::snprintf(r.statusText, sizeof r.statusText, "%s", text); }
 

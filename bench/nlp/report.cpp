@@ -61,11 +61,13 @@ std::string largestSolved(const std::vector<const ProblemRow *> &rows, bool zorv
   return best->name + " (n = " + std::to_string(best->n) + ")";
 }
 
-// Slope of log time over log n between the two largest sizes of each family.
-void printGrowth(FILE *out, const std::vector<const ProblemRow *> &rows) {
+// Slope of log time over log n between the two largest sizes of each family,
+// from the wall times or from the processor times of the solves.
+void printGrowth(FILE *out, const std::vector<const ProblemRow *> &rows, bool cpu) {
   std::map<std::string, std::vector<const ProblemRow *>> families;
   for (const ProblemRow *row : rows) families[row->family].push_back(row);
-  std::fprintf(out, "- time growth exponent d log(time) / d log(n) from ~10^4 to ~10^5 (Zorvan / Ipopt):");
+  std::fprintf(out, "- %s growth exponent d log(time) / d log(n) from ~10^4 to ~10^5 (Zorvan / Ipopt):",
+               cpu ? "processor-time" : "time");
   for (auto &f : families) {
     auto v = f.second;
     std::sort(v.begin(), v.end(), [](const ProblemRow *a, const ProblemRow *b) { return a->n < b->n; });
@@ -73,9 +75,10 @@ void printGrowth(FILE *out, const std::vector<const ProblemRow *> &rows) {
     const ProblemRow &a = *v[v.size() - 2], &b = *v.back();
     auto slope = [&](const SolveResult &ra, const SolveResult &rb) -> std::string {
       if (!solved(ra) || !solved(rb)) return "-";
+      const double ta = cpu ? ra.cpuSeconds : ra.seconds, tb = cpu ? rb.cpuSeconds : rb.seconds;
       char buf[32];
       std::snprintf(buf, sizeof buf, "%.2f",
-                    std::log(std::max(kTimeFloor, rb.seconds) / std::max(kTimeFloor, ra.seconds)) /
+                    std::log(std::max(kTimeFloor, tb) / std::max(kTimeFloor, ta)) /
                         std::log(static_cast<double>(b.n) / a.n));
       return buf;
     };
@@ -139,7 +142,8 @@ void printSummary(FILE *out, const std::vector<ProblemRow> &rows, const std::str
         if (std::string(sizeTier(row->n)) == tier) sub.push_back(row);
       printRatios(out, (std::string("n ") + tier).c_str(), ratios(sub));
     }
-    printGrowth(out, mine);
+    printGrowth(out, mine, false);
+    printGrowth(out, mine, true);
   }
   std::fprintf(out, "- largest problem solved within 10 minutes: Zorvan %s, Ipopt %s\n",
                largestSolved(mine, true).c_str(), largestSolved(mine, false).c_str());

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the NLP benchmark, checks every problem definition and runs the whole
 # benchmark (both sets, Zorvan and Ipopt), printing the table and the summary.
-# Extra arguments go to bench_nlp (e.g. --set small, --time-limit 60).
+# Extra arguments go to bench_nlp (e.g. --set small, --time-limit 60). Each
+# solve runs three times and the fastest wall time is reported (--repeat 1
+# for a single run): on a shared machine one run's time moves with the load.
 # The build directory is build-nlp/ under the repository (ZV_NLP_BUILD_DIR overrides).
 set -euo pipefail
 
@@ -34,4 +36,4 @@ fi
 tail -1 "$build/nlp-check.md"
 echo
 
-"$build/bench/nlp/bench_nlp" "$@"
+"$build/bench/nlp/bench_nlp" --repeat 3 "$@"

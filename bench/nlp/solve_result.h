@@ -18,6 +18,8 @@ struct SolveSettings {
   bool showLog = false;         // keep the solvers' output (it goes to stderr)
   // Zorvan options set after the defaults (name, value as written), e.g. debug=1.
   std::vector<std::pair<std::string, std::string>> zorvanOptions;
+  // Ipopt options set after the benchmark's own, in the same form.
+  std::vector<std::pair<std::string, std::string>> ipoptOptions;
 };
 
 struct SolveResult {
@@ -32,8 +34,12 @@ struct SolveResult {
   double violation = 0.0;          // max bound/constraint violation at the returned point (scaled)
   long iterations = 0;
   long evaluations = 0;  // objective evaluations
-  double seconds = 0.0;  // wall time of the solve call
+  double seconds = 0.0;     // wall time of the solve call
+  double cpuSeconds = 0.0;  // processor time (user + system) of the solving process in that call
 };
+
+// Processor time used so far by this process, all threads, in seconds.
+double processCpuSeconds();
 
 // Runs solve in a child process and returns its result, or a timed-out or
 // crashed result when it does not finish within limit (plus a grace period).

@@ -120,9 +120,11 @@ SolveResult solveWithZorvan(const Problem &p, const SolveSettings &settings) {
     ZV_free(&zc);
     return r;
   }
+  const double cpuStart = processCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const int rc = ZV_solve(zc);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.cpuSeconds = processCpuSeconds() - cpuStart;
   r.status = rc;
   setStatusText(r, statusName(rc));
   r.optimal = rc == 0;
