@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/model_builders.h"
+#include "support/interior_outcome.h"
 #include "support/netlib_files.h"
 #include "support/scratch_dir.h"
 #include "support/test_support.h"
@@ -30,26 +31,8 @@ namespace {
 using V = std::vector<double>;
 using I = std::vector<int>;
 
-struct Result {
-  int rc = 0;
-  double f = 0.0;
-  int iterations = -1;
-  V x, lambda;
-};
-
-Result solve(ZV_context *zc) {
-  Result r;
-  int n = 0, m = 0;
-  ZV_get_number_vars(zc, &n);
-  ZV_get_number_cons(zc, &m);
-  r.x.assign(n, 0.0);
-  r.lambda.assign(n + m, 0.0);
-  r.rc = ZV_solve(zc);
-  int status = 0;
-  ZV_get_solution(zc, &status, &r.f, r.x.data(), r.lambda.data());
-  ZV_get_number_iters(zc, &r.iterations);
-  return r;
-}
+using Result = zvtest::SolutionRead;
+Result solve(ZV_context *zc) { return zvtest::solveAndRead(zc); }
 
 double relTol(double v, double tol) { return tol * std::max(1.0, std::fabs(v)); }
 

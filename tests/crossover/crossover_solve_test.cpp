@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/interior_outcome.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -17,23 +18,13 @@ namespace {
 
 using V = std::vector<double>;
 
-struct Result {
-  int rc = 0;
-  double f = 0.0;
-  V x, lambda;
+struct Result : zvtest::SolutionRead {
   std::string log;
 };
 
 Result solve(ZV_context *zc, zvtest::OutputCapture &out) {
   Result r;
-  int n = 0, m = 0;
-  ZV_get_number_vars(zc, &n);
-  ZV_get_number_cons(zc, &m);
-  r.x.assign(n, 0.0);
-  r.lambda.assign(n + m, 0.0);
-  r.rc = ZV_solve(zc);
-  int status = 0;
-  ZV_get_solution(zc, &status, &r.f, r.x.data(), r.lambda.data());
+  static_cast<zvtest::SolutionRead &>(r) = zvtest::solveAndRead(zc);
   r.log = out.text();
   return r;
 }

@@ -10,6 +10,20 @@
 
 namespace zvtest {
 
+SolutionRead solveAndRead(ZV_context *zc) {
+  SolutionRead r;
+  int n = 0, m = 0;
+  ZV_get_number_vars(zc, &n);
+  ZV_get_number_cons(zc, &m);
+  r.x.assign(n, 0.0);
+  r.lambda.assign(n + m, 0.0);
+  r.rc = ZV_solve(zc);
+  int status = 0;
+  ZV_get_solution(zc, &status, &r.f, r.x.data(), r.lambda.data());
+  ZV_get_number_iters(zc, &r.iterations);
+  return r;
+}
+
 SolveOutcome solveAndCollect(ZV_context *zc, int n, int m) {
   SolveOutcome out;
   EXPECT_EQ(ZV_set_int_param(zc, ZV_PARAM_OUTLEV, 2), 0);

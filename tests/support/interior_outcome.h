@@ -29,6 +29,17 @@ struct SolveOutcome {
 // the constraint multipliers and the counters.
 SolveOutcome solveAndCollect(ZV_context *zc, int n, int m);
 
+// A solve with the options as set: the code, ZV_get_solution's value, point
+// and multipliers (m constraint entries, then n bound entries) and the
+// iteration count.
+struct SolutionRead {
+  int rc = 0;
+  double f = 0.0;
+  int iterations = -1;
+  std::vector<double> x, lambda;
+};
+SolutionRead solveAndRead(ZV_context *zc);
+
 // rc 0, f within 1e-6 (relative, at least absolute) and x within xTol.
 void expectOptimum(const SolveOutcome &out, const KnownModel &known, double xTol = 1e-4);
 
