@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "context/linear_store.h"
-#include "context/model_finalize.h"
 #include "context/model_instance.h"
 #include "linalg/sparse_products.h"
 #include "sparse_fixtures.h"
 #include "support/netlib_files.h"
-#include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -29,24 +27,16 @@ const std::string kNetlibDir = std::string(ZV_TEST_DATA_DIR) + "/netlib";
 
 // The constraint matrix of a Netlib LP, 0-based, in the reader's order.
 bool netlibMatrix(const std::string &name, Coo *out) {
-  const zvtest::ScratchDir dir;
-  const std::string path = dir.path(name + ".mps");
-  if (!zvtest::gunzipFile(kNetlibDir + "/" + name + ".mps.gz", path)) return false;
-  ZV_context *zc = nullptr;
-  if (ZV_new(&zc) != 0) return false;
-  ZV_set_int_param_by_name(zc, "outlev", 0);
-  const bool loaded = ZV_load_mps_file(zc, path.c_str()) == 0;
-  if (loaded) {
-    finalizeModelStore(zc);
-    const LinearStore *lin = zc->model->linear;
-    out->nrows = zc->app_m;
-    out->ncols = zc->app_n;
-    out->rows.assign(lin->conRows, lin->conRows + lin->nConTerms);
-    out->cols.assign(lin->conCols, lin->conCols + lin->nConTerms);
-    out->vals.assign(lin->conCoefs, lin->conCoefs + lin->nConTerms);
-  }
+  ZV_context *zc = zvtest::loadNetlibModel(kNetlibDir, name);
+  if (zc == nullptr) return false;
+  const LinearStore *lin = zc->model->linear;
+  out->nrows = zc->app_m;
+  out->ncols = zc->app_n;
+  out->rows.assign(lin->conRows, lin->conRows + lin->nConTerms);
+  out->cols.assign(lin->conCols, lin->conCols + lin->nConTerms);
+  out->vals.assign(lin->conCoefs, lin->conCoefs + lin->nConTerms);
   ZV_free(&zc);
-  return loaded;
+  return true;
 }
 
 // Upper triangle of [I A^T; A 0] (order ncols + nrows): the unit diagonal of
