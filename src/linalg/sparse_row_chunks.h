@@ -75,7 +75,8 @@ void scatterInPieces(int pieces, const int64_t *bounds, int64_t ny, double *y, d
   const int threads = std::max(1, std::min(omp_get_max_threads(), pieces));
 #pragma omp parallel num_threads(threads)
   {
-#pragma omp for schedule(static, 1)
+    // Any thread may take any piece: each writes only its own output.
+#pragma omp for schedule(dynamic, 1)
     for (int b = 0; b < pieces; ++b)
       run(bounds[b], bounds[b + 1], b == 0 ? y : partials + int64_t(b - 1) * ny);
 #pragma omp for schedule(static)
