@@ -1,12 +1,11 @@
 #include "linalg/sparse_products.h"
 
-#include <optional>
-
+#include "context/alloc.h"
+#include "linalg/scatter_scratch.h"
 #include "linalg/sparse_row_chunks.h"
 #include "linalg/threads.h"
 #include "linalg/timers.h"
 #include "linalg/vector_kernels.h"
-#include "linalg/work_array.h"
 #include "output/message.h"
 #include "platform/mkl/mkl_spblas.h"
 
@@ -97,9 +96,14 @@ void scatterProduct(ZV_context *zc, int64_t nrows, const int64_t *rowStart, int6
   const int pieces = rowchunks::scatterPieceCount(rowStart[nrows] - rowStart[0], ny);
   int64_t bounds[rowchunks::kMaxScatterPieces + 1];
   rowchunks::splitRows(pieces, nrows, rowStart, bounds);
-  std::optional<WorkArray<double>> partials;
-  if (pieces > 1) partials.emplace(zc, int64_t(pieces - 1) * ny);
-  rowchunks::scatterInPieces(pieces, bounds, ny, y, pieces > 1 ? partials->data() : nullptr, run);
+  if (pieces == 1) {
+    rowchunks::scatterInPieces(1, bounds, ny, y, nullptr, run);
+    return;
+  }
+  double *partials = rowchunks::acquireScratch(int64_t(pieces - 1) * ny);
+  if (partials == nullptr) reportOutOfMemory(zc);
+  rowchunks::scatterInPieces(pieces, bounds, ny, y, partials, run);
+  rowchunks::releaseScratch();
 }
 
 template <typename Col>

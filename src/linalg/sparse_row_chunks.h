@@ -63,8 +63,9 @@ inline void splitRows(int pieces, int64_t nrows, const int64_t *rowStart, int64_
 }
 
 // Rows run(r0, r1, out) piece by piece; out is y for piece 0 and a partial
-// of ny doubles otherwise (partials: (pieces - 1) * ny doubles, zero on
-// entry). The partials are then added to y in piece order for every entry.
+// of ny doubles otherwise (partials: (pieces - 1) * ny doubles, cleared here
+// by the thread that takes the piece). The partials are then added to y in
+// piece order for every entry.
 template <typename Rows>
 void scatterInPieces(int pieces, const int64_t *bounds, int64_t ny, double *y, double *partials,
                      Rows run) {
@@ -77,8 +78,11 @@ void scatterInPieces(int pieces, const int64_t *bounds, int64_t ny, double *y, d
   {
     // Any thread may take any piece: each writes only its own output.
 #pragma omp for schedule(dynamic, 1)
-    for (int b = 0; b < pieces; ++b)
-      run(bounds[b], bounds[b + 1], b == 0 ? y : partials + int64_t(b - 1) * ny);
+    for (int b = 0; b < pieces; ++b) {
+      double *out = b == 0 ? y : partials + int64_t(b - 1) * ny;
+      if (b > 0) std::fill(out, out + ny, 0.0);
+      run(bounds[b], bounds[b + 1], out);
+    }
 #pragma omp for schedule(static)
     for (int64_t c = 0; c < ny; ++c) {
       double s = y[c];
