@@ -3,7 +3,8 @@
 // values, the compressed-row products A x and A^T x and the symmetric
 // product H x (upper triangle of a random symmetric matrix with as many
 // entries) on the built-in loops and the sparse library, and a streaming
-// read of the same arrays as the bandwidth bound of those products. Peer for
+// read and a streaming copy of as many bytes as each product must move, the
+// bandwidth bound of those products. Peer for
 // A^T A: CSparse's transpose and multiply, which forms the full product (both
 // triangles). Threads: OMP_NUM_THREADS.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -155,6 +157,17 @@ void BM_AtAPeerCSparse(benchmark::State &state) {
   state.counters["nnzC"] = nnzC;
 }
 
+// Bytes a product must move: values and 64-bit columns, row pointers, x
+// and y (kind 0 A x, 1 A^T x, 2 H x).
+double productBytes(int64_t nnz, int64_t kind) {
+  if (kind == 2) {
+    const SymmetricUpper &h = symmetricMatrix(nnz);
+    return 16.0 * double(h.vals.size()) + 8.0 * double(h.rowStart.size()) + 16.0 * h.n;
+  }
+  const Jacobian &a = jacobian(nnz);
+  return 16.0 * double(a.nnz()) + 8.0 * double(a.rowStart.size()) + 8.0 * (a.nrows + a.ncols);
+}
+
 // range(1): 0 A x, 1 A^T x, 2 H x; range(2): blasSelection (0 built-in, 1
 // library).
 void BM_CsrProduct(benchmark::State &state) {
@@ -178,32 +191,43 @@ void BM_CsrProduct(benchmark::State &state) {
   }
   state.SetLabel(std::string(sym ? "H x" : transposed ? "A^T x" : "A x") +
                  (state.range(2) == 1 ? ", library" : ", built-in"));
-  state.SetItemsProcessed(state.iterations() * a.nnz());
+  state.SetBytesProcessed(
+      int64_t(double(state.iterations()) * productBytes(state.range(0), state.range(1))));
   releaseContext(zc);
 }
 
-// The bandwidth bound: one streaming pass (on the OpenMP threads) over the
-// arrays A x reads, values, columns, row pointers and x; A^T x and H x read
-// as many bytes within a few per cent.
-void BM_StreamSameBytes(benchmark::State &state) {
-  const Jacobian &a = jacobian(state.range(0));
-  const int64_t nnz = a.nnz();
-  const double bytes = double(nnz) * 16 + double(a.rowStart.size()) * 8 + double(a.ncols) * 8;
+// The bandwidth bound of a product (range(1) as above): a streaming read
+// (range(2) 0: eight sums per thread, so that no chain of additions limits
+// it) or a streaming copy (1: memcpy, as many bytes read as written) of as
+// many bytes as the product must move, split over the OpenMP threads. The
+// copy's rate counts the bytes read and written.
+void BM_Stream(benchmark::State &state) {
+  const double bytes = productBytes(state.range(0), state.range(1));
+  const int64_t n = int64_t(bytes / 8);
+  const bool copy = state.range(2) == 1;
+  std::vector<double> from(size_t(n), 1.0), to(copy ? size_t(n) : 0, 0.0);
   for (auto _ : state) {
-    double s = 0.0;
-    int64_t t = 0;
-#pragma omp parallel for schedule(static) reduction(+ : s, t)
-    for (int64_t p = 0; p < nnz; ++p) {
-      s += a.vals[p];
-      t += a.cols[p];
+    double total = 0.0;
+#pragma omp parallel reduction(+ : total)
+    {
+      const int t = omp_get_thread_num(), nt = omp_get_num_threads();
+      const int64_t lo = n * t / nt, hi = n * (t + 1) / nt;
+      if (copy) {
+        std::memcpy(to.data() + lo, from.data() + lo, size_t(hi - lo) * sizeof(double));
+      } else {
+        double s[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        int64_t p = lo;
+        for (; p + 8 <= hi; p += 8)
+          for (int k = 0; k < 8; ++k) s[k] += from[size_t(p + k)];
+        for (; p < hi; ++p) s[0] += from[size_t(p)];
+        for (double v : s) total += v;
+      }
     }
-#pragma omp parallel for schedule(static) reduction(+ : t)
-    for (int64_t i = 0; i < int64_t(a.rowStart.size()); ++i) t += a.rowStart[i];
-    for (int32_t j = 0; j < a.ncols; ++j) s += a.x[j];
-    benchmark::DoNotOptimize(s);
-    benchmark::DoNotOptimize(t);
+    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(to.data());
   }
-  state.SetBytesProcessed(int64_t(double(state.iterations()) * bytes));
+  state.SetLabel(copy ? "copy" : "read");
+  state.SetBytesProcessed(int64_t(double(state.iterations()) * bytes * (copy ? 2 : 1)));
   state.counters["threads"] = omp_get_max_threads();
 }
 
@@ -213,7 +237,9 @@ BENCHMARK(BM_AtAPeerCSparse)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillis
 BENCHMARK(BM_CsrProduct)
     ->ArgsProduct({{100000, 1000000}, {0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StreamSameBytes)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stream)
+    ->ArgsProduct({{100000, 1000000}, {0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,12 +1,11 @@
 #include "linalg/sparse_products.h"
 
-#include <optional>
-
+#include "context/alloc.h"
+#include "linalg/scatter_scratch.h"
 #include "linalg/sparse_row_chunks.h"
 #include "linalg/threads.h"
 #include "linalg/timers.h"
 #include "linalg/vector_kernels.h"
-#include "linalg/work_array.h"
 #include "output/message.h"
 #include "platform/mkl/mkl_spblas.h"
 
@@ -52,16 +51,26 @@ void plainRowTransProduct(int64_t base, int64_t nrows, const double *values,
   }
 }
 
-// Rows r0 .. r1-1 of a symmetric product over one stored triangle.
+// Rows r0 .. r1-1 of a symmetric product over one stored triangle. Row i's
+// own sum is kept in a register from y[i] on (the scatters of the row never
+// reach y[i]), the same sums in the same order as adding into y[i].
 template <typename Col>
 void plainSymProduct(int64_t base, int64_t r0, int64_t r1, const double *values,
                      const int64_t *rowStart, const Col *cols, const double *x, double *y) {
   for (int64_t i = r0; i < r1; ++i) {
+    const double xi = x[i];
+    double yi = y[i];
     for (int64_t p = rowStart[i] - base; p < rowStart[i + 1] - base; ++p) {
       const int64_t j = cols[p] - base;
-      y[i] += values[p] * x[j];
-      if (j != i) y[j] += values[p] * x[i];
+      const double v = values[p];
+      if (j != i) {
+        yi += v * x[j];
+        y[j] += v * xi;
+      } else {
+        yi += v * xi;
+      }
     }
+    y[i] = yi;
   }
 }
 
@@ -70,7 +79,7 @@ void plainSymProduct(int64_t base, int64_t r0, int64_t r1, const double *values,
 template <typename Col>
 void rowProduct(int64_t base, int64_t nrows, const double *values, const int64_t *rowStart,
                 const Col *cols, const double *x, double *y) {
-  const int chunks = rowchunks::chunkCount(rowStart[nrows] - rowStart[0], 0);
+  const int chunks = rowchunks::chunkCount(rowStart[nrows] - rowStart[0]);
   int64_t bounds[rowchunks::kMaxPieces + 1];
   rowchunks::splitRows(rowchunks::pieceCount(chunks), nrows, rowStart, bounds);
   rowchunks::rowsInChunks(chunks, bounds, [&](int64_t r0, int64_t r1) {
@@ -78,17 +87,23 @@ void rowProduct(int64_t base, int64_t nrows, const double *values, const int64_t
   });
 }
 
-// A scattering product (ny results) in row chunks with per-chunk partial
-// results added in chunk order; run(r0, r1, out) scatters rows r0 .. r1-1.
+// A scattering product (ny results) in row pieces fixed by the matrix, with
+// per-piece partial results added in piece order; run(r0, r1, out) scatters
+// rows r0 .. r1-1.
 template <typename Rows>
 void scatterProduct(ZV_context *zc, int64_t nrows, const int64_t *rowStart, int64_t ny,
                     double *y, Rows run) {
-  const int chunks = rowchunks::chunkCount(rowStart[nrows] - rowStart[0], ny);
-  int64_t bounds[rowchunks::kMaxPieces + 1];
-  rowchunks::splitRows(rowchunks::pieceCount(chunks), nrows, rowStart, bounds);
-  std::optional<WorkArray<double>> partials;
-  if (chunks > 1) partials.emplace(zc, int64_t(chunks - 1) * ny);
-  rowchunks::scatterInChunks(chunks, bounds, ny, y, chunks > 1 ? partials->data() : nullptr, run);
+  const int pieces = rowchunks::scatterPieceCount(rowStart[nrows] - rowStart[0], ny);
+  int64_t bounds[rowchunks::kMaxScatterPieces + 1];
+  rowchunks::splitRows(pieces, nrows, rowStart, bounds);
+  if (pieces == 1) {
+    rowchunks::scatterInPieces(1, bounds, ny, y, nullptr, run);
+    return;
+  }
+  double *partials = rowchunks::acquireScratch(int64_t(pieces - 1) * ny);
+  if (partials == nullptr) reportOutOfMemory(zc);
+  rowchunks::scatterInPieces(pieces, bounds, ny, y, partials, run);
+  rowchunks::releaseScratch();
 }
 
 template <typename Col>

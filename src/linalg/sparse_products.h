@@ -6,8 +6,8 @@
 // i != j stands for (i, j) and (j, i). Each product counts its call and times
 // itself while the option debug is 1: A x in slot 34, A^T x in 35, H x in 36.
 // From 10^5 entries on the compressed-row loops run on the OpenMP threads in
-// row chunks (linalg/sparse_row_chunks.h): results are the same for a given
-// thread count, and on one thread the same as the serial loops'.
+// row pieces (linalg/sparse_row_chunks.h): results are the same bit for bit
+// on any number of threads; below that they are the serial loops'.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,12 @@
-// Compressed-row products on several threads. The rows are cut into pieces
-// with about equal entries, kPiecesPerChunk per thread; a product that
-// scatters (A^T x, symmetric products) gives every thread (chunk) the pieces
-// t, t + chunks, t + 2 chunks, ... (so that a thread whose rows are slow to
-// scatter is not the last to finish by much) and lets chunk 0 write into y
-// and every other chunk into a zeroed partial vector of its own, then adds
-// the partials to y in chunk order. The result depends only on the thread
-// count, and one thread gives the serial loop's sums exactly.
+// Compressed-row products on several threads. A x cuts the rows into pieces
+// of about equal entries, several per thread, taken in any order (rows do not
+// share results). A product that scatters (A^T x, symmetric products) cuts
+// the rows into a number of pieces fixed by the matrix alone (its entries and
+// the length of y), never by the threads: piece 0 writes into y, every other
+// piece into a zeroed partial vector of its own, and the partials are added
+// to y in piece order. The threads share out the pieces, so the result is the
+// same bit for bit on any number of threads; below kThreadedMinEntries there
+// is one piece, the serial loop.
 #pragma once
 
 #include <omp.h>
@@ -15,26 +16,37 @@
 
 namespace rowchunks {
 
-// Products over fewer entries run on one thread.
+// Products over fewer entries run on one thread (one piece).
 constexpr int64_t kThreadedMinEntries = 100000;
 constexpr int kMaxChunks = 64;
 constexpr int kPiecesPerChunk = 8;
 constexpr int kMaxPieces = kMaxChunks * kPiecesPerChunk;
+// Pieces of a scattering product: a power of two up to this many ...
+constexpr int kMaxScatterPieces = 8;
+// ... with at most one partial double per this many entries of the matrix
+// (clearing and adding the partials costs below a third of reading it).
+constexpr int64_t kEntriesPerPartialDouble = 2;
 
-// Pieces for a product on `chunks` threads (one piece on one thread).
+// Pieces for A x on `chunks` threads (one piece on one thread).
 inline int pieceCount(int chunks) {
   return chunks > 1 ? chunks * kPiecesPerChunk : 1;
 }
 
-// Chunks (threads) for a product over nnz entries; partial vectors of width
-// doubles each hold at most nnz doubles in all (their traffic stays below
-// that of the matrix's values and columns).
-inline int chunkCount(int64_t nnz, int64_t width) {
+// Threads (chunks) for A x over nnz entries.
+inline int chunkCount(int64_t nnz) {
   if (nnz < kThreadedMinEntries) return 1;
-  int t = std::min(omp_get_max_threads(), kMaxChunks);
-  if (width > 0)
-    while (t > 1 && int64_t(t - 1) * width > nnz) --t;
-  return std::max(t, 1);
+  return std::max(1, std::min(omp_get_max_threads(), kMaxChunks));
+}
+
+// Pieces of a product over nnz entries that scatters into ny results; it
+// depends on nnz and ny only.
+inline int scatterPieceCount(int64_t nnz, int64_t ny) {
+  if (nnz < kThreadedMinEntries) return 1;
+  int pieces = 1;
+  while (pieces < kMaxScatterPieces &&
+         int64_t(2 * pieces - 1) * ny * kEntriesPerPartialDouble <= nnz)
+    pieces *= 2;
+  return pieces;
 }
 
 // bounds[0 .. pieces]: first row of every piece (0-based rows, rowStart of
@@ -50,28 +62,31 @@ inline void splitRows(int pieces, int64_t nrows, const int64_t *rowStart, int64_
   bounds[pieces] = nrows;
 }
 
-// Rows run(r0, r1, out) piece by piece; out is y for chunk 0 and a partial
-// of ny doubles otherwise (partials: (chunks - 1) * ny doubles, zero on
-// entry). The partials are then added to y, chunk by chunk for every entry.
+// Rows run(r0, r1, out) piece by piece; out is y for piece 0 and a partial
+// of ny doubles otherwise (partials: (pieces - 1) * ny doubles, cleared here
+// by the thread that takes the piece). The partials are then added to y in
+// piece order for every entry.
 template <typename Rows>
-void scatterInChunks(int chunks, const int64_t *bounds, int64_t ny, double *y, double *partials,
+void scatterInPieces(int pieces, const int64_t *bounds, int64_t ny, double *y, double *partials,
                      Rows run) {
-  const int pieces = pieceCount(chunks);
-  if (chunks == 1) {
+  if (pieces == 1) {
     run(bounds[0], bounds[1], y);
     return;
   }
-#pragma omp parallel num_threads(chunks)
+  const int threads = std::max(1, std::min(omp_get_max_threads(), pieces));
+#pragma omp parallel num_threads(threads)
   {
-#pragma omp for schedule(static, 1)
-    for (int t = 0; t < chunks; ++t) {
-      double *out = t == 0 ? y : partials + int64_t(t - 1) * ny;
-      for (int b = t; b < pieces; b += chunks) run(bounds[b], bounds[b + 1], out);
+    // Any thread may take any piece: each writes only its own output.
+#pragma omp for schedule(dynamic, 1)
+    for (int b = 0; b < pieces; ++b) {
+      double *out = b == 0 ? y : partials + int64_t(b - 1) * ny;
+      if (b > 0) std::fill(out, out + ny, 0.0);
+      run(bounds[b], bounds[b + 1], out);
     }
 #pragma omp for schedule(static)
     for (int64_t c = 0; c < ny; ++c) {
       double s = y[c];
-      for (int t = 1; t < chunks; ++t) s += partials[int64_t(t - 1) * ny + c];
+      for (int b = 1; b < pieces; ++b) s += partials[int64_t(b - 1) * ny + c];
       y[c] = s;
     }
   }

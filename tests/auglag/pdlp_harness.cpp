@@ -8,12 +8,10 @@
 #include "auglag/pdlp_iterate.h"
 #include "auglag/pdlp_setup.h"
 #include "context/linear_store.h"
-#include "context/model_finalize.h"
 #include "context/model_instance.h"
 #include "linalg/timers.h"
 #include "presolve/classify.h"
 #include "support/netlib_files.h"
-#include "support/scratch_dir.h"
 #include "zorvan.h"
 
 namespace pdlptest {
@@ -54,32 +52,24 @@ TestLp twoByTwoLp() {
 }
 
 bool netlibLp(const std::string &name, TestLp *out) {
-  const zvtest::ScratchDir dir;
-  const std::string path = dir.path(name + ".mps");
-  if (!zvtest::gunzipFile(kNetlibDir + "/" + name + ".mps.gz", path)) return false;
-  ZV_context *zc = nullptr;
-  if (ZV_new(&zc) != 0) return false;
-  ZV_set_int_param_by_name(zc, "outlev", 0);
-  const bool loaded = ZV_load_mps_file(zc, path.c_str()) == 0;
-  if (loaded) {
-    finalizeModelStore(zc);
-    const LinearStore *lin = zc->model->linear;
-    TestLp lp;
-    for (int32_t j = 0; j < zc->app_n; ++j) lp.addVariable(zc->app_xLoBnds[j], zc->app_xUpBnds[j], 0.0);
-    for (int64_t k = 0; k < lin->nObjTerms; ++k) lp.cost[lin->objVars[k]] += lin->objCoefs[k];
-    lp.m = zc->app_m;
-    lp.cLower.assign(zc->app_cLoBnds, zc->app_cLoBnds + lp.m);
-    lp.cUpper.assign(zc->app_cUpBnds, zc->app_cUpBnds + lp.m);
-    for (int64_t k = 0; lp.m > 0 && k < lin->nConTerms; ++k) {
-      lp.rowIndex.push_back(lin->conRows[k]);
-      lp.colIndex.push_back(lin->conCols[k]);
-      lp.values.push_back(lin->conCoefs[k]);
-    }
-    lp.constant = zc->model->cste == nullptr ? 0.0 : *zc->model->cste;
-    *out = lp;
+  ZV_context *zc = zvtest::loadNetlibModel(kNetlibDir, name);
+  if (zc == nullptr) return false;
+  const LinearStore *lin = zc->model->linear;
+  TestLp lp;
+  for (int32_t j = 0; j < zc->app_n; ++j) lp.addVariable(zc->app_xLoBnds[j], zc->app_xUpBnds[j], 0.0);
+  for (int64_t k = 0; k < lin->nObjTerms; ++k) lp.cost[lin->objVars[k]] += lin->objCoefs[k];
+  lp.m = zc->app_m;
+  lp.cLower.assign(zc->app_cLoBnds, zc->app_cLoBnds + lp.m);
+  lp.cUpper.assign(zc->app_cUpBnds, zc->app_cUpBnds + lp.m);
+  for (int64_t k = 0; lp.m > 0 && k < lin->nConTerms; ++k) {
+    lp.rowIndex.push_back(lin->conRows[k]);
+    lp.colIndex.push_back(lin->conCols[k]);
+    lp.values.push_back(lin->conCoefs[k]);
   }
+  lp.constant = zc->model->cste == nullptr ? 0.0 : *zc->model->cste;
+  *out = lp;
   ZV_free(&zc);
-  return loaded;
+  return true;
 }
 
 bool netlibOptimum(const std::string &name, double *value) {

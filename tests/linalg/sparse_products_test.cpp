@@ -289,8 +289,8 @@ TEST(SparseProducts, DebugOneCountsCallsAndTimesSlots) {
 }  // namespace
 
 // Above the threading threshold the compressed-row products run in row
-// chunks: repeated runs on four threads agree bit for bit, and agree to
-// rounding with one thread and with the coordinate loops (a different code).
+// pieces: one, four and seven threads agree bit for bit, and agree to
+// rounding with the coordinate loops (a different code).
 TEST(SparseProducts, ThreadedProductsAreReproducible) {
   zvtest::ContextFixture zc;
   std::mt19937 gen(11);
@@ -317,17 +317,16 @@ TEST(SparseProducts, ThreadedProductsAreReproducible) {
     for (int32_t selection : {0, 1}) {
       SCOPED_TRACE(std::string(k.name) + " selection " + std::to_string(selection));
       zc->blasSelection = selection;
-      std::vector<double> one(ny, kNaN), four(ny, kNaN), again(ny, kNaN);
+      std::vector<double> one(ny, kNaN), four(ny, kNaN), seven(ny, kNaN);
       omp_set_num_threads(1);
       k.run(zc.get(), m, c, x.data(), one.data());
       omp_set_num_threads(4);
       k.run(zc.get(), m, c, x.data(), four.data());
-      k.run(zc.get(), m, c, x.data(), again.data());
-      EXPECT_EQ(four, again);
-      for (size_t i = 0; i < ny; ++i) {
-        EXPECT_NEAR(one[i], reference[i], 1e-12) << i;
-        EXPECT_NEAR(four[i], reference[i], 1e-12) << i;
-      }
+      omp_set_num_threads(7);
+      k.run(zc.get(), m, c, x.data(), seven.data());
+      EXPECT_EQ(four, one);
+      EXPECT_EQ(seven, one);
+      for (size_t i = 0; i < ny; ++i) EXPECT_NEAR(one[i], reference[i], 1e-12) << i;
     }
   }
   omp_set_num_threads(savedThreads);

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "context/model_finalize.h"
+#include "support/scratch_dir.h"
+
 namespace zvtest {
 
 bool gunzipFile(const std::string &from, const std::string &to) {
@@ -31,6 +34,21 @@ std::vector<std::string> netlibProblems(const std::string &dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+ZV_context *loadNetlibModel(const std::string &dir, const std::string &name) {
+  const ScratchDir scratch;
+  const std::string path = scratch.path(name + ".mps");
+  if (!gunzipFile(dir + "/" + name + ".mps.gz", path)) return nullptr;
+  ZV_context *zc = nullptr;
+  if (ZV_new(&zc) != 0) return nullptr;
+  ZV_set_int_param_by_name(zc, "outlev", 0);
+  if (ZV_load_mps_file(zc, path.c_str()) != 0) {
+    ZV_free(&zc);
+    return nullptr;
+  }
+  finalizeModelStore(zc);
+  return zc;
 }
 
 }  // namespace zvtest

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "zorvan.h"
+
 namespace zvtest {
 
 // Writes the uncompressed content of the gzip file `from` to `to`.
@@ -11,5 +13,10 @@ bool gunzipFile(const std::string &from, const std::string &to);
 
 // The problem names of the "<name>.mps.gz" files in `dir`, sorted.
 std::vector<std::string> netlibProblems(const std::string &dir);
+
+// A new context holding the LP "<name>.mps.gz" of `dir`, read and with its
+// model store finalised (outlev 0), or null when it cannot be read. The
+// caller frees it with ZV_free.
+ZV_context *loadNetlibModel(const std::string &dir, const std::string &name);
 
 }  // namespace zvtest

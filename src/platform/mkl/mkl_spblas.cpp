@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "linalg/scatter_scratch.h"
 #include "linalg/sparse_row_chunks.h"
 #include "testing/alloc_failure.h"
 
@@ -309,19 +310,19 @@ sparse_status_t diagonalOf(const sparse_matrix *b, int64_t n, double *d) {
   return SPARSE_STATUS_SUCCESS;
 }
 
-// A scattering product of m in row chunks (see linalg/sparse_row_chunks.h);
-// run(r0, r1, out) scatters rows r0 .. r1-1 into out. One chunk when the row
+// A scattering product of m in row pieces (see linalg/sparse_row_chunks.h);
+// run(r0, r1, out) scatters rows r0 .. r1-1 into out. One piece when the row
 // pointers are not one array or the partial results cannot be allocated.
 template <typename Rows>
 void scatterRows(const CsrView &m, int64_t ny, double *y, Rows run) {
   const bool oneArray = m.rows > 0 && m.end == m.start + 1;
-  int chunks = oneArray ? rowchunks::chunkCount(entryCount(m), ny) : 1;
-  double *partials = chunks > 1 ? allocArray<double>(int64_t(chunks - 1) * ny) : nullptr;
-  if (partials == nullptr) chunks = 1;
-  int64_t bounds[rowchunks::kMaxPieces + 1] = {0, m.rows};
-  if (chunks > 1) rowchunks::splitRows(rowchunks::pieceCount(chunks), m.rows, m.start, bounds);
-  rowchunks::scatterInChunks(chunks, bounds, ny, y, partials, run);
-  std::free(partials);
+  int pieces = oneArray ? rowchunks::scatterPieceCount(entryCount(m), ny) : 1;
+  double *partials = pieces > 1 ? rowchunks::acquireScratch(int64_t(pieces - 1) * ny) : nullptr;
+  if (partials == nullptr) pieces = 1;
+  int64_t bounds[rowchunks::kMaxScatterPieces + 1] = {0, m.rows};
+  if (pieces > 1) rowchunks::splitRows(pieces, m.rows, m.start, bounds);
+  rowchunks::scatterInPieces(pieces, bounds, ny, y, partials, run);
+  if (partials != nullptr) rowchunks::releaseScratch();
 }
 
 sparse_matrix *newHandle() {
@@ -412,17 +413,20 @@ sparse_status_t mkl_sparse_d_mv(sparse_operation_t operation, double alpha, cons
     const bool upper = descr.mode == SPARSE_FILL_MODE_UPPER;
     const bool unit = descr.diag == SPARSE_DIAG_UNIT;
     scatterRows(m, ny, y, [&](int64_t r0, int64_t r1, double *out) {
+      // Row i's own sum stays in a register (its scatters never reach it).
       for (int64_t i = r0; i < r1; ++i) {
-        if (unit) out[i] += alpha * x[i];
+        double yi = out[i];
+        if (unit) yi += alpha * x[i];
         for (int64_t p = m.first(i); p < m.last(i); ++p) {
           const int64_t j = m.col(p);
           if (j == i) {
-            if (!unit) out[i] += alpha * m.values[p] * x[i];
+            if (!unit) yi += alpha * m.values[p] * x[i];
           } else if ((j > i) == upper) {
-            out[i] += alpha * m.values[p] * x[j];
+            yi += alpha * m.values[p] * x[j];
             out[j] += alpha * m.values[p] * x[i];
           }
         }
+        out[i] = yi;
       }
     });
   } else if (isTransposed(operation)) {
