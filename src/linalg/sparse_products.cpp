@@ -1,7 +1,6 @@
 #include "linalg/sparse_products.h"
 
 #include "context/alloc.h"
-#include "linalg/scatter_scratch.h"
 #include "linalg/sparse_row_chunks.h"
 #include "linalg/threads.h"
 #include "linalg/timers.h"
@@ -94,16 +93,8 @@ template <typename Rows>
 void scatterProduct(ZV_context *zc, int64_t nrows, const int64_t *rowStart, int64_t ny,
                     double *y, Rows run) {
   const int pieces = rowchunks::scatterPieceCount(rowStart[nrows] - rowStart[0], ny);
-  int64_t bounds[rowchunks::kMaxScatterPieces + 1];
-  rowchunks::splitRows(pieces, nrows, rowStart, bounds);
-  if (pieces == 1) {
-    rowchunks::scatterInPieces(1, bounds, ny, y, nullptr, run);
-    return;
-  }
-  double *partials = rowchunks::acquireScratch(int64_t(pieces - 1) * ny);
-  if (partials == nullptr) reportOutOfMemory(zc);
-  rowchunks::scatterInPieces(pieces, bounds, ny, y, partials, run);
-  rowchunks::releaseScratch();
+  if (!rowchunks::scatterWithKeptScratch(pieces, nrows, rowStart, ny, y, run))
+    reportOutOfMemory(zc);
 }
 
 template <typename Col>

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "linalg/scatter_scratch.h"
+
 namespace rowchunks {
 
 // Products over fewer entries run on one thread (one piece).
@@ -90,6 +92,25 @@ void scatterInPieces(int pieces, const int64_t *bounds, int64_t ny, double *y, d
       y[c] = s;
     }
   }
+}
+
+// A scattering product of nrows rows in `pieces` pieces (rowStart as for
+// splitRows; not read for one piece), its partials in the calling thread's
+// kept scratch. False, with nothing run, when the partials cannot be had.
+template <typename Rows>
+bool scatterWithKeptScratch(int pieces, int64_t nrows, const int64_t *rowStart, int64_t ny,
+                            double *y, Rows run) {
+  if (pieces == 1) {
+    run(0, nrows, y);
+    return true;
+  }
+  double *partials = acquireScratch(int64_t(pieces - 1) * ny);
+  if (partials == nullptr) return false;
+  int64_t bounds[kMaxScatterPieces + 1];
+  splitRows(pieces, nrows, rowStart, bounds);
+  scatterInPieces(pieces, bounds, ny, y, partials, run);
+  releaseScratch();
+  return true;
 }
 
 // Rows run(r0, r1) piece by piece, each writing only its own rows of y (in

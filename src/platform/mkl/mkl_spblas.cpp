@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 
-#include "linalg/scatter_scratch.h"
 #include "linalg/sparse_row_chunks.h"
 #include "testing/alloc_failure.h"
 
@@ -316,13 +315,8 @@ sparse_status_t diagonalOf(const sparse_matrix *b, int64_t n, double *d) {
 template <typename Rows>
 void scatterRows(const CsrView &m, int64_t ny, double *y, Rows run) {
   const bool oneArray = m.rows > 0 && m.end == m.start + 1;
-  int pieces = oneArray ? rowchunks::scatterPieceCount(entryCount(m), ny) : 1;
-  double *partials = pieces > 1 ? rowchunks::acquireScratch(int64_t(pieces - 1) * ny) : nullptr;
-  if (partials == nullptr) pieces = 1;
-  int64_t bounds[rowchunks::kMaxScatterPieces + 1] = {0, m.rows};
-  if (pieces > 1) rowchunks::splitRows(pieces, m.rows, m.start, bounds);
-  rowchunks::scatterInPieces(pieces, bounds, ny, y, partials, run);
-  if (partials != nullptr) rowchunks::releaseScratch();
+  const int pieces = oneArray ? rowchunks::scatterPieceCount(entryCount(m), ny) : 1;
+  if (!rowchunks::scatterWithKeptScratch(pieces, m.rows, m.start, ny, y, run)) run(0, m.rows, y);
 }
 
 sparse_matrix *newHandle() {
