@@ -38,11 +38,12 @@ struct Operand {
 };
 
 // Columns kp1..kp2 of the front, rows r..nfront: in place when one layout
-// group holds them, else copied to buf by columns.
-Operand pivotColumns(const Ma57Front &f, int64_t kp1, int64_t kp2, int64_t r, double *buf) {
+// group holds them, else copied by columns to the front's scratch.
+Operand pivotColumns(const Ma57Front &f, int64_t kp1, int64_t kp2, int64_t r) {
   if (!f.compact || Ma57Front::groupStart(kp1) == Ma57Front::groupStart(kp2))
     return {&f.at(r, kp1), static_cast<int>(f.ld(kp1))};
   const int64_t rows = f.nfront - r + 1;
+  double *buf = f.scratch();
   for (int64_t k = kp1; k <= kp2; ++k)
     std::memcpy(buf + (k - kp1) * rows, &f.at(r, k), sizeof(double) * rows);
   return {buf, static_cast<int>(rows)};
@@ -188,7 +189,7 @@ class FrontEliminator {
     const int64_t slices = (last - be) / nbloc;
     const int64_t covered = be + slices * nbloc;
     if (slices > 0) {
-      const Operand piv = pivotColumns(f_, kp1, kp2, be + 1, f_.scratch());
+      const Operand piv = pivotColumns(f_, kp1, kp2, be + 1);
       auto pivRows = [&](int64_t r) { return piv.p + (r - be - 1); };
       sliceProducts(st_.zc, f_, piv, kp1, k, be, slices, nbloc, nass);
       if (nass < nfront) {
@@ -529,7 +530,7 @@ void ma57UpdateContribution(Ma57KernelState &st, Ma57Front &f) {
       if (pair) ++p;
     }
     const int64_t slices = mm / nb;
-    const Operand piv = pivotColumns(f, 1, npiv, nass + 1, f.scratch());
+    const Operand piv = pivotColumns(f, 1, npiv, nass + 1);
     sliceProducts(st.zc, f, piv, 1, static_cast<int>(npiv), nass, slices, nb, nfront);
     st.rinfo(5) += static_cast<double>(slices * (nb - 1) * nb * npiv);
     for (int64_t c = nass + 1 + slices * nb; c <= nfront; ++c) {
