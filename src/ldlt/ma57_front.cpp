@@ -129,22 +129,29 @@ class FrontEliminator {
     }
   }
 
+  // Fully summed column c (rows c..nfront) gains the column of pivot kk
+  // (multipliers down to nass, unscaled values below) times the pivot's
+  // saved row value in column c down to nass, and times its multiplier in
+  // row c below.
+  void addPivotColumn(int64_t kk, int64_t c) {
+    const int64_t nass = f_.nass, nfront = f_.nfront;
+    const double ack = f_.saved(kk, c), mck = a(c, kk);
+    double *col = &a(c, c);
+    const double *pk = &a(c, kk);
+    for (int64_t i = c; i <= nass; ++i) col[i - c] += pk[i - c] * ack;
+    for (int64_t i = nass + 1; i <= nfront; ++i) col[i - c] += pk[i - c] * mck;
+  }
+
   // Takes position p (= npiv+1) as a 1x1 pivot; updates block columns up to be.
   void take1x1(int64_t p, int64_t be) {
-    const int64_t nass = f_.nass, nfront = f_.nfront;
+    const int64_t nass = f_.nass;
     double dinv = 1.0 / a(p, p);
     a(p, p) = dinv;
     ++f_.npiv;
     ++st_.npivt;
     st_.rinfo(4) += 1;
     saveAndScaleRows(f_, p, false, p + 1, nass);
-    for (int64_t j = p + 1; j <= be; ++j) {
-      double ajp = f_.saved(p, j), mjp = a(j, p);
-      double *col = &a(j, j);
-      const double *piv = &a(j, p);
-      for (int64_t i = j; i <= nass; ++i) col[i - j] += piv[i - j] * ajp;
-      for (int64_t i = nass + 1; i <= nfront; ++i) col[i - j] += piv[i - j] * mjp;
-    }
+    for (int64_t j = p + 1; j <= be; ++j) addPivotColumn(p, j);
     countColumnsRight(p, 1, 2);
     countNegative(dinv < 0 ? 1 : 0);
   }
@@ -201,15 +208,8 @@ class FrontEliminator {
         });
       }
     }
-    for (int64_t c = covered + 1; c <= last; ++c) {
-      double *col = &a(c, c);
-      for (int64_t kk = kp1; kk <= kp2; ++kk) {
-        double ack = f_.saved(kk, c), mck = a(c, kk);
-        const double *pk = &a(c, kk);
-        for (int64_t i = c; i <= nass; ++i) col[i - c] += pk[i - c] * ack;
-        for (int64_t i = nass + 1; i <= nfront; ++i) col[i - c] += pk[i - c] * mck;
-      }
-    }
+    for (int64_t c = covered + 1; c <= last; ++c)
+      for (int64_t kk = kp1; kk <= kp2; ++kk) addPivotColumn(kk, c);
   }
 
   // The update of the fully summed columns be+1..nass with the pivots
