@@ -37,7 +37,7 @@ QpSubproblemRecord *recordOf(void *userParams) { return static_cast<QpSubproblem
 bool stopRequested(const ZV_context *outer) {
   if (outer->runStopRequested != 0) return true;
   const bool runClone = outer->isMultistartRun != 0 || outer->isMultiAlgRun != 0 || outer->isTunerRun != 0;
-  return runClone && outer->runControl != nullptr && runOwner(outer->runControl)->runStopRequested != 0;
+  return runClone && outer->runControl != nullptr && runStopRequestedOf(runOwner(outer->runControl));
 }
 
 // An outer Hessian the QP can be formed with: stored, quasi-Newton or L-BFGS.

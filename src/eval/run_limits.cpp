@@ -1,11 +1,10 @@
 #include "eval/run_limits.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "eval/eval_protocol.h"
-#include "linalg/timers.h"
 #include "multistart/ms_time_limit.h"
+#include "solve/multi_alg.h"
 #include "tuner/tuner_time_limit.h"
 
 namespace {
@@ -13,8 +12,7 @@ namespace {
 int stopOrOwnerLimit(const void *runControl, int (*ownerLimit)(ZV_context *)) {
   if (runControl == nullptr) return -500;
   ZV_context *owner = runOwner(runControl);
-  // The owner's flags are shared with the other sub-solves of its run.
-  if (__atomic_load_n(&owner->runStopRequested, __ATOMIC_ACQUIRE) != 0) return -504;
+  if (runStopRequestedOf(owner)) return -504;
   return ownerLimit(owner);
 }
 
@@ -57,8 +55,11 @@ int checkFiniteFC(ZV_context *zc, const double *f, const double *values, int cod
 }
 
 int multiAlgTimeLimit(ZV_context *parent) {
-  const double limit = std::min(parent->options.maxtime, parent->options.ma_maxtime_real);
-  if (timerElapsed(parent->timers, TIMER_SLOT_MULTIALG) < limit) return 0;
-  __atomic_store_n(&parent->runStopRequested, 1, __ATOMIC_RELEASE);
+  if (!multiAlgTimeReached(parent)) return 0;
+  requestRunStop(parent);
+  return multiAlgTimeLimitCode(parent);
+}
+
+int multiAlgTimeLimitCode(const ZV_context *parent) {
   return __atomic_load_n(&parent->multiAlgFeasibleFound, __ATOMIC_ACQUIRE) != 0 ? -401 : -411;
 }

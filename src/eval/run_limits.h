@@ -11,6 +11,13 @@ constexpr int TIMER_SLOT_MULTIALG = 33;
 // The context that owns a sub-solve: the first member of its run record.
 inline ZV_context *runOwner(const void *runControl) { return *static_cast<ZV_context *const *>(runControl); }
 
+// The owner's stop flag, read and raised by the sub-solves of its run from
+// several threads.
+inline bool runStopRequestedOf(const ZV_context *owner) {
+  return __atomic_load_n(&owner->runStopRequested, __ATOMIC_ACQUIRE) != 0;
+}
+inline void requestRunStop(ZV_context *owner) { __atomic_store_n(&owner->runStopRequested, 1, __ATOMIC_RELEASE); }
+
 // 0 to go on, else the code that ends the evaluation: -500 for a run clone
 // without its run record, -504 when the owner asked its sub-solves to stop,
 // or the owner's time-limit code (-401 / -411).
@@ -24,3 +31,6 @@ int checkFiniteFC(ZV_context *zc, const double *f, const double *values, int cod
 // Time limit of the multi-algorithm run owned by `parent`: 0, or -401 / -411
 // after setting parent->runStopRequested.
 int multiAlgTimeLimit(ZV_context *parent);
+// The code of a multi-algorithm run at its time limit: -401 once a slot
+// found a feasible point, else -411.
+int multiAlgTimeLimitCode(const ZV_context *parent);

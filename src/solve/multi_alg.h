@@ -13,6 +13,8 @@
 #include "solve/algorithm_registry.h"
 
 constexpr int kMultiAlgSlots = 4;
+// Code of a run whose clone cannot be made.
+constexpr int kMultiAlgNoClone = -600;
 // Values of ma_terminate (0, all, stops only when every slot has finished).
 constexpr int kMaTerminateOptimal = 1;
 constexpr int kMaTerminateFeasible = 2;
@@ -20,10 +22,9 @@ constexpr int kMaTerminateAny = 3;
 // Wall slot of the evaluation time, summed over the slots.
 constexpr int kMultiAlgEvalTimeSlot = 5;
 
-// One multi-algorithm run: the slots started and finished and the result
+// One multi-algorithm run: the slots finished and the result
 // kept so far, with the counts summed over the finished slots.
 struct MultiAlgRecord {
-  int started = 0;
   int finished = 0;
   int optimalFound = 0;
   int feasibleFound = 0;
@@ -46,8 +47,7 @@ struct MultiAlgRecord {
 // evaluation layer reads the owner from there).
 struct MultiAlgOutput {
   ZV_context *parent;
-  int debug;
-  int outlev;
+  // The slot's log; NULL when it is not written.
   FILE *log;
   // Whether slot logs are still written in this run (shared by all clones).
   std::atomic<int> *slotLogs;
@@ -99,6 +99,9 @@ void multiAlgRecordResult(ZV_context *parent, const MultiAlgResult &r, MultiAlgR
 double multiAlgElapsed(const ZV_context *parent);
 double multiAlgTimeLimitOf(const ZV_context *parent);
 bool multiAlgTimeReached(const ZV_context *parent);
+// Why the run stops now (ma_terminate met, every slot finished, the time
+// limit), as the line printed; NULL to go on.
+const char *multiAlgStopReason(const ZV_context *parent, const MultiAlgRecord &rec);
 // The stop decision of the run: when it stops, prints the reason (outlev >
 // 1), copies the kept result and the summed counts into the parent and
 // returns 1; 0 to go on.

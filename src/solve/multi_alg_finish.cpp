@@ -12,8 +12,7 @@
 
 namespace {
 
-constexpr int kTimeLimitFeasible = -401;
-constexpr int kTimeLimitInfeasible = -411;
+constexpr const char *kTimeLimitReason = "Multiple algorithms stopping, reached time limit.\n";
 
 void copyOut(const std::vector<double> &from, double *to) {
   if (to != nullptr) std::copy(from.begin(), from.end(), to);
@@ -62,26 +61,26 @@ double multiAlgTimeLimitOf(const ZV_context *parent) {
 
 bool multiAlgTimeReached(const ZV_context *parent) { return multiAlgElapsed(parent) >= multiAlgTimeLimitOf(parent); }
 
-int multiAlgFinish(ZV_context *parent, MultiAlgRecord *rec) {
+const char *multiAlgStopReason(const ZV_context *parent, const MultiAlgRecord &rec) {
   const int terminate = parent->options.ma_terminate;
-  const char *reason = nullptr;
-  if (terminate == kMaTerminateAny && rec->finished > 0) {
-    reason = "Multiple algorithms stopping after first completed solve.\n";
-  } else if (terminate == kMaTerminateOptimal && rec->optimalFound != 0) {
-    reason = "Multiple algorithms stopping, found local optimal solution.\n";
-  } else if (terminate == kMaTerminateFeasible && rec->feasibleFound != 0) {
-    reason = "Multiple algorithms stopping, found feasible solution estimate.\n";
-  } else if (rec->finished >= kMultiAlgSlots) {
-    reason = "Multiple algorithms stopping, all solves have completed.\n";
-  } else if (multiAlgTimeReached(parent)) {
-    if (rec->bestReturnCode != 0) {
-      const bool feasible = __atomic_load_n(&parent->multiAlgFeasibleFound, __ATOMIC_ACQUIRE) != 0;
-      rec->bestReturnCode = feasible ? kTimeLimitFeasible : kTimeLimitInfeasible;
-    }
-    reason = "Multiple algorithms stopping, reached time limit.\n";
-  } else {
-    return 0;
+  if (terminate == kMaTerminateAny && rec.finished > 0) {
+    return "Multiple algorithms stopping after first completed solve.\n";
   }
+  if (terminate == kMaTerminateOptimal && rec.optimalFound != 0) {
+    return "Multiple algorithms stopping, found local optimal solution.\n";
+  }
+  if (terminate == kMaTerminateFeasible && rec.feasibleFound != 0) {
+    return "Multiple algorithms stopping, found feasible solution estimate.\n";
+  }
+  if (rec.finished >= kMultiAlgSlots) return "Multiple algorithms stopping, all solves have completed.\n";
+  if (multiAlgTimeReached(parent)) return kTimeLimitReason;
+  return nullptr;
+}
+
+int multiAlgFinish(ZV_context *parent, MultiAlgRecord *rec) {
+  const char *reason = multiAlgStopReason(parent, *rec);
+  if (reason == nullptr) return 0;
+  if (reason == kTimeLimitReason && rec->bestReturnCode != 0) rec->bestReturnCode = multiAlgTimeLimitCode(parent);
   if (parent->options.outlev > 1) logMessage(parent, "%s", reason);
   copyResult(parent, *rec);
   return 1;

@@ -8,6 +8,7 @@
 #include "context/array_copy.h"
 #include "context/clone.h"
 #include "context/fatal_error.h"
+#include "eval/run_limits.h"
 #include "options/param_copy.h"
 #include "output/message.h"
 #include "solve/multi_alg.h"
@@ -16,14 +17,9 @@
 
 namespace {
 
-constexpr int kNoClone = -600;
 constexpr int kSolveTimeSlot = 0;
 
 bool stopped(const MultiAlgRun *run) { return run->stop.load(std::memory_order_acquire) != 0; }
-
-bool parentStopRequested(const ZV_context *parent) {
-  return __atomic_load_n(&parent->runStopRequested, __ATOMIC_ACQUIRE) != 0;
-}
 
 void openSlotLog(ZV_context *parent, int slot, MultiAlgRun *run, MultiAlgWorker *w) {
   MultiAlgOutput &out = w->output;
@@ -33,7 +29,6 @@ void openSlotLog(ZV_context *parent, int slot, MultiAlgRun *run, MultiAlgWorker 
   std::snprintf(name, sizeof name, "zorvan_ma_%d.log", slot + 1);
   out.log = openOutdirFile(w->clone, name, 1, 0);
   if (out.log != nullptr) return;
-  out.outlev = 0;
   if (run->slotLogs.exchange(0) == 1) logMessage(parent, "*** Could not open 'zorvan_ma.log' for output.\n");
 }
 
@@ -107,28 +102,18 @@ MultiAlgResult solveSlot(MultiAlgRun *run, MultiAlgWorker *w) {
 }
 
 void printRow(ZV_context *parent, int slot, const MultiAlgResult &r) {
-#pragma omp critical(maprint)
   logMessage(parent, "%8u  %8d  %14.6e %11.3e %11.3e %10.3f\n", static_cast<unsigned>(slot + 1), r.rc, r.objective,
              r.absFeasError, r.absOptError, r.seconds);
 }
 
-bool stopRuleMet(const ZV_context *parent, const MultiAlgRecord &rec) {
-  const int terminate = parent->options.ma_terminate;
-  return terminate == kMaTerminateAny || (terminate == kMaTerminateOptimal && rec.optimalFound != 0) ||
-         (terminate == kMaTerminateFeasible && rec.feasibleFound != 0) || rec.finished >= kMultiAlgSlots ||
-         multiAlgTimeReached(parent);
-}
-
 void stopRun(ZV_context *parent, MultiAlgRun *run) {
-  __atomic_store_n(&parent->runStopRequested, 1, __ATOMIC_RELEASE);
+  requestRunStop(parent);
   run->stop.store(1, std::memory_order_release);
 }
 
 void runSlot(ZV_context *parent, int slot, MultiAlgRun *run, MultiAlgWorker *w) {
   ZV_context *clone = w->clone;
   openSlotLog(parent, slot, run, w);
-#pragma omp critical(trialctr)
-  run->record.started += 1;
   setCloneOptions(parent, slot, clone);
   if (parent->options.outlev > 1 && run->slotLogs.load() != 0 && w->output.log != nullptr) {
     logMessage(clone, "\n");
@@ -143,17 +128,13 @@ void runSlot(ZV_context *parent, int slot, MultiAlgRun *run, MultiAlgWorker *w) 
   {
     try {
       if (!stopped(run)) {
-        if (!parentStopRequested(parent)) printRow(parent, slot, r);
+        if (!runStopRequestedOf(parent)) printRow(parent, slot, r);
         multiAlgRecordResult(parent, r, &run->record);
-        if (stopRuleMet(parent, run->record)) {
-          parent->solveState = SOLVE_STATE_DONE;
-          stopRun(parent, run);
-        }
+        if (multiAlgStopReason(parent, run->record) != nullptr) stopRun(parent, run);
       }
     } catch (...) {
-      multiAlgFail(parent, run, kNoClone);
+      multiAlgFail(parent, run, kMultiAlgNoClone);
     }
-#pragma omp flush
   }
 }
 
@@ -173,14 +154,14 @@ void multiAlgFail(ZV_context *parent, MultiAlgRun *run, int code) {
 
 int multiAlgPuts(const char *text, void *output) {
   const auto *out = static_cast<const MultiAlgOutput *>(output);
-  if (out->log == nullptr || out->outlev == 0 || out->slotLogs->load() == 0) return 0;
+  if (out->log == nullptr || out->slotLogs->load() == 0) return 0;
   std::fputs(text, out->log);
   std::fflush(out->log);
   return 0;
 }
 
 bool multiAlgMakeWorker(ZV_context *parent, MultiAlgRun *run, MultiAlgWorker *w) {
-  w->output = MultiAlgOutput{parent, parent->options.debug, parent->options.outlev, nullptr, &run->slotLogs};
+  w->output = MultiAlgOutput{parent, nullptr, &run->slotLogs};
   try {
     // The output record is the clone's user pointer too: the final report
     // finds the run's owner through it.
@@ -206,20 +187,19 @@ void multiAlgReleaseWorker(MultiAlgWorker *w) {
 }
 
 int multiAlgOnePass(ZV_context *parent, int slot, MultiAlgRun *run, MultiAlgWorker *w) {
-#pragma omp flush
   if (stopped(run)) return 0;
   try {
     runSlot(parent, slot, run, w);
   } catch (const ZvFatalError &e) {
     multiAlgFail(parent, run, e.code);
   } catch (...) {
-    multiAlgFail(parent, run, kNoClone);
+    multiAlgFail(parent, run, kMultiAlgNoClone);
   }
   try {
     closeSlotLog(w);
     freeSolveWork(w->clone);
   } catch (...) {
-    multiAlgFail(parent, run, kNoClone);
+    multiAlgFail(parent, run, kMultiAlgNoClone);
   }
   return 0;
 }

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kNoClone = -600;
 constexpr int kDebugExecution = 2;
 
 void printHeader(ZV_context *parent, int threads) {
@@ -30,7 +29,7 @@ void runSerial(ZV_context *parent, MultiAlgRun *run) {
   printHeader(parent, 1);
   MultiAlgWorker w;
   if (!multiAlgMakeWorker(parent, run, &w)) {
-    multiAlgFail(parent, run, kNoClone);
+    multiAlgFail(parent, run, kMultiAlgNoClone);
     return;
   }
   for (int slot = 0; slot < kMultiAlgSlots; ++slot) multiAlgOnePass(parent, slot, run, &w);
@@ -44,12 +43,12 @@ void multiAlgParallelBody(ZV_context *parent, MultiAlgRun *run) {
     try {
       printHeader(parent, omp_get_num_threads());
     } catch (...) {
-      multiAlgFail(parent, run, kNoClone);
+      multiAlgFail(parent, run, kMultiAlgNoClone);
     }
   }
 #pragma omp barrier
   MultiAlgWorker w;
-  if (!multiAlgMakeWorker(parent, run, &w)) multiAlgFail(parent, run, kNoClone);
+  if (!multiAlgMakeWorker(parent, run, &w)) multiAlgFail(parent, run, kMultiAlgNoClone);
   // Every clone exists (or the run has failed) before a slot starts.
 #pragma omp barrier
 #pragma omp for schedule(dynamic, 1)
@@ -80,8 +79,8 @@ int multiAlgSolveRun(ZV_context *parent, const SolveCallArgs &) {
     }
     if (run.slotLogs.load() == 0) parent->options.ma_outsub = 0;
     const int failure = run.failure.load();
-    if (failure == kNoClone) {
-      parent->returnCode = kNoClone;
+    if (failure == kMultiAlgNoClone) {
+      parent->returnCode = kMultiAlgNoClone;
     } else if (failure != 0) {
       parent->solveState = SOLVE_STATE_DONE;
       throw ZvFatalError{failure};
