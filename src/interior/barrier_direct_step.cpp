@@ -44,11 +44,14 @@ bool factorWithInertiaControl(ZV_context *zc) {
 }
 
 // Newton step: K [stepDir; -dualStep] = -[objGrad - J^T lambda; conResid].
+// The predictor of a predictor-corrector step and the convex initial point
+// drop the barrier term of the slacks (pure affine scaling, target 0); the
+// correctors add the centering target.
 void solveNewtonStep(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
   const int32_t np = bs->numPrimal, nd = bs->numDual, nv = bs->numVars;
   double *rhs = bs->kktVectors[0];
-  if (convexInitialPoint(zc)) {
+  if (bs->pcActive || convexInitialPoint(zc)) {
     std::copy(bs->objGrad, bs->objGrad + nv, rhs);
     std::fill(rhs + nv, rhs + np, 0.0);
   } else {

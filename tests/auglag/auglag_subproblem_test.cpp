@@ -178,8 +178,12 @@ TEST(AugLagrSubproblem, LimitedCloneIsAcceptedWithoutRetry) {
         z->nIters = 3;
         z->resolvedMaxit = 4;  // the clone gets one iteration
         z->absFeasError = 0.0;
-        al->sigma = 1000.0;  // a subproblem the clone needs several iterations for
+        al->sigma = 1000.0;
         al->prevFeasErr = 1e6;
+        // A predictor-corrector step solves this small subproblem at once; the
+        // monotone barrier rule makes the clone need several iterations.
+        ASSERT_EQ(augLagrBuildSubproblem(z), 0);
+        ASSERT_EQ(ZV_set_int_param(al->subContext, ZV_PARAM_BAR_MURULE, ZV_BAR_MURULE_MONOTONE), 0);
         const int rc = augLagrSolveSubproblem(z);
         int cloneMaxit = 0;
         ZV_get_int_param(al->subContext, ZV_PARAM_MAXIT, &cloneMaxit);

@@ -274,6 +274,31 @@ TEST(DirectStep, MehrotraRulesLeaveSigmaAlone) {
   }
 }
 
+// Every predictor-corrector rule starts from the affine-scaling predictor:
+// the Newton step of the barrier KKT conditions without the barrier term of
+// the slacks, so its linearised complementarity lambda ds + s dlambda =
+// -lambda s aims at 0 and the correctors alone bring the centering target.
+TEST(DirectStep, PredictorIsTheAffineScalingStep) {
+  for (int rule : {ZV_BAR_MURULE_PROBING, ZV_BAR_MURULE_DAMPMPC, ZV_BAR_MURULE_FULLMPC, ZV_BAR_MURULE_QUALITY}) {
+    SCOPED_TRACE(rule);
+    onCentredSmallQp(rule, [&](ZV_context *z, BarrierState *bs) {
+      const int np = bs->numPrimal, nd = bs->numDual;
+      Vec rhs(static_cast<size_t>(np) + nd, 0.0);
+      for (int j = 0; j < bs->numVars; ++j) rhs[j] = -bs->objGrad[j];
+      for (int64_t k = 0; k < bs->jacNnz; ++k) rhs[bs->jacCol[k]] += bs->jacValues[k] * bs->lambda[bs->jacRow[k]];
+      for (int i = 0; i < nd; ++i) rhs[np + i] = -bs->conResid[i];
+      barrierDirectStep(z, 0);
+      ASSERT_EQ(bs->pcActive, 1);
+      const Vec d(bs->directPrimal[2], bs->directPrimal[2] + np), dl(bs->directRow[0], bs->directRow[0] + nd);
+      EXPECT_LE(barrierKktResidual(z, d, dl, nullptr, &rhs), 1e-10);
+      for (int32_t i = 0; i < bs->numSlacks; ++i) {
+        const int32_t p = slackPosition(z, i), q = slackMultiplierIndex(z, i);
+        const double s = bs->x[p], l = bs->lambda[q];
+        EXPECT_NEAR((l * s * d[p] + s * dl[q]) / (l * s), -1.0, 1e-8) << "slack " << i;
+      }
+    });
+  }
+}
 
 // A factorisation that fails (MA57 analysis with ICNTL(6) 4) is never read as
 // the right inertia, and an exempt model (here marked linear) does not step

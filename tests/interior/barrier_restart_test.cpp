@@ -63,7 +63,7 @@ TEST(BarrierRestart, Hs071RestartsOnItsBudgetAndStillSolves) {
     zvtest::OutputCapture out(zc.get());
     const IntSettings settings{{ZV_PARAM_OUTLEV, 2},
                                {ZV_PARAM_RESTARTS, restarts},
-                               {ZV_PARAM_RESTARTS_MAXIT, 3},
+                               {ZV_PARAM_RESTARTS_MAXIT, 1},
                                {ZV_PARAM_DEBUG, 1}};
     const int rc = solveRuns(zc.get(), settings, [](ZV_context *z, BarrierState *, int) { barrierSolveRun(z, 0); });
     EXPECT_EQ(rc, 0) << out.text();

@@ -26,7 +26,7 @@ TEST(RestartSolve, Hs071RestartsOnItsBudgetAndStillSolves) {
     ContextFixture zc;
     zvtest::buildHs071(zc.get());
     setInt(zc.get(), "restarts", restarts);
-    setInt(zc.get(), "restarts_maxit", 3);
+    setInt(zc.get(), "restarts_maxit", 1);
     setInt(zc.get(), "debug", 1);
     ZV_SOLVE_OR_SKIP(out, zc.get(), 4, 2);
     EXPECT_EQ(out.rc, 0) << out.log;
@@ -73,6 +73,7 @@ TEST(RestartSolve, ConeRunRestartsWithoutConeIdentification) {
     ContextFixture zc;
     zvtest::buildConeRestart(zc.get(), blocks);
     setInt(zc.get(), "bar_maxrefactor", 0);
+    setInt(zc.get(), "bar_murule", 6);  // the quality rule's direct step is rejected: CG is asked for
     ZV_SOLVE_OR_SKIP(out, zc.get(), 3 * blocks, blocks);
     EXPECT_TRUE(holds(out.log, "WARNING: CG invoked when conic_enable=yes.\n"
                                "         Restarting (without cone identification).\n"))

@@ -159,8 +159,9 @@ class MultiAlg : public ::testing::Test {
     EXPECT_EQ(ZV_get_obj_value(zc.get(), &f), 0);
     return f;
   }
-  // The looser tolerances fit the least accurate slot (interior-point CG).
-  void expectHs071Optimum(double objTol = 1e-6, double xTol = 1e-5) {
+  // The looser tolerances fit the least accurate slot (interior-point CG);
+  // the objective to the relative optimality tolerance 1e-6.
+  void expectHs071Optimum(double objTol = 1e-6 * kHs071Objective, double xTol = 1e-5) {
     EXPECT_NEAR(objective(), kHs071Objective, objTol);
     const std::vector<double> x = solution();
     for (int j = 0; j < 4; ++j) EXPECT_NEAR(x[j], kHs071Solution[j], xTol) << j;

@@ -44,9 +44,9 @@ SolveOutcome solveAndCollect(ZV_context *zc, int n, int m) {
   return out;
 }
 
-void expectOptimum(const SolveOutcome &out, const KnownModel &known, double xTol) {
+void expectOptimum(const SolveOutcome &out, const KnownModel &known, double xTol, double fTol) {
   EXPECT_EQ(out.rc, 0) << out.log;
-  EXPECT_LE(std::fabs(out.f - known.f), 1e-6 * std::max(1.0, std::fabs(known.f))) << out.f;
+  EXPECT_LE(std::fabs(out.f - known.f), fTol * std::max(1.0, std::fabs(known.f))) << out.f;
   for (size_t j = 0; j < known.x.size() && j < out.x.size(); ++j) {
     EXPECT_NEAR(out.x[j], known.x[j], xTol) << "x" << j;
   }

@@ -40,7 +40,7 @@ struct SolutionRead {
 };
 SolutionRead solveAndRead(ZV_context *zc);
 
-// rc 0, f within 1e-6 (relative, at least absolute) and x within xTol.
-void expectOptimum(const SolveOutcome &out, const KnownModel &known, double xTol = 1e-4);
+// rc 0, f within fTol (relative, at least absolute) and x within xTol.
+void expectOptimum(const SolveOutcome &out, const KnownModel &known, double xTol = 1e-4, double fTol = 1e-6);
 
 }  // namespace zvtest
