@@ -96,6 +96,7 @@ void crossoverExit(ZV_context *zc, ActiveSetState &as) {
     restoreActiveSetSavedIterate(zc);
     zc->returnCode = zc->crossoverStartRC;
   }
+  as.crossoverExitCode = zc->returnCode;
   as.crossoverFailed = 1;
 }
 

@@ -32,7 +32,7 @@ struct Outcome : zvtest::SolutionRead {
   std::string log;
 };
 
-Outcome solveHs071(int crossIt, int gaCode) {
+Outcome solveHs071(int hessopt, int crossIt, int gaCode) {
   zvtest::ContextFixture ctx;
   zvtest::OutputCapture out(ctx.get());
   FailingDerivatives derivatives{&out, gaCode};
@@ -40,25 +40,31 @@ Outcome solveHs071(int crossIt, int gaCode) {
   EXPECT_EQ(ZV_set_int_param(ctx.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_BAR_DIRECT), 0);
   EXPECT_EQ(ZV_set_int_param(ctx.get(), ZV_PARAM_BAR_MAXCROSSIT, crossIt), 0);
   EXPECT_EQ(ZV_set_int_param(ctx.get(), ZV_PARAM_OUTLEV, 2), 0);
+  EXPECT_EQ(ZV_set_int_param(ctx.get(), ZV_PARAM_HESSOPT, hessopt), 0);
   Outcome r;
   static_cast<zvtest::SolutionRead &>(r) = zvtest::solveAndRead(ctx.get());
   r.log = out.text();
   return r;
 }
 
+// With finite-difference Hessian products the first failing evaluation is
+// that of a product; with the exact Hessian, that of the accepted trial.
 TEST(CrossoverEvalFailure, FailingDerivativesReturnTheInteriorPointResult) {
-  const Outcome ip = solveHs071(0, 0);
-  ASSERT_EQ(ip.rc, 0) << ip.log;
-  ASSERT_GT(ip.x[0], 1.0);  // strictly inside: a crossover would move it
-  for (int code : {-1, -502}) {  // a routine error, undefined derivatives
-    SCOPED_TRACE(code);
-    const Outcome r = solveHs071(3, code);
-    EXPECT_NE(r.log.find("Starting crossover mode...\n"), std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("Crossover mode unable to improve solution.\n"), std::string::npos) << r.log;
-    EXPECT_EQ(r.rc, ip.rc) << r.log;
-    EXPECT_EQ(r.x, ip.x);
-    EXPECT_EQ(r.f, ip.f);
-    EXPECT_EQ(r.lambda, ip.lambda);
+  for (int hessopt : {ZV_HESSOPT_EXACT, ZV_HESSOPT_PRODUCT_FINDIFF}) {
+    SCOPED_TRACE("hessopt " + std::to_string(hessopt));
+    const Outcome ip = solveHs071(hessopt, 0, 0);
+    ASSERT_EQ(ip.rc, 0) << ip.log;
+    ASSERT_GT(ip.x[0], 1.0);  // strictly inside: a crossover would move it
+    for (int code : {-1, -502}) {  // a routine error, undefined derivatives
+      SCOPED_TRACE(code);
+      const Outcome r = solveHs071(hessopt, 3, code);
+      EXPECT_NE(r.log.find("Starting crossover mode...\n"), std::string::npos) << r.log;
+      EXPECT_NE(r.log.find("Crossover mode unable to improve solution.\n"), std::string::npos) << r.log;
+      EXPECT_EQ(r.rc, ip.rc) << r.log;
+      EXPECT_EQ(r.x, ip.x);
+      EXPECT_EQ(r.f, ip.f);
+      EXPECT_EQ(r.lambda, ip.lambda);
+    }
   }
 }
 
