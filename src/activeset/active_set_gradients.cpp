@@ -1,7 +1,8 @@
 // First derivatives for the active-set method at a point: the application
 // gradient and Jacobian are checked for undefined values, then the presolved
 // gradient is copied out and the one-sided column copy of the Jacobian is
-// rebuilt (complementarity rows appended). Outcome 0, or 1 with -502.
+// rebuilt (complementarity rows appended). Outcome 0, or 1 with -502. In a
+// crossover a failed derivative routine gives 0 with its negative code.
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +16,7 @@
 namespace {
 
 const char kNoProgress[] = "       No further progress can be made.\n";
+constexpr int32_t kRoutineFailure = -500, kHostStop = -504;
 
 bool hasName(char **names, int32_t i) { return names != nullptr && names[i] != nullptr; }
 
@@ -56,12 +58,22 @@ int evalActiveSetGradients(ZV_context *zc, ActiveSetState &as, const double *x, 
   zc->solveState = EVALGA;
   if (!(zc->nGAEvals > 0 && zc->pre_isLinear != 0)) {
     std::copy(x, x + n, zc->pre_x);
-    if (evaluateGradientsAtPresolvedPoint(zc) == 0 && zc->crossoverMode == 0) return 1;
+    const bool evaluated = evaluateGradientsAtPresolvedPoint(zc) != 0;
+    if (!evaluated && zc->crossoverMode == 0) return 1;
+    // A crossover goes on past a failed routine (not a stop request): the
+    // caller sees its code.
+    const int32_t routineCode = zc->returnCode;
+    zc->returnCode = 0;
     checkAppGradient(zc);
     checkAppJacobian(zc);
-    if (zc->returnCode < 0) {
+    if (zc->returnCode < 0 || (evaluated && routineCode < 0) || routineCode == kHostStop) {
+      if (zc->returnCode >= 0) zc->returnCode = routineCode;
       zc->solveState = SOLVE_STATE_DONE;
       return 1;
+    }
+    if (!evaluated) {
+      zc->returnCode = routineCode < 0 ? routineCode : kRoutineFailure;
+      return 0;
     }
   }
   OneSidedRowForm &rows = as.rows;

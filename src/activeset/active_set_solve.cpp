@@ -167,6 +167,8 @@ bool reportIteration(ZV_context *zc, ActiveSetState &as) {
 
 void finishRun(ZV_context *zc, ActiveSetState &as, bool copyIterate) {
   if (copyIterate && as.crossoverFailed == 0) copyAcceptedIterate(zc, as);
+  // The failing step that ended a crossover after its exit keeps the exit's code.
+  if (copyIterate && as.crossoverFailed != 0) zc->returnCode = as.crossoverExitCode;
   zc->nIters = as.iterationCount;
   if (as.iterationCount > 0 && zc->options.outlev == 2 && as.loop.lastLoggedIter != as.iterationCount &&
       as.misqpMode == 0) {

@@ -186,6 +186,7 @@ struct ActiveSetState {
   // The end-of-iteration repairs of the multipliers and the crossover exit.
   int32_t gradUpdateAllowed = 0, finalLpAllowed = 0, stationaryStart = 0;
   int32_t crossoverIters = 0, crossoverFailed = 0, currentFeasible = 0;
+  int32_t crossoverExitCode = 0;  // the code the crossover exit decided
   // EQP arrays: working-set multipliers (nActive), multipliers per row and
   // bound (nRows + n), the KKT right-hand side (n + nActive), the projected
   // CG's vectors.

@@ -2,7 +2,8 @@
 // point, the ratio of actual to predicted reduction of the l1 merit
 // function, acceptance (derivatives at the new point), and the fallbacks of
 // a rejection: the evaluation limit (-402/-412 with the last accepted
-// iterate), one second-order correction, then the final rejection.
+// iterate), one second-order correction, then the final rejection. A
+// crossover whose derivatives fail at the trial ends with its exit.
 // Outcome AS_STEP_READY (accepted or rejected), or AS_STEP_FATAL.
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "activeset/active_set_derivatives.h"
 #include "activeset/active_set_loop.h"
 #include "activeset/active_set_loop_helpers.h"
+#include "activeset/final_multipliers.h"
 #include "activeset/one_sided_rows.h"
 #include "activeset/penalty_merit.h"
 #include "activeset/sqp_step.h"
@@ -133,10 +135,15 @@ int runActiveSetTrial(ZV_context *zc, ActiveSetState &as) {
         movePreviousDerivatives(zc, as);
         return AS_STEP_READY;
       }
-      // Derivatives the method cannot use: the trial counts as failed.
+      // Derivatives the method cannot use: the trial counts as failed, and
+      // a crossover gives up with the interior-point result.
       L.evalOk = 0;
       L.ared = L.ratio = -1.0;
-      if (zc->crossoverMode != 0) as.crossoverFailed = 1;
+      if (zc->crossoverMode != 0) {
+        crossoverExit(zc, as);
+        zc->solveState = SOLVE_STATE_DONE;
+        return AS_STEP_FATAL;
+      }
     }
     const int32_t maxfevals = zc->options.maxfevals;
     if (maxfevals > 0 && zc->nFCEvals >= maxfevals) {

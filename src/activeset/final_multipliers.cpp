@@ -71,18 +71,6 @@ void rowsToConstraintMultipliers(ZV_context *zc, ActiveSetState &as) {
   splitToConMultipliers(zc, as.rows, in, zc->pre_l, nullptr, nullptr);
 }
 
-void crossoverExit(ZV_context *zc, ActiveSetState &as) {
-  if (as.crossoverFailed != 0) return;
-  if (mixedIntegerSubcontext(zc) && zc->crossoverStartRC <= kInfeasibleCodes && as.currentFeasible != 0 &&
-      as.feasError < kNodeFeasTol) {
-    zc->returnCode = kNodeFeasibleCode;
-  } else {
-    restoreActiveSetSavedIterate(zc);
-    zc->returnCode = zc->crossoverStartRC;
-  }
-  as.crossoverFailed = 1;
-}
-
 }  // namespace
 
 void restoreActiveSetSavedIterate(ZV_context *zc) {
@@ -97,6 +85,19 @@ void restoreActiveSetSavedIterate(ZV_context *zc) {
   zc->returnCode = code;
   std::copy(zc->pre_x, zc->pre_x + zc->pre_n, as.x);
   as.savedObjective = zc->pre_f;
+}
+
+void crossoverExit(ZV_context *zc, ActiveSetState &as) {
+  if (as.crossoverFailed != 0) return;
+  if (mixedIntegerSubcontext(zc) && zc->crossoverStartRC <= kInfeasibleCodes && as.currentFeasible != 0 &&
+      as.feasError < kNodeFeasTol) {
+    zc->returnCode = kNodeFeasibleCode;
+  } else {
+    restoreActiveSetSavedIterate(zc);
+    zc->returnCode = zc->crossoverStartRC;
+  }
+  as.crossoverExitCode = zc->returnCode;
+  as.crossoverFailed = 1;
 }
 
 void computeFinalMultipliers(ZV_context *zc) {

@@ -12,3 +12,8 @@ void computeFinalMultipliers(ZV_context *zc);
 // Moves the method to the saved iterate: restored, evaluated there, the
 // presolved point copied into x and its objective into savedObjective.
 void restoreActiveSetSavedIterate(ZV_context *zc);
+
+// The end of a failed crossover, once: a node of the mixed-integer search
+// that found itself feasible keeps its point with -102; otherwise the saved
+// interior-point iterate and code come back. Sets crossoverFailed.
+void crossoverExit(ZV_context *zc, ActiveSetState &as);

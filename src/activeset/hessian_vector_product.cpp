@@ -2,11 +2,13 @@
 // the stored (exact or dense quasi-Newton) matrix, differences of Lagrangian
 // gradients, the host's product, the compact L-BFGS matrix or the
 // Gauss-Newton J^T J. Outcome 0, or 1 when an evaluation failed or a value
-// was not finite (-502, solve state 5).
+// was not finite (-502, solve state 5). A failed difference gradient in a
+// crossover first takes the crossover exit.
 #include <algorithm>
 #include <cmath>
 
 #include "activeset/active_set_derivatives.h"
+#include "activeset/final_multipliers.h"
 #include "activeset/lbfgs.h"
 #include "activeset/presolved_evaluation.h"
 #include "eval/eval_protocol.h"
@@ -26,7 +28,14 @@ int finiteDifferenceProduct(ZV_context *zc, ActiveSetState &as, int32_t n, const
     return 0;
   }
   finDiffHvPoint(zc, n, x, v, zc->pre_x, &as.fdEpsilon);
-  if (evaluateGradientsAtPresolvedPoint(zc) == 0 && zc->crossoverMode == 0) return 1;
+  if (evaluateGradientsAtPresolvedPoint(zc) == 0) {
+    // A crossover whose derivatives fail gives up with the interior-point result.
+    if (zc->crossoverMode != 0) {
+      crossoverExit(zc, as);
+      zc->solveState = SOLVE_STATE_DONE;
+    }
+    return 1;
+  }
   for (int32_t i = 0; i < n; ++i) {
     const double g = zc->pre_objGrad[i];
     if (!std::isfinite(g)) {

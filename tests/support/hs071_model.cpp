@@ -77,7 +77,7 @@ int hs071HessianCallback(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalRe
 }
 
 void buildHs071Model(ZV_context *zc, bool names, bool leadingRow, bool hessian, ZV_eval_routine fc,
-                     void *fcUserParams) {
+                     void *fcUserParams, ZV_eval_routine ga) {
   const int first = leadingRow ? 1 : 0;
   ASSERT_EQ(ZV_add_vars(zc, 4, nullptr), 0);
   ASSERT_EQ(ZV_set_var_lobnds_all(zc, std::vector<double>(4, 1.0).data()), 0);
@@ -107,7 +107,7 @@ void buildHs071Model(ZV_context *zc, bool names, bool leadingRow, bool hessian, 
   }
   const int gv[] = {0, 1, 2, 3}, jv[] = {0, 1, 2, 3, 0, 1, 2, 3};
   const int jc[] = {first, first, first, first, first + 1, first + 1, first + 1, first + 1};
-  ASSERT_EQ(ZV_set_cb_grad(zc, cb, 4, gv, 8, jc, jv, hs071Ga), 0);
+  ASSERT_EQ(ZV_set_cb_grad(zc, cb, 4, gv, 8, jc, jv, ga != nullptr ? ga : hs071Ga), 0);
   if (!hessian) return;
   ASSERT_FALSE(leadingRow);  // the Hessian reads the multipliers of rows 0 and 1
   ASSERT_EQ(ZV_set_cb_hess(zc, cb, 10, kHessRow, kHessCol, hs071HessianCallback), 0);

@@ -21,8 +21,9 @@ int hs071HessianCallback(ZV_context_ptr zc, EvalCallback *cb, EvalRequest *rq, E
 // the presolved constraints are the host's rows 1 and 2). With hessian,
 // the Hessian of the Lagrangian and its products come from a callback too.
 // A given fc routine evaluates the objective and constraints instead of the
-// model's own, with fcUserParams as the callback's user pointer.
+// model's own, with fcUserParams as the callback's user pointer; a given ga
+// routine the first derivatives likewise.
 void buildHs071Model(ZV_context *zc, bool names = false, bool leadingRow = false, bool hessian = false,
-                     ZV_eval_routine fc = nullptr, void *fcUserParams = nullptr);
+                     ZV_eval_routine fc = nullptr, void *fcUserParams = nullptr, ZV_eval_routine ga = nullptr);
 
 }  // namespace zvtest
