@@ -3,7 +3,7 @@
 // function, acceptance (derivatives at the new point), and the fallbacks of
 // a rejection: the evaluation limit (-402/-412 with the last accepted
 // iterate), one second-order correction, then the final rejection. A
-// crossover whose derivatives fail at the trial ends with its exit.
+// crossover whose routines fail at the trial ends with its exit.
 // Outcome AS_STEP_READY (accepted or rejected), or AS_STEP_FATAL.
 #include <algorithm>
 #include <cmath>
@@ -40,7 +40,16 @@ void clampIntoBounds(const ZV_context *zc, double *x) {
 int judgeTrial(ZV_context *zc, ActiveSetState &as) {
   ActiveSetLoop &L = as.loop;
   if (zc->resolvedHonorbnds == ZV_HONORBNDS_ALWAYS) clampIntoBounds(zc, as.xTrial);
-  if (evalSplitRowsAtPoint(zc, as.rows, as.xTrial, &as.fTrial, as.rowValuesTrial) != 0) {
+  const bool failed = evalSplitRowsAtPoint(zc, as.rows, as.xTrial, &as.fTrial, as.rowValuesTrial) != 0;
+  // A crossover whose function routine fails, or gives undefined values,
+  // gives up with the interior-point result; a stop or limit stays itself.
+  const bool routineFailed = failed ? zc->returnCode == kGenericFailure : zc->fcEvalOk == 0;
+  if (zc->crossoverMode != 0 && routineFailed) {
+    crossoverExit(zc, as);
+    zc->solveState = SOLVE_STATE_DONE;
+    return 1;
+  }
+  if (failed) {
     if (zc->returnCode >= 0) zc->returnCode = kGenericFailure;
     zc->solveState = SOLVE_STATE_DONE;
     return 1;

@@ -79,8 +79,14 @@ void restoreActiveSetSavedIterate(ZV_context *zc) {
                  zc->app_objGrad, zc->app_jac);
   const EvalArraySet set = getEvalArrays(zc);
   const int32_t state = zc->solveState, code = zc->returnCode;
-  evalFCGA(zc, set, zc->runControl, 0, 1, 1, 0);
+  const bool evaluated = evalCode(evalFCGA(zc, set, zc->runControl, 0, 1, 1, 0)) == 0;
   setupScaling(zc, set.alg);
+  // A crossover whose routine fails there keeps the saved values, not the
+  // routine's zeros.
+  if (!evaluated && zc->crossoverMode != 0) {
+    restoreIterate(zc, &zc->absFeasError, &zc->absOptError, &zc->app_f, zc->app_x, zc->app_l, zc->app_c,
+                   zc->app_objGrad, zc->app_jac);
+  }
   zc->solveState = state;
   zc->returnCode = code;
   std::copy(zc->pre_x, zc->pre_x + zc->pre_n, as.x);
