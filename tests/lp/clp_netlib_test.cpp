@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "column_lp.h"
@@ -43,22 +41,8 @@ constexpr size_t kMaxEntries = 5000;
 constexpr size_t kMaxEntries = SIZE_MAX;
 #endif
 
-// The optima of the README table: "| name | value |".
-std::map<std::string, double> knownOptima() {
-  std::ifstream in(kNetlibDir + "/README.md");
-  std::map<std::string, double> optima;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string bar, name, bar2;
-    double value = 0.0;
-    if (fields >> bar >> name >> bar2 >> value && bar == "|" && bar2 == "|") optima[name] = value;
-  }
-  return optima;
-}
-
 TEST(ClpNetlib, ProblemsReachTheirOptimaAndWarmStartFromTheirBasis) {
-  const std::map<std::string, double> optima = knownOptima();
+  const std::map<std::string, double> optima = zvtest::netlibOptima(kNetlibDir);
   const zvtest::ScratchDir dir;
   int solved = 0;
   for (const std::string &problem : zvtest::netlibProblems(kNetlibDir)) {

@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "presolve/presolved_lp_solver.h"
@@ -24,19 +22,6 @@ namespace {
 const std::string kNetlibDir = std::string(ZV_TEST_DATA_DIR) + "/netlib";
 constexpr double kRelativeTol = 1e-6;
 constexpr double kDualFeasTol = 1e-6;
-
-std::map<std::string, double> knownOptima() {
-  std::ifstream in(kNetlibDir + "/README.md");
-  std::map<std::string, double> optima;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string bar, name, bar2;
-    double value = 0.0;
-    if (fields >> bar >> name >> bar2 >> value && bar == "|" && bar2 == "|") optima[name] = value;
-  }
-  return optima;
-}
 
 // The figures of the postsolve's AFTER line.
 struct AfterLine {
@@ -56,7 +41,7 @@ AfterLine afterLine(const std::string &log) {
 }
 
 TEST(PresolveNetlib, SmallLpsReachTheirOptimaWithAndWithoutPresolve) {
-  const std::map<std::string, double> optima = knownOptima();
+  const std::map<std::string, double> optima = zvtest::netlibOptima(kNetlibDir);
   const zvtest::ScratchDir dir;
   zvtest::BarrierSlotRoutine lpSolver([](ZV_context *c) { EXPECT_EQ(solvePresolvedLp(c), 0); });
   // The last six hold parallel rows, and degen2 and scorpion dependent ones.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "context/model_finalize.h"
 #include "support/scratch_dir.h"
@@ -49,6 +50,19 @@ ZV_context *loadNetlibModel(const std::string &dir, const std::string &name) {
   }
   finalizeModelStore(zc);
   return zc;
+}
+
+std::map<std::string, double> netlibOptima(const std::string &dir) {
+  std::ifstream in(dir + "/README.md");
+  std::map<std::string, double> optima;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string bar, name, bar2;
+    double value = 0.0;
+    if (fields >> bar >> name >> bar2 >> value && bar == "|" && bar2 == "|") optima[name] = value;
+  }
+  return optima;
 }
 
 }  // namespace zvtest

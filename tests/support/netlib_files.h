@@ -1,6 +1,7 @@
 // The gzip-compressed Netlib LPs of tests/data/netlib.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,8 @@ std::vector<std::string> netlibProblems(const std::string &dir);
 // model store finalised (outlev 0), or null when it cannot be read. The
 // caller frees it with ZV_free.
 ZV_context *loadNetlibModel(const std::string &dir, const std::string &name);
+
+// The known optima of the table "| name | value |" in "<dir>/README.md".
+std::map<std::string, double> netlibOptima(const std::string &dir);
 
 }  // namespace zvtest
