@@ -3,7 +3,7 @@
 // a real symmetric indefinite matrix (out of core for the KKT system only).
 #include <algorithm>
 
-#include "activeset/active_set_systems.h"
+#include "activeset/systems/active_set_systems.h"
 #include "zorvan_params.h"
 
 namespace {

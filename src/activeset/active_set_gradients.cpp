@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "activeset/active_set_derivatives.h"
-#include "activeset/one_sided_rows.h"
+#include "activeset/lp/one_sided_rows.h"
 #include "activeset/presolved_evaluation.h"
-#include "activeset/quasi_newton_memory.h"
+#include "activeset/quasinewton/quasi_newton_memory.h"
 #include "output/message.h"
 #include "zorvan_eval.h"
 

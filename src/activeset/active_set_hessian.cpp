@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "activeset/active_set_derivatives.h"
-#include "activeset/one_sided_rows.h"
+#include "activeset/lp/one_sided_rows.h"
 #include "activeset/presolved_evaluation.h"
-#include "activeset/quasi_newton_update.h"
+#include "activeset/quasinewton/quasi_newton_update.h"
 #include "eval/dispatchers.h"
 #include "eval/eval_protocol.h"
 #include "output/message.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "zorvan_eval.h"
 #include "zorvan_params.h"
 

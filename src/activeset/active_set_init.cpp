@@ -12,10 +12,10 @@
 
 #include "activeset/active_set_derivatives.h"
 #include "activeset/active_set_state.h"
-#include "activeset/active_set_systems.h"
-#include "activeset/one_sided_rows.h"
+#include "activeset/systems/active_set_systems.h"
+#include "activeset/lp/one_sided_rows.h"
 #include "activeset/penalty_merit.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linalg/blas.h"
 #include "lp/clp_handle.h"
 #include "lp/lp_subproblem.h"

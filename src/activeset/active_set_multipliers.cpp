@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "activeset/active_set_systems.h"
+#include "activeset/systems/active_set_systems.h"
 #include "linalg/qr_least_squares.h"
 #include "zorvan_params.h"
 

@@ -8,7 +8,7 @@
 #include "eval/dispatchers.h"
 #include "eval/eval_protocol.h"
 #include "output/message.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "zorvan_eval.h"
 #include "zorvan_params.h"
 

@@ -12,7 +12,7 @@
 #include "linsys/projected_cg.h"
 #include "platform/mkl/mkl_pardiso.h"
 #include "lp/lp_subproblem.h"
-#include "activeset/sqp_qp_data.h"
+#include "activeset/sqp/sqp_qp_data.h"
 
 // The one-sided row form: equality rows first, a ranged constraint as two
 // rows (+c then -c), one row per complementarity pair. The Jacobian is held

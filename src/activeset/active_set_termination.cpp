@@ -12,12 +12,12 @@
 #include <cmath>
 
 #include "activeset/active_set_state.h"
-#include "activeset/one_sided_rows.h"
+#include "activeset/lp/one_sided_rows.h"
 #include "context/compcons_measures.h"
 #include "linalg/timers.h"
 #include "linalg/work_array.h"
 #include "presolve/presolve_data.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "solve/feasibility.h"
 #include "solve/optimality.h"
 #include "zorvan.h"

@@ -10,15 +10,15 @@
 #include <algorithm>
 
 #include "activeset/active_set_state.h"
-#include "activeset/active_set_systems.h"
+#include "activeset/systems/active_set_systems.h"
 #include "activeset/active_set_termination.h"
-#include "activeset/multiplier_lp.h"
-#include "activeset/one_sided_rows.h"
-#include "activeset/working_set_jacobian.h"
+#include "activeset/lp/multiplier_lp.h"
+#include "activeset/lp/one_sided_rows.h"
+#include "activeset/lp/working_set_jacobian.h"
 #include "eval/dispatchers.h"
 #include "eval/eval_protocol.h"
 #include "presolve/presolve_data.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "solve/iterates.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "eval/eval_protocol.h"
 #include "output/message.h"
 #include "presolve/presolve_data.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "zorvan_eval.h"
 
 namespace {

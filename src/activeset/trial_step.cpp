@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "activeset/active_set_derivatives.h"
-#include "activeset/active_set_systems.h"
-#include "activeset/eqp_step.h"
+#include "activeset/systems/active_set_systems.h"
+#include "activeset/eqp/eqp_step.h"
 #include "linalg/blas.h"
 #include "linalg/qr_least_squares.h"
 #include "linalg/work_array.h"

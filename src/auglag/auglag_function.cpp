@@ -11,8 +11,8 @@
 #include "eval/dispatchers.h"
 #include "linalg/blas.h"
 #include "output/message.h"
-#include "presolve/classify.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/classify.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "zorvan.h"
 
 namespace {

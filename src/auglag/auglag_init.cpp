@@ -11,7 +11,7 @@
 #include "context/alloc.h"
 #include "output/iter_log.h"
 #include "output/message.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 #include "solve/feasibility.h"
 
 namespace {

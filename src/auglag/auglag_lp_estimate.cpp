@@ -10,7 +10,7 @@
 
 #include "context/alloc.h"
 #include "context/clone.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 #include "zorvan.h"
 
 namespace {

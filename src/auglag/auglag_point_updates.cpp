@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "linalg/blas.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "linalg/timers.h"
 #include "output/iter_log.h"
 #include "output/message.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "zorvan.h"
 
 namespace {

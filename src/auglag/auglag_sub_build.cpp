@@ -10,7 +10,7 @@
 #include "context/builder_chain.h"
 #include "context/clone.h"
 #include "options/param_copy.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 
 namespace {
 

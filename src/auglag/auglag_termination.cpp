@@ -14,7 +14,7 @@
 #include "auglag/auglag_lp_estimate.h"
 #include "context/compcons_measures.h"
 #include "linalg/timers.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "solve/feasibility.h"
 #include "solve/iterates.h"
 #include "solve/optimality.h"

@@ -12,7 +12,7 @@
 #include "linalg/blas.h"
 #include "output/message.h"
 #include "presolve/presolve_data.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "linalg/tolerance.h"
 #include "output/iter_log.h"
 #include "output/message.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "auglag/ncvx_lifting.h"
 #include "context/linear_store.h"
-#include "presolve/convexity_check.h"
+#include "presolve/problem/convexity_check.h"
 #include "zorvan.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "context/linear_store.h"
 #include "context/model_instance.h"
 #include "context/quadratic_store.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 #include "zorvan.h"
 
 int64_t NcvxModel::terms() const { return q != nullptr ? q->nTerms : 0; }

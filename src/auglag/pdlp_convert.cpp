@@ -1,6 +1,6 @@
 #include "auglag/pdlp_convert.h"
 
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "auglag/pdlp_state.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 
 constexpr double kPdlpGapRadiusFloor = 1e-4;
 

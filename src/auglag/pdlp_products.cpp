@@ -4,7 +4,7 @@
 
 #include "auglag/auglag_debug_files.h"
 #include "linalg/timers.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 
 namespace {
 

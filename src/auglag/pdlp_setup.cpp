@@ -6,7 +6,7 @@
 
 #include "auglag/pdlp_convert.h"
 #include "auglag/pdlp_scaling.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "context/alloc.h"
 #include "context/scratch_array.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 
 namespace {
 

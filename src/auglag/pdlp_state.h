@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "context/context.h"
-#include "presolve/compressed_matrix.h"
+#include "presolve/problem/compressed_matrix.h"
 
 // The LP: rows l <= a x <= u of kind conType (0 free, 1 lower only, 2 upper
 // only, 3 ranged, 4 equality), variable bounds, objective gradient. rows is A

@@ -5,7 +5,7 @@
 #include "context/array_copy.h"
 #include "context/clone.h"
 #include "lp/lp_copy.h"
-#include "presolve/presolve_linear_terms.h"
+#include "presolve/problem/presolve_linear_terms.h"
 #include "presolve/presolve_release.h"
 
 namespace {

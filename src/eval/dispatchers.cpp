@@ -13,8 +13,8 @@
 #include "linalg/sparse_products.h"
 #include "linalg/timers.h"
 #include "output/message.h"
-#include "presolve/presolve_linear_terms.h"
-#include "presolve/presolve_map.h"
+#include "presolve/problem/presolve_linear_terms.h"
+#include "presolve/problem/presolve_map.h"
 #include "solve/problem_scaling.h"
 #include "solve/var_predicates.h"
 

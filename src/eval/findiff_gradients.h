@@ -10,20 +10,10 @@
 
 #include "context/context.h"
 
+#include "eval/findiff_best_point.h"
+
 struct EvalCallback;
 
-// The best integer point of a caller that tracks one (the MISQP mode passes
-// its incumbent). Points of integer variables evaluated by the differences
-// become the best point when their feasibility error is at most feastol and
-// their objective is better; saveIterate, when given, then keeps the iterate
-// (the caller's routine that records an iterate with its errors).
-struct FdBestPoint {
-  double *x;
-  double *obj;
-  double *c;
-  void (*saveIterate)(ZV_context *zc, const double *x, const double *lambda, const double *c, const double *objGrad,
-                      const double *jac, double feasError, double optError, double obj);
-};
 
 // The pass over all callbacks in list order: 0, or -1 when a callback's pass
 // failed (returnCode holds the code, solveState is 5). While recording is on,

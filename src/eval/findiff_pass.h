@@ -7,7 +7,7 @@
 
 #include "context/context.h"
 #include "eval/column_groups.h"
-#include "eval/findiff_gradients.h"
+#include "eval/findiff_best_point.h"
 #include "linalg/work_array.h"
 
 struct EvalCallback;

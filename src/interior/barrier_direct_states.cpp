@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "interior/barrier_quasi_newton.h"
-#include "interior/barrier_slacks.h"
+#include "interior/derivatives/barrier_quasi_newton.h"
+#include "interior/state/barrier_slacks.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"
-#include "interior/nonfinite.h"
-#include "interior/watchdog_restore.h"
+#include "interior/state/nonfinite.h"
+#include "interior/linesearch/watchdog_restore.h"
 #include "output/message.h"
 #include "zorvan.h"
 

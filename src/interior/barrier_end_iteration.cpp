@@ -6,16 +6,16 @@
 #include <cmath>
 
 #include "interior/barrier_init.h"
-#include "interior/barrier_mu_update.h"
+#include "interior/barrier_parameter/barrier_mu_update.h"
 #include "interior/barrier_new_point.h"
-#include "interior/barrier_objective.h"
-#include "interior/barrier_restart.h"
-#include "interior/cone_restart_point.h"
-#include "interior/feas_switch.h"
+#include "interior/derivatives/barrier_objective.h"
+#include "interior/feasibility/barrier_restart.h"
+#include "interior/cones/cone_restart_point.h"
+#include "interior/feasibility/feas_switch.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"
 #include "interior/barrier_subproblem.h"
-#include "interior/mu_rules.h"
+#include "interior/barrier_parameter/mu_rules.h"
 #include "output/message.h"
 #include "zorvan.h"
 

@@ -3,10 +3,10 @@
 // failed factorisation goes to the termination test with stepResult 3.
 #include <algorithm>
 
-#include "interior/cone_restart_point.h"
+#include "interior/cones/cone_restart_point.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"
-#include "interior/cone_kernels.h"
+#include "interior/cones/cone_kernels.h"
 #include "interior/barrier_init.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include "eval/app_evaluations.h"
 #include "eval/dispatchers.h"
-#include "interior/barrier_multiplier_map.h"
-#include "interior/barrier_objective.h"
-#include "interior/barrier_state.h"
+#include "interior/multipliers/barrier_multiplier_map.h"
+#include "interior/derivatives/barrier_objective.h"
+#include "interior/state/barrier_state.h"
 #include "output/message.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "zorvan.h"
 
 namespace {

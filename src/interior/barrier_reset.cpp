@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "interior/barrier_init.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linsys/linsys_data.h"
 #include "zorvan.h"
 

@@ -6,7 +6,7 @@
 
 #include "context/context.h"
 #include "interior/barrier_iteration_routines.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 
 struct BarrierRun {
   ZV_context *zc;

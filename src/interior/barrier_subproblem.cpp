@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "interior/barrier_objective.h"
+#include "interior/derivatives/barrier_objective.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"
 #include "zorvan.h"

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "context/alloc.h"
-#include "interior/barrier_objective.h"
-#include "interior/feas_switch.h"
+#include "interior/derivatives/barrier_objective.h"
+#include "interior/feasibility/feas_switch.h"
 #include "interior/barrier_solve.h"
 #include "interior/barrier_states.h"
-#include "interior/comp_penalty.h"
-#include "interior/constraint_penalty.h"
+#include "interior/feasibility/comp_penalty.h"
+#include "interior/feasibility/constraint_penalty.h"
 #include "output/barrier_debug_files.h"
 #include "output/iter_log.h"
 #include "output/message.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linsys/linsys_data.h"
 
 // Weight of a row eliminated with a zero or negative term.

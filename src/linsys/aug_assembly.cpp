@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "context/alloc.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linalg/sparse_ata.h"
 #include "linalg/timers.h"
 #include "linalg/work_array.h"

@@ -4,7 +4,7 @@
 // analysis or factorisation (return code -522).
 #include <algorithm>
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linalg/timers.h"
 #include "linsys/aug_assembly.h"
 #include "linsys/linsys_alloc.h"

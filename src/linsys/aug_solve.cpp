@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linalg/timers.h"
 #include "linsys/kkt_condense.h"
 #include "linsys/linsys_data.h"

@@ -6,8 +6,8 @@
 #include "linsys/kkt_assembly.h"
 
 #include "context/compcons_measures.h"
-#include "interior/barrier_state.h"
-#include "interior/cone_barrier_terms.h"
+#include "interior/state/barrier_state.h"
+#include "interior/cones/cone_barrier_terms.h"
 #include "linalg/timers.h"
 #include "linsys/assembly_helpers.h"
 #include "linsys/kkt_form3.h"
@@ -15,7 +15,7 @@
 #include "linsys/kkt_regularisation.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_entry_order.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 #include "linsys/pardiso_calls.h"
 #include "zorvan.h"
 

@@ -10,10 +10,10 @@
 
 #include <algorithm>
 
-#include "interior/barrier_objective.h"
-#include "interior/barrier_state.h"
-#include "interior/cone_barrier_terms.h"
-#include "interior/cone_kernels.h"
+#include "interior/derivatives/barrier_objective.h"
+#include "interior/state/barrier_state.h"
+#include "interior/cones/cone_barrier_terms.h"
+#include "interior/cones/cone_kernels.h"
 #include "linalg/sparse_products.h"
 #include "linalg/work_array.h"
 #include "linsys/assembly_helpers.h"

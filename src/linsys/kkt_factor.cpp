@@ -6,7 +6,7 @@
 // (negEig above the request), or a failure (negEig = dim + 1).
 #include <cmath>
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linalg/timers.h"
 #include "linsys/kkt_assembly.h"
 #include "linsys/kkt_lbfgs_correction.h"

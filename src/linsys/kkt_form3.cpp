@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "context/alloc.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linalg/sparse_add.h"
 #include "linalg/sparse_ata.h"
 #include "linalg/work_array.h"

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "activeset/lbfgs_kkt_correction.h"
-#include "activeset/quasi_newton_memory.h"
-#include "interior/barrier_state.h"
+#include "activeset/quasinewton/lbfgs_kkt_correction.h"
+#include "activeset/quasinewton/quasi_newton_memory.h"
+#include "interior/state/barrier_state.h"
 #include "linalg/work_array.h"
 #include "linsys/linsys_backend_solve.h"
 #include "linsys/linsys_solve.h"

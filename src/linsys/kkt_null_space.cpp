@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "interior/barrier_state.h"
-#include "interior/cone_barrier_terms.h"
+#include "interior/state/barrier_state.h"
+#include "interior/cones/cone_barrier_terms.h"
 #include "linalg/blas.h"
 #include "linalg/dense_cholesky.h"
 #include "linalg/sparse_products.h"

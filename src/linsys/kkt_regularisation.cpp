@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linsys/linsys_data.h"
 #include "zorvan.h"
 

@@ -11,7 +11,7 @@
 
 #include <omp.h>
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linalg/timers.h"
 #include "linalg/work_array.h"
 #include "linsys/kkt_condense.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "context/alloc.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_setup.h"
 #include "linsys/linsys_size.h"

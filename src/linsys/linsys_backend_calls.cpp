@@ -13,7 +13,7 @@
 
 #include "context/alloc.h"
 #include "eval/linsolver_invoker.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "ldlt/ma27_analyse.h"
 #include "ldlt/ma27_factorise.h"
 #include "ldlt/ma57_controls.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "eval/linsolver_invoker.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "ldlt/ma27_solve.h"
 #include "ldlt/ma57_solve.h"
 #include "ldlt/ma57_controls.h"

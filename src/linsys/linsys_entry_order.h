@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "zorvan.h"
 
 enum class EntrySource : int32_t {

@@ -1,6 +1,6 @@
 #include "linsys/linsys_factor_report.h"
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linsys/linsys_backend_calls.h"
 #include "output/message.h"
 

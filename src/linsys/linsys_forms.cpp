@@ -8,7 +8,7 @@
 #include "linsys/linsys_forms.h"
 
 #include "context/alloc.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linsys/linsys_data.h"
 #include "zorvan.h"
 

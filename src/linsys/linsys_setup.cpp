@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "context/fatal_error.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "ldlt/ma27_controls.h"
 #include "ldlt/ma57_controls.h"
 #include "linsys/kkt_form3.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "eval/eval_protocol.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linalg/work_array.h"
 #include "zorvan.h"
 

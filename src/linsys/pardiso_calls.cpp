@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linsys/linsys_backend_calls.h"
 #include "linsys/linsys_failure.h"
 #include "linsys/ordering_trial.h"

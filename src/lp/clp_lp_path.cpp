@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "activeset/active_set_state.h"
-#include "activeset/working_set.h"
+#include "activeset/lp/working_set.h"
 #include "context/fatal_error.h"
 #include "linalg/timers.h"
 #include "lp/clp_guard.h"

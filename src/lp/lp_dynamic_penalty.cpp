@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "activeset/active_set_state.h"
-#include "activeset/lp_setup.h"
+#include "activeset/lp/lp_setup.h"
 #include "activeset/penalty_merit.h"
 #include "lp/clp_handle.h"
 #include "lp/lp_debug_log.h"

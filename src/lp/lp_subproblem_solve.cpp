@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "activeset/active_set_state.h"
-#include "activeset/lp_setup.h"
-#include "activeset/sqp_step.h"
+#include "activeset/lp/lp_setup.h"
+#include "activeset/sqp/sqp_step.h"
 #include "lp/clp_lp_path.h"
 #include "lp/engine_lp_paths.h"
 #include "lp/lp_mps_dump.h"

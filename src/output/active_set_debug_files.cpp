@@ -13,7 +13,7 @@
 #include "output/debug_tables.h"
 #include "output/final_report.h"
 #include "output/message.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "zorvan.h"
 
 namespace {

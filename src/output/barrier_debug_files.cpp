@@ -6,17 +6,17 @@
 #include <cmath>
 #include <new>
 
-#include "interior/barrier_multiplier_repair.h"
-#include "interior/barrier_state.h"
-#include "interior/constraint_penalty.h"
-#include "interior/mu_rules.h"
+#include "interior/multipliers/barrier_multiplier_repair.h"
+#include "interior/state/barrier_state.h"
+#include "interior/feasibility/constraint_penalty.h"
+#include "interior/barrier_parameter/mu_rules.h"
 #include "linalg/cpu_info.h"
 #include "linalg/timers.h"
 #include "output/debug_summary.h"
 #include "output/debug_tables.h"
 #include "output/final_report.h"
 #include "output/message.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "zorvan.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "context/quadratic_store.h"
 #include "output/file_utils.h"
 #include "output/message.h"
-#include "presolve/presolve_linear_terms.h"
+#include "presolve/problem/presolve_linear_terms.h"
 #include "solve/var_predicates.h"
 
 namespace {

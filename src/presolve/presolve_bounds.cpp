@@ -7,7 +7,7 @@
 #include "output/message.h"
 #include "presolve/presolve_deductions.h"
 #include "presolve/presolve_driver.h"
-#include "presolve/presolved_arrays.h"
+#include "presolve/problem/presolved_arrays.h"
 #include "solve/var_predicates.h"
 
 namespace {

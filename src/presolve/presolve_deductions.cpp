@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "output/message.h"
-#include "presolve/compressed_matrix.h"
-#include "presolve/row_snapshots.h"
+#include "presolve/problem/compressed_matrix.h"
+#include "presolve/postsolve/row_snapshots.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "context/scratch_array.h"
 #include "linalg/timers.h"
 #include "output/message.h"
-#include "presolve/classify.h"
-#include "presolve/presolve_linear_terms.h"
+#include "presolve/problem/classify.h"
+#include "presolve/problem/presolve_linear_terms.h"
 #include "presolve/presolve_release.h"
-#include "presolve/presolved_arrays.h"
-#include "presolve/presolved_setup.h"
+#include "presolve/problem/presolved_arrays.h"
+#include "presolve/problem/presolved_setup.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "context/context.h"
 #include "presolve/presolve_data.h"
-#include "presolve/presolve_linear_terms.h"
+#include "presolve/problem/presolve_linear_terms.h"
 
 // Frees the arrays that the presolved-problem set-up adds to the presolved
 // block beside the problem's own arrays: maps, twin positions, grouped

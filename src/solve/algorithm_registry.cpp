@@ -7,7 +7,7 @@
 #include "auglag/lbfgsb_solve.h"
 #include "context/call_checks.h"
 #include "interior/barrier_solve.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "output/message.h"
 #include "solve/multi_alg.h"
 #include "zorvan.h"

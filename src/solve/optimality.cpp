@@ -1,6 +1,6 @@
 #include "solve/optimality.h"
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "zorvan.h"
 
 #include <algorithm>

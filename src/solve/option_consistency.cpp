@@ -8,7 +8,7 @@
 #include "context/model_instance.h"
 #include "eval/findiff_noise.h"
 #include "interior/barrier_init.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linalg/timers.h"
 #include "options/option_resolve.h"
 #include "options/param_access.h"

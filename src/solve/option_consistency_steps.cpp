@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "activeset/quasi_newton_memory.h"
+#include "activeset/quasinewton/quasi_newton_memory.h"
 #include "context/alloc.h"
 #include "output/message.h"
 #include "solve/feasibility.h"

@@ -26,7 +26,7 @@
 #include "output/message.h"
 #include "output/problem_characteristics.h"
 #include "presolve/presolve_driver.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "solve/algorithm_registry.h"
 #include "solve/array_utils.h"
 #include "solve/dispatch_loop.h"

@@ -10,8 +10,8 @@
 
 #include "activeset/active_set_init.h"
 #include "activeset/active_set_state.h"
-#include "activeset/one_sided_rows.h"
-#include "activeset/quasi_newton_memory.h"
+#include "activeset/lp/one_sided_rows.h"
+#include "activeset/quasinewton/quasi_newton_memory.h"
 #include "support/algorithm_slot.h"
 #include "support/test_support.h"
 #include "zorvan.h"

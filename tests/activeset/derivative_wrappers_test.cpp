@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "activeset/active_set_derivatives.h"
-#include "activeset/one_sided_rows.h"
+#include "activeset/lp/one_sided_rows.h"
 #include "context/alloc.h"
 #include "context/model_instance.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 #include "presolve/presolve_driver.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"

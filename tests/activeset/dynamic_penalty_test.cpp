@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "activeset/lp_setup.h"
+#include "activeset/lp/lp_setup.h"
 #include "activeset/step_bench.h"
 #include "lp/clp_model.h"
 #include "lp/lp_dynamic_penalty.h"

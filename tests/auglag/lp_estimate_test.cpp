@@ -6,7 +6,7 @@
 
 #include "auglag/auglag_lp_estimate.h"
 #include "auglag_fixture.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 #include "zorvan.h"
 
 namespace altest {

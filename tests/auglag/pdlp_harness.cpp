@@ -10,7 +10,7 @@
 #include "context/linear_store.h"
 #include "context/model_instance.h"
 #include "linalg/timers.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 #include "support/netlib_files.h"
 #include "zorvan.h"
 

@@ -9,7 +9,7 @@
 #include "context/lifecycle.h"
 #include "lp/clp_handle.h"
 #include "platform/mkl/mkl_service.h"
-#include "presolve/presolve_linear_terms.h"
+#include "presolve/problem/presolve_linear_terms.h"
 #include "support/test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "context/model_instance.h"
 #include "eval/dispatchers.h"
 #include "eval/eval_protocol.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 #include "presolve/presolve_driver.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "interior/barrier_state.h"
-#include "interior/cone_data.h"
+#include "interior/state/barrier_state.h"
+#include "interior/cones/cone_data.h"
 #include "linsys/cg_precond.h"
 #include "linsys/linsys_data.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 #include "solve/solve_release.h"
 #include "support/barrier_slot.h"
 #include "support/hs071_model.h"

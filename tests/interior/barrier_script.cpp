@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "interior/barrier_hessian.h"
-#include "interior/barrier_slacks.h"
+#include "interior/derivatives/barrier_hessian.h"
+#include "interior/state/barrier_slacks.h"
 #include "interior/barrier_solve.h"
 #include "zorvan.h"
 

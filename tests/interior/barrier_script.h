@@ -8,7 +8,7 @@
 
 #include "context/context.h"
 #include "interior/barrier_iteration_routines.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "support/barrier_slot.h"
 
 namespace zvtest {

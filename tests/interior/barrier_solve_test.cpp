@@ -13,7 +13,7 @@
 
 #include "interior/barrier_init.h"
 #include "interior/barrier_script.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "support/hs071_model.h"
 #include "support/test_support.h"
 #include "zorvan.h"

@@ -8,7 +8,7 @@
 #include <cfloat>
 #include <vector>
 
-#include "interior/barrier_objective.h"
+#include "interior/derivatives/barrier_objective.h"
 #include "interior/barrier_script.h"
 #include "interior/barrier_solve.h"
 #include "support/barrier_slot.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "activeset/quasi_newton_memory.h"
+#include "activeset/quasinewton/quasi_newton_memory.h"
 #include "support/interior_outcome.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"

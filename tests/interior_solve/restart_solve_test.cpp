@@ -5,7 +5,7 @@
 #include <string>
 
 #include "context/context.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "interior_solve_helpers.h"
 #include "support/model_builders.h"
 #include "support/restart_models.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "context/alloc.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linsys/aug_assembly.h"
 #include "linsys/kkt_assembly.h"
 #include "linsys/kkt_regularisation.h"

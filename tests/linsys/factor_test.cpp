@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "ldlt/ma57_factor.h"
 #include "linsys/kkt_assembly.h"
 #include "linsys/linsys_backend_calls.h"

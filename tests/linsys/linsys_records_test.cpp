@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "context/fatal_error.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linsys/linsys_alloc.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_failure.h"

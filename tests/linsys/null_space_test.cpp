@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linalg/blas.h"
 #include "linalg/dense_cholesky.h"
 #include "linalg/qr_least_squares.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "linsys/kkt_assembly.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_factor.h"

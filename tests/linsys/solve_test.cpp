@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "activeset/lbfgs.h"
-#include "activeset/quasi_newton_memory.h"
-#include "interior/barrier_state.h"
+#include "activeset/quasinewton/lbfgs.h"
+#include "activeset/quasinewton/quasi_newton_memory.h"
+#include "interior/state/barrier_state.h"
 #include "linsys/aug_assembly.h"
 #include "linsys/kkt_assembly.h"
 #include "linsys/linsys_data.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "activeset/lp_setup.h"
-#include "activeset/multiplier_lp.h"
+#include "activeset/lp/lp_setup.h"
+#include "activeset/lp/multiplier_lp.h"
 #include "activeset/step_bench.h"
 #include "lp/lp_dynamic_penalty.h"
 #include "lp/lp_subproblem.h"

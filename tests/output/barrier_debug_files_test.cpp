@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "support/barrier_slot.h"
 #include "support/barrier_state_fixture.h"
 #include "support/scratch_dir.h"

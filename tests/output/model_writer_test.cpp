@@ -5,7 +5,7 @@
 
 #include "output/model_fixture.h"
 #include "output/model_writer.h"
-#include "presolve/presolve_linear_terms.h"
+#include "presolve/problem/presolve_linear_terms.h"
 
 namespace {
 

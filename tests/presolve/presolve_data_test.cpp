@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "context/clone.h"
-#include "presolve/compressed_matrix.h"
+#include "presolve/problem/compressed_matrix.h"
 #include "presolve/presolve_data.h"
 #include "presolve/presolve_driver.h"
 #include "presolve/presolve_fixture.h"
-#include "presolve/presolved_setup.h"
-#include "presolve/row_snapshots.h"
+#include "presolve/problem/presolved_setup.h"
+#include "presolve/postsolve/row_snapshots.h"
 #include "support/model_builders.h"
 #include "zorvan.h"
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "context/alloc.h"
-#include "presolve/compressed_matrix.h"
+#include "presolve/problem/compressed_matrix.h"
 #include "presolve/presolve_deductions.h"
 #include "presolve/presolve_driver.h"
 #include "presolve/presolve_fixture.h"
-#include "presolve/presolved_setup.h"
-#include "presolve/row_copies.h"
-#include "presolve/row_snapshots.h"
+#include "presolve/problem/presolved_setup.h"
+#include "presolve/techniques/row_copies.h"
+#include "presolve/postsolve/row_snapshots.h"
 #include "zorvan.h"
 
 namespace presolvetest {

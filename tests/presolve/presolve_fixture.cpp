@@ -4,11 +4,11 @@
 #include <string>
 
 #include "context/alloc.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 #include "presolve/presolve_driver.h"
 #include "presolve/presolve_techniques.h"
-#include "presolve/presolved_setup.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/presolved_setup.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "support/model_builders.h"
 #include "zorvan.h"
 

@@ -10,9 +10,9 @@
 #include "eval/eval_protocol.h"
 #include "presolve/presolve_driver.h"
 #include "presolve/presolve_fixture.h"
-#include "presolve/presolve_linear_terms.h"
-#include "presolve/presolve_map.h"
-#include "presolve/presolved_setup.h"
+#include "presolve/problem/presolve_linear_terms.h"
+#include "presolve/problem/presolve_map.h"
+#include "presolve/problem/presolved_setup.h"
 #include "support/model_builders.h"
 #include "zorvan.h"
 

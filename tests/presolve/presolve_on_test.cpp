@@ -16,7 +16,7 @@
 #include "options/option_resolve.h"
 #include "presolve/presolve_driver.h"
 #include "presolve/presolve_fixture.h"
-#include "presolve/presolve_linear_terms.h"
+#include "presolve/problem/presolve_linear_terms.h"
 #include "support/model_builders.h"
 #include "zorvan.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "context/alloc.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 #include "solve/optimality.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"

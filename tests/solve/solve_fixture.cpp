@@ -6,7 +6,7 @@
 
 #include "eval/dispatchers.h"
 #include "eval/eval_protocol.h"
-#include "presolve/scaling_bracket.h"
+#include "presolve/problem/scaling_bracket.h"
 
 namespace solvetest {
 

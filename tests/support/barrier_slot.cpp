@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "interior/barrier_layout.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_layout.h"
+#include "interior/state/barrier_state.h"
 #include "linsys/linsys_alloc.h"
 #include "solve/algorithm_registry.h"
 #include "zorvan.h"

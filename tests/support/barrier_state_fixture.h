@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "context/context.h"
-#include "interior/barrier_state.h"
+#include "interior/state/barrier_state.h"
 
 namespace zvtest {
 

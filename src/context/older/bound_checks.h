@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "context/context.h"
-#include "presolve/classify.h"
+#include "presolve/problem/classify.h"
 
 // The first variable whose lower bound exceeds its upper bound: prints the
 // four lines and returns -205; else 0.

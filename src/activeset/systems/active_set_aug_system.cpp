@@ -1,0 +1,109 @@
+// The augmented system [[I, A^T], [A, -d I]] of the active-set method:
+// assembly, factorisation with one regularised rebuild on a singular
+// report (at most three repairs a run), and the solve with refinement.
+#include <algorithm>
+
+#include "activeset/systems/active_set_backend.h"
+#include "activeset/systems/active_set_systems.h"
+#include "context/alloc.h"
+#include "output/message.h"
+#include "zorvan_params.h"
+
+namespace {
+
+constexpr int32_t kMaxRepairs = 2;
+constexpr double kTinyPivotTol = 1e-15;
+const char kAug[] = "AUG";
+
+ActiveSetState *state(ZV_context *zc) { return zc->activeSetState; }
+
+void assembleAug(ZV_context *zc, ActiveSetState *as, int32_t nv, int32_t nc) {
+  ActiveSetSystem &s = as->aug;
+  as->regDelta = activeSetRegValue(zc, as, as->regularizeAug > 2 || as->augSingular != 0, kAug);
+  reserveActiveSetSystem(zc, s, nv + as->wsJacNnz + nc, nv + nc);
+  int64_t k = 0;
+  const auto put = [&](int32_t i, int32_t j, double v) {
+    s.irn[k] = i;
+    s.jcn[k] = j;
+    s.values[k++] = v;
+  };
+  for (int32_t i = 1; i <= nv; ++i) put(i, i, 1.0);
+  for (int64_t e = 0; e < as->wsJacNnz; ++e) put(nv + as->wsJacRow[e], as->wsJacCol[e], as->wsJacValues[e]);
+  for (int32_t j = 1; j <= nc; ++j) put(nv + j, nv + j, -as->regDelta);
+  s.nnz = k;
+  as->asAugDim = nv + nc;
+  as->asWorkRows = nc;
+  if (as->asBackEnd == ZV_LINSOLVER_MKLPARDISO) compressActiveSetSystem(zc, s, 0);
+}
+
+}  // namespace
+
+void buildAugSystem(ZV_context *zc, int mode, int32_t nv, int32_t nc, int64_t nnzJ, const double *jacValues,
+                    const int32_t *jacRow, const int32_t *jacCol) {
+  (void)mode;  // the reduced mode belongs to the mixed-integer method
+  ActiveSetState *as = state(zc);
+  if (as->wsJacValues != jacValues) {
+    allocDoubles(zc, &as->wsJacValues, static_cast<uint64_t>(std::max<int64_t>(nnzJ, 1)));
+    allocInts(zc, &as->wsJacRow, static_cast<uint64_t>(std::max<int64_t>(nnzJ, 1)));
+    allocInts(zc, &as->wsJacCol, static_cast<uint64_t>(std::max<int64_t>(nnzJ, 1)));
+    std::copy(jacValues, jacValues + nnzJ, as->wsJacValues);
+    std::copy(jacRow, jacRow + nnzJ, as->wsJacRow);
+    std::copy(jacCol, jacCol + nnzJ, as->wsJacCol);
+  }
+  as->wsJacNnz = nnzJ;
+  as->nActive = nc;
+  if (zc->resolvedLinsolver == ZV_LINSOLVER_DENSEQR) {
+    as->asAugDim = nv + nc;
+    as->asWorkRows = nc;
+    return;
+  }
+  assembleAug(zc, as, nv, nc);
+}
+
+void factorAugSystem(ZV_context *zc, int mode) {
+  (void)mode;
+  ActiveSetState *as = state(zc);
+  if (zc->resolvedLinsolver == ZV_LINSOLVER_DENSEQR) {
+    factorActiveJacobianQr(zc);
+    return;
+  }
+  bool repaired = false;
+  for (;;) {
+    int64_t negEig = 0;
+    if (zc->options.debug == ZV_DEBUG_PROBLEM) as->augAnalyses += 1, as->augFactorizations += 1;
+    const bool singular = factorActiveSetSystem(zc, as, as->aug, kAug, &negEig);
+    if (!singular || repaired || as->regularizeAug > kMaxRepairs) return;
+    repaired = true;
+    as->regularizeAug += 1;
+    as->augSingular = 1;
+    if (as->asPivotTol <= 0.0) as->asPivotTol = kTinyPivotTol;
+    if (zc->options.debug == ZV_DEBUG_PROBLEM && zc->options.outlev > 0) {
+      logMessage(zc, "*** Singular AUG matrix: pivot = %e, regularize_aug = %d", as->asPivotTol, as->regularizeAug);
+    }
+    assembleAug(zc, as, zc->pre_n, as->asWorkRows);
+    as->augSingular = 0;
+  }
+}
+
+void solveAugSystem(ZV_context *zc, double *v, int refineSteps) {
+  ActiveSetState *as = state(zc);
+  refineActiveSetSolve(zc, as, as->aug, kAug, v, refineSteps);
+}
+
+namespace {
+
+void cgAugSolve(void *user, const double *e, const double *f, double *s, double *y) {
+  ZV_context *zc = static_cast<ZV_context *>(user);
+  ActiveSetState *as = state(zc);
+  const int32_t nv = as->asAugDim - as->asWorkRows, nc = as->asWorkRows;
+  double *v = as->multiplierWork;
+  std::copy(e, e + nv, v);
+  std::copy(f, f + nc, v + nv);
+  solveAugSystem(zc, v, 0);
+  std::copy(v, v + nv, s);
+  std::copy(v + nv, v + nv + nc, y);
+}
+
+}  // namespace
+
+CgAugSolve activeSetCgAugSolve(ZV_context *zc) { return CgAugSolve{cgAugSolve, zc}; }

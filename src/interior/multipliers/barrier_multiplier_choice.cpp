@@ -1,0 +1,189 @@
+// Candidates P (the iteration estimate), Q (least squares against the
+// gradient with zero slack entries, repaired) and R (the previous
+// multipliers): P is kept first, Q replaces it on a tie or better, R only
+// when strictly better. Without rows the error is the largest gradient entry.
+#include "interior/multipliers/barrier_multiplier_choice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "interior/state/barrier_ineq_pairs.h"
+#include "interior/multipliers/barrier_ls_multipliers.h"
+#include "interior/multipliers/barrier_multiplier_map.h"
+#include "interior/multipliers/barrier_multiplier_repair.h"
+#include "interior/derivatives/barrier_objective.h"
+#include "interior/state/barrier_state.h"
+#include "interior/cones/cone_barrier_terms.h"
+#include "interior/cones/cone_steplength.h"
+#include "solve/optimality.h"
+
+namespace {
+
+using Vec = std::vector<double>;
+
+double maxAbs(const double *v, int32_t begin, int32_t end) {
+  double big = 0.0;
+  for (int32_t i = begin; i < end; ++i) big = std::max(big, std::fabs(v[i]));
+  return big;
+}
+
+// A candidate in the presolved problem: mapped multipliers, Lagrangian gradient and errors.
+struct Measured {
+  Vec lambda;
+  Vec lagGrad;
+  double stat = 0.0;
+  double comp = 0.0;
+  double err() const { return std::max(stat, comp); }
+};
+
+// Stationarity of the auxiliary variables of the reformulated norm
+// constraints under the barrier multipliers y (the presolved problem does
+// not see them).
+double reformAuxStationarity(ZV_context *zc, const double *y) {
+  const BarrierState *bs = zc->barrierState;
+  if (bs->cones.numReformulated == 0) return 0.0;
+  Vec r(static_cast<size_t>(bs->numPrimal));
+  barrierResidual(zc, y, r.data());
+  return maxAbs(r.data(), bs->numVars - bs->cones.reformRows, bs->numVars);
+}
+
+// `mapped` holds the presolved multipliers followed by the cone and
+// reformulation multipliers, which the Lagrangian gradient reads there; y
+// is the candidate in barrier rows.
+Measured measureMapped(ZV_context *zc, const double *objGrad, Vec mapped, const double *y) {
+  Measured out;
+  out.lambda = std::move(mapped);
+  out.lagGrad.assign(static_cast<size_t>(std::max(zc->pre_n, 1)), 0.0);
+  lagrangianGradient(zc, 0, zc->pre_n, zc->pre_m, zc->pre_nnzJ, out.lambda.data(), zc->pre_jac, zc->pre_jacIndexVars,
+                     zc->pre_jacIndexCons, objGrad, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds,
+                     zc->pre_xBoundKind, zc->pre_xLoBnds, zc->pre_xUpBnds, zc->barrierState->x, zc->pre_c,
+                     out.lagGrad.data(), &out.stat, &out.comp);
+  out.stat = std::max(out.stat, reformAuxStationarity(zc, y));
+  const BarrierState *bs = zc->barrierState;
+  if (coneBlocksPresent(bs->cones)) {
+    updateSOConeCompErr(zc, out.lambda.data() + zc->pre_m + zc->pre_n - bs->numEqRows - bs->numIneqRows, &out.comp);
+  }
+  return out;
+}
+
+// The presolved multipliers of a candidate followed by its cone rows.
+Vec withConeRows(const ZV_context *zc, Vec mapped, const double *y) {
+  const BarrierState *bs = zc->barrierState;
+  const int32_t first = bs->numEqRows + bs->numIneqRows;
+  mapped.insert(mapped.end(), y + first, y + first + bs->cones.coneDim + bs->cones.reformRows);
+  return mapped;
+}
+
+Vec mapToPresolved(ZV_context *zc, const double *y) {
+  Vec mapped(static_cast<size_t>(zc->pre_m) + zc->pre_n);
+  barrierToAppMultipliers(zc, y, mapped.data());
+  const BarrierState *bs = zc->barrierState;
+  if (bs->penaltyActive != 0) {
+    for (double &v : mapped) v /= bs->penaltyScale;
+  }
+  return withConeRows(zc, std::move(mapped), y);
+}
+
+bool currentMultipliersOnly(const ZV_context *zc) {
+  const BarrierState *bs = zc->barrierState;
+  const bool noIneq = bs->numIneqRows + bs->numBoundRows == 0;
+  return ((noIneq || bs->directStepOk != 0) && bs->pointRestored == 0) ||
+         (bs->augFactored == 0 && bs->cgSingleStep == 0) || (bs->linsysShared != 0 && bs->kktHoldsAug == 0);
+}
+
+void keep(const Measured &m, double *preLambda, double *preLagGrad, const ZV_context *zc, MultiplierChoice *out) {
+  std::copy(m.lambda.begin(), m.lambda.begin() + zc->pre_m + zc->pre_n, preLambda);
+  std::copy(m.lagGrad.begin(), m.lagGrad.begin() + zc->pre_n, preLagGrad);
+  out->optErr = m.err();
+  out->statErr = m.stat;
+  out->compErr = m.comp;
+}
+
+}  // namespace
+
+MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad, double *preLambda,
+                                          double *preLagGrad) {
+  BarrierState *bs = zc->barrierState;
+  MultiplierChoice out;
+  const int32_t m = bs->numDual, np = bs->numPrimal;
+  if (m == 0) {
+    out.optErr = out.statErr = out.statErrBarrier = out.kktErrBarrier = maxAbs(bs->objGrad, 0, zc->pre_n);
+    std::copy(bs->objGrad, bs->objGrad + zc->pre_n, preLagGrad);
+    return out;
+  }
+  Vec p(bs->lambda, bs->lambda + m), q = p, r(static_cast<size_t>(np));
+  if (!currentMultipliersOnly(zc)) {
+    p.assign(bs->lambdaLSPlus, bs->lambdaLSPlus + m);
+    Vec gZero(bs->objGrad, bs->objGrad + np);
+    std::fill(gZero.begin() + bs->numVars, gZero.end(), 0.0);
+    barrierLeastSquaresMultipliers(zc, gZero.data(), q.data());
+    repairFreshMultipliers(zc, bs->mu, 0.0, q.data());
+  }
+  if (bs->switchMode != 0) {
+    Vec gZero(bs->objGrad, bs->objGrad + np);
+    std::fill(gZero.begin() + bs->numVars, gZero.end(), 0.0);
+    std::copy(gZero.begin(), gZero.end(), r.begin());
+    for (int64_t k = 0; k < bs->jacNnz; ++k) r[bs->jacCol[k]] -= bs->jacValues[k] * q[bs->jacRow[k]];
+    out.switchStatErr = maxAbs(r.data(), 0, bs->numVars);
+    forEachIneqPair(bs, [&](int32_t, int32_t slack) { out.switchSlackErr = std::max(out.switchSlackErr, std::fabs(r[slack])); });
+    out.switchErr = std::max(out.switchStatErr, out.switchSlackErr);
+  }
+
+  barrierResidual(zc, p.data(), r.data());
+  out.statErrBarrier = maxAbs(r.data(), 0, bs->numVars);
+  out.compErrBarrier = barrierComplementarityError(zc, bs->x, p.data(), r.data(), bs->mu);
+  const bool lpOrQp = zc->pre_isLinear != 0 || (zc->pre_isQuadratic != 0 && zc->pre_isLinearlyConstrained != 0);
+  if (bs->numBoundRows > 0 && bs->cones.numCones == 0 && !(bs->directStepOk != 0 && lpOrQp)) {
+    correctBoundRows(zc, p.data(), r.data(), BOUND_CORRECTION_CHECK);
+    out.statErrBarrier = maxAbs(r.data(), 0, bs->numVars);
+    out.compErrBarrier = barrierComplementarityError(zc, bs->x, p.data(), r.data(), bs->mu);
+  }
+  out.kktErrBarrier = std::max(out.statErrBarrier, out.compErrBarrier);
+
+  if (bs->switchMode != 0) {
+    const Measured fresh = measureMapped(zc, objGrad, mapToPresolved(zc, q.data()), q.data());
+    keep(fresh, preLambda, preLagGrad, zc, &out);
+    out.optErr = fresh.stat;
+    out.statErr = out.switchStatErr;
+    out.compErr = out.switchSlackErr;
+    out.kind = MULT_KIND_FRESH;
+    std::copy(q.begin(), q.end(), bs->lambdaKept);
+    return out;
+  }
+  const Measured iteration = measureMapped(zc, objGrad, mapToPresolved(zc, p.data()), p.data());
+  keep(iteration, preLambda, preLagGrad, zc, &out);
+  double best = iteration.err();
+  if (bs->numIneqRows + bs->numBoundRows > 0 && bs->directStepOk == 0) {
+    const Measured fresh = measureMapped(zc, objGrad, mapToPresolved(zc, q.data()), q.data());
+    if (fresh.err() <= best) {
+      keep(fresh, preLambda, preLagGrad, zc, &out);
+      best = fresh.err();
+      out.kind = MULT_KIND_FRESH;
+    }
+  }
+  // The previous candidate; an LP estimate request finds no estimate to offer.
+  bool havePrevious = true;
+  Vec previous;
+  const double *previousRows = zc->nIters == 0 ? bs->lambda : bs->lambdaKept;
+  if (zc->nIters == 0) {
+    previous = withConeRows(zc, Vec(zc->pre_l, zc->pre_l + zc->pre_m + zc->pre_n), bs->lambda);
+    projectMultiplierSigns(zc, zc->pre_m, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->pre_c, zc->pre_n,
+                           zc->pre_xBoundKind, zc->pre_xLoBnds, zc->pre_xUpBnds, bs->x, previous.data());
+  } else if (bs->lpEstimateRequest != 0) {
+    bs->lpEstimateRequest = 0;
+    havePrevious = false;
+  } else {
+    previous = mapToPresolved(zc, bs->lambdaKept);
+  }
+  if (havePrevious) {
+    const Measured prior = measureMapped(zc, objGrad, std::move(previous), previousRows);
+    if (prior.err() < best) {
+      keep(prior, preLambda, preLagGrad, zc, &out);
+      out.kind = MULT_KIND_PREVIOUS;
+    }
+  }
+  if (out.kind == MULT_KIND_ITERATION) std::copy(p.begin(), p.end(), bs->lambdaKept);
+  if (out.kind == MULT_KIND_FRESH) std::copy(q.begin(), q.end(), bs->lambdaKept);
+  return out;
+}
