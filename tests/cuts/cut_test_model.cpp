@@ -76,4 +76,10 @@ std::vector<double> rowCoefs(const CUTSrowSet &set, int32_t r) {
   return std::vector<double>(set.coefs[r], set.coefs[r] + set.nnz[r]);
 }
 
+double rowActivity(const CUTSrowSet &set, int32_t r, const std::vector<double> &x) {
+  double activity = 0.0;
+  for (int32_t k = 0; k < set.nnz[r]; ++k) activity += set.coefs[r][k] * x[set.cols[r][k]];
+  return activity;
+}
+
 }  // namespace cuttest

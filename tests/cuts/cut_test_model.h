@@ -79,5 +79,7 @@ struct RowSetHolder {
 // Row r of a row set as vectors.
 std::vector<int32_t> rowCols(const CUTSrowSet &set, int32_t r);
 std::vector<double> rowCoefs(const CUTSrowSet &set, int32_t r);
+// Row r's activity at the dense point x.
+double rowActivity(const CUTSrowSet &set, int32_t r, const std::vector<double> &x);
 
 }  // namespace cuttest
