@@ -1,7 +1,8 @@
 // Creation, growth, appending and row storage of the cut pool, its setters,
 // accessors and the loading of cuts into a subproblem's linear structure.
-// The nonzero arrays grow with the stored rows (doubling, at least to fit),
-// so a pool costs memory for what it holds, not for cut slots times n.
+// The nonzero arrays grow with the stored rows (doubling, at least to fit)
+// and the duplicate test's n-vector is made on its first use, so a pool
+// costs memory and time for what it holds, not for cut slots times n.
 #include "cuts/pool.h"
 
 #include <algorithm>
@@ -99,7 +100,6 @@ void poolInit(CUTSpool *pool, ZV_context *ctx, MINLPnode *owner, int32_t kind, i
   pool->numBuckets = std::clamp(hashSize, 1, kPoolMaxHashSize);
   pool->capacity = kPoolCutsPerBucket * pool->numBuckets;
   allocCutArrays(pool, pool->capacity);
-  allocDoubles(ctx, &pool->work, static_cast<uint64_t>(std::max(pool->n, 1)));
   poolClearBuckets(pool);
 }
 
@@ -191,10 +191,9 @@ void poolLoadCutStructure(const CUTSpool *pool, int32_t id, int32_t row, int32_t
   cUp[slot] = pool->up[id];
   cType[slot] = 1;
   const int32_t nnz = poolGetCutNnz(pool, id);
-  const int32_t *cols = pool->colIndex + pool->rowStart[id];
   for (int32_t k = 0; k < nnz; ++k) {
     jacRow[nzOffset + k] = row;
-    jacCol[nzOffset + k] = cols[k];
+    jacCol[nzOffset + k] = pool->colIndex[pool->rowStart[id] + k];
   }
 }
 

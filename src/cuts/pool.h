@@ -72,7 +72,7 @@ struct CUTSpool {
   int32_t chainLength;
   int32_t chainCapacity;
 
-  double *work;  // n zeros between duplicate tests
+  double *work;  // n zeros between duplicate tests, made by the first one
 };
 
 // Bucket count cap at creation, and cut slots per bucket.

@@ -1,8 +1,10 @@
 // The duplicate test of the cut pool: whether a candidate row equals a pool
 // row in its nonzero count, bounds and coefficients by index. Answers 1 for a
 // duplicate, else 0.
+#include <algorithm>
 #include <cmath>
 
+#include "context/alloc.h"
 #include "cuts/pool.h"
 
 namespace {
@@ -23,6 +25,7 @@ int poolIsDuplicateCut(CUTSpool *pool, ZV_context * /*ctx*/, int32_t /*n*/, int3
                        const int32_t poolIdx[], const double candCoefs[], const double poolCoefs[]) {
   if (candNnz != poolNnz || !sameBound(candUp, poolUp, inf) || !sameBound(candLo, poolLo, inf)) return 0;
   // The work vector is zero between calls: scatter, compare, clear again.
+  if (pool->work == nullptr) allocDoubles(pool->context, &pool->work, static_cast<uint64_t>(std::max(pool->n, 1)));
   double *work = pool->work;
   for (int32_t k = 0; k < candNnz; ++k) work[candIdx[k]] = candCoefs[k];
   int duplicate = 1;

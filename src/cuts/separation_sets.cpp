@@ -8,6 +8,11 @@
 
 namespace {
 
+template <typename Set>
+void clearRecord(Set *set) {
+  std::memset(static_cast<void *>(set), 0, sizeof(Set));
+}
+
 uint64_t count(int64_t n) { return static_cast<uint64_t>(std::max<int64_t>(n, 0)); }
 
 void allocArray(ZV_context *zc, double **p, int64_t n) { allocDoubles(zc, p, count(n)); }
@@ -41,11 +46,12 @@ void freeCutArrays(Set *set) {
   freeArray(&set->coefs);
   for (auto &w : set->work) freeArray(&w);
   freeDoubles(&set->attached);
+  clearRecord(set);
 }
 
 }  // namespace
 
-void CUTSrowSetInit(CUTSrowSet *set) { std::memset(static_cast<void *>(set), 0, sizeof(CUTSrowSet)); }
+void CUTSrowSetInit(CUTSrowSet *set) { clearRecord(set); }
 
 void CUTSrowSetAlloc(ZV_context *zc, CUTSrowSet *set, int32_t numRows) {
   const uint64_t rows = count(numRows);
@@ -73,27 +79,21 @@ void CUTSrowSetFree(CUTSrowSet *set) {
   freeInts(&set->nnz);
   for (double **p : {&set->lo, &set->up}) freeDoubles(p);
   for (void *&a : set->attached) freeBytes(&a);
-  CUTSrowSetInit(set);
+  clearRecord(set);
 }
 
-void CUTScutSetInit(CUTScutSet *set) { std::memset(static_cast<void *>(set), 0, sizeof(CUTScutSet)); }
+void CUTScutSetInit(CUTScutSet *set) { clearRecord(set); }
 
 void CUTScutSetAlloc(ZV_context *zc, CUTScutSet *set, int32_t numCuts, int64_t nnzCapacity, int64_t workLen) {
   allocCutArrays(zc, set, numCuts, nnzCapacity, workLen);
 }
 
-void CUTScutSetFree(CUTScutSet *set) {
-  freeCutArrays(set);
-  CUTScutSetInit(set);
-}
+void CUTScutSetFree(CUTScutSet *set) { freeCutArrays(set); }
 
-void CUTSintCutSetInit(CUTSintCutSet *set) { std::memset(static_cast<void *>(set), 0, sizeof(CUTSintCutSet)); }
+void CUTSintCutSetInit(CUTSintCutSet *set) { clearRecord(set); }
 
 void CUTSintCutSetAlloc(ZV_context *zc, CUTSintCutSet *set, int32_t numCuts, int64_t nnzCapacity, int64_t workLen) {
   allocCutArrays(zc, set, numCuts, nnzCapacity, workLen);
 }
 
-void CUTSintCutSetFree(CUTSintCutSet *set) {
-  freeCutArrays(set);
-  CUTSintCutSetInit(set);
-}
+void CUTSintCutSetFree(CUTSintCutSet *set) { freeCutArrays(set); }
