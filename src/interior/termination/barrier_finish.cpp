@@ -1,8 +1,9 @@
 // End of a barrier run: the iterate the termination test saved goes back
 // into the application arrays, the point is evaluated again, and the
-// presolved x and multipliers are taken from the run; solveState 5. When
-// that evaluation fails or gives undefined values, the values saved with
-// the iterate stay; the presolved x is always that of the restored point.
+// presolved x and multipliers are taken from the run; solveState 5. At the
+// end of the solve's last run, an evaluation that fails or gives undefined
+// values leaves the values saved with the iterate, and the presolved x is
+// always that of the restored point.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -54,7 +55,9 @@ void barrierFinish(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
   restoreIterate(zc, &zc->absFeasError, &zc->absOptError, &zc->app_f, zc->app_x, zc->app_l, zc->app_c,
                  zc->app_objGrad, zc->app_jac);
-  if (!evaluateRestoredPoint(zc)) restoreSavedValues(zc);
+  // A restart evaluates its own start point; the run's result keeps the
+  // saved values when the restored point's cannot be had again.
+  if (!evaluateRestoredPoint(zc) && bs->restartPending == 0) restoreSavedValues(zc);
   if (zc->pre_l != nullptr && bs->preLambda != nullptr) {
     std::copy(bs->preLambda, bs->preLambda + zc->pre_m + zc->pre_n, zc->pre_l);
   }
