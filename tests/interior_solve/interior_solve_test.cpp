@@ -220,7 +220,8 @@ TEST(InteriorSolve, UnboundedModelsWithoutPresolveEndWith300) {
     EXPECT_EQ(out.rc, k.rc) << out.log;
     EXPECT_LT(out.iters, 50);
     if (k.rc == -300) {
-      EXPECT_NE(out.log.find("EXIT: Problem appears to be unbounded."), std::string::npos) << out.log;
+      // The objective has not passed objrange: the exit line does not say it has.
+      EXPECT_NE(out.log.find("EXIT: Problem appears to be unbounded.\n"), std::string::npos) << out.log;
       EXPECT_LT(out.f, -1e14);
     } else {
       EXPECT_NEAR(out.x[0], k.x0, 1e-6 * k.x0);

@@ -12,7 +12,6 @@
 #include "interior/barrier_solve.h"
 #include "interior/state/barrier_state.h"
 #include "output/barrier_debug_files.h"
-#include "presolve/problem/scaling_bracket.h"
 #include "solve/iterates.h"
 #include "solve/problem_scaling.h"
 #include "zorvan.h"
