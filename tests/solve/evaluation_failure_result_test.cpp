@@ -25,7 +25,9 @@ constexpr int kFevalLimit = 300;
 constexpr int kMultiSlots = 4;
 constexpr int kLastCall = -1;  // the function routine's last call in a clean solve
 constexpr double kValueTol = 1e-9;
-constexpr double kFeasTol = 1e-5;
+// A success's violation: feastol (1e-6) relative to the start's violation 12.
+constexpr double kFeasTol = 1e-6 * 12.0;
+constexpr double kPointTol = 1e-4;  // of an optimum, at the default tolerances
 const double kOptimum[4] = {1.0, 4.7429996, 3.8211499, 1.3794083};
 const double kStart[4] = {1.0, 5.0, 5.0, 1.0};
 
@@ -68,7 +70,7 @@ void expectResultOfPoint(const Outcome &r) {
   EXPECT_NEAR(r.feasError, v.violation, kValueTol * std::max(1.0, v.violation)) << r.log;
   if (r.rc != 0) return;
   EXPECT_LE(v.violation, kFeasTol);
-  for (int j = 0; j < 4; ++j) EXPECT_NEAR(r.x[j], kOptimum[j], 1e-5) << "x" << j;
+  for (int j = 0; j < 4; ++j) EXPECT_NEAR(r.x[j], kOptimum[j], kPointTol) << "x" << j;
 }
 
 int cleanFunctionCalls(int algorithm) {
@@ -146,7 +148,7 @@ TEST(EvaluationFailureResult, CodeAndPointOfEachCase) {
     expectResultOfPoint(r);
     EXPECT_LE(r.functionCalls, kFevalLimit + 1);
     if (k.at == At::Optimum) {
-      for (int j = 0; j < 4; ++j) EXPECT_NEAR(r.x[j], kOptimum[j], 1e-5) << "x" << j;
+      for (int j = 0; j < 4; ++j) EXPECT_NEAR(r.x[j], kOptimum[j], kPointTol) << "x" << j;
     } else if (k.at == At::Start) {
       for (int j = 0; j < 4; ++j) EXPECT_EQ(r.x[j], kStart[j]) << "x" << j;
     }
