@@ -4,40 +4,16 @@
 // the process held before it; fixed_MiB, what nonzero arrays of 1000 slots
 // times n entries would take (the layout sized by cut slots).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cfloat>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "context/alloc.h"
 #include "cuts/pool.h"
+#include "peak_memory.h"
 #include "zorvan.h"
 
 namespace {
-
-double statusKb(const char *key) {
-  FILE *f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0.0;
-  char line[256];
-  double kb = 0.0;
-  const size_t len = std::strlen(key);
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, key, len) == 0) kb = std::atof(line + len);
-  std::fclose(f);
-  return kb;
-}
-
-double resetPeakKb() {
-  malloc_trim(0);
-  if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
-  return statusKb("VmRSS:");
-}
 
 // 300 cuts of 50 nonzeros spread over the n columns.
 void nodePass(ZV_context *zc, int32_t n) {
@@ -60,9 +36,9 @@ void BM_NodePassPool(benchmark::State &state) {
   ZV_context *zc = nullptr;
   ZV_new(&zc);
   zc->app_n = n;  // the pool reads only the variable count
-  const double base = resetPeakKb();
+  const PeakMemory memory;
   for (auto _ : state) nodePass(zc, n);
-  state.counters["peak_MiB"] = (statusKb("VmHWM:") - base) / 1024.0;
+  state.counters["peak_MiB"] = memory.mib();
   state.counters["fixed_MiB"] = 1000.0 * n * (sizeof(int32_t) + sizeof(double)) / (1024.0 * 1024.0);
   zc->app_n = 0;
   ZV_free(&zc);
