@@ -128,6 +128,8 @@ int poolIsDuplicateCut(CUTSpool *pool, ZV_context *ctx, int32_t n, int32_t candN
                        const int32_t poolIdx[], const double candCoefs[], const double poolCoefs[]);
 // Rebuilds the table with count buckets, ids filed by their stored keys.
 void poolRehash(CUTSpool *pool, int32_t count);
+// Releases buckets and chains: lookups then find nothing, and the next keyed
+// append starts an empty table.
 void poolFreeHashTable(CUTSpool *pool);
 
 // ---- Activity sort ----

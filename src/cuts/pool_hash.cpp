@@ -11,7 +11,11 @@ namespace {
 
 constexpr int32_t kNone = -1;
 
+constexpr CUTSpoolBucket kEmptyBucket{kNone, kNone, kNone};
+
+// The key's bucket; an empty one when the table was released.
 const CUTSpoolBucket &bucketOf(const CUTSpool *pool, uint64_t key) {
+  if (pool->buckets == nullptr) return kEmptyBucket;
   return pool->buckets[key % static_cast<uint64_t>(pool->numBuckets)];
 }
 
@@ -31,6 +35,7 @@ int32_t newChainNode(CUTSpool *pool, int32_t id) {
 // Calls visit(id) for every filed id, bucket after bucket, in chain order.
 template <typename Visit>
 void forEachFiledId(const CUTSpool *pool, Visit visit) {
+  if (pool->buckets == nullptr) return;
   for (int32_t b = 0; b < pool->numBuckets; ++b) {
     const CUTSpoolBucket &bucket = pool->buckets[b];
     if (bucket.id == kNone) continue;
@@ -73,10 +78,11 @@ void poolClearBuckets(CUTSpool *pool) {
   void *block = nullptr;
   allocBytes(pool->context, &block, sizeof(CUTSpoolBucket) * static_cast<uint64_t>(pool->numBuckets));
   pool->buckets = static_cast<CUTSpoolBucket *>(block);
-  std::fill_n(pool->buckets, pool->numBuckets, CUTSpoolBucket{kNone, kNone, kNone});
+  std::fill_n(pool->buckets, pool->numBuckets, kEmptyBucket);
 }
 
 void poolInsertId(CUTSpool *pool, int32_t id, uint64_t key) {
+  if (pool->buckets == nullptr) poolClearBuckets(pool);
   CUTSpoolBucket &bucket = pool->buckets[key % static_cast<uint64_t>(pool->numBuckets)];
   if (bucket.id == kNone && bucket.firstNode == kNone) {
     bucket.id = id;
@@ -92,6 +98,7 @@ void poolInsertId(CUTSpool *pool, int32_t id, uint64_t key) {
 }
 
 void poolRemoveId(CUTSpool *pool, int32_t id) {
+  if (pool->buckets == nullptr) return;
   for (int32_t b = 0; b < pool->numBuckets; ++b) {
     if (removeFromBucket(pool, pool->buckets[b], id)) return;
   }

@@ -111,6 +111,11 @@ TEST(CutPool, BucketsKeepInsertionOrderAndAddCutsGrowsInSteps) {
   int32_t total = 0;
   for (int32_t b = 0; b < pool->numBuckets; ++b) total += pool->buckets[b].id != -1 ? 1 : 0;
   EXPECT_EQ(total, 1);
+  // Without its table a pool finds nothing, and files the next keyed cut anew.
+  poolFreeHashTable(pool.get());
+  EXPECT_EQ(poolHasHashKey(pool.get(), ~uint64_t{0}), 0);
+  poolAddCutWithKey(pool.get(), &id, 42);
+  EXPECT_EQ(bucketIds(pool.get(), 42), (std::vector<int32_t>{id}));
 }
 
 TEST(CutPool, FreshSlotsAndMissingPool) {
