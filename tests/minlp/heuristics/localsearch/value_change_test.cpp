@@ -59,9 +59,10 @@ TEST(LocalSearchSetValue, SettingAVariableToItsOwnValueChangesNothing) {
   }
 }
 
-// x + y <= 1 with tolerance 1e-3 at x = y = 0.5: x moves to 0.5005. The row
-// stays satisfied and counted nowhere, while y's move (to 0) now removes the
-// small violation and becomes improving.
+// x + y <= 1 with tolerance 1e-3 at x = y = 0.5, and x >= 0.8 violated: x
+// moves to 0.5005. The first row stays satisfied, the counts stay as they
+// were, while y's move (to 0) now removes the small violation and becomes
+// improving.
 TEST(LocalSearchSetValue, ARowWithinItsToleranceKeepsItsCountsWhileScoresFollow) {
   HostModel host;
   host.variable(0, 1);
@@ -70,14 +71,20 @@ TEST(LocalSearchSetValue, ARowWithinItsToleranceKeepsItsCountsWhileScoresFollow)
   host.linear(r, 0, 1);
   host.linear(r, 1, 1);
   ASSERT_EQ(ZV_set_con_feastol(host.get(), r, 1e-3), 0);
+  const int s = host.row(0.8, kMax);
+  host.linear(s, 0, 1);
   StartedSolver solver(host, {0.5, 0.5});
   solver->reset_move(0);
   solver->reset_move(1);
+  solver->pending.clear();
   EXPECT_EQ(solver->moves[1].value, 0.0);
   EXPECT_EQ(solver->moves[1].score, 0.0);
+  EXPECT_FALSE(solver->goodVariables.contains(1));
+  ASSERT_EQ(solver->violated, std::vector<std::int64_t>{1});
   solver->set_value(0, 0.5005);
-  EXPECT_TRUE(solver->violated.empty());
-  EXPECT_EQ(solver->violatedRowCount.size, 0);
+  EXPECT_EQ(solver->violated, std::vector<std::int64_t>{1});
+  EXPECT_EQ(solver->violatedRowCount.get(0), 1);
+  EXPECT_EQ(solver->violatedRowCount.get(1), 0);
   EXPECT_EQ(solver->pending.count, 0);
   EXPECT_NEAR(solver->moves[1].score, 5e-4, 1e-12);
   EXPECT_TRUE(solver->goodVariables.contains(1));
