@@ -135,6 +135,8 @@ class AbstractMachineGlobalData {
   bool is_finished() const;
 
  protected:
+  friend AbstractTimeStampData;  // reads the batch size and the thread count
+
   // The two trace files, after the workers have stopped; nothing without a
   // Gantt prefix.
   void write_gantt_files();

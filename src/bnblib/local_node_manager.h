@@ -17,7 +17,7 @@ class AbstractLocalNodeManager {
   AbstractLocalNodeManager &operator=(const AbstractLocalNodeManager &) = delete;
 
   virtual void push_node(std::shared_ptr<AbstractNode> node) = 0;
-  // Called only while get_node_count is positive.
+  // The next node; an empty pointer when the store is empty.
   virtual std::shared_ptr<AbstractNode> pop_node() = 0;
   virtual std::int64_t get_node_count() const = 0;
   virtual std::int64_t get_processed_count() const = 0;
