@@ -356,6 +356,18 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
   return runRunner(zc, a);
 }
 
+// Ends the solve at a limit with the code for the current point (feasible
+// or not) and, with report, its EXIT line; 1.
+int endAtLimit(ZV_context *zc, bool report, const char *limit, int feasibleCode, int infeasibleCode) {
+  const bool feasible = zc->pointIsFeasible != 0;
+  zc->returnCode = feasible ? feasibleCode : infeasibleCode;
+  if (report) {
+    logMessage(zc, "EXIT: %s limit reached. Current point is %s.\n", limit, feasible ? "feasible" : "infeasible");
+  }
+  zc->solveState = SOLVE_STATE_DONE;
+  return 1;
+}
+
 }  // namespace
 
 void measureCurrentPoint(ZV_context *zc, bool evaluated) {
@@ -399,16 +411,7 @@ int checkEarlyExit(ZV_context *zc, bool report) {
     }
     return 1;
   }
-  if (o.maxfevals > 0 && zc->nFCEvals >= o.maxfevals) {
-    const bool feasible = zc->pointIsFeasible != 0;
-    zc->returnCode = feasible ? -402 : -412;
-    if (report) {
-      logMessage(zc, feasible ? "EXIT: Function evaluation limit reached. Current point is feasible.\n"
-                              : "EXIT: Function evaluation limit reached. Current point is infeasible.\n");
-    }
-    zc->solveState = SOLVE_STATE_DONE;
-    return 1;
-  }
+  if (o.maxfevals > 0 && zc->nFCEvals >= o.maxfevals) return endAtLimit(zc, report, "Function evaluation", -402, -412);
   return checkTimeLimit(zc, report);
 }
 
@@ -419,15 +422,7 @@ bool timeLimitReached(const ZV_context *zc) {
 }
 
 int checkTimeLimit(ZV_context *zc, bool report) {
-  if (!timeLimitReached(zc)) return 0;
-  const bool feasible = zc->pointIsFeasible != 0;
-  zc->returnCode = feasible ? -401 : -411;
-  if (report) {
-    logMessage(zc, feasible ? "EXIT: Time limit reached. Current point is feasible.\n"
-                            : "EXIT: Time limit reached. Current point is infeasible.\n");
-  }
-  zc->solveState = SOLVE_STATE_DONE;
-  return 1;
+  return timeLimitReached(zc) ? endAtLimit(zc, report, "Time", -401, -411) : 0;
 }
 
 int solveLoadedProblem(ZV_context *zc, const SolveCallArgs &args, bool timersStarted) {

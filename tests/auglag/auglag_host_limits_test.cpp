@@ -5,7 +5,6 @@
 // hangs it; and the clone's L-BFGS-B keeps the iteration limit.
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -25,10 +24,7 @@ TEST(AugLagrHost, StopOrFailureAtTheSubproblemStartEndsTheRun) {
   for (int code : {-504, -1}) {
     SCOPED_TRACE("code " + std::to_string(code));
     zvtest::ContextFixture zc;
-    zvtest::FaultPlan plan;
-    plan.failFromCall = 6;
-    plan.failCalls = 1;
-    plan.code = code;
+    zvtest::FaultPlan plan = zvtest::failingOnce(6, code);
     zvtest::buildFaultyHs071(zc.get(), &plan);
     ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
     const zvtest::FaultyOutcome r = zvtest::solveFaulty(zc.get(), &plan);
@@ -80,10 +76,7 @@ TEST(AugLagrHost, UndefinedValueInACloneSolveEnds) {
   for (int call : {9, 22}) {
     SCOPED_TRACE("+Inf at call " + std::to_string(call));
     zvtest::ContextFixture zc;
-    zvtest::FaultPlan plan;
-    plan.failFromCall = call;
-    plan.failCalls = 1;
-    plan.value = std::numeric_limits<double>::infinity();
+    zvtest::FaultPlan plan = zvtest::failingOnce(call, 0);
     zvtest::buildFaultyHs071(zc.get(), &plan);
     ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
     ASSERT_EQ(ZV_set_double_param(zc.get(), ZV_PARAM_MAXTIME, 30.0), 0);  // a hang ends here

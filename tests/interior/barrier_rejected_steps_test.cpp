@@ -5,7 +5,6 @@
 // spent below its floor ends the step as failed.
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 
 #include "support/faulty_hs071.h"
@@ -20,10 +19,7 @@ constexpr double kHangLimit = 30.0;
 
 zvtest::FaultyOutcome solveWithInfAtFirstTrial(int alg, int maxit) {
   zvtest::ContextFixture zc;
-  zvtest::FaultPlan plan;
-  plan.failFromCall = kFirstTrialCall;
-  plan.failCalls = 1;
-  plan.value = std::numeric_limits<double>::infinity();
+  zvtest::FaultPlan plan = zvtest::failingOnce(kFirstTrialCall, 0);
   zvtest::buildFaultyHs071(zc.get(), &plan);
   EXPECT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_NLP_ALGORITHM, alg), 0);
   EXPECT_EQ(ZV_set_double_param(zc.get(), ZV_PARAM_MAXTIME, kHangLimit), 0);

@@ -43,10 +43,7 @@ TEST(StartPhaseEnds, HostStopOrFailureEndsTheSolveAtThatCall) {
         SCOPED_TRACE("algorithm " + std::to_string(alg) + " code " + std::to_string(c.code) + " at call " +
                      std::to_string(call));
         zvtest::ContextFixture zc;
-        zvtest::FaultPlan plan;
-        plan.failFromCall = call;
-        plan.failCalls = 1;
-        plan.code = c.code;
+        zvtest::FaultPlan plan = zvtest::failingOnce(call, c.code);
         zvtest::buildFaultyHs071(zc.get(), &plan);
         ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_NLP_ALGORITHM, alg), 0);
         const zvtest::FaultyOutcome r = zvtest::solveFaulty(zc.get(), &plan);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,15 @@ int faultyFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, vo
 }
 
 }  // namespace
+
+FaultPlan failingOnce(int call, int code) {
+  FaultPlan plan;
+  plan.failFromCall = call;
+  plan.failCalls = 1;
+  plan.code = code;
+  plan.value = std::numeric_limits<double>::infinity();
+  return plan;
+}
 
 void buildFaultyHs071(ZV_context *zc, FaultPlan *plan) { buildHs071Model(zc, false, false, true, faultyFc, plan); }
 

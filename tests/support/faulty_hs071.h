@@ -20,6 +20,10 @@ struct FaultPlan {
   bool failsNow() const { return failFromCall > 0 && calls >= failFromCall && calls < failFromCall + failCalls; }
 };
 
+// A plan whose function routine fails at one call only: it returns `code`,
+// or sets c0 = +Inf when code is 0.
+FaultPlan failingOnce(int call, int code);
+
 // HS071 (with its Hessian routine) evaluated through `plan`.
 void buildFaultyHs071(ZV_context *zc, FaultPlan *plan);
 
