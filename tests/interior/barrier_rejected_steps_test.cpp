@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "support/faulty_hs071.h"
+#include "support/failing_hs071.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -17,25 +17,26 @@ constexpr double kOptimum = 17.0140173;
 constexpr int kFirstTrialCall = 5;  // calls 1 to 4 come before the method
 constexpr double kHangLimit = 30.0;
 
-zvtest::FaultyOutcome solveWithInfAtFirstTrial(int alg, int maxit) {
+zvtest::FailingOutcome solveWithInfAtFirstTrial(int alg, int maxit) {
   zvtest::ContextFixture zc;
-  zvtest::FaultPlan plan = zvtest::failingOnce(kFirstTrialCall, 0);
-  zvtest::buildFaultyHs071(zc.get(), &plan);
+  zvtest::FailingHs071 host;
+  zvtest::failFunctionsOnce(&host, kFirstTrialCall, zvtest::HostFault::InfConstraint);
+  zvtest::buildFailingHs071(zc.get(), &host);
   EXPECT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_NLP_ALGORITHM, alg), 0);
   EXPECT_EQ(ZV_set_double_param(zc.get(), ZV_PARAM_MAXTIME, kHangLimit), 0);
   if (maxit > 0) {
     EXPECT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MAXIT, maxit), 0);
   }
-  return zvtest::solveFaulty(zc.get(), &plan);
+  return zvtest::solveFailing(zc.get(), &host);
 }
 
 TEST(BarrierRejectedSteps, SpentTrustRadiusEndsTheRejectionsAndTheSolveGoesOn) {
   for (int alg : {ZV_ALG_BAR_DIRECT, ZV_ALG_BAR_CG}) {
     SCOPED_TRACE("algorithm " + std::to_string(alg));
-    const zvtest::FaultyOutcome r = solveWithInfAtFirstTrial(alg, 0);
+    const zvtest::FailingOutcome r = solveWithInfAtFirstTrial(alg, 0);
     EXPECT_EQ(r.rc, 0) << r.log;
     EXPECT_NEAR(r.f, kOptimum, 1e-5);
-    EXPECT_LT(r.calls, 200);
+    EXPECT_LT(r.functionCalls, 200);
   }
 }
 
@@ -43,10 +44,10 @@ TEST(BarrierRejectedSteps, RejectedStepsCountTowardTheIterationLimit) {
   constexpr int kMaxit = 3;
   for (int alg : {ZV_ALG_BAR_DIRECT, ZV_ALG_BAR_CG}) {
     SCOPED_TRACE("algorithm " + std::to_string(alg));
-    const zvtest::FaultyOutcome r = solveWithInfAtFirstTrial(alg, kMaxit);
+    const zvtest::FailingOutcome r = solveWithInfAtFirstTrial(alg, kMaxit);
     EXPECT_EQ(r.rc, -410) << r.log;
     EXPECT_EQ(r.iterations, 0);  // none accepted
-    EXPECT_LE(r.calls, kFirstTrialCall + kMaxit + 1);
+    EXPECT_LE(r.functionCalls, kFirstTrialCall + kMaxit + 1);
   }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/faulty_hs071.h"
+#include "support/failing_hs071.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -43,17 +43,18 @@ TEST(StartPhaseEnds, HostStopOrFailureEndsTheSolveAtThatCall) {
         SCOPED_TRACE("algorithm " + std::to_string(alg) + " code " + std::to_string(c.code) + " at call " +
                      std::to_string(call));
         zvtest::ContextFixture zc;
-        zvtest::FaultPlan plan = zvtest::failingOnce(call, c.code);
-        zvtest::buildFaultyHs071(zc.get(), &plan);
+        zvtest::FailingHs071 host;
+        zvtest::failFunctionsOnce(&host, call, zvtest::HostFault::Code, c.code);
+        zvtest::buildFailingHs071(zc.get(), &host);
         ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_NLP_ALGORITHM, alg), 0);
-        const zvtest::FaultyOutcome r = zvtest::solveFaulty(zc.get(), &plan);
+        const zvtest::FailingOutcome r = zvtest::solveFailing(zc.get(), &host);
         EXPECT_EQ(r.rc, c.rc) << r.log;
-        EXPECT_EQ(r.calls, call);
+        EXPECT_EQ(r.functionCalls, call);
         expectPoint(r.x, kStart);
         EXPECT_DOUBLE_EQ(r.f, 16.0);
         EXPECT_NE(r.log.find(c.exitLine), std::string::npos) << r.log;
         // Not a sticky error: the next solve runs and reaches the optimum.
-        const zvtest::FaultyOutcome again = zvtest::solveFaulty(zc.get(), &plan);
+        const zvtest::FailingOutcome again = zvtest::solveFailing(zc.get(), &host);
         EXPECT_EQ(again.rc, 0) << again.log;
         EXPECT_NEAR(again.f, kOptimum, 1e-5);
       }
@@ -70,17 +71,17 @@ TEST(StartPhaseEnds, EvaluationLimitEndsWithoutRetries) {
     for (int limit = 1; limit <= 3; ++limit) {
       SCOPED_TRACE("algorithm " + std::to_string(alg) + " maxfevals " + std::to_string(limit));
       zvtest::ContextFixture zc;
-      zvtest::FaultPlan plan;
-      zvtest::buildFaultyHs071(zc.get(), &plan);
+      zvtest::FailingHs071 host;
+      zvtest::buildFailingHs071(zc.get(), &host);
       ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_NLP_ALGORITHM, alg), 0);
       ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MAXFEVALS, limit), 0);
-      const zvtest::FaultyOutcome r = zvtest::solveFaulty(zc.get(), &plan);
+      const zvtest::FailingOutcome r = zvtest::solveFailing(zc.get(), &host);
       EXPECT_EQ(r.rc, -412) << r.log;
-      EXPECT_EQ(r.calls, limit);
+      EXPECT_EQ(r.functionCalls, limit);
       const bool shiftEvaluated = limit == 3 && (alg == ZV_ALG_BAR_DIRECT || alg == ZV_ALG_BAR_CG || alg == ZV_ALG_AL);
       expectPoint(r.x, shiftEvaluated ? kShifted : kStart);
-      EXPECT_NEAR(r.f, zvtest::hs071Objective(r.x), 1e-12);
-      EXPECT_LE(zvtest::hs071Violation(r.x), zvtest::hs071Violation(kStart));
+      EXPECT_NEAR(r.f, zvtest::hs071At(r.x.data()).f, 1e-12);
+      EXPECT_LE(zvtest::hs071At(r.x.data()).violation, zvtest::hs071At(kStart.data()).violation);
     }
   }
 }
@@ -95,15 +96,15 @@ TEST(StartPhaseEnds, TimeLimitEndsAfterTheEvaluationThatPassesIt) {
   for (int alg : {ZV_ALG_BAR_DIRECT, ZV_ALG_ACT_CG, ZV_ALG_ACT_SQP, ZV_ALG_AL}) {
     SCOPED_TRACE("algorithm " + std::to_string(alg));
     zvtest::ContextFixture zc;
-    zvtest::FaultPlan plan;
-    plan.sleepMicros = kCallMicros;
-    zvtest::buildFaultyHs071(zc.get(), &plan);
+    zvtest::FailingHs071 host;
+    host.sleepMicros = kCallMicros;
+    zvtest::buildFailingHs071(zc.get(), &host);
     ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_NLP_ALGORITHM, alg), 0);
     ASSERT_EQ(ZV_set_double_param(zc.get(), ZV_PARAM_MAXTIME, kLimit), 0);
-    const zvtest::FaultyOutcome r = zvtest::solveFaulty(zc.get(), &plan);
+    const zvtest::FailingOutcome r = zvtest::solveFailing(zc.get(), &host);
     EXPECT_EQ(r.rc, -411) << r.log;
-    EXPECT_GE(r.calls, 1);
-    EXPECT_LE(r.calls, 2);
+    EXPECT_GE(r.functionCalls, 1);
+    EXPECT_LE(r.functionCalls, 2);
     EXPECT_LE(r.seconds, kLimit + kCallMicros * 1e-6 + kMargin);
     expectPoint(r.x, kStart);
     EXPECT_NE(r.log.find("EXIT: Time limit reached. Current point is infeasible.\n"), std::string::npos) << r.log;

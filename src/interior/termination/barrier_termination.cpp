@@ -31,8 +31,11 @@ constexpr double kTinyObjChange = 1e-15;
 constexpr double kFdTolFloor = 1e-10;
 constexpr double kStatScaleMultiplierCap = 1e6;
 // A rejected trust-region step whose radius fell below this share of
-// 1 + ||x|| ends the step as failed (the small-step end).
-constexpr double kTrustRadiusFloor = 1e-15;
+// 1 + ||x|| ends the step as failed (the small-step end). A run's rejections
+// normally end with a step too short to change x (an accepted no-op, near
+// DBL_EPSILON relative); only a merit that cannot compare (undefined values)
+// shrinks the radius this far.
+constexpr double kTrustRadiusFloor = DBL_EPSILON * DBL_EPSILON;
 
 // Scale of the barrier stationarity error: the optimality scale, the largest
 // objective-gradient entry over the variables and, unless the rule is
