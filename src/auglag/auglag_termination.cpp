@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "auglag/auglag_function.h"
-#include "auglag/auglag_pdlp_frame.h"
 #include "auglag/auglag_lp_estimate.h"
+#include "auglag/auglag_pdlp_frame.h"
 #include "context/compcons_measures.h"
 #include "linalg/timers.h"
 #include "presolve/problem/scaling_bracket.h"
