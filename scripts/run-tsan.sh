@@ -13,7 +13,7 @@ fi
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build "$dir" -j "${ZV_JOBS:-8}" --target test_solve test_context test_io
+cmake --build "$dir" -j "${ZV_JOBS:-8}" --target test_solve test_context test_io test_minlp
 
 # One OpenMP thread: the OpenMP runtime is not instrumented, so its own
 # synchronisation would show as races.
@@ -22,3 +22,4 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 "$dir"/tests/test_solve --gtest_filter='*SecondThreadSolvingTheSameContextIsRefused*'
 "$dir"/tests/test_context --gtest_filter='LockedWork.*:*WorkerServingALockedCallIsRefused*'
 "$dir"/tests/test_io --gtest_filter='CbfLoadThreads.*'
+"$dir"/tests/test_minlp --gtest_filter='NodeSnapshot.*'
