@@ -14,7 +14,7 @@ fi
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build "$dir" -j "${ZV_JOBS:-8}" --target test_solve test_context test_io test_bnblib
+cmake --build "$dir" -j "${ZV_JOBS:-8}" --target test_solve test_context test_io test_bnblib test_minlp
 
 # Reports go to files: some tests capture standard error.
 reports="$PWD/$dir/tsan-report"
@@ -38,3 +38,4 @@ export OMP_NUM_THREADS=1
 checked "$dir"/tests/test_solve --gtest_filter='*SecondThreadSolvingTheSameContextIsRefused*'
 checked "$dir"/tests/test_context --gtest_filter='LockedWork.*:*WorkerServingALockedCallIsRefused*'
 checked "$dir"/tests/test_io --gtest_filter='CbfLoadThreads.*'
+checked "$dir"/tests/test_minlp --gtest_filter='NodeSnapshot.*'
