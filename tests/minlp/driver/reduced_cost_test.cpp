@@ -57,13 +57,15 @@ TEST(ReducedCost, MultipliersStillTransformed) {
   zc->options.scale = 1;
   double factors[] = {1.0, 0.25};  // the objective factor after the constraint's
   double variable_factors[] = {2.0, 8.0};
+  double *const solve_factors = zc->scaleFactors;
+  double *const solve_variable_factors = zc->pre_varScaleFactors;
   zc->scaleFactors = factors;
   zc->pre_varScaleFactors = variable_factors;
   zc->pre_l[zc->pre_m + 1] = -2e4 * 0.25 * 8.0;  // scaled and negated
   zc->transformState = TRANSFORM_MULTIPLIERS | SIGN_MULTIPLIERS;
   EXPECT_DOUBLE_EQ(zorvan::get_reduced_cost(zc.get(), 1), -2e4);
-  zc->scaleFactors = nullptr;
-  zc->pre_varScaleFactors = nullptr;
+  zc->scaleFactors = solve_factors;
+  zc->pre_varScaleFactors = solve_variable_factors;
 }
 
 }  // namespace
