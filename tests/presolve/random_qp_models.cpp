@@ -184,7 +184,9 @@ std::string describeRun(const RandomRun &run) {
 
 PairOutcome checkPresolveOffAndOn(const RandomRun &run) {
   PairOutcome out;
+  // One thread: the multi-algorithm runs then finish alike every time.
   IntParams params = run.params;
+  params.push_back({"numthreads", 1});
   params.push_back({"presolve", 0});
   out.off = solveQpModel(run.model, params);
   params.back().second = 1;
