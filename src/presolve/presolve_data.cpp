@@ -95,8 +95,8 @@ void freeMatrix(CompressedMatrix **m) {
   *m = nullptr;
 }
 
-// The objective's linear coefficients and constant from the model and the
-// callbacks' constant gradient entries.
+// *coefs := the objective's linear coefficients from the model and the
+// callbacks' constant gradient entries (app_n values).
 void modelObjective(ZV_context *zc, double **coefs) {
   allocDoubles(zc, coefs, static_cast<uint64_t>(std::max(zc->app_n, 1)));
   std::fill(*coefs, *coefs + zc->app_n, 0.0);
@@ -110,6 +110,8 @@ void modelObjective(ZV_context *zc, double **coefs) {
   }
 }
 
+// The objective's linear part and constant, and a copy of the linear part
+// that the eliminations leave as it is.
 void collectObjective(ZV_context *zc, PresolveData *pd) {
   const ModelInstance *model = zc->model;
   pd->objConstant = model != nullptr && model->cste != nullptr ? model->cste[0] : 0.0;

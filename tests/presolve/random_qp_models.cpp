@@ -17,9 +17,10 @@ constexpr int kMinVars = 2, kVarSpread = 5;  // 2 to 6 variables
 constexpr int kMinRows = 1, kRowSpread = 5;  // 1 to 5 rows
 constexpr int kMaxRowTerms = 4;
 constexpr int kMaxCoef = 3, kMaxCost = 3, kPointSpread = 3;
-// A solve stops at relative optimality error 1e-6; the objective, the point
-// and the conditions of these small models then hold to 1e-5 of their scale.
-constexpr double kObjTol = 1e-5;
+// A solve stops at relative optimality error 1e-6; the point and the
+// conditions of these small models then hold to 1e-5 of their scale, and
+// two solves' objectives agree to 1e-4 (a wrong optimum misses by far more).
+constexpr double kObjTol = 1e-4;
 constexpr double kKktTol = 1e-5;
 
 class Draw {

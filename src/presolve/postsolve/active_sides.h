@@ -7,9 +7,10 @@
 
 #include "context/context.h"
 
-// value at bound within kActiveSideTol of the bound's scale, or so near
-// that the multiplier's share of the complementarity error is below that.
-bool valueAtSide(double value, double bound, double multiplier);
+// value at bound: the distance, weighted by the multiplier when that is
+// below 1, within kActiveSideTol of the bound's scale or within a few of
+// the final optimality error of the solve (absOptError).
+bool valueAtSide(const ZV_context *zc, double value, double bound, double multiplier);
 
 // The side of [lo, up] (infinite in the sense of bndrange) that the sign of
 // the multiplier names holds the value; a zero multiplier fits anywhere.

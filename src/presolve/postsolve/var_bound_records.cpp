@@ -79,7 +79,7 @@ void postsolveVarBound(ZV_context *zc, PresolveData *pd, const VarBoundRecord *r
   if (b == 0.0) return;
   // The multiplier is the implied bound's only when x_j lies at it, and the
   // row takes it only with the row's other terms at hand.
-  if (zc->app_x != nullptr && !valueAtSide(zc->app_x[j], rec->bound, part)) return;
+  if (zc->app_x != nullptr && !valueAtSide(zc, zc->app_x[j], rec->bound, part)) return;
   if (rec->snapshot < 0 || pd == nullptr || pd->snapshots == nullptr) return;
   if (rec->snapshot >= pd->snapshots->offsets->length - 1) return;
   lambda[rec->row] += b;
