@@ -1,8 +1,10 @@
 // The long sweep of the presolve multiplier property: seeded random small
 // LPs and convex QPs solved through ZV_solve with presolve off and on; for
-// every pair that solves, the objectives must agree and the presolve-on
-// multipliers must satisfy the model's first-order conditions. Prints every
-// faulty seed with its faults and model, and the counts.
+// every pair that solves (and whose presolve-off multipliers are valid),
+// the objectives must agree and the presolve-on multipliers must satisfy the
+// model's first-order conditions. Prints every faulty seed with its faults
+// and model, the seeds that solve only one way or whose presolve-off
+// multipliers are invalid, and the counts.
 //
 // Usage: bench_presolve_multiplier_sweep [first seed] [count] [-v] (default 1
 // 20000; -v prints each model to stderr before its solves).
@@ -22,7 +24,7 @@ int main(int argc, char **argv) {
   const unsigned long long first = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : kDefaultFirstSeed;
   const unsigned long long count = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : kDefaultCount;
   const bool verbose = argc > 3 && std::strcmp(argv[3], "-v") == 0;
-  unsigned long long both = 0, onlyOff = 0, onlyOn = 0, neither = 0, faulty = 0;
+  unsigned long long both = 0, onlyOff = 0, onlyOn = 0, neither = 0, offInvalid = 0, faulty = 0;
   for (unsigned long long seed = first; seed < first + count; ++seed) {
     const presolvetest::RandomRun run = presolvetest::randomRun(seed);
     if (verbose) std::fprintf(stderr, "seed %llu: %s\n", seed, presolvetest::describeRun(run).c_str());
@@ -40,13 +42,19 @@ int main(int argc, char **argv) {
     } else {
       ++neither;
     }
+    if (!o.offViolations.empty()) {
+      ++offInvalid;
+      std::printf("seed %llu: presolve off gives invalid multipliers (%s)\n  %s\n", seed,
+                  o.offViolations.front().c_str(), presolvetest::describeRun(run).c_str());
+    }
     if (o.faults.empty()) continue;
     ++faulty;
     std::printf("seed %llu:\n", seed);
     for (const std::string &f : o.faults) std::printf("  %s\n", f.c_str());
     std::printf("  %s\n", presolvetest::describeRun(run).c_str());
   }
-  std::printf("models %llu: both solved %llu, off only %llu, on only %llu, neither %llu; faulty pairs %llu\n", count,
-              both, onlyOff, onlyOn, neither, faulty);
+  std::printf("models %llu: both solved %llu, off only %llu, on only %llu, neither %llu; invalid without presolve %llu; "
+              "faulty pairs %llu\n",
+              count, both, onlyOff, onlyOn, neither, offInvalid, faulty);
   return faulty == 0 && onlyOff == 0 ? 0 : 1;
 }

@@ -22,6 +22,7 @@ constexpr int kMaxCoef = 3, kMaxCost = 3, kPointSpread = 3;
 // two solves' objectives agree to 1e-4 (a wrong optimum misses by far more).
 constexpr double kObjTol = 1e-4;
 constexpr double kKktTol = 1e-5;
+constexpr int kIterationLimit = 500;
 
 class Draw {
  public:
@@ -185,25 +186,30 @@ std::string describeRun(const RandomRun &run) {
 
 PairOutcome checkPresolveOffAndOn(const RandomRun &run) {
   PairOutcome out;
-  // One thread: the multi-algorithm runs then finish alike every time.
+  // One thread: the multi-algorithm runs then finish alike every time. The
+  // models solve in a few dozen iterations; an unbounded one stops early.
   IntParams params = run.params;
   params.push_back({"numthreads", 1});
+  params.push_back({"maxit", kIterationLimit});
   params.push_back({"presolve", 0});
   out.off = solveQpModel(run.model, params);
   params.back().second = 1;
   out.on = solveQpModel(run.model, params);
   out.bothSolved = out.off.rc == 0 && out.on.rc == 0;
   if (!out.bothSolved) return out;
+  auto violations = [&](const QpSolution &s) {
+    const double scale = largestMagnitude(s.lambda, largestMagnitude(run.model.c, 1.0));
+    return firstOrderViolations(run.model, s.x, s.lambda, kKktTol, kKktTol * scale);
+  };
+  out.offViolations = violations(out.off);
+  if (!out.offViolations.empty()) return out;
   const double fScale = std::max(1.0, std::fabs(out.off.f));
   if (std::fabs(out.on.f - out.off.f) > kObjTol * fScale) {
     char text[120];
     std::snprintf(text, sizeof text, "objective %.10g with presolve on, %.10g off", out.on.f, out.off.f);
     out.faults.push_back(text);
   }
-  const double scale = largestMagnitude(out.on.lambda, largestMagnitude(run.model.c, 1.0));
-  for (std::string &v : firstOrderViolations(run.model, out.on.x, out.on.lambda, kKktTol, kKktTol * scale)) {
-    out.faults.push_back(std::move(v));
-  }
+  for (std::string &v : violations(out.on)) out.faults.push_back(std::move(v));
   return out;
 }
 

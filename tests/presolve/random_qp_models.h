@@ -34,13 +34,17 @@ std::string describeRun(const RandomRun &run);
 struct PairOutcome {
   QpSolution off, on;
   bool bothSolved = false;
+  // The presolve-off solution fails the first-order conditions itself: a
+  // fault of the solve, not of presolve, and presolve on is not judged.
+  std::vector<std::string> offViolations;
   std::vector<std::string> faults;  // objective mismatch and first-order violations with presolve on
 };
 
-// Solves the run with presolve off and on. When both solve: their
-// objectives must agree and the presolve-on point and multipliers must
-// satisfy the model's first-order conditions (firstOrderViolations), to
-// tolerances relative to the scale of the costs and multipliers.
+// Solves the run with presolve off and on. When both solve and the
+// presolve-off solution satisfies the model's first-order conditions
+// (firstOrderViolations): the objectives must agree and the presolve-on
+// point and multipliers must satisfy them too, to tolerances relative to the
+// scale of the costs and multipliers.
 PairOutcome checkPresolveOffAndOn(const RandomRun &run);
 
 }  // namespace presolvetest
