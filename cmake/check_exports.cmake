@@ -1,6 +1,8 @@
 # Fails unless the shared library exports the ZV_ and ZVL_ calls and nothing
 # else besides the version node of its version script.
-#   cmake -DNM=<nm> -DLIBRARY=<libzorvan.so> -DVERSION_NODE=<node> -P check_exports.cmake
+#   cmake -DNM=<nm> -DLIBRARY=<libzorvan.so> -DVERSION_SCRIPT=<zorvan.map> -P check_exports.cmake
+file(STRINGS ${VERSION_SCRIPT} node_line REGEX "^[A-Za-z_][A-Za-z0-9_.]* *{")
+string(REGEX REPLACE " *{.*" "" VERSION_NODE "${node_line}")
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
