@@ -11,6 +11,7 @@
 #include "cuts/family_stats.h"
 #include "cuts/knapsack_cover.h"
 #include "cuts/knapsack_row.h"
+#include "cuts/row_set.h"
 #include "output/message.h"
 
 namespace {
@@ -99,12 +100,9 @@ void storeKnapsackRows(RootOutput &out, int32_t k, double capacity, KnapsackArra
 Verdict separateCandidate(RootOutput &out, int32_t i, int32_t nnz, const int32_t vars[], const double coefs[],
                           KnapsackArrays &a) {
   ZV_context *ctx = out.ctx;
-  const double inf = ctx->options.bndrange;
-  const double constant = ctx->app_cConstants != nullptr ? ctx->app_cConstants[i] : 0.0;
-  double lo = ctx->app_cLoBnds[i];
-  double up = ctx->app_cUpBnds[i];
-  if (finite(lo, inf)) lo -= constant;
-  if (finite(up, inf)) up -= constant;
+  double lo = 0.0;
+  double up = 0.0;
+  CUTSgetModelRowSides(ctx, i, &lo, &up);
   double capacity = 0.0;
   int32_t k = 0;
   if (CUTSbuildKnapsackRow(ctx, nnz, vars, coefs, ctx->app_xType, ctx->app_xLoBnds, lo, up, ctx->app_xUpBnds,

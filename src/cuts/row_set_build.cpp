@@ -118,6 +118,10 @@ void CUTSgetModelRow(const ZV_context *sub, int32_t row, int32_t *nnz, double co
     coefs[p - first] = sub->app_jac[p];
   }
   *nnz = static_cast<int32_t>(end - first);
+  CUTSgetModelRowSides(sub, row, lo, up);
+}
+
+void CUTSgetModelRowSides(const ZV_context *sub, int32_t row, double *lo, double *up) {
   // The constraint's constant is kept apart from its sides.
   const double inf = sub->options.bndrange;
   const double constant = sub->app_cConstants != nullptr ? sub->app_cConstants[row] : 0.0;

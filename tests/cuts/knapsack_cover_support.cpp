@@ -79,6 +79,11 @@ RootRun runRoot(ZV_context *ctx) {
   return run;
 }
 
+cuttest::CutModel binaries(int n, std::vector<cuttest::ModelRow> rows) {
+  return {std::vector<double>(n, 0.0), std::vector<double>(n, 1.0), std::vector<int>(n, ZVL_VARTYPE_BINARY),
+          std::move(rows)};
+}
+
 void prepareModel(ZV_context *ctx, const cuttest::CutModel &model, const std::vector<double> &x) {
   cuttest::buildCutModel(ctx, model);
   cuttest::setPointValues(ctx, x);

@@ -59,6 +59,9 @@ struct RootRun {
 };
 RootRun runRoot(ZV_context *ctx);
 
+// A model of n binaries in [0, 1] with the given rows.
+cuttest::CutModel binaries(int n, std::vector<cuttest::ModelRow> rows);
+
 // Builds a model into ctx as a solve at x leaves it, with the solve's timer started.
 void prepareModel(ZV_context *ctx, const cuttest::CutModel &model, const std::vector<double> &x);
 

@@ -17,15 +17,12 @@
 
 namespace {
 
+using kctest::binaries;
 using kctest::Row;
 
 constexpr int B = ZVL_VARTYPE_BINARY, C = ZVL_VARTYPE_CONTINUOUS;
 constexpr double kEps = DBL_EPSILON;  // 2^-52
 constexpr int32_t kFamily = 2;        // knapsack covers
-
-cuttest::CutModel binaries(int n, std::vector<cuttest::ModelRow> rows) {
-  return {std::vector<double>(n, 0.0), std::vector<double>(n, 1.0), std::vector<int>(n, B), std::move(rows)};
-}
 
 // Three binaries and a continuous y in [yLo, yUp] beside one row.
 cuttest::CutModel withContinuous(double yLo, double yUp, cuttest::ModelRow row) {

@@ -21,15 +21,12 @@
 
 namespace {
 
+using kctest::binaries;
 using kctest::Row;
 
 constexpr int B = ZVL_VARTYPE_BINARY;
 constexpr int32_t kFamily = 2;  // knapsack covers
 constexpr int32_t kHashSize = 10;
-
-cuttest::CutModel binaries(int n, std::vector<cuttest::ModelRow> rows) {
-  return {std::vector<double>(n, 0.0), std::vector<double>(n, 1.0), std::vector<int>(n, B), std::move(rows)};
-}
 
 // A model, a node of it at x and a pool for the node's cuts.
 struct TreeNode {
