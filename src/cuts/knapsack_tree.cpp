@@ -29,7 +29,12 @@ constexpr int32_t kIdlePeriod = 32;      // skip period after a call that added 
 struct CutSetHolder {
   CutSetHolder(ZV_context *zc, int32_t n) {
     CUTScutSetInit(&set);
-    CUTScutSetAlloc(zc, &set, 1, n, 0);
+    try {
+      CUTScutSetAlloc(zc, &set, 1, n, 0);
+    } catch (...) {
+      CUTScutSetFree(&set);  // the arrays made before the failure
+      throw;
+    }
   }
   ~CutSetHolder() { CUTScutSetFree(&set); }
   CutSetHolder(const CutSetHolder &) = delete;

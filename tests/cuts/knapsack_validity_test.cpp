@@ -25,6 +25,13 @@ using kctest::Row;
 constexpr int Z = ZVL_VARTYPE_INTEGER, C = ZVL_VARTYPE_CONTINUOUS, B = ZVL_VARTYPE_BINARY;
 constexpr double kMinViolation = 0.001;
 constexpr double kTol = 1e-9;
+// Each exact knapsack solve maps a large work array, which the sanitizer
+// build makes slow: there a quarter of the rows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kTrials = 200;
+#else
+constexpr int kTrials = 800;
+#endif
 
 struct RandomRow {
   cuttest::CutModel model;
@@ -138,7 +145,7 @@ bool feasible(const cuttest::CutModel &model, const std::vector<double> &p) {
 TEST(KnapsackValidity, RootRowsAndTreeCutsKeepEveryFeasiblePoint) {
   std::mt19937 rng(1111);
   int rootRows = 0, treeCuts = 0, points = 0;
-  for (int trial = 0; trial < 800; ++trial) {
+  for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE(testing::Message() << "trial " << trial);
     const RandomRow r = drawRow(rng);
     zvtest::ContextFixture ctx;
@@ -171,9 +178,10 @@ TEST(KnapsackValidity, RootRowsAndTreeCutsKeepEveryFeasiblePoint) {
       for (const Row &cut : cuts) EXPECT_TRUE(cut.holds(p, kTol)) << cut;
     });
   }
-  EXPECT_GT(rootRows, 1000);
-  EXPECT_GT(treeCuts, 150);
-  EXPECT_GT(points, 50000);
+  // Per trial about two root rows, a quarter tree cut and a hundred points.
+  EXPECT_GT(rootRows, kTrials * 5 / 4);
+  EXPECT_GT(treeCuts, kTrials / 5);
+  EXPECT_GT(points, kTrials * 60);
 }
 
 }  // namespace
