@@ -184,6 +184,38 @@ TEST(Complementarity, LargestOfMultiplierTimesDistanceDistanceAndMultiplier) {
   }
 }
 
+// With two finite bounds the multiplier's sign tells which bound it
+// belongs to: x0 in [0, 2] at its lower bound and c0 = 0 in [0, 3] carry
+// multipliers of their upper bounds, which are 2 and 3 away. Maximising
+// flips the signs.
+TEST(Complementarity, AMultiplierOfOneBoundIsNotComplementaryAtTheOther) {
+  zvtest::ContextFixture zc;
+  ZV_context *c = zc.get();
+  ASSERT_EQ(ZV_add_vars(c, 1, nullptr), 0);
+  ASSERT_EQ(ZV_add_cons(c, 1, nullptr), 0);
+  c->options.bndrange = 1e20;
+  c->app_xLoBnds[0] = 0.0, c->app_xUpBnds[0] = 2.0, c->app_cLoBnds[0] = 0.0, c->app_cUpBnds[0] = 3.0;
+  allocInts(c, &c->app_xBoundKind, 1);
+  allocInts(c, &c->app_cBoundKind, 1);
+  c->app_xBoundKind[0] = c->app_cBoundKind[0] = 3;
+  c->app_x[0] = c->app_c[0] = 0.0;
+  struct Case {
+    int goal;
+    V lambda;
+    double error;
+  };
+  for (const Case &k : {Case{0, {0, 1}, 1.0},     // x0: min(1 * 2, 2, 1)
+                        Case{0, {0.5, 0}, 0.5},   // c0: min(0.5 * 3, 3, 0.5)
+                        Case{0, {-7, -1}, 0.0},   // lower-bound multipliers at the lower bounds
+                        Case{1, {0, -1}, 1.0},    // maximising: -1 belongs to the upper bound
+                        Case{1, {7, 1}, 0.0}}) {
+    SCOPED_TRACE(k.error);
+    c->objGoal = k.goal;
+    std::copy(k.lambda.begin(), k.lambda.end(), c->app_l);
+    EXPECT_DOUBLE_EQ(complementarityError(c), k.error);
+  }
+}
+
 TEST(MultiplierSigns, ProjectByBoundKindAndNearerBound) {
   zvtest::ContextFixture zc;
   // Constraints of kinds 0..4; variables of kind 3 below, at and above the middle of [0, 2].
