@@ -260,6 +260,21 @@ TEST(ActiveSetSolve, SqpHs071WithEachHessianOption) {
   }
 }
 
+// Under the qr back end no KKT matrix is factored: the direct EQP solve of
+// an SQP iteration has no factors and gives no EQP step, as when the
+// inertia is never right (it used to solve on absent factors and crash).
+TEST(ActiveSetSolve, Hs071UnderTheQrBackEnd) {
+  for (int algorithm : {ZV_ALG_ACT_CG, ZV_ALG_ACT_SQP}) {
+    SCOPED_TRACE("nlp_algorithm " + std::to_string(algorithm));
+    zvtest::ContextFixture ctx;
+    zvtest::OutputCapture out(ctx.get());
+    zvtest::buildHs071(ctx.get());
+    setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}, {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR}});
+    expectOptimum(solve(ctx.get()), {1.0, 4.7429996, 3.8211500, 1.3794083}, 17.0140172891563,
+                  {-0.5522937, 0.1614686, -1.0878712, 0, 0, 0}, out.text());
+  }
+}
+
 struct NewPointHost {
   int code = 0;
   int calls = 0;

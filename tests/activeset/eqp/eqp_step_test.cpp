@@ -205,6 +205,25 @@ TEST(EqpStep, DirectSolveRegularisesUntilTheInertiaIsRight) {
   }
 }
 
+// The qr back end factors no KKT matrix: a stale negative-eigenvalue count
+// that would pass the inertia test must not lead to a solve.
+TEST(EqpStep, DirectSolveWithoutFactorsUnderQrGivesNoStep) {
+  zvtest::ContextFixture zc;
+  buildIndefiniteQp(zc.get());
+  steptest::runOnActiveSet(zc.get(), [&](ZV_context *ctx, ActiveSetState &as) {
+    const int32_t n = ctx->pre_n;
+    steptest::setWorkingSet(ctx, as, {}, {});
+    std::copy(as.gradient, as.gradient + n, as.eqpGradient);
+    std::fill(as.eqpStep, as.eqpStep + n, 7.0);
+    as.sqpQpStep = 1;
+    as.asNegEig = 0;
+    ASSERT_EQ(solveEqpStep(ctx, 1.0), 0);
+    EXPECT_EQ(as.eqpDirectFailed, 1);
+    EXPECT_EQ(as.eqpSolveTotal, 0);
+    for (int j = 0; j < n; ++j) EXPECT_EQ(as.eqpStep[j], 7.0) << j;
+  }, ZV_HESSOPT_EXACT, {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_SQP}, {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR}});
+}
+
 TEST(EqpStep, BoundFractionStopsAtTheFirstBound) {
   struct Case {
     const char *name;
