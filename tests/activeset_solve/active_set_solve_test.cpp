@@ -3,6 +3,7 @@
 // host stops, the stationary start point and the debug files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hs071_model.h"
 #include "support/model_builders.h"
 #include "support/interior_outcome.h"
 #include "support/netlib_files.h"
@@ -272,6 +274,50 @@ TEST(ActiveSetSolve, Hs071UnderTheQrBackEnd) {
     setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}, {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR}});
     expectOptimum(solve(ctx.get()), {1.0, 4.7429996, 3.8211500, 1.3794083}, 17.0140172891563,
                   {-0.5522937, 0.1614686, -1.0878712, 0, 0, 0}, out.text());
+  }
+}
+
+// HS071 whose function routine fails from a given call on (the first
+// trial, or one after accepted iterations): the run ends with -500 at the
+// last accepted iterate, and what the host reads
+// describes that point: the objective and constraint values at it and its
+// feasibility error (the failed evaluation used to leave an objective of 0).
+struct FailingFunctions {
+  int calls = 0;
+  int firstFailure = 0;
+  static int routine(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *self) {
+    auto *host = static_cast<FailingFunctions *>(self);
+    if (++host->calls >= host->firstFailure) return -1;
+    zvtest::hs071Values(rq->x, rs->obj, rs->c);
+    return 0;
+  }
+};
+
+TEST(ActiveSetSolve, FailingFunctionRoutineReportsTheReturnedPoint) {
+  for (int algorithm : {ZV_ALG_ACT_CG, ZV_ALG_ACT_SQP}) {
+    for (int firstFailure : {4, 7, 10}) {
+      SCOPED_TRACE("nlp_algorithm " + std::to_string(algorithm) + ", failing from call " +
+                   std::to_string(firstFailure));
+      zvtest::ContextFixture ctx;
+      zvtest::OutputCapture out(ctx.get());
+      FailingFunctions host;
+      host.firstFailure = firstFailure;
+      zvtest::buildHs071Model(ctx.get(), false, false, true, FailingFunctions::routine, &host);
+      setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}});
+      const Result r = solve(ctx.get());
+      ASSERT_EQ(r.rc, -500) << out.text();
+      if (firstFailure == 10) {
+        EXPECT_GT(r.iterations, 0);  // past the start point
+      }
+      double f = 0.0, c[2] = {0.0, 0.0}, reported[2] = {0.0, 0.0}, feasError = 0.0;
+      zvtest::hs071Values(r.x.data(), &f, c);
+      EXPECT_NEAR(r.f, f, 1e-12 * std::fabs(f));
+      ASSERT_EQ(ZV_get_con_values_all(ctx.get(), reported), 0);
+      EXPECT_NEAR(reported[0], c[0], 1e-12 * std::fabs(c[0]));
+      EXPECT_NEAR(reported[1], c[1], 1e-12 * std::fabs(c[1]));
+      ASSERT_EQ(ZV_get_abs_feas_error(ctx.get(), &feasError), 0);
+      EXPECT_NEAR(feasError, std::max({0.0, 25.0 - c[0], std::fabs(c[1] - 40.0)}), 1e-9);
+    }
   }
 }
 
