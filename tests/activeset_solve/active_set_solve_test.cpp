@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -444,6 +445,25 @@ TEST(ActiveSetSolve, DebugFilesWithOutputOnly) {
     const std::string profile = zvtest::readAll(dir.path("zdbg_profileAS.log"));
     EXPECT_NE(profile.find("LP solve time/count ................... "), std::string::npos) << profile;
     EXPECT_NE(profile.find("CPU information\n"), std::string::npos) << profile;
+    // The profile's EQP count is the sum of the per-iteration counts (#EQP,
+    // the seventh column) of the EQP table: each solve counts once.
+    int perIteration = 0;
+    std::istringstream eqp(zvtest::readAll(dir.path("zdbg_eqpAS.log")));
+    for (std::string line; std::getline(eqp, line);) {
+      std::istringstream fields(line);
+      std::string iter, result, obj, delta, norm, tol;
+      int count = 0;
+      if (fields >> iter >> result >> obj >> delta >> norm >> tol >> count) perIteration += count;
+    }
+    const std::string key = "EQP solve time/count .................. ";
+    const size_t at = profile.find(key);
+    ASSERT_NE(at, std::string::npos) << profile;
+    double seconds = 0.0;
+    char slash = 0;
+    int total = -1;
+    std::istringstream(profile.substr(at + key.size())) >> seconds >> slash >> total;
+    EXPECT_GT(perIteration, 0);
+    EXPECT_EQ(total, perIteration) << profile;
   }
 }
 
