@@ -47,6 +47,12 @@ void expectOptimum(const Result &r, const V &x, double f, const V &lambda, const
   for (size_t k = 0; k < lambda.size(); ++k) EXPECT_NEAR(r.lambda[k], lambda[k], 1e-5) << "lambda" << k;
 }
 
+// HS071's minimum with the multipliers of the reference solution.
+void expectHs071Optimum(const Result &r, const std::string &log) {
+  expectOptimum(r, {1.0, 4.7429996, 3.8211500, 1.3794083}, 17.0140172891563,
+                {-0.5522937, 0.1614686, -1.0878712, 0, 0, 0}, log);
+}
+
 void setInts(ZV_context *zc, const std::vector<std::pair<int, int>> &params) {
   for (const auto &p : params) ASSERT_EQ(ZV_set_int_param(zc, p.first, p.second), 0) << p.first;
 }
@@ -192,8 +198,7 @@ TEST(ActiveSetSolve, EachLpPenaltyModeReachesTheSameOptimum) {
     zvtest::OutputCapture out(ctx.get());
     zvtest::buildHs071(ctx.get());
     setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG}, {ZV_PARAM_ACT_LPPENALTY, mode}});
-    expectOptimum(solve(ctx.get()), {1.0, 4.7429996, 3.8211500, 1.3794083}, 17.0140172891563,
-                  {-0.5522937, 0.1614686, -1.0878712, 0, 0, 0}, out.text());
+    expectHs071Optimum(solve(ctx.get()), out.text());
   }
 }
 
@@ -273,8 +278,7 @@ TEST(ActiveSetSolve, Hs071UnderTheQrBackEnd) {
     zvtest::OutputCapture out(ctx.get());
     zvtest::buildHs071(ctx.get());
     setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}, {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR}});
-    expectOptimum(solve(ctx.get()), {1.0, 4.7429996, 3.8211500, 1.3794083}, 17.0140172891563,
-                  {-0.5522937, 0.1614686, -1.0878712, 0, 0, 0}, out.text());
+    expectHs071Optimum(solve(ctx.get()), out.text());
   }
 }
 

@@ -168,6 +168,16 @@ void buildIndefiniteQp(ZV_context *zc) {
   ASSERT_EQ(ZV_set_var_primal_init_values_all(zc, V{0.0, 0.0}.data()), 0);
 }
 
+// The direct path on an empty working set from the gradient, with the step
+// filled with 7 so that a step left alone shows.
+void startDirectSolve(ZV_context *ctx, ActiveSetState &as) {
+  const int32_t n = ctx->pre_n;
+  steptest::setWorkingSet(ctx, as, {}, {});
+  std::copy(as.gradient, as.gradient + n, as.eqpGradient);
+  std::fill(as.eqpStep, as.eqpStep + n, 7.0);
+  as.sqpQpStep = 1;
+}
+
 TEST(EqpStep, DirectSolveRegularisesUntilTheInertiaIsRight) {
   struct Case {
     const char *name;
@@ -185,10 +195,7 @@ TEST(EqpStep, DirectSolveRegularisesUntilTheInertiaIsRight) {
     buildIndefiniteQp(zc.get());
     steptest::runOnActiveSet(zc.get(), [&](ZV_context *ctx, ActiveSetState &as) {
       const int32_t n = ctx->pre_n;
-      steptest::setWorkingSet(ctx, as, {}, {});
-      std::copy(as.gradient, as.gradient + n, as.eqpGradient);
-      std::fill(as.eqpStep, as.eqpStep + n, 7.0);
-      as.sqpQpStep = 1;
+      startDirectSolve(ctx, as);
       as.eqpRegLast = c.previous;
       ASSERT_EQ(solveEqpStep(ctx, 1.0), 0);
       EXPECT_EQ(as.eqpDirectFailed, c.failed);
@@ -212,10 +219,7 @@ TEST(EqpStep, DirectSolveWithoutFactorsUnderQrGivesNoStep) {
   buildIndefiniteQp(zc.get());
   steptest::runOnActiveSet(zc.get(), [&](ZV_context *ctx, ActiveSetState &as) {
     const int32_t n = ctx->pre_n;
-    steptest::setWorkingSet(ctx, as, {}, {});
-    std::copy(as.gradient, as.gradient + n, as.eqpGradient);
-    std::fill(as.eqpStep, as.eqpStep + n, 7.0);
-    as.sqpQpStep = 1;
+    startDirectSolve(ctx, as);
     as.asNegEig = 0;
     ASSERT_EQ(solveEqpStep(ctx, 1.0), 0);
     EXPECT_EQ(as.eqpDirectFailed, 1);
