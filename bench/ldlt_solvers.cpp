@@ -39,6 +39,7 @@
 #include "platform/hsl/mc68.h"
 #include "platform/mkl/mkl_pardiso.h"
 #include "support/ldlt_harness.h"
+#include "peak_memory.h"
 #include "zorvan_api.h"
 
 namespace {
@@ -49,35 +50,6 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
-
-// kB value of a line of /proc/self/status.
-double statusKb(const char *key) {
-  FILE *f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0.0;
-  char line[256];
-  double kb = 0.0;
-  const size_t len = std::strlen(key);
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, key, len) == 0) kb = std::atof(line + len);
-  std::fclose(f);
-  return kb;
-}
-
-class PeakMemory {
- public:
-  PeakMemory() {
-    malloc_trim(0);  // freed heap of earlier runs no longer counts as resident
-    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
-      std::fputs("5", f);
-      std::fclose(f);
-    }
-    base_ = statusKb("VmRSS:");
-  }
-  double mib() const { return (statusKb("VmHWM:") - base_) / 1024.0; }
-
- private:
-  double base_;
-};
 
 struct Outcome {
   double analyse = 0, factor = 0, solve = 0;

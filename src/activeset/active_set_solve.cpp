@@ -166,7 +166,12 @@ bool reportIteration(ZV_context *zc, ActiveSetState &as) {
 }
 
 void finishRun(ZV_context *zc, ActiveSetState &as, bool copyIterate) {
-  if (copyIterate && as.crossoverFailed == 0) copyAcceptedIterate(zc, as);
+  if (copyIterate && as.crossoverFailed == 0) {
+    copyAcceptedIterate(zc, as);
+    // A run that ends at a trial (its evaluation failed, or a limit came
+    // first) returns the accepted point with the values saved with it.
+    if (as.loop.valuesAtTrial != 0 && zc->crossoverMode == 0 && as.misqpMode == 0) restoreSavedValues(zc);
+  }
   // The failing step that ended a crossover after its exit keeps the exit's code.
   if (copyIterate && as.crossoverFailed != 0) zc->returnCode = as.crossoverExitCode;
   zc->nIters = as.iterationCount;

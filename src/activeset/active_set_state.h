@@ -111,6 +111,8 @@ struct ActiveSetLoop {
   // LP-dual estimate; constraint values at the accepted iterate.
   double *estimate = nullptr, *rowEstimate = nullptr, *lpDualEstimate = nullptr, *cAccepted = nullptr;
   int32_t estimatesValid = 0;
+  // The application arrays hold the values of a trial point, not of x.
+  int32_t valuesAtTrial = 0;
 };
 
 struct ActiveSetState {

@@ -3,7 +3,8 @@
 // better of the row and LP-dual multiplier estimates), the small-change
 // counters, infeasible stationary points and the limits. Codes: 0 optimal
 // (or fstopval), -100..-103, -200..-202, -300, -400/-410, -401/-411,
-// -402/-412, -501 (LP engine failure of a sub-problem).
+// -402/-412, -501 (LP engine failure of a sub-problem), -502 (an
+// infeasibility verdict after a last trial the host could not evaluate).
 #include "activeset/active_set_termination.h"
 
 #include <algorithm>
@@ -37,6 +38,8 @@ constexpr double kBnbProgress = 0.9999;
 constexpr int32_t kHistoryKept = 100;
 constexpr int32_t kNoObjective = -1;
 constexpr int32_t kMaximise = 1;
+constexpr int32_t kInfeasibleFirst = -200, kInfeasibleLast = -202;
+constexpr int32_t kUndefinedTrials = -502;
 
 std::atomic<ActiveSetTerminationTest> installedTest{nullptr};
 
@@ -240,6 +243,7 @@ void activeSetCheckTermination(ZV_context *zc, int pass) {
     if (!accepted && !lpSolved) {
       double fx = 0.0;
       evalSplitRowsAtPoint(zc, as.rows, as.x, &fx, as.rowValues);
+      L.valuesAtTrial = 0;
     }
   } else if (fstop) {
     L.fstopReached = zc->fstopvalReached = 1;
@@ -251,6 +255,9 @@ void activeSetCheckTermination(ZV_context *zc, int pass) {
   }
   // Step 16: near-optimal results.
   if ((code == -101 || code == -102) && as.optError < kNearOptimalFactor * tolOpt) code = -100;
+  // No progress because the host could not evaluate the trials is no
+  // infeasibility verdict.
+  if (code <= kInfeasibleFirst && code >= kInfeasibleLast && trials && L.evalOk == 0) code = kUndefinedTrials;
   zc->returnCode = code;
   zc->absFeasError = as.feasError;
   zc->absOptError = as.optError;

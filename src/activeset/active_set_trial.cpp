@@ -50,6 +50,7 @@ void returnAcceptedIterateValues(ZV_context *zc) {
 int judgeTrial(ZV_context *zc, ActiveSetState &as) {
   ActiveSetLoop &L = as.loop;
   if (zc->resolvedHonorbnds == ZV_HONORBNDS_ALWAYS) clampIntoBounds(zc, as.xTrial);
+  L.valuesAtTrial = 1;
   const bool failed = evalSplitRowsAtPoint(zc, as.rows, as.xTrial, &as.fTrial, as.rowValuesTrial) != 0;
   // A crossover whose function routine fails, or gives undefined values,
   // gives up with the interior-point result; a stop or limit stays itself.
@@ -152,6 +153,7 @@ int runActiveSetTrial(ZV_context *zc, ActiveSetState &as) {
       if (zc->returnCode >= 0) {
         std::copy(zc->pre_c, zc->pre_c + zc->pre_m, L.cAccepted);
         acceptTrialPoint(zc);
+        L.valuesAtTrial = 0;
         movePreviousDerivatives(zc, as);
         return AS_STEP_READY;
       }

@@ -89,6 +89,7 @@ void restoreActiveSetSavedIterate(ZV_context *zc) {
   }
   zc->solveState = state;
   zc->returnCode = code;
+  as.loop.valuesAtTrial = 0;
   std::copy(zc->pre_x, zc->pre_x + zc->pre_n, as.x);
   as.savedObjective = zc->pre_f;
 }

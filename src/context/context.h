@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "cuts/cut_family.h"
 #include "options/solver_options.h"
 #include "output/problem_class.h"
 #include "linalg/timer_block.h"
@@ -546,6 +547,35 @@ struct ZV_context {
   double *app_xMipIncumbent;
   int32_t mipNumNodes;
   int32_t *app_xTypeSaved;
+  // Cutting planes. The cut counters of the final report: rows derived at
+  // the root and cuts added in the tree for knapsack covers, zero-half and
+  // clique cuts, one count for MIR, lift-and-project and Gomory cuts. The
+  // family records the separators of all node tasks share (update them
+  // through cuts/family_stats.h only). Per context: whether its solves are
+  // to compute Gomory and lift-and-project cuts, whether the stored ones
+  // were moved into a pool (or none came), and the stored cuts, app_n dense
+  // coefficients and one right-hand side each (row . x <= rhs). A clone
+  // starts without any of these; the node builder sets its requests.
+  int32_t cutCountKnapsackRoot;
+  int32_t cutCountKnapsackTree;
+  int32_t cutCountZeroHalfRoot;
+  int32_t cutCountZeroHalfTree;
+  int32_t cutCountCliqueRoot;
+  int32_t cutCountCliqueTree;
+  int32_t cutCountMir;
+  int32_t cutCountLiftProject;
+  int32_t cutCountGomory;
+  CUTSfamilyStats cutFamilyStats[CUTS_STATS_RECORDS];
+  int32_t gomoryRequest;
+  int32_t liftProjectRequest;
+  int32_t gomoryDone;
+  int32_t liftProjectDone;
+  int32_t numGomoryCuts;
+  int32_t numLiftProjectCuts;
+  double *gomoryRows;
+  double *gomoryRhs;
+  double *liftProjectRows;
+  double *liftProjectRhs;
   double msMaxTime;
   double maMaxTime;
   double tunerMaxTime;

@@ -1,7 +1,7 @@
 // Release of everything a context owns, in a fixed order: solve work and
 // files, library handles, saved points, the presolved problem, the
-// application problem and its per-item data, strings, platform buffers, and
-// last the timers, the mutex and the block itself.
+// application problem and its per-item data, stored cuts, strings, platform
+// buffers, and last the timers, the mutex and the block itself.
 #include <cstdlib>
 #include <initializer_list>
 
@@ -97,6 +97,13 @@ void freeFinDiffWork(ZV_context *zc) {
   freeEach({&dc.refC, &dc.refGrad, &dc.refJac});
 }
 
+// The Gomory and lift-and-project cuts a solve stored in the context.
+void freeStoredCuts(ZV_context *zc) {
+  freeEach({&zc->gomoryRows, &zc->gomoryRhs, &zc->liftProjectRows, &zc->liftProjectRhs});
+  zc->numGomoryCuts = 0;
+  zc->numLiftProjectCuts = 0;
+}
+
 void freeKernelWork(ZV_context *zc) {
   for (int s = 0; s < 4; ++s) {
     freeEach({&zc->ma27IW[s], &zc->ma27IKEEP[s], &zc->ma27IW1[s]});
@@ -128,6 +135,7 @@ void releaseContext(ZV_context *zc) {
   freeApplicationProblem(zc);
   freeSavedPoints(zc);
   freePerItemData(zc);
+  freeStoredCuts(zc);
   freeEach({&o.initptfile, &o.mip_initptfile, &o.out_jsonname, &o.debugoptionsname});
   freeKernelWork(zc);
   // A context made by ZV_new and freed by ZVL_free still owns its model.

@@ -28,6 +28,8 @@ bool serializeHostRoutines(const ZV_context *zc) {
 
 namespace {
 
+constexpr int kRoutineFailure = -500;
+
 // The failure of a derivative routine: a stop stays a stop and is not an
 // error; -502 stays -502, anything else becomes -500.
 void reportDerivativeFailure(ZV_context *zc, int code, const char *routine, const char *what, bool noProgress) {
@@ -39,7 +41,7 @@ void reportDerivativeFailure(ZV_context *zc, int code, const char *routine, cons
   logMessage(zc, "ERROR: User routine for %s returned %d.\n", routine, code);
   logMessage(zc, "       Could not evaluate %s at the current point.\n", what);
   if (noProgress) logMessage(zc, "       No further progress can be made.\n");
-  zc->returnCode = code == -502 ? -502 : -500;
+  zc->returnCode = code == -502 ? -502 : kRoutineFailure;
 }
 
 }  // namespace
@@ -137,11 +139,12 @@ int finishFC(ZV_context *zc, int code) {
       zc->fcEvalOk = 0;
       break;
     default:
+      // The message names the routine's own code; the evaluation fails with -500.
       logMessage(zc, "ERROR: User routine for func_callback returned %d.\n", code);
       logMessage(zc, "       Could not evaluate objective or constraints at the current point.\n");
       zc->solveState = SOLVE_STATE_DONE;
-      zc->returnCode = -500;
-      break;
+      zc->returnCode = kRoutineFailure;
+      return kRoutineFailure;
   }
   return code;
 }

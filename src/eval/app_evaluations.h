@@ -25,11 +25,12 @@ int callbackForH(ZV_context *zc, int type, const double *x, const double *lambda
 // outputs (GA takes the collected eval_fcga derivatives instead), run the
 // host routines with their counters and return the folded code (FC: -502
 // for a value that is not finite); finishFC reports an FC code (0 for any
-// code >= 0). evalLimitFC applies the evaluation limit to the code of an
-// FC evaluation that called host routines; the FC callers apply it once the
-// values are complete, so that a point that reaches the limit still reads
-// back whole. The term adders add the model's parts; withLinear 0 leaves out
-// the constants and linear terms.
+// code >= 0, -500 for a failing routine, whose own code the message names).
+// evalLimitFC applies the evaluation limit to the code of an FC evaluation
+// that called host routines; the FC callers apply it once the values are
+// complete, so that a point that reaches the limit still reads back whole.
+// The term adders add the model's parts; withLinear 0 leaves out the
+// constants and linear terms.
 int hostStepFC(ZV_context *zc, const double *x, double *f, double *c);
 int evalLimitFC(ZV_context *zc, int code);
 int finishFC(ZV_context *zc, int code);

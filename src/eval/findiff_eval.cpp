@@ -45,7 +45,7 @@ int finish(ZV_context *zc, int code) {
         logMessage(zc, "       Could not evaluate objective or constraints at the current point.\n");
       }
       endSolve(zc, -500);
-      break;
+      return -500;
   }
   return code;
 }

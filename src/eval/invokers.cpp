@@ -9,7 +9,12 @@
 
 namespace {
 
-// The fold of the host codes of one invocation.
+// The evaluation-limit codes, which the callers read as limits reached.
+bool isLimitCode(int code) { return code == -401 || code == -402 || code == -411 || code == -412; }
+
+// The fold of the host codes of one invocation. A failure keeps the first
+// failing routine's own code, so that the message names it; a routine that
+// returned a limit code counts as failing with -500.
 class HostCodeRank {
  public:
   void add(int code) {
@@ -17,21 +22,21 @@ class HostCodeRank {
       stop_ = true;
     } else if (code == -502) {
       evalError_ = true;
-    } else if (code < 0) {
-      fatal_ = true;
+    } else if (code < 0 && failure_ == 0) {
+      failure_ = isLimitCode(code) ? -500 : code;
     }
   }
   int result() const {
     if (stop_) return -504;
-    if (fatal_) return -500;
+    if (failure_ != 0) return failure_;
     if (evalError_) return -502;
     return 0;
   }
 
  private:
   bool stop_ = false;
-  bool fatal_ = false;
   bool evalError_ = false;
+  int failure_ = 0;
 };
 
 // The zero-filled result arrays of one callback call, released after it.

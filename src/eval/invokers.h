@@ -4,11 +4,13 @@
 // order (the gradient and residual-Jacobian invokers only those whose host
 // routine supplies derivatives) and add what each returns into the caller's
 // application-space arrays; they never clear them. The result folds the
-// routines' codes: -504 (stop) if any asked to stop, else -500 if any failed
-// or was missing, else -502 if any could not evaluate, else 0. Every routine
-// is called even after another one failed, and values returned together with
-// an error code are still added. Nothing is printed but the message of a
-// missing routine; lastReturnCode and solveState are left to the callers.
+// routines' codes: -504 (stop) if any asked to stop, else the code of the
+// first routine that failed (-500 for a missing routine or one that returned
+// an evaluation-limit code), else -502 if any could not evaluate, else 0.
+// Every routine is called even after another one failed, and values returned
+// together with an error code are still added. Nothing is printed but the
+// message of a missing routine; lastReturnCode and solveState are left to
+// the callers.
 #pragma once
 
 #include "context/context.h"

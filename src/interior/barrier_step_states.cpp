@@ -129,6 +129,8 @@ void stepStatistics(BarrierRun &run) {
 StateOutcome bookkeepingState(BarrierRun &run) {
   ZV_context *zc = run.zc;
   BarrierState *bs = run.bs;
+  // A point whose values are undefined never becomes the iterate.
+  if (bs->stepResult == BAR_STEP_ACCEPTED && bs->evalDefined == 0) bs->stepResult = BAR_STEP_REJECTED;
   const int32_t R = bs->stepResult;
   bs->prevStepResult = R;
   int32_t ncg = 0;

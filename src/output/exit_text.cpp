@@ -108,8 +108,10 @@ void printExitText(ZV_context *zc, int rc) {
       logMessage(zc, "EXIT: Problem determined to be infeasible with respect to variable bounds.\n");
       break;
     case -300:
-      if (zc->pre_isLinear != 0 &&
-          (zc->resolvedAlgorithm == kActiveSetAlgorithm || zc->resolvedAlgorithm == kSqpAlgorithm)) {
+      // Diverging iterates end the run before their objective passes objrange.
+      if ((zc->pre_isLinear != 0 &&
+           (zc->resolvedAlgorithm == kActiveSetAlgorithm || zc->resolvedAlgorithm == kSqpAlgorithm)) ||
+          !(std::fabs(zc->app_f) > zc->options.objrange)) {
         logMessage(zc, "EXIT: Problem appears to be unbounded.\n");
       } else {
         logMessage(zc, "EXIT: Problem appears to be unbounded. Iterate is feasible and objective\n");

@@ -19,6 +19,7 @@
 #include "output/problem_characteristics.h"
 #include "presolve/postsolve/postsolve.h"
 #include "presolve/problem/scaling_bracket.h"
+#include "solve/feasibility.h"
 #include "solve/iterates.h"
 #include "solve/option_consistency.h"
 #include "solve/solve_release.h"
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr int kStartPointAttempts = 10;
+constexpr int kUndefinedResult = -502;
 
 int nullArgument(ZV_context *zc, const char *name) {
   logMessage(zc, "ERROR: ZVL_solve given a null pointer for '%s'.\n", name);
@@ -291,7 +293,20 @@ void startCrossover(ZV_context *zc) {
   if (zc->options.outlev > 1) logMessage(zc, "Starting crossover mode...\n");
 }
 
+// An algorithm that ended at a point whose values are undefined returns the
+// saved iterate, the last point evaluated with defined values; when there is
+// none either, the solve ends with -502 unless it failed otherwise.
+void keepDefinedResult(ZV_context *zc) {
+  if (appValuesDefined(zc)) return;
+  restoreIterate(zc, &zc->absFeasError, &zc->absOptError, &zc->app_f, zc->app_x, zc->app_l, zc->app_c,
+                 zc->app_objGrad, zc->app_jac);
+  if (appValuesDefined(zc)) return;
+  zc->absFeasError = feasError(zc, zc->app_x, zc->app_c, nullptr, nullptr, nullptr);
+  if (zc->returnCode >= 0) zc->returnCode = kUndefinedResult;
+}
+
 void finishSolve(ZV_context *zc) {
+  keepDefinedResult(zc);
   releaseFeasSwitchWork(zc);
   if (zc->options.soltype == ZV_SOLTYPE_BESTFEAS && zc->bestFeasX != nullptr &&
       vectorsRelativeEqual(zc->app_n, zc->app_x, zc->bestFeasX, 0.0) == 0) {

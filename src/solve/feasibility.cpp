@@ -1,6 +1,8 @@
 #include "solve/feasibility.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 #include "context/compcons_measures.h"
 #include "options/option_resolve.h"
@@ -27,8 +29,12 @@ FeasView presolvedView(const ZV_context *zc) {
           zc->pre_cFeasTols,  zc->pre_xFeasTols,  zc->pre_ccFeasTols};
 }
 
+// The violation of a value that is not finite: it satisfies no bound.
+constexpr double kUndefinedViolation = DBL_MAX;
+
 // Violation of lo <= v <= up with infinite bounds ignored.
 double violation(const ZV_context *zc, double v, double lo, double up) {
+  if (!std::isfinite(v)) return kUndefinedViolation;
   const double range = zc->options.bndrange;
   double e = 0.0;
   if (up < range) e = std::max(e, v - up);

@@ -1,7 +1,9 @@
 // Feasibility measures of the application problem and, in the *Presolved
 // forms, of the presolved one (pre_* arrays). Bounds count only when
-// finite in the sense of bndrange; multipliers are m constraint values then
-// n bound values, an active lower bound's multiplier <= 0 when minimising.
+// finite in the sense of bndrange; a value that is not finite violates its
+// item by DBL_MAX whatever its bounds. Multipliers are m constraint values
+// then n bound values, an active lower bound's multiplier <= 0 when
+// minimising.
 #pragma once
 
 #include "context/context.h"

@@ -1,6 +1,7 @@
 #include "solve/iterates.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "context/alloc.h"
 #include "eval/dispatchers.h"
@@ -106,5 +107,16 @@ void restoreBestIterate(ZV_context *zc) {
   give(zc, zc->app_l, zc->bestFeasLambda, s.n + s.m);
   if (evalFCGAApp(zc, getAppEvalArrays(zc), zc->runControl, 0, 1) == 0) return;
   restoreIterate(zc, &zc->absFeasError, &zc->absOptError, &zc->app_f, zc->app_x, zc->app_l, zc->app_c,
+                 zc->app_objGrad, zc->app_jac);
+}
+
+bool appValuesDefined(const ZV_context *zc) {
+  if (!std::isfinite(zc->app_f)) return false;
+  const double *c = zc->app_c;
+  return c == nullptr || std::all_of(c, c + zc->app_m, [](double v) { return std::isfinite(v); });
+}
+
+void restoreSavedValues(ZV_context *zc) {
+  restoreIterate(zc, &zc->absFeasError, &zc->absOptError, &zc->app_f, nullptr, nullptr, zc->app_c,
                  zc->app_objGrad, zc->app_jac);
 }

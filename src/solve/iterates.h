@@ -21,3 +21,9 @@ void recordBestIterate(ZV_context *zc, int feasible, const double *x, const doub
 // Moves the solve to the best feasible iterate and evaluates it there; falls
 // back to the saved iterate when that evaluation fails.
 void restoreBestIterate(ZV_context *zc);
+// True when the objective and the m constraint values of the application
+// point (app_f, app_c) are all finite.
+bool appValuesDefined(const ZV_context *zc);
+// The saved iterate's objective, constraint values, derivatives and errors
+// back into the application arrays (not its point or multipliers).
+void restoreSavedValues(ZV_context *zc);

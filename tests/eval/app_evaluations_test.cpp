@@ -185,12 +185,9 @@ TEST_F(TwoCallbackModel, DerivativeRoutineFailures) {
     EXPECT_EQ(callbackForGA(zc.get(), x, zc->app_objGrad, zc->app_jac), 0);
     EXPECT_EQ(zc->returnCode, k.returnCode) << k.code;
     EXPECT_EQ(zc->solveState, 5);
-    const std::string gradLines = "ERROR: User routine for grad_callback returned -500.\n"
-                                  "       Could not evaluate first derivatives at the current point.\n";
-    const std::string gradText =
-        k.code == -502 ? "ERROR: User routine for grad_callback returned -502.\n"
-                         "       Could not evaluate first derivatives at the current point.\n"
-                       : gradLines;
+    // The message names the routine's own code.
+    const std::string gradText = "ERROR: User routine for grad_callback returned " + std::to_string(k.code) +
+                                 ".\n       Could not evaluate first derivatives at the current point.\n";
     EXPECT_EQ(out.text(), k.reported ? gradText : "") << k.code;
 
     out.clear();
@@ -221,6 +218,10 @@ TEST_F(TwoCallbackModel, FunctionRoutineFailures) {
       {-502, 0, -502, 0, 0, ""},
       {-502, 1, -502, 0, 0, "WARNING: Evaluation error occurred in user routine for func_callback.\n"},
       {-3, 0, -500, -500, 5,
+       "ERROR: User routine for func_callback returned -3.\n"
+       "       Could not evaluate objective or constraints at the current point.\n"},
+      // A routine that returns a limit code has failed: the evaluation reached no limit.
+      {-402, 0, -500, -500, 5,
        "ERROR: User routine for func_callback returned -500.\n"
        "       Could not evaluate objective or constraints at the current point.\n"},
   };

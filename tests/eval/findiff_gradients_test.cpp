@@ -286,9 +286,9 @@ TEST(FinDiffGradients, EvaluationErrorsAtTrialPoints) {
       {"-502 at every trial point: an evaluation error", ZV_GRADOPT_FORWARD,
        [=](const double *x) { return x[0] != x0 ? -502 : 0; }, -1, -502, unchecked, ""},
       {"-502 at the base point", ZV_GRADOPT_CENTRAL, [](const double *) { return -502; }, -1, -502, unchecked, ""},
-      {"a host failure stops the pass (the invoker folds it to -500)", ZV_GRADOPT_FORWARD,
+      {"a host failure stops the pass with -500 (the message names the host's code)", ZV_GRADOPT_FORWARD,
        [=](const double *x) { return x[0] != x0 ? -3 : 0; }, -1, -500, unchecked,
-       "ERROR: User routine for funcCallback returned -500.\n"
+       "ERROR: User routine for funcCallback returned -3.\n"
        "       Could not evaluate objective or constraints at the current point.\n"},
       {"a stop request", ZV_GRADOPT_CENTRAL, [=](const double *x) { return x[1] != kPoint[1] ? -504 : 0; }, -1, -504,
        unchecked, ""},

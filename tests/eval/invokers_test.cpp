@@ -25,15 +25,16 @@ class Invokers : public evaltest::EvalModel {
 };
 
 // Two callbacks over constraint 0 return the codes of a case and the values
-// 1 and 2: the fold ranks a stop over a failure over an evaluation error,
-// and the values are added whatever the codes.
+// 1 and 2: the fold ranks a stop over a failure over an evaluation error, a
+// failure keeps the first failing routine's own code (a limit code counts as
+// -500), and the values are added whatever the codes.
 TEST_F(Invokers, CodesFoldAndValuesAreAddedWhateverTheCodes) {
   struct Case {
     int first, second, expected;
   };
   const std::vector<Case> cases{
-      {-500, -504, -504}, {-504, -502, -504}, {-502, -500, -500}, {-7, -502, -500},
-      {-502, 0, -502},    {3, 0, 0},          {0, 12, 0},
+      {-500, -504, -504}, {-504, -502, -504}, {-502, -500, -500}, {-7, -502, -7},  {-502, -700, -700},
+      {-3, -7, -3},       {-402, -7, -500},   {-502, 0, -502},    {3, 0, 0},       {0, 12, 0},
   };
   make(2, 1);
   HostScript a, b;

@@ -264,6 +264,59 @@ TEST(InteriorSolve, UnboundedObjectiveStopsAtObjrange) {
       << out.log;
 }
 
+// Unbounded LPs and a QP without presolve: the direct iteration's steps
+// soon grow only linearly, so the objective would reach objrange only after
+// tens of thousands of iterations; the diverging iterates end the run with
+// -300 at once. A bounded LP whose solution lies at a large finite bound is
+// no divergence.
+TEST(InteriorSolve, UnboundedModelsWithoutPresolveEndWith300) {
+  // min c0 x0 + c1 x1 (+ x0^2 / 2 for the QP) s.t. a0 x0 + a1 x1 <= 1 (>= 1
+  // for the QP), x0 in [0, up0], x1 >= lo1.
+  struct Case {
+    const char *what;
+    double c0, c1, a0, a1, up0, lo1;
+    bool quadratic;
+    int algorithm;
+    int rc;
+    double x0;  // the solution's x0 for a bounded case
+  };
+  const double inf = 1e30;
+  const Case cases[] = {
+      {"LP along (1, 1)", -1, -1, 1, -1, inf, 0, false, ZV_ALG_BAR_DIRECT, -300, 0},
+      {"LP along (1, 1), default algorithm", -1, -1, 1, -1, inf, 0, false, ZV_ALG_AUTOMATIC, -300, 0},
+      {"LP, one variable without constraint", -1, 0, 0, 0, inf, 0, false, ZV_ALG_BAR_DIRECT, -300, 0},
+      {"QP with a free variable", 0, -1, 1, 1, inf, -inf, true, ZV_ALG_BAR_DIRECT, -300, 0},
+      {"LP bounded at 1e12", -1, -1, -1, 1, 1e12, 0, false, ZV_ALG_BAR_DIRECT, 0, 1e12},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    ContextFixture zc;
+    const double c[2] = {k.c0, k.c1}, lo[2] = {0.0, k.lo1}, up[2] = {k.up0, inf};
+    const double side[1] = {1.0}, a[2] = {k.a0, k.a1};
+    const int rows[2] = {0, 0}, cols[2] = {0, 1}, h[1] = {0};
+    const double hv[1] = {1.0};
+    const double *rowLo = k.quadratic ? side : nullptr, *rowUp = k.quadratic ? nullptr : side;
+    const int m = k.a0 != 0.0 || k.a1 != 0.0 ? 1 : 0;
+    if (k.quadratic) {
+      ASSERT_EQ(ZV_load_qp(zc.get(), 2, c, lo, up, m, rowLo, rowUp, 2 * m, rows, cols, a, 1, h, h, hv), 0);
+    } else {
+      ASSERT_EQ(ZV_load_lp(zc.get(), 2, c, lo, up, m, rowLo, rowUp, 2 * m, rows, cols, a), 0);
+    }
+    setInt(zc.get(), "presolve", 0);
+    setInt(zc.get(), "nlp_algorithm", k.algorithm);
+    ZV_SOLVE(out, zc.get(), 2, m);
+    EXPECT_EQ(out.rc, k.rc) << out.log;
+    EXPECT_LT(out.iters, 50);
+    if (k.rc == -300) {
+      // The objective has not passed objrange: the exit line does not say it has.
+      EXPECT_NE(out.log.find("EXIT: Problem appears to be unbounded.\n"), std::string::npos) << out.log;
+      EXPECT_LT(out.f, -1e14);
+    } else {
+      EXPECT_NEAR(out.x[0], k.x0, 1e-6 * k.x0);
+    }
+  }
+}
+
 TEST(InteriorSolve, DebugFilesOfADirectAndACgSolve) {
   const std::vector<std::string> names = {"zdbg_summIP.log",   "zdbg_stepIP.log", "zdbg_barrierIP.log",
                                           "zdbg_normalIP.log", "zdbg_tangIP.log", "zdbg_directIP.log",

@@ -84,12 +84,15 @@ TEST(ExitText, EveryReturnCodeAndVariant) {
        "EXIT: Problem appears to be unbounded.\n"},
       {-300, [](ZV_context *zc) { zc->pre_isLinear = 1; zc->resolvedAlgorithm = 4; },
        "EXIT: Problem appears to be unbounded.\n"},
-      {-300, [](ZV_context *zc) { zc->pre_isLinear = 1; zc->resolvedAlgorithm = 1; },
+      {-300, [](ZV_context *zc) { zc->pre_isLinear = 1; zc->resolvedAlgorithm = 1; zc->app_f = -2e20; },
        "EXIT: Problem appears to be unbounded. Iterate is feasible and objective\n"
        "      magnitude > objrange.\n"},
-      {-300, [](ZV_context *zc) { zc->resolvedAlgorithm = 3; },
+      {-300, [](ZV_context *zc) { zc->resolvedAlgorithm = 3; zc->objGoal = 1; zc->app_f = 2e20; },
        "EXIT: Problem appears to be unbounded. Iterate is feasible and objective\n"
        "      magnitude > objrange.\n"},
+      // Diverging iterates whose objective has not passed objrange.
+      {-300, [](ZV_context *zc) { zc->resolvedAlgorithm = 1; zc->app_f = -4e18; },
+       "EXIT: Problem appears to be unbounded.\n"},
       {-301, kNone, "EXIT: Problem is unbounded or infeasible.\n"},
       {-400, kNone, "EXIT: Iteration limit reached. Current point is feasible.\n"},
       {-401, kNone, "EXIT: Time limit reached. Current point is feasible.\n"},

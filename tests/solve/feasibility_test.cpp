@@ -1,6 +1,9 @@
 // Feasibility error, the per-item feasibility test and the dual sign count.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "context/alloc.h"
@@ -39,6 +42,30 @@ TEST_F(Measures, ErrorIsTheLargestOfItsThreeParts) {
   EXPECT_DOUBLE_EQ(ec, 0.5);  // c1 below -1; the free c2 and x2 count for nothing
   EXPECT_DOUBLE_EQ(eb, 0.3);  // x1 below 2
   EXPECT_DOUBLE_EQ(ep, 0.5);  // min(0.5, 1.7)
+}
+
+// A NaN or infinite value satisfies no bound, not even on a free row: the
+// error, the test and the sums all find the point infeasible.
+TEST_F(Measures, UndefinedValuesAreInfeasibleEverywhere) {
+  ZV_context *c = zc.get();
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> x = {0.5, 2.0, 0.0};
+  for (const std::vector<double> &cv : std::vector<std::vector<double>>{
+           {nan, 0.0, 0.0}, {0.0, nan, 0.0}, {0.0, 0.0, nan}, {-inf, 0.0, 0.0}, {0.0, 0.0, inf}}) {
+    double ec = -1;
+    const double e = feasError(c, x.data(), cv.data(), &ec, nullptr, nullptr);
+    EXPECT_EQ(e, DBL_MAX);
+    EXPECT_EQ(ec, DBL_MAX);
+    EXPECT_EQ(checkFeasibility(c, x.data(), cv.data(), e, 1.0), 0);
+    allocDoubles(c, &c->app_cFeasTols, 3);
+    set(c->app_cFeasTols, {1e10, 1e10, 1e10});
+    EXPECT_EQ(checkFeasibility(c, x.data(), cv.data(), 0.0, 1.0), 0);
+    freeDoubles(&c->app_cFeasTols);
+    EXPECT_GE(sumInfeasibilities(c, 3, 3, cv.data(), c->app_cLoBnds, c->app_cUpBnds, x.data(), c->app_xLoBnds,
+                                 c->app_xUpBnds, nullptr, nullptr),
+              DBL_MAX);
+  }
 }
 
 TEST_F(Measures, ItemTolerancesReplaceTheSolveTolerance) {

@@ -226,4 +226,33 @@ KnownModel buildProbeLp(ZV_context *zc) {
   return {{3.0, 0.0, 1.0}, 6.0, {-1.0}};
 }
 
+namespace {
+
+// Two integer variables in [0, 5], the objective max c . x and the
+// constraints' linear rows (upper sides only).
+void buildTwoIntegerMax(ZV_context *zc, const std::vector<double> &objective, const std::vector<double> &upper,
+                        const std::vector<std::vector<double>> &rows) {
+  variables(zc, {0.0, 0.0}, {5.0, 5.0}, {});
+  const std::vector<int> types{ZVL_VARTYPE_INTEGER, ZVL_VARTYPE_INTEGER};
+  EXPECT_EQ(ZV_set_var_types_all(zc, types.data()), 0);
+  EXPECT_EQ(ZV_set_obj_goal(zc, 1), 0);
+  EXPECT_EQ(ZV_add_obj_linear_struct(zc, 2, std::vector<int>{0, 1}.data(), objective.data()), 0);
+  EXPECT_EQ(ZV_add_cons(zc, static_cast<int>(rows.size()), nullptr), 0);
+  EXPECT_EQ(ZV_set_con_upbnds_all(zc, upper.data()), 0);
+  for (size_t i = 0; i < rows.size(); ++i) linearRow(zc, static_cast<int>(i), {0, 1}, rows[i]);
+}
+
+}  // namespace
+
+KnownMipModel buildF4(ZV_context *zc) {
+  buildTwoIntegerMax(zc, {1.0, 1.0}, {3.0}, {{2.0, 2.0}});
+  return {{{1.0, 0.0}, 1.0, {}}, 1.5, {}};
+}
+
+KnownMipModel buildF4c(ZV_context *zc) {
+  buildTwoIntegerMax(zc, {1.1, 1.0}, {3.0, 1.0}, {{2.0, 2.0}, {2.0, -2.0}});
+  EXPECT_EQ(ZV_add_con_constant(zc, 0, -1.0), 0);
+  return {{{1.0, 1.0}, 2.1, {}}, 2.125, {1.25, 0.75}};
+}
+
 }  // namespace zvtest

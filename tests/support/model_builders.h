@@ -76,4 +76,22 @@ void linearRow(ZV_context *zc, int con, const std::vector<int> &vars, const std:
 // from (1, 1, 1). Optimum x = (3, 0, 1), f = 6, lambda = (-1).
 KnownModel buildProbeLp(ZV_context *zc);
 
+// A model with integer variables: its optimum and the optimum of its
+// continuous relaxation (relaxedX empty when that point is not unique).
+struct KnownMipModel {
+  KnownModel optimum;
+  double relaxedF;
+  std::vector<double> relaxedX;
+};
+
+// F4: max x0 + x1  s.t.  2 x0 + 2 x1 <= 3,  x0, x1 integer in [0, 5].
+// Optimum value 1 (at (1, 0) or (0, 1); x holds (1, 0)); relaxation 1.5 on
+// the whole face x0 + x1 = 1.5.
+KnownMipModel buildF4(ZV_context *zc);
+
+// F4c: max 1.1 x0 + x1  s.t.  2 x0 + 2 x1 + c <= 3 with the constant c = -1
+// (ZV_add_con_constant), 2 x0 - 2 x1 <= 1,  x0, x1 integer in [0, 5].
+// Optimum x = (1, 1), f = 2.1; relaxation vertex (1.25, 0.75), f = 2.125.
+KnownMipModel buildF4c(ZV_context *zc);
+
 }  // namespace zvtest

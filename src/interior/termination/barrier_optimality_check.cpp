@@ -260,7 +260,8 @@ void barrierOptimalityCheck(ZV_context *zc, double feasTarget, double optTarget)
   int32_t failedEval = 0;
   const bool restored = restoreSolution(zc, bs, &failedEval);
   const double fApp = barrierAppObjective(zc);
-  if (!restored) {
+  // An iterate whose values are undefined is neither saved nor recorded.
+  if (!restored && appValuesDefined(zc)) {
     // The kept multipliers go with the saved iterate: barrierFinish hands them on.
     if (bs->preLambda != nullptr) std::copy(zc->pre_l, zc->pre_l + zc->pre_m + zc->pre_n, bs->preLambda);
     saveIterate(zc, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad, zc->app_jac, bs->feasErr, bs->optErr, fApp);

@@ -1,6 +1,7 @@
 // The termination tests of a barrier iteration, in their fixed order:
 // optimality (through the optimality check), finite-difference stop,
-// infeasibility (-200, -202), unboundedness (-300), iteration and
+// infeasibility (-200, -202), unboundedness (-300: an objective beyond
+// objrange, or diverging iterates), iteration and
 // evaluation limits (-400/-410, -402/-412), small steps (a mu reset with
 // stepResult 4, a restored direct step with 5, or -100, -101, -102, -201,
 // -202), stagnation (-101, -201, -103, -102) and, last, time (-401/-411).
@@ -54,6 +55,8 @@ constexpr double kNearOptimalFactor = 100.0;
 constexpr int32_t kBnbFeasibleIters = 100;
 constexpr double kBnbObjProgress = 0.9999;
 constexpr int32_t kMaximise = 1;
+constexpr double kDivergedIterate = 1e15;
+constexpr double kBeyondBounds = 1e3;
 
 enum StepResultCode : int32_t { STEP_ACCEPTED = 1, STEP_REJECTED = 2, STEP_ERROR = 3, STEP_MU_RESET = 4, STEP_RESTORED = 5 };
 constexpr int32_t kDirectStep = 2;
@@ -149,6 +152,43 @@ void restoreSaved(ZV_context *zc, BarrierState *bs) {
   zc->absOptError = bs->optErr;
 }
 
+// The largest magnitude of a finite bound of the model's variables and
+// constraints (0 when there is none).
+double largestFiniteBound(const ZV_context *zc) {
+  const double range = zc->options.bndrange;
+  double big = 0.0;
+  const auto take = [&](const double *b, int32_t count) {
+    for (int32_t k = 0; k < count; ++k) {
+      if (std::fabs(b[k]) < range) big = std::max(big, std::fabs(b[k]));
+    }
+  };
+  take(zc->app_xLoBnds, zc->app_n);
+  take(zc->app_xUpBnds, zc->app_n);
+  take(zc->app_cLoBnds, zc->app_m);
+  take(zc->app_cUpBnds, zc->app_m);
+  return big;
+}
+
+// The iterates diverge: the objective still improves and a variable has
+// gone, on a side without a finite bound, beyond any value the iterates of a
+// bounded problem take and far beyond every bound of the model (the
+// objective's own test may be out of reach: the safeguarded steps of a
+// direct iteration grow only linearly).
+bool iteratesDiverge(ZV_context *zc, const BarrierState *bs, double fApp) {
+  const double fPrev = unscaleObjective(zc, bs->term.prevObjValue);
+  const bool improved = zc->objGoal == kMaximise ? fApp > fPrev : fApp < fPrev;
+  if (!improved) return false;
+  const double range = zc->options.bndrange;
+  double runaway = 0.0;
+  for (int32_t j = 0; j < zc->app_n; ++j) {
+    const double x = zc->app_x[j];
+    if ((x > 0.0 && zc->app_xUpBnds[j] >= range) || (x < 0.0 && zc->app_xLoBnds[j] <= -range)) {
+      runaway = std::max(runaway, std::fabs(x));
+    }
+  }
+  return runaway >= kDivergedIterate && runaway >= kBeyondBounds * largestFiniteBound(zc);
+}
+
 enum class Flow { TimeTest, Return };
 
 // Step 20: the run met a negligible step.
@@ -202,7 +242,8 @@ Flow stoppingTests(ZV_context *zc, BarrierState *bs, double fApp, double penalty
   const bool feasible = bs->isFeasible != 0;
   if (!feasible && infeasibilityTests(zc, bs)) return Flow::TimeTest;
   const bool maximise = zc->objGoal == kMaximise;
-  if (bs->stepResult == STEP_ACCEPTED && feasible && (maximise ? fApp > o.objrange : fApp < -o.objrange)) {
+  const bool beyondRange = maximise ? fApp > o.objrange : fApp < -o.objrange;
+  if (bs->stepResult == STEP_ACCEPTED && feasible && (beyondRange || iteratesDiverge(zc, bs, fApp))) {
     zc->returnCode = -300;
     return Flow::TimeTest;
   }

@@ -1,0 +1,81 @@
+// The machine of the task-based branch and bound: the solved problem's
+// context, the root node of every restart, the time-stamp data tasks fill,
+// the merge of one time stamp into the next, the incumbent cutoff, the export
+// of the incumbent to the context, the progress display and the debug
+// reference solution. The driver builds one per solve; the constructor
+// registers the root task.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "bnblib/abstract_machine.h"
+#include "bnblib/abstract_node.h"
+#include "bnblib/abstract_solution.h"
+#include "bnblib/machine_parameters.h"
+#include "minlp/driver/counter.h"
+#include "minlp/driver/time_stamp_data.h"
+#include "zorvan.h"
+
+struct cJSON;
+
+namespace zorvan {
+
+class NodeNLPBB;
+
+class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
+ public:
+  using TimeStampData = zorvan::TimeStampData;
+
+  // Builds the base, keeps the parameters and the context, sets the output
+  // interval, the debug log, the shown bound and the JSON containers, reads
+  // the reference solutions and registers the root task with no father.
+  MachineGlobalData(ZV_context *context, const bnblib::MachineParameters &parameters);
+
+  // A MachineTaskManager bound to this machine.
+  std::unique_ptr<bnblib::AbstractMachineTaskManager> create_task_manager() override;
+  ~MachineGlobalData() override;
+  // A TimeStampData with its initial values.
+  std::unique_ptr<bnblib::AbstractTimeStampData> create_time_stamp_data() override;
+  // The cutoff, convexity and memory rules, the bound walk, then the other
+  // fields by their merge rules.
+  void process_time_stamp() override;
+  // The progress tables, the stop rules, the context's MIP results and the
+  // host's node routine.
+  void display_progress() override;
+
+  // A new root node for the restart (bounds at the worst value), stored at
+  // that index of root_nodes_.
+  std::shared_ptr<NodeNLPBB> create_root_node(Counter restart_index);
+  std::shared_ptr<NodeNLPBB> get_root_node(Counter restart_index) const;
+  // next.cutoff = the better of both cutoffs, tightened by next's best
+  // feasible solution when it beats them.
+  void update_cutoff(TimeStampData &cur, TimeStampData &next);
+  // The best feasible solution of the current pool into the context: the MIP
+  // incumbent; with final also the solution, multipliers, values and errors.
+  void export_incumbent(bool final);
+  // Fills one "IntermediaryOutputs" record.
+  void add_intermediary_output(cJSON *object);
+
+  bnblib::MachineParameters parameters_;
+  ZV_context *context_;  // the solved problem; not owned
+  std::shared_ptr<bnblib::AbstractSolution> reference_solution_;  // debugging; empty when none
+  std::vector<std::shared_ptr<bnblib::AbstractNode>> root_nodes_;  // by restart index
+  std::int32_t user_stop_code_ = 0;  // -504 once the host's node routine asked to stop
+  std::int64_t mip_debug_ = 0;
+  std::ofstream debug_log_;
+  double shown_bound_;
+  std::int32_t display_phase_ = 0;  // 0 nothing shown, 1 root relaxation, 2 root cuts, 3 tree
+  std::int64_t shown_cut_count_ = 0;
+  std::int32_t convexity_status_ = 0;
+  std::shared_ptr<bnblib::AbstractSolution> shown_incumbent_;
+  std::int64_t output_interval_ = 0;
+  std::int64_t next_node_mark_ = 0;     // one thread: node count of the next interval line
+  std::int64_t next_display_mark_ = 0;  // several threads: display count of the next interval line
+  std::int64_t display_count_ = 0;
+  bool evaluation_warning_checked_ = false;
+};
+
+}  // namespace zorvan

@@ -1,0 +1,11 @@
+// local_branching_task.h compiles on its own; the types later code relies on.
+#include "minlp/heuristics/local_branching_task.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+TEST(MinlpHeaders, LocalBranchingTask) {
+  using T = zorvan::LocalBranchingTask;
+  static_assert(std::is_base_of_v<zorvan::HeuristicTask, T> && !std::is_abstract_v<T>);
+}

@@ -1,0 +1,11 @@
+// rins_task.h compiles on its own; the types later code relies on.
+#include "minlp/heuristics/rins_task.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+TEST(MinlpHeaders, RinsTask) {
+  using T = zorvan::RinsTask;
+  static_assert(std::is_base_of_v<zorvan::HeuristicTask, T> && !std::is_abstract_v<T>);
+}

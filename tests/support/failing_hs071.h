@@ -1,0 +1,46 @@
+// HS071 (with its exact Hessian) whose host function or gradient routine
+// fails on chosen calls: it returns a code, or leaves an undefined value in
+// what it returns. The routines count their calls atomically, since the
+// multi-algorithm mode calls them from several threads.
+#pragma once
+
+#include <atomic>
+
+#include "context/context.h"
+
+namespace zvtest {
+
+enum class FailingRoutine { Functions, Gradients };
+
+enum class HostFault {
+  Code,           // the routine returns `code`
+  NanConstraint,  // c0 is NaN
+  InfConstraint,  // c0 is +inf
+  NanObjective,   // the objective is NaN
+  NanGradient,    // the first gradient entry is NaN
+  ScatteredNan,   // c1 is NaN on about `code` in 16 calls, spread over the calls
+};
+
+struct FailingHs071 {
+  FailingRoutine routine = FailingRoutine::Functions;
+  HostFault fault = HostFault::Code;
+  int code = 0;
+  int firstCall = 0;  // the routine's first failing call, from 1; 0: none fails
+  int lastCall = 0;   // the last failing call; 0: every call from firstCall on
+  std::atomic<int> functionCalls{0};
+  std::atomic<int> gradientCalls{0};
+};
+
+// The model of buildHs071Model (with the Hessian routine) evaluated by host.
+void buildFailingHs071(ZV_context *zc, FailingHs071 *host);
+
+// HS071 at x: objective, constraint values and the largest violation of its
+// bounds and constraints.
+struct Hs071Values {
+  double f = 0.0;
+  double c[2] = {0.0, 0.0};
+  double violation = 0.0;
+};
+Hs071Values hs071At(const double *x);
+
+}  // namespace zvtest
