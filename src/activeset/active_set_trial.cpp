@@ -3,8 +3,7 @@
 // function, acceptance (derivatives at the new point), and the fallbacks of
 // a rejection: the evaluation limit (-402/-412 with the last accepted
 // iterate), one second-order correction, then the final rejection. A
-// crossover whose routines fail at the trial ends with its exit; outside a
-// crossover the run ends at the last accepted iterate with its values.
+// crossover whose routines fail at the trial ends with its exit.
 // Outcome AS_STEP_READY (accepted or rejected), or AS_STEP_FATAL.
 #include <algorithm>
 #include <cmath>
@@ -18,7 +17,6 @@
 #include "activeset/sqp/sqp_step.h"
 #include "activeset/trial_step.h"
 #include "linalg/blas.h"
-#include "solve/iterates.h"
 #include "zorvan_params.h"
 
 namespace {
@@ -38,14 +36,6 @@ void clampIntoBounds(const ZV_context *zc, double *x) {
   for (int32_t j = 0; j < zc->pre_n; ++j) x[j] = std::min(std::max(x[j], zc->pre_xLoBnds[j]), zc->pre_xUpBnds[j]);
 }
 
-// The run ends at the last accepted iterate after the routine failed at a
-// trial: its point, objective and constraint values, kept with it, come back
-// in place of what the failed evaluation left (the routine's zeros); its
-// errors and multipliers are those the run measured.
-void returnAcceptedIterateValues(ZV_context *zc) {
-  restoreIterate(zc, nullptr, nullptr, &zc->app_f, zc->app_x, nullptr, zc->app_c, nullptr, nullptr);
-}
-
 // Steps 2 to 4: evaluation, reductions and ratio. 1 when the solve ends.
 int judgeTrial(ZV_context *zc, ActiveSetState &as) {
   ActiveSetLoop &L = as.loop;
@@ -62,7 +52,6 @@ int judgeTrial(ZV_context *zc, ActiveSetState &as) {
   }
   if (failed) {
     if (zc->returnCode >= 0) zc->returnCode = kGenericFailure;
-    returnAcceptedIterateValues(zc);
     zc->solveState = SOLVE_STATE_DONE;
     return 1;
   }
