@@ -465,27 +465,29 @@ TEST(BuilderOutOfMemory, OlderLoadThatRunsOutOfMemoryLeavesNoProblem) {
                             nullptr);
   };
   int failures = 0;
-  for (long allowed = 0;; ++allowed) {
+  bool loaded = false;
+  for (long allowed = 0; !loaded; ++allowed) {
     ZV_context *zc = ZVL_new();
     ASSERT_NE(zc, nullptr);
-    zvtest::OutputCapture quiet(zc);
-    int rc = 0;
     {
-      const zvtest::ForcedAllocationFailure fail(allowed);
-      rc = load(zc);
+      const zvtest::OutputCapture quiet(zc);
+      int rc = 0;
+      {
+        const zvtest::ForcedAllocationFailure fail(allowed);
+        rc = load(zc);
+      }
+      loaded = rc == 0;
+      if (!loaded) {
+        ++failures;
+        EXPECT_EQ(rc, kOutOfMemory) << allowed;
+        EXPECT_EQ(zc->problemLoaded, 0) << allowed;
+        EXPECT_EQ(zc->app_n, 0) << allowed;
+        EXPECT_EQ(load(zc), 0) << allowed;
+        EXPECT_EQ(zc->app_n, 2);
+        EXPECT_EQ(zc->app_nnzJ, 2);
+        EXPECT_EQ(zc->app_cUpBnds[0], 1.0);
+      }
     }
-    if (rc == 0) {
-      ZVL_free(&zc);
-      break;
-    }
-    ++failures;
-    EXPECT_EQ(rc, kOutOfMemory) << allowed;
-    EXPECT_EQ(zc->problemLoaded, 0) << allowed;
-    EXPECT_EQ(zc->app_n, 0) << allowed;
-    EXPECT_EQ(load(zc), 0) << allowed;
-    EXPECT_EQ(zc->app_n, 2);
-    EXPECT_EQ(zc->app_nnzJ, 2);
-    EXPECT_EQ(zc->app_cUpBnds[0], 1.0);
     ZVL_free(&zc);
     ASSERT_LT(allowed, 1000);
   }
