@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the tests that drive one context from several threads with
-# ThreadSanitizer and runs them. Not part of CI: the instrumented build is slow.
+# Builds the tests that drive one context or one task machine from several
+# threads with ThreadSanitizer and runs them. Not part of CI: the instrumented
+# build is slow.
 # Usage: scripts/run-tsan.sh [build directory, default build-tsan]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,12 +14,28 @@ fi
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build "$dir" -j "${ZV_JOBS:-8}" --target test_solve test_context test_io
+cmake --build "$dir" -j "${ZV_JOBS:-8}" --target test_solve test_context test_io test_bnblib test_minlp
 
-# One OpenMP thread: the OpenMP runtime is not instrumented, so its own
-# synchronisation would show as races.
-export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-"$dir"/tests/test_solve --gtest_filter='*SecondThreadSolvingTheSameContextIsRefused*'
-"$dir"/tests/test_context --gtest_filter='LockedWork.*:*WorkerServingALockedCallIsRefused*'
-"$dir"/tests/test_io --gtest_filter='CbfLoadThreads.*'
+# Reports go to files: some tests capture standard error.
+reports="$PWD/$dir/tsan-report"
+rm -f "$reports".*
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan-suppressions.txt log_path=$reports ${TSAN_OPTIONS:-}"
+export OPENBLAS_NUM_THREADS=1
+checked() {
+  if ! "$@"; then
+    cat "$reports".* 2>/dev/null || true
+    exit 1
+  fi
+}
+
+# The task machine with its workers on OpenMP threads (the death test forks
+# and is left out).
+checked "$dir"/tests/test_bnblib --gtest_filter='-*DeathTest*'
+
+# These make their own threads; one OpenMP thread keeps the runtime's own
+# synchronisation out of the way.
+export OMP_NUM_THREADS=1
+checked "$dir"/tests/test_solve --gtest_filter='*SecondThreadSolvingTheSameContextIsRefused*'
+checked "$dir"/tests/test_context --gtest_filter='LockedWork.*:*WorkerServingALockedCallIsRefused*'
+checked "$dir"/tests/test_io --gtest_filter='CbfLoadThreads.*'
+checked "$dir"/tests/test_minlp --gtest_filter='NodeSnapshot.*'

@@ -6,12 +6,14 @@
 #include "auglag/auglag_pdlp_frame.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "auglag/auglag_debug_files.h"
 #include "auglag/auglag_point_updates.h"
 #include "auglag/pdlp_convert.h"
 #include "auglag/pdlp_iterate.h"
 #include "auglag/pdlp_products.h"
+#include "auglag/pdlp_rays.h"
 #include "auglag/pdlp_setup.h"
 #include "context/alloc.h"
 #include "context/scratch_array.h"
@@ -27,11 +29,18 @@ struct AugLagrPdlp {
   double *lastPoint;
   double *lastMult;
   int32_t cacheValid;
+  // The certificate the last periods' displacements gave, and in how many
+  // periods in a row.
+  PdlpRay ray;
+  int32_t rayRuns;
 };
 
 namespace {
 
 constexpr int kLogEvery = 10;
+constexpr int32_t kRayConfirmations = 2;
+constexpr int kInfeasibleCode = -200;
+constexpr int kUnboundedCode = -300;
 
 void mirrorRecord(AugLagrState *al, const PdlpState &st) {
   al->numMv = st.numMv;
@@ -61,6 +70,15 @@ void refreshProducts(ZV_context *zc, AugLagrState *al, AugLagrPdlp *pd) {
   }
 }
 
+// Tests the displacement of the period just ended for a certificate.
+void recordRay(ZV_context *zc, AugLagrState *al, AugLagrPdlp *pd) {
+  std::vector<double> dy(static_cast<size_t>(zc->pre_m));
+  for (int32_t i = 0; i < zc->pre_m; ++i) dy[i] = -al->multStep[i];  // multStep is old minus new
+  const PdlpRay ray = pdlpRayCertificate(pd->lp, zc->options.bndrange, al->step, dy.data(), zc->options.infeastol);
+  pd->rayRuns = ray == PdlpRay::None ? 0 : ray == pd->ray ? pd->rayRuns + 1 : 1;
+  pd->ray = ray;
+}
+
 }  // namespace
 
 int augLagrPdlpSetup(ZV_context *zc, AugLagrState *al) {
@@ -76,6 +94,8 @@ int augLagrPdlpSetup(ZV_context *zc, AugLagrState *al) {
   allocDoubles(zc, &pd->lastPoint, static_cast<uint64_t>(std::max(al->pointLen, 1)));
   allocDoubles(zc, &pd->lastMult, static_cast<uint64_t>(std::max(al->multLen, 1)));
   pd->cacheValid = 0;
+  pd->ray = PdlpRay::None;
+  pd->rayRuns = 0;
   if (pd->st.pointLen != al->pointLen || pd->st.multLen != al->multLen) return -1;
   pdlpSetUp(zc, &pd->st, pd->lp);
   mirrorRecord(al, pd->st);
@@ -100,17 +120,26 @@ int augLagrPdlpPeriod(ZV_context *zc, AugLagrState *al) {
   if (al->subIterTotal > 0) refreshProducts(zc, al, pd);
   Scratch<double> newPoint(zc, al->pointLen), newMult(zc, al->multLen);
   const double errorSum = zc->absFeasError + zc->absOptError;
-  const PdlpPeriod period{al->point, al->mult,          al->step,       al->multStep,
-                          errorSum,  &al->subIterTotal, newPoint.get(), newMult.get()};
+  // maxit bounds the method's iterations, the count the log shows.
+  const PdlpPeriod period{al->point,      al->mult,          al->step,       al->multStep,
+                          errorSum,       &al->subIterTotal, newPoint.get(), newMult.get(),
+                          zc->resolvedMaxit};
   const int rc = lpPrimalDualIterate(zc, &pd->st, pd->lp, period);
   augLagrAcceptPoint(zc, newPoint.get());
   augLagrAcceptMultipliers(zc, newMult.get());
   std::copy(al->point, al->point + al->pointLen, pd->lastPoint);
   std::copy(al->mult, al->mult + al->multLen, pd->lastMult);
   pd->cacheValid = 1;
+  recordRay(zc, al, pd);
   mirrorRecord(al, pd->st);
   augLagrSyncReport(zc, al);
   return rc;
+}
+
+int augLagrPdlpRayCode(const AugLagrState *al) {
+  const AugLagrPdlp *pd = al->pdlp;
+  if (pd == nullptr || pd->rayRuns < kRayConfirmations) return 0;
+  return pd->ray == PdlpRay::Dual ? kInfeasibleCode : kUnboundedCode;
 }
 
 void augLagrPdlpUpdateWeight(ZV_context *zc, AugLagrState *al) {

@@ -14,6 +14,10 @@ void augLagrPdlpLog(ZV_context *zc, AugLagrState *al, bool finalLine);
 // One period of the first-order method from the frame's point and
 // multipliers, which then take its restart point; returns its code.
 int augLagrPdlpPeriod(ZV_context *zc, AugLagrState *al);
+// -200 once the multiplier displacements of the last periods are a dual ray
+// (the LP is infeasible), -300 once the point displacements are a primal ray
+// (it is unbounded), else 0.
+int augLagrPdlpRayCode(const AugLagrState *al);
 // The primal-weight update after a period's re-evaluation; the frame's
 // multipliers go back into pre_l.
 void augLagrPdlpUpdateWeight(ZV_context *zc, AugLagrState *al);

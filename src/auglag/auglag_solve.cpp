@@ -12,6 +12,7 @@
 #include "auglag/auglag_point_updates.h"
 #include "auglag/auglag_subproblem.h"
 #include "auglag/auglag_termination.h"
+#include "eval/app_evaluations.h"
 #include "eval/dispatchers.h"
 #include "linalg/timers.h"
 #include "output/iter_log.h"
@@ -158,8 +159,13 @@ void augLagrSolveMode(ZV_context *zc, int mode) {
       zc->returnCode = kRefusedCode;
       break;
     }
+    // A host's stop or routine failure during the step ends the run at once.
+    if (hostEndedSolve(zc)) break;
     evaluateAtPoint(zc);
     if (zc->returnCode < 0) break;
+    // The host's new-point routine sees every outer iterate; its stop or
+    // failure ends the run (returnCode -504 or -500).
+    if (invokeNewptCallback(zc, zc, zc->app_x, zc->app_l) == 0) break;
     if (al->mode == AUGLAG_MODE_PDLP) augLagrPdlpUpdateWeight(zc, al);
   }
   finish(zc, al, true);

@@ -12,6 +12,7 @@
 #include "auglag/auglag_function.h"
 #include "auglag/auglag_point_updates.h"
 #include "auglag/auglag_subproblem.h"
+#include "eval/app_evaluations.h"
 #include "linalg/timers.h"
 #include "options/param_copy.h"
 #include "output/message.h"
@@ -126,6 +127,7 @@ int augLagrSolveSubproblem(ZV_context *zc) {
     ZV_set_int_param(sub, ZV_PARAM_HONORBNDS, augLagrElastic(al) ? ZV_HONORBNDS_AUTO : ZV_HONORBNDS_ALWAYS);
   }
   double phi0 = phiAtPoint(zc, al);
+  if (hostEndedSolve(zc)) return zc->returnCode;
   const double feas0 = zc->absFeasError;
   const double feasLimit = std::max(kDriftFloor, 2.0 * feas0);
   const double resLimit = std::max(kDriftFloor, 2.0 * al->halfResidualSq);
@@ -152,6 +154,7 @@ int augLagrSolveSubproblem(ZV_context *zc) {
     ZV_set_int_param(sub, ZV_PARAM_STRAT_WARM_START, 1);
     ZV_set_int_param(sub, ZV_PARAM_BAR_DIRECTINTERVAL, 0);
     phi0 = phiAtPoint(zc, al);
+    if (hostEndedSolve(zc)) return zc->returnCode;
   }
   al->lastSubStatus = r.rc;
   // A clone whose method calls no new-point routine (L-BFGS-B) has not

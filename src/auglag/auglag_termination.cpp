@@ -12,6 +12,7 @@
 
 #include "auglag/auglag_function.h"
 #include "auglag/auglag_lp_estimate.h"
+#include "auglag/auglag_pdlp_frame.h"
 #include "context/compcons_measures.h"
 #include "linalg/timers.h"
 #include "presolve/problem/scaling_bracket.h"
@@ -123,11 +124,16 @@ void measureAndTest(ZV_context *zc, AugLagrState *al, bool secondPass, bool coun
     al->smallChangeCount = flat && feasible && al->prevFeasible != 0 ? al->smallChangeCount + 1 : 0;
   }
   const bool unbounded = maximise ? appObj > o.objrange : appObj < -o.objrange;
-  if (!feasible && o.infeastol_iters > 0 && al->infeasStallCount >= o.infeastol_iters) {
+  // In mode 2 maxit bounds the first-order iterations (the log's count).
+  const bool pdlp = al->mode == AUGLAG_MODE_PDLP;
+  const int rayCode = pdlp ? augLagrPdlpRayCode(al) : 0;
+  if (rayCode != 0) {
+    code = rayCode;
+  } else if (!feasible && o.infeastol_iters > 0 && al->infeasStallCount >= o.infeastol_iters) {
     code = -202;
   } else if (zc->nMinorIters > 0 && feasible && unbounded) {
     code = -300;
-  } else if (iter >= zc->resolvedMaxit) {
+  } else if (iter >= zc->resolvedMaxit || (pdlp && al->subIterTotal >= zc->resolvedMaxit)) {
     code = pick(feasible, -400, -410);
   } else if (o.maxfevals > 0 && zc->nFCEvals >= o.maxfevals) {
     code = pick(feasible, -402, -412);

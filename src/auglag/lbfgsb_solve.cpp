@@ -125,7 +125,8 @@ LbfgsbSettings lbfgsbSettings(const ZV_context *zc) {
   } else {
     s.pgtol = std::min(kSubSolvePgtolCap, zc->resolvedOpttol);
     s.factr = kSubSolveFactr;
-    s.maxIter = kSubSolveMaxIter;
+    // The clone's own iteration limit holds (its parent sets it per step).
+    s.maxIter = std::min(kSubSolveMaxIter, zc->resolvedMaxit);
   }
   return s;
 }

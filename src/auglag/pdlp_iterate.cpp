@@ -1,8 +1,9 @@
 // One restart period of the primal-dual LP method in the scaled space of
 // pdlp_convert.h: adaptive-step trials, step-weighted averages, the choice of
 // the restart candidate by normalised gap, and the restart tests. Outcome: 0
-// with the candidate as restart point, or kPdlpStepFailure with the entry
-// point handed back.
+// with the candidate as restart point, or kPdlpStepFailure with the
+// candidate of the accepted iterations (the entry point when none was)
+// handed back.
 #include "auglag/pdlp_iterate.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "linalg/blas.h"
 #include "linalg/timers.h"
 #include "options/option_resolve.h"
+#include "presolve/problem/classify.h"
 
 namespace {
 
@@ -82,6 +84,19 @@ bool outOfTime(const ZV_context *zc) {
   return zc->timers != nullptr && timerElapsed(zc->timers, kSolveWallTimer) >= timeLimit(zc);
 }
 
+// The candidate as restart point, with the products kept in st made its
+// own: the averages when it is the average, else those of the current
+// iterate (already in st).
+void handBackCandidate(ZV_context *zc, PdlpState *st, PeriodWork &w, double stepTotal, const PdlpPeriod &period) {
+  if (st->isAvrg == 1) {
+    copyVector(zc, st->pointLen, w.candGx.get(), st->primalGrad);
+    copyVector(zc, st->m, w.candGy.get(), st->dualResid);
+    averageOf(zc, st->m, w.sumAx.get(), stepTotal, st->axCache);
+  }
+  pdlpUnscalePoint(st, w.candX.get(), period.newPoint);
+  pdlpUnscaleMult(st, w.candY.get(), period.newMult);
+}
+
 }  // namespace
 
 int lpPrimalDualIterate(ZV_context *zc, PdlpState *st, const PdlpLp &lp, const PdlpPeriod &period) {
@@ -127,34 +142,43 @@ int lpPrimalDualIterate(ZV_context *zc, PdlpState *st, const PdlpLp &lp, const P
       }
       pdlpExtrapolatedResidual(zc, st, lp, w.dx.get(), w.xt.get(), w.xbar.get(), w.gbar.get(), w.adx.get(),
                                w.axt.get());
-      copyVector(zc, m, w.gbar.get(), st->dualResid);
       copyVector(zc, nm, w.ys.get(), w.yt.get());
+      // The coupling D = dy . (d_row A dx), plus the slack columns of the
+      // ranged rows; those of the one-sided rows stay out.
       double coupling = 0.0;
       for (int32_t i = 0; i < m; ++i) {
         w.yt[i] = pdlpProjectRow(lp.conType[i], w.ys[i] + dualStep * w.gbar[i]);
         w.dy[i] = w.yt[i] - w.ys[i];
-        coupling += w.dy[i] * st->rowScale[i] * w.adx[i];  // the slack columns follow
+        coupling += w.dy[i] * st->rowScale[i] * w.adx[i];
       }
-      for (int32_t q = 0; q < st->nSlack; ++q) coupling += w.dy[st->slackRow[q]] * st->slackSign[q] * w.dx[st->n + q];
+      for (int32_t q = 0; q < st->nSlack; ++q) {
+        const int32_t i = st->slackRow[q];
+        if (lp.conType[i] == BOUND_RANGE) coupling += w.dy[i] * st->slackSign[q] * w.dx[st->n + q];
+      }
       const double halfNorm = 0.5 * omega * blasDdot(zc, nX, w.dx.get(), 1, w.dx.get(), 1) +
                               0.5 * blasDdot(zc, m, w.dy.get(), 1, w.dy.get(), 1) / omega;
       const double limit = pdlpStepLimit(halfNorm, coupling);
       const bool accepted = limit - eta > 0.0;
       etaNext = pdlpNextStepSize(limit, eta, iterationCount, accepted);
       if (trial >= kMaxTrials) {
-        // The entry point goes back with the products kept for it.
         *period.subIterTotal = k;
-        copyVector(zc, nX, w.entryGrad.get(), st->primalGrad);
-        copyVector(zc, m, w.entryResid.get(), st->dualResid);
-        copyVector(zc, m, w.entryAx.get(), st->axCache);
-        copyVector(zc, nX, period.point, period.newPoint);
-        copyVector(zc, nm, period.mult, period.newMult);
+        if (k > entryTotal) {
+          handBackCandidate(zc, st, w, stepTotal, period);
+        } else {
+          // Nothing accepted: the entry point goes back with its products.
+          copyVector(zc, nX, w.entryGrad.get(), st->primalGrad);
+          copyVector(zc, m, w.entryResid.get(), st->dualResid);
+          copyVector(zc, m, w.entryAx.get(), st->axCache);
+          copyVector(zc, nX, period.point, period.newPoint);
+          copyVector(zc, nm, period.mult, period.newMult);
+        }
         return kPdlpStepFailure;
       }
       if (accepted) break;
       eta = etaNext;
     }
 
+    copyVector(zc, m, w.gbar.get(), st->dualResid);
     copyVector(zc, nX, w.xt.get(), w.xs.get());
     copyVector(zc, nm, w.yt.get(), w.ys.get());
     copyVector(zc, m, w.axt.get(), st->axCache);
@@ -183,18 +207,15 @@ int lpPrimalDualIterate(ZV_context *zc, PdlpState *st, const PdlpLp &lp, const P
       st->isAvrg = 1;
       st->optGap = muAvg;
     }
-    if (st->optGap <= kRestartGapFraction * mu0 || k + 1 - entryTotal >= periodLength || outOfTime(zc)) break;
+    if (st->optGap <= kRestartGapFraction * mu0 || k + 1 - entryTotal >= periodLength ||
+        k + 1 >= period.iterationLimit || outOfTime(zc)) {
+      break;
+    }
     st->nu = etaNext;
     ++k;
   }
 
-  if (st->isAvrg == 1) {
-    copyVector(zc, nX, w.candGx.get(), st->primalGrad);
-    copyVector(zc, m, w.candGy.get(), st->dualResid);
-    averageOf(zc, m, w.sumAx.get(), stepTotal, st->axCache);
-  }
   *period.subIterTotal = k + 1;
-  pdlpUnscalePoint(st, w.candX.get(), period.newPoint);
-  pdlpUnscaleMult(st, w.candY.get(), period.newMult);
+  handBackCandidate(zc, st, w, stepTotal, period);
   return 0;
 }

@@ -19,11 +19,14 @@ struct PdlpPeriod {
   int32_t *subIterTotal;   // accepted iterations of the solve; 0 before the first period
   double *newPoint;        // pointLen out: the restart point
   double *newMult;         // multLen out
+  int32_t iterationLimit;  // the period ends once subIterTotal reaches it
 };
 
 // Runs until the candidate's gap falls to 0.9 of the entry gap, the
-// period's iteration limit (max(100, subIterTotal / 2) at entry) or the time
-// limit (options maxtime and maxtime_real against wall timer slot 0). After
-// a step failure the restart point is the entry point and the gradient,
-// residual and A x kept in st are those of the entry point.
+// period's iteration limit (max(100, subIterTotal / 2) at entry), the
+// solve's iteration limit or the time limit (options maxtime and
+// maxtime_real against wall timer slot 0). After a step failure the restart
+// point is the candidate of the iterations accepted so far, or the entry
+// point when there is none, and the gradient, residual and A x kept in st
+// are those of that point.
 int lpPrimalDualIterate(ZV_context *zc, PdlpState *st, const PdlpLp &lp, const PdlpPeriod &period);

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 // N / D for the weighted half-norm N = (omega |dx|^2 + |dy|^2 / omega) / 2
-// and the coupling D = dy . K~ dx (slack columns included); no limit (the
-// largest double) when D <= 0, so that a trial that moves nothing is
-// accepted.
+// and the coupling D = dy . (d_row A dx) (with the slack columns of ranged
+// rows only); no limit (the largest double) when D <= 0, so that a trial
+// that moves nothing is accepted.
 double pdlpStepLimit(double n, double d);
 // The next step for the iteration count w >= 1 after a trial of step eta
 // with the given limit: min(limit (1 - w^-0.3), eta (1 + w^-0.6)); at w = 1

@@ -7,16 +7,18 @@
 #include <string>
 
 #include "bnblib/bfs_task_manager.h"
+#include "bnblib/machine_errors.h"
 
 namespace bnblib {
 
 namespace {
 
-// The node of a registered task; a null or unregistered task is refused.
-const AbstractTask::TaskNode &registered_node(const AbstractTask *task) {
-  if (!task) throw std::invalid_argument("Input task must not be 'nullptr'.");
-  if (!task->get_node()) throw std::invalid_argument("'get_running_task_data' called for a task that is not registered.");
-  return *task->get_node();
+// A parameter that must be at least 1.
+std::int64_t at_least_one(std::int64_t value, const char *name) {
+  if (value < 1)
+    throw std::invalid_argument(std::string("The machine's '") + name + "' must be at least 1, not " +
+                                std::to_string(value) + ".");
+  return value;
 }
 
 std::string not_running_message(const AbstractTask &task) {
@@ -27,13 +29,20 @@ std::string not_running_message(const AbstractTask &task) {
 }  // namespace
 
 AbstractMachineGlobalData::AbstractMachineGlobalData(const MachineParameters &parameters)
-    : number_of_tasks_per_time_stamp_(parameters.number_of_tasks_per_time_stamp),
+    : number_of_tasks_per_time_stamp_(
+          at_least_one(parameters.number_of_tasks_per_time_stamp, "number_of_tasks_per_time_stamp")),
       time_limit_(parameters.time_limit),
-      number_of_threads_(parameters.number_of_threads),
+      number_of_threads_(at_least_one(parameters.number_of_threads, "number_of_threads")),
       gantt_prefix_(parameters.gantt_prefix),
       start_time_(Clock::now()) {}
 
 AbstractMachineGlobalData::~AbstractMachineGlobalData() = default;
+
+const AbstractTask::TaskNode &AbstractMachineGlobalData::registered_node(const AbstractTask *task) {
+  if (!task) throw std::invalid_argument("Input task must not be 'nullptr'.");
+  if (!task->node_) throw std::invalid_argument("'get_running_task_data' called for a task that is not registered.");
+  return *task->node_;
+}
 
 std::unique_ptr<AbstractMachineTaskManager> AbstractMachineGlobalData::create_task_manager() {
   return std::make_unique<BfsMachineTaskManager>(*this);
@@ -50,9 +59,7 @@ void AbstractMachineGlobalData::add_task(AbstractTask *father, std::unique_ptr<A
   std::lock_guard<std::mutex> lock(mutex_);
   const std::int64_t duration = task->get_duration();
   if (duration < 1)
-    throw std::invalid_argument(
-        "A task can only target time stamps greater or equal to its starting time stamp + 1. Added task " +
-        std::to_string(next_task_id_) + " targets its starting time stamp + " + std::to_string(duration) + ".");
+    throw std::invalid_argument(duration_error_text("Added task " + std::to_string(next_task_id_), duration));
   if (father && !father->node_)
     throw std::invalid_argument("The father of a task must be a currently running task. Added task " +
                                 std::to_string(next_task_id_) + " names a father that was never registered.");

@@ -70,8 +70,9 @@ class AbstractMachineGlobalData {
     std::string extra;
   };
 
-  // Copies the parameters, takes the start time and installs the interrupt
-  // handler; the time stamp is -1 until run starts.
+  // Copies the parameters and takes the start time; the time stamp is -1
+  // until run starts. A batch size or a thread count below 1 is refused
+  // (invalid argument).
   explicit AbstractMachineGlobalData(const MachineParameters &parameters);
   AbstractMachineGlobalData(const AbstractMachineGlobalData &) = delete;
   AbstractMachineGlobalData &operator=(const AbstractMachineGlobalData &) = delete;
@@ -97,7 +98,10 @@ class AbstractMachineGlobalData {
   virtual void fill_current_time_stamp_tasks();
 
   // Runs the machine to its end; 0, also after a stop, or 1 after a task's
-  // run raised an error.
+  // run raised an error, after an error of the machine's own bookkeeping or
+  // when it could go no further with tasks waiting (each reported on standard
+  // error). The interrupt handler is installed while it runs. Only the trace
+  // files' errors leave it.
   std::int32_t run();
 
   // Operations for tasks; each takes the machine lock itself, callers never
@@ -107,7 +111,7 @@ class AbstractMachineGlobalData {
   // it starts no earlier than the father's targeted time stamp.
   void add_task(AbstractTask *father, std::unique_ptr<AbstractTask> task);
   // Moves the running task's target n >= 1 time stamps later (nothing with
-  // one thread).
+  // one thread; n below 1 is refused with any thread count).
   void change_targeted_time_stamp(AbstractTask *task, std::int64_t n);
   // The running task's per-run record, valid until its run ends.
   TaskDynamicData *get_task_dynamic_data(AbstractTask *task);
@@ -138,8 +142,11 @@ class AbstractMachineGlobalData {
   friend AbstractTimeStampData;  // reads the batch size and the thread count
 
   // The two trace files, after the workers have stopped; nothing without a
-  // Gantt prefix.
+  // Gantt prefix. A file that cannot be opened throws a runtime error.
   void write_gantt_files();
+
+  // The node of a registered task; a null or unregistered task is refused.
+  static const AbstractTask::TaskNode &registered_node(const AbstractTask *task);
 
   std::int64_t number_of_tasks_per_time_stamp_;
   double time_limit_;
@@ -162,6 +169,33 @@ class AbstractMachineGlobalData {
   std::atomic<bool> stop_{false};
   std::int32_t status_ = 0;
   std::mutex mutex_;
+
+ private:
+  using Lock = std::unique_lock<std::mutex>;
+
+  // The pass to the next time stamp; record adds a time-stamp change, display
+  // shows the progress.
+  void make_pass(bool record, bool display);
+  // create_time_stamp_data, refusing a null result.
+  std::unique_ptr<AbstractTimeStampData> new_time_stamp_data();
+  // Data for every time stamp after the current one up to time_stamp.
+  void create_time_stamp_datas_up_to(std::int64_t time_stamp);
+  // The worker with index w: takes tasks, runs them and ends them until the
+  // machine is finished or stopped. Never throws.
+  void work(std::int64_t worker) noexcept;
+  // Moves the last task of the batch into the running table (lock held).
+  AbstractTask *start_last_task(std::int64_t worker);
+  // The end bookkeeping of a task whose run has returned; releases the lock.
+  void end_task(AbstractTask *task, Lock &lock);
+  // After a task ended or was postponed: the passes that became possible, the
+  // stop checks and the purge of past time stamps; releases the lock.
+  void advance(Lock &lock);
+  // Stops the machine when nothing runs, the batch is empty and no pass can
+  // be made while tasks wait (lock held).
+  void stop_if_stalled();
+  // Writes the internal-error block, sets the status to 1 and stops (lock
+  // held).
+  void report_internal_error(const std::string &text);
 };
 
 }  // namespace bnblib

@@ -47,3 +47,7 @@ int invokeNewptCallback(ZV_context *zc, ZV_context *hostZc, const double *x, con
 // routine: solveState 5; -504 stays a stop, -502 stays -502, others -500.
 void reportGradientFailure(ZV_context *zc, int code);
 void reportHessianFailure(ZV_context *zc, int code);
+
+// True once a host routine asked to stop (-504) or failed (-500): the solve
+// ends at once with that code, wherever the evaluation was made.
+inline bool hostEndedSolve(const ZV_context *zc) { return zc->returnCode == -504 || zc->returnCode == -500; }

@@ -16,10 +16,6 @@ int stopOrOwnerLimit(const void *runControl, int (*ownerLimit)(ZV_context *)) {
   return ownerLimit(owner);
 }
 
-bool isRunClone(const ZV_context *zc) {
-  return zc->isTunerRun != 0 || zc->isMultistartRun != 0 || zc->isOldMultistartRun != 0 || zc->isMultiAlgRun != 0;
-}
-
 // A solve that hands its evaluations to sub-solves which count them.
 bool runsSubSolves(const ZV_context *zc) {
   const SolverOptions &o = zc->options;
@@ -28,6 +24,10 @@ bool runsSubSolves(const ZV_context *zc) {
 }
 
 }  // namespace
+
+bool isRunClone(const ZV_context *zc) {
+  return zc->isTunerRun != 0 || zc->isMultistartRun != 0 || zc->isOldMultistartRun != 0 || zc->isMultiAlgRun != 0;
+}
 
 int checkStopLimits(ZV_context *zc, const void *runControl) {
   if (zc->isTunerRun != 0) return stopOrOwnerLimit(runControl, tunerCheckTimeLimit);

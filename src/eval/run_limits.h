@@ -18,6 +18,10 @@ inline bool runStopRequestedOf(const ZV_context *owner) {
 }
 inline void requestRunStop(ZV_context *owner) { __atomic_store_n(&owner->runStopRequested, 1, __ATOMIC_RELEASE); }
 
+// A clone of a tuner, multistart or multi-algorithm run: its owner's stop
+// request and time limit are tested before each of its evaluations.
+bool isRunClone(const ZV_context *zc);
+
 // 0 to go on, else the code that ends the evaluation: -500 for a run clone
 // without its run record, -504 when the owner asked its sub-solves to stop,
 // or the owner's time-limit code (-401 / -411).

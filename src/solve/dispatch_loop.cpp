@@ -9,6 +9,7 @@
 #include "context/call_checks.h"
 #include "context/lifecycle.h"
 #include "context/model_instance.h"
+#include "eval/app_evaluations.h"
 #include "eval/dispatchers.h"
 #include "eval/eval_callback.h"
 #include "eval/findiff_noise.h"
@@ -97,6 +98,12 @@ void reportUndefinedStart(ZV_context *zc, double *x, double *obj) {
 // solve ended there (with the code in returnCode) and `result` set.
 bool evaluateWithRecovery(ZV_context *zc, const SolveCallArgs &a, PointEval *ev) {
   *ev = evaluateStart(zc);
+  // No perturbed retry after a stop, a routine failure or a limit: the
+  // early ends report the point evaluated last.
+  if (ev->status != 0 && startPhaseOver(zc)) {
+    zc->pointEvalStage = 5;
+    return true;
+  }
   if (ev->status == -2) {
     logMessage(zc, "WARNING: Could not evaluate objective or constraints at the initial point.\n");
   } else if (ev->status != 0 && zc->returnCode == -502) {
@@ -108,11 +115,11 @@ bool evaluateWithRecovery(ZV_context *zc, const SolveCallArgs &a, PointEval *ev)
   if (ev->status != 0) {
     const double *lo = tightLowerBounds(zc);
     const double *up = tightUpperBounds(zc);
-    for (int attempt = 0; attempt < kStartPointAttempts && ev->status != 0; ++attempt) {
+    for (int attempt = 0; attempt < kStartPointAttempts && ev->status != 0 && !startPhaseOver(zc); ++attempt) {
       initialPointInBounds(zc, &zc->msSeed, 0, 1, 3, lo, up, zc->app_x);
       *ev = evaluateAll(zc);
     }
-    if (ev->status == -2) {
+    if (ev->status == -2 && !startPhaseOver(zc)) {
       reportUndefinedStart(zc, a.x, a.obj);
       return false;
     }
@@ -165,10 +172,25 @@ bool earlyEnd(ZV_context *zc, const PointEval &ev, int *result) {
   if (ev.status < 0) {
     zc->solveState = SOLVE_STATE_DONE;
     const int rc = zc->returnCode;
-    *result = rc == -502 || rc == -411 || rc == -401 ? 0 : -1;
+    // A host's stop or routine failure ends the solve as it does inside an
+    // algorithm: the context stays usable.
+    *result = rc == -502 || rc == -411 || rc == -401 || hostEndedSolve(zc) ? 0 : -1;
     return true;
   }
   return false;
+}
+
+// Ends the first pass before the start point's evaluation (a stop, a
+// failure or a limit in the evaluations that moved the point): the point
+// as it stands is the result.
+bool endBeforeStartEvaluation(ZV_context *zc, const SolveCallArgs &a, int *result) {
+  if (!startPhaseOver(zc)) return false;
+  if (!hostEndedSolve(zc)) checkEarlyExit(zc, false);
+  zc->solveState = SOLVE_STATE_DONE;
+  copyResult(zc->app_x, zc->app_n, a.x);
+  *a.obj = zc->app_f;
+  *result = 0;
+  return true;
 }
 
 // The first pass of a fresh solve; true when the loop is to run.
@@ -184,11 +206,13 @@ bool firstPass(ZV_context *zc, const SolveCallArgs &a, int *result) {
   zc->absFeasError = keptError;
   zc->feasErrorScale = keptScale;
   checkOptionConsistency(zc);
+  if (endBeforeStartEvaluation(zc, a, result)) return false;
   zc->solveState = SOLVE_STATE_REENTER;
   if (zc->resolvedInitptStrategy == 2 && zc->integerModel == 0 && zc->absFeasError > 0.01) {
     if (o.outlev > 0) logMessage(zc, "Zorvan running advanced initialization strategy specified by initpt_strategy.\n");
     perturbAndKeepBetter(zc, zc->app_x);
     zc->pointEvalStage = 0;
+    if (endBeforeStartEvaluation(zc, a, result)) return false;
   }
   const double margin = zc->resolvedAlgorithm == 3 || zc->resolvedAlgorithm == 4 ? 0.0 : 1e-12;
   const int fromPairs = initSingletonVarValues(zc, zc->presolveData, 1, 1, margin, zc->app_x);

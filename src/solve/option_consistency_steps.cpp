@@ -5,6 +5,7 @@
 
 #include "activeset/quasinewton/quasi_newton_memory.h"
 #include "context/alloc.h"
+#include "eval/app_evaluations.h"
 #include "output/message.h"
 #include "solve/feasibility.h"
 #include "solve/iterates.h"
@@ -97,7 +98,8 @@ class InteriorShift {
     evaluatePointFC(zc_, zc_->app_x);
     const double e = feasError(zc_, zc_->app_x, zc_->app_c, nullptr, nullptr, nullptr);
     const double t = accepted_ ? 0.0 : 1e-3 * std::max(1.0, reference_);
-    if (e - reference_ >= t) {
+    // A host's stop or routine failure keeps the point evaluated before.
+    if (hostEndedSolve(zc_) || e - reference_ >= t) {
       restoreIterate(zc_, &zc_->absFeasError, &zc_->absOptError, &zc_->app_f, zc_->app_x, zc_->app_l, zc_->app_c,
                      zc_->app_objGrad, zc_->app_jac);
       zc_->pointEvalStage = 0;
@@ -128,7 +130,7 @@ void shiftInsideBounds(ZV_context *zc) {
   const double *tlo = tightLowerBounds(zc), *tup = tightUpperBounds(zc);
   InteriorShift shift(zc);
   int k = shift.pass(tlo, tup);
-  if (shift.ranEvaluation() && zc->primalInitMissing == 0 && zc->nTightBoundVars > 0) {
+  if (shift.ranEvaluation() && zc->primalInitMissing == 0 && zc->nTightBoundVars > 0 && !startPhaseOver(zc)) {
     std::copy(start.begin(), start.end(), zc->app_x);
     const int second = shift.pass(zc->app_xLoBnds, zc->app_xUpBnds);
     if (second == 0) {

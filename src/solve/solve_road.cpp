@@ -11,9 +11,11 @@
 #include "context/compcons_pairs.h"
 #include "context/model_instance.h"
 #include "context/older/older_setters.h"
+#include "eval/app_evaluations.h"
 #include "eval/derivcheck.h"
 #include "eval/dispatchers.h"
 #include "eval/eval_callback.h"
+#include "eval/run_limits.h"
 #include "linalg/blas.h"
 #include "linalg/sparse_gauss_newton.h"
 #include "linalg/threads.h"
@@ -146,7 +148,8 @@ bool multistartRunner(const ZV_context *zc) {
   return zc->options.ms_enable == 1 && zc->isMultistartRun == 0 && zc->isOldMultistartRun == 0;
 }
 
-void reportEndAfterPresolve(ZV_context *zc, int code) {
+// Ends the solve before a runner takes it, with the final report.
+int reportEndBeforeRunner(ZV_context *zc, int code) {
   zc->absFeasError = feasError(zc, zc->app_x, zc->app_c, nullptr, nullptr, nullptr);
   endSolve(zc, code);
   if (zc->options.out_csvinfo == 1) {
@@ -158,6 +161,7 @@ void reportEndAfterPresolve(ZV_context *zc, int code) {
                zc->absFeasError, zc->feasErrorScale, DBL_MAX, 1.0, zc->app_c, zc->app_l, 1);
   }
   closeCsvFile(zc);
+  return code;
 }
 
 void copyResultOut(const ZV_context *zc, const SolveCallArgs &a) {
@@ -296,6 +300,7 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
   zc->x0Objective = zc->app_f;
   writeObjective(zc, a.obj);
   measureCurrentPoint(zc, zc->x0EvalCode == 0);
+  if (hostEndedSolve(zc)) return reportEndBeforeRunner(zc, zc->returnCode);
   if (checkEarlyExit(zc) != 0) return endSolve(zc, zc->returnCode);
   zc->x0FeasError = zc->absFeasError;
   resolvePresolveOptions(zc, isLinearModel(zc));
@@ -305,6 +310,7 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
     zc->presolveStage = 2;
     if (evalCode(evalFCGA(zc, set, zc->runControl, 1, 0, 1, 0)) < 0) {
       if (zc->returnCode == -412 || zc->returnCode == -402) return endSolve(zc, zc->returnCode);
+      if (hostEndedSolve(zc)) return reportEndBeforeRunner(zc, zc->returnCode);
       logMessage(zc, "WARNING: Evaluation error in Zorvan presolver.\n");
       logMessage(zc, "         No presolve will be applied.\n");
       zc->options.presolve = 0;
@@ -312,6 +318,7 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
     } else {
       zc->pointEvalStage = 3;
     }
+    if (checkTimeLimit(zc) != 0) return endSolve(zc, zc->returnCode);
   }
   zc->presolveStage = 4;
   allocIterateRecords(zc);
@@ -327,8 +334,7 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
   if (zc->jsonReport != nullptr) jsonAddPresolvedModel(zc);
   if (zc->isNodeSubproblem != 0) clampHonoredVars(zc, zc->app_xLoTight, zc->app_xUpTight, true);
   if (o.nlp_algorithm == -1 || presolveRc != 1) {
-    reportEndAfterPresolve(zc, o.nlp_algorithm == -1 && presolveRc > 0 ? 0 : presolveRc);
-    return zc->returnCode;
+    return reportEndBeforeRunner(zc, o.nlp_algorithm == -1 && presolveRc > 0 ? 0 : presolveRc);
   }
   zc->presolveStage = 5;
   if (zc->primalInitMissing == 1 && zc->integerModel == 0 && o.presolve != 0) {
@@ -338,6 +344,7 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
     measureCurrentPoint(zc, true);
     copyResult(zc->app_x, std::min(zc->pre_n, zc->app_n), a.x);
     writeObjective(zc, a.obj);
+    if (hostEndedSolve(zc)) return reportEndBeforeRunner(zc, zc->returnCode);
     if (checkEarlyExit(zc) != 0) return endSolve(zc, zc->returnCode);
   }
   zc->presolveStage = 7;
@@ -347,6 +354,18 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
     writeCsvHeader(zc);
   }
   return runRunner(zc, a);
+}
+
+// Ends the solve at a limit with the code for the current point (feasible
+// or not) and, with report, its EXIT line; 1.
+int endAtLimit(ZV_context *zc, bool report, const char *limit, int feasibleCode, int infeasibleCode) {
+  const bool feasible = zc->pointIsFeasible != 0;
+  zc->returnCode = feasible ? feasibleCode : infeasibleCode;
+  if (report) {
+    logMessage(zc, "EXIT: %s limit reached. Current point is %s.\n", limit, feasible ? "feasible" : "infeasible");
+  }
+  zc->solveState = SOLVE_STATE_DONE;
+  return 1;
 }
 
 }  // namespace
@@ -392,17 +411,18 @@ int checkEarlyExit(ZV_context *zc, bool report) {
     }
     return 1;
   }
-  if (o.maxfevals > 0 && zc->nFCEvals >= o.maxfevals) {
-    const bool feasible = zc->pointIsFeasible != 0;
-    zc->returnCode = feasible ? -402 : -412;
-    if (report) {
-      logMessage(zc, feasible ? "EXIT: Function evaluation limit reached. Current point is feasible.\n"
-                              : "EXIT: Function evaluation limit reached. Current point is infeasible.\n");
-    }
-    zc->solveState = SOLVE_STATE_DONE;
-    return 1;
-  }
-  return 0;
+  if (o.maxfevals > 0 && zc->nFCEvals >= o.maxfevals) return endAtLimit(zc, report, "Function evaluation", -402, -412);
+  return checkTimeLimit(zc, report);
+}
+
+bool timeLimitReached(const ZV_context *zc) {
+  // A run clone's time is its owner's, tested before each evaluation.
+  if (zc->inSolve == 0 || zc->timers == nullptr || isRunClone(zc)) return false;
+  return timerElapsed(zc->timers, 0) >= std::min(zc->options.maxtime, zc->options.maxtime_real);
+}
+
+int checkTimeLimit(ZV_context *zc, bool report) {
+  return timeLimitReached(zc) ? endAtLimit(zc, report, "Time", -401, -411) : 0;
 }
 
 int solveLoadedProblem(ZV_context *zc, const SolveCallArgs &args, bool timersStarted) {

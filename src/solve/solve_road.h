@@ -15,10 +15,16 @@
 int checkBoundRange(ZV_context *zc, double *xLo, const double *xUp, const double *cLo, const double *cUp);
 
 // 1 when the solve ends at the current point: fstopval reached at a
-// feasible point (code 0), or the evaluation limit maxfevals (-402 feasible,
-// -412 infeasible); solveState is then 5. With report, the EXIT lines are
-// printed.
+// feasible point (code 0), the evaluation limit maxfevals (-402 feasible,
+// -412 infeasible) or the time limit (as checkTimeLimit); solveState is then
+// 5. With report, the EXIT lines are printed.
 int checkEarlyExit(ZV_context *zc, bool report = true);
+
+// The time limit min(maxtime, maxtime_real) of the solve in progress,
+// measured from its start. checkTimeLimit: 1 once it is reached, with -401 (feasible point) or
+// -411 and solveState 5; with report, the EXIT line is printed.
+bool timeLimitReached(const ZV_context *zc);
+int checkTimeLimit(ZV_context *zc, bool report = true);
 
 // The error measures of the current application point: absFeasError, the
 // tolerance absFeasTol and pointIsFeasible (feasErrorScale fixed on first use).

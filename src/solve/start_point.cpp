@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "context/call_checks.h"
+#include "eval/app_evaluations.h"
 #include "linalg/random.h"
 #include "output/message.h"
 #include "solve/feasibility.h"
@@ -61,7 +62,10 @@ void startPointTrial(ZV_context *zc, int mode, const double *lo, const double *u
   if (code == 0) zc->pointEvalStage = 1;
   zc->absFeasError = feasError(zc, x, zc->app_c, nullptr, nullptr, nullptr);
   const double p = penalisedObjective(zc, zc->app_f, zc->absFeasError);
-  if (zc->x0EvalCode != 0 || lpOrQp || initpt == 1 || initpt == 2 || (p <= *best && code == 0)) {
+  // A host's stop or routine failure keeps the point evaluated before.
+  const bool keep = !hostEndedSolve(zc) && (zc->x0EvalCode != 0 || lpOrQp || initpt == 1 || initpt == 2 ||
+                                            (p <= *best && code == 0));
+  if (keep) {
     saveIterate(zc, x, zc->app_l, zc->app_c, zc->app_objGrad, zc->app_jac, zc->absFeasError, zc->absOptError,
                 zc->app_f);
     *best = p;
@@ -133,7 +137,7 @@ int presolvedStartPoint(ZV_context *zc, double *x) {
   double best = penalisedObjective(zc, zc->x0Objective, zc->x0FeasError);
   zc->msSeed = std::max(zc->options.ms_seed, 0);
   startPointTrial(zc, mode, tightLowerBounds(zc), tightUpperBounds(zc), x, &best);
-  if (!lpOrQp && zc->nTightBoundVars > 0) {
+  if (!lpOrQp && zc->nTightBoundVars > 0 && !startPhaseOver(zc)) {
     zc->msSeed = std::max(zc->options.ms_seed, 0);
     startPointTrial(zc, mode, zc->app_xLoBnds, zc->app_xUpBnds, x, &best);
   }

@@ -12,6 +12,12 @@ int evaluatePointFC(ZV_context *zc, double *x);
 // not be evaluated, -1 on any other failure.
 int evaluatePointFCGA(ZV_context *zc, double *x);
 
+// True when no further evaluation is to be made before the algorithm runs:
+// a host routine asked to stop or failed, the evaluation limit was reached
+// (-402, -412), an owning run's time limit ended the evaluation (-401,
+// -411), or the solve's time limit has passed.
+bool startPhaseOver(const ZV_context *zc);
+
 // The objective plus 10^6 times the feasibility error (minus the objective
 // when maximising): smaller is better.
 inline double penalisedObjective(const ZV_context *zc, double obj, double feasErr) {

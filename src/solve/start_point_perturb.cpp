@@ -152,7 +152,7 @@ int consensusFeasibilityMove(ZV_context *zc, const double *x, double *out) {
     const bool moved = consensusStep(zc);
     projectIntoBounds(zc, 1, zc->app_x);
     code = evaluatePointFCGA(zc, zc->app_x);
-    if (code != 0 || !moved) break;
+    if (code != 0 || !moved || startPhaseOver(zc)) break;
     const double next = currentFeasError(zc);
     if (next > 1e10 * e) break;
     e = next;

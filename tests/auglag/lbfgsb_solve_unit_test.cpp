@@ -17,26 +17,28 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-TEST(LbfgsbDriverSettings, CloneRunsIgnoreFtolAndMaxit) {
+// A clone ignores ftol; its iteration limit is its own maxit, at most 3000.
+TEST(LbfgsbDriverSettings, CloneRunsIgnoreFtolAndCapMaxit) {
   struct Case {
     bool clone;
     double opttol;
+    int maxit;
     double pgtol, factr;
     int maxIter;
   };
   const Case cases[] = {
-      {false, 1e-3, 1e-3, 1e-10 * 4503599627370496.0, 77},
-      {true, 1e-3, 1e-6, 100.0, 3000},
-      {true, 1e-8, 1e-8, 100.0, 3000},
+      {false, 1e-3, 77, 1e-3, 1e-10 * 4503599627370496.0, 77},
+      {true, 1e-3, 77, 1e-6, 100.0, 77},
+      {true, 1e-8, 5000, 1e-8, 100.0, 3000},
   };
   zvtest::ContextFixture zc, other;
   ASSERT_EQ(ZV_set_double_param(zc.get(), ZV_PARAM_FTOL, 1e-10), 0);
   ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_LMSIZE, 12), 0);
-  zc->resolvedMaxit = 77;
   ZV_context *const root = zc->rootContext;
   for (const Case &c : cases) {
     zc->rootContext = c.clone ? other.get() : zc.get();
     zc->resolvedOpttol = c.opttol;
+    zc->resolvedMaxit = c.maxit;
     const LbfgsbSettings s = lbfgsbSettings(zc.get());
     EXPECT_DOUBLE_EQ(s.pgtol, c.pgtol) << c.clone;
     EXPECT_DOUBLE_EQ(s.factr, c.factr) << c.clone;

@@ -153,7 +153,7 @@ PdlpHarness::~PdlpHarness() {
 int PdlpHarness::period() {
   std::vector<double> newPoint(point.size()), newMult(mult.size());
   const PdlpPeriod io{point.data(), mult.data(), step.data(), multStep.data(), errorSum,
-                      &subIterTotal, newPoint.data(), newMult.data()};
+                      &subIterTotal, newPoint.data(), newMult.data(), iterationLimit};
   const int rc = lpPrimalDualIterate(zc_, &st_, view_, io);
   for (size_t k = 0; k < point.size(); ++k) step[k] = newPoint[k] - point[k];
   for (size_t k = 0; k < mult.size(); ++k) multStep[k] = mult[k] - newMult[k];

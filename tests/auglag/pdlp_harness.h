@@ -3,6 +3,8 @@
 // restart points, updates the primal weight and measures the LP's errors.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -66,6 +68,7 @@ class PdlpHarness {
 
   std::vector<double> point, mult, step, multStep;
   int32_t subIterTotal = 0;
+  int32_t iterationLimit = INT32_MAX;  // the solve's iteration limit handed to each period
   double errorSum = 0.0;
   bool signsHeld = true;  // no one-sided row multiplier of the wrong sign so far
 

@@ -1,6 +1,6 @@
 // One primal-dual LP period at unit level: the gap estimate and its radius
 // floor, the step-size rule, the candidate choice on equal gaps, the
-// period's iteration limit and the step-failure hand-back.
+// period's iteration limit and the step-failure hand-backs.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -128,6 +128,29 @@ TEST(PdlpIterate, StepFailureHandsBackTheEntryPoint) {
   EXPECT_EQ(std::vector<double>(st.dualResid, st.dualResid + st.m), resid);
   EXPECT_EQ(h.subIterTotal, iterations);
   EXPECT_EQ(st.nu, nu);
+}
+
+// A failure after accepted iterations hands back their candidate (here the
+// average of the one accepted iterate) with A x of that point, not the
+// entry point. An undefined cost entry makes every gradient after the first
+// iteration NaN, so the second iteration rejects all its trials; the large
+// error sum keeps the period from restarting after the first.
+TEST(PdlpIterate, StepFailureAfterAcceptedIterationsHandsBackTheirCandidate) {
+  zvtest::ContextFixture zc;
+  PdlpHarness h(zc.get(), twoByTwoLp());
+  ASSERT_EQ(h.period(), 0);
+  const std::vector<double> entry = h.point;
+  const int32_t iterations = h.subIterTotal;
+  const_cast<double *>(h.view().objGrad)[0] = NAN;
+  h.errorSum = 1e9;
+  EXPECT_EQ(h.period(), kPdlpStepFailure);
+  EXPECT_EQ(h.subIterTotal, iterations + 1);
+  EXPECT_EQ(h.state().isAvrg, 1);
+  EXPECT_GT(std::fabs(h.point[0] - entry[0]) + std::fabs(h.point[1] - entry[1]), 0.1);
+  const TestLp &lp = h.lp();
+  std::vector<double> ax(lp.m, 0.0);
+  for (size_t e = 0; e < lp.values.size(); ++e) ax[lp.rowIndex[e]] += lp.values[e] * h.point[lp.colIndex[e]];
+  for (int32_t i = 0; i < lp.m; ++i) EXPECT_NEAR(h.state().axCache[i], ax[i], 1e-12 * (1.0 + std::fabs(ax[i]))) << i;
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "support/failing_hs071.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "support/hs071_model.h"
+#include "support/test_support.h"
 #include "zorvan.h"
 
 namespace zvtest {
@@ -25,6 +30,7 @@ bool scatteredHit(int call, int share) {
 int functionRoutine(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *user) {
   auto *h = static_cast<FailingHs071 *>(user);
   const int call = ++h->functionCalls;
+  if (h->sleepMicros > 0) std::this_thread::sleep_for(std::chrono::microseconds(h->sleepMicros));
   hs071Values(rq->x, rs->obj, rs->c);
   if (!failsAt(*h, FailingRoutine::Functions, call)) return 0;
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -55,6 +61,30 @@ int gradientRoutine(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult 
 
 void buildFailingHs071(ZV_context *zc, FailingHs071 *host) {
   buildHs071Model(zc, false, false, true, functionRoutine, host, gradientRoutine);
+}
+
+void failFunctionsOnce(FailingHs071 *host, int call, HostFault fault, int code) {
+  host->routine = FailingRoutine::Functions;
+  host->fault = fault;
+  host->code = code;
+  host->firstCall = host->lastCall = call;
+}
+
+FailingOutcome solveFailing(ZV_context *zc, FailingHs071 *host) {
+  FailingOutcome r;
+  EXPECT_EQ(ZV_set_int_param(zc, ZV_PARAM_OUTLEV, 2), 0);
+  OutputCapture out(zc);
+  const int before = host->functionCalls;
+  const auto start = std::chrono::steady_clock::now();
+  r.rc = ZV_solve(zc);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.functionCalls = host->functionCalls - before;
+  r.log = out.text();
+  r.x.assign(4, 0.0);
+  EXPECT_EQ(ZV_get_var_primal_values_all(zc, r.x.data()), 0);
+  EXPECT_EQ(ZV_get_obj_value(zc, &r.f), 0);
+  EXPECT_EQ(ZV_get_number_iters(zc, &r.iterations), 0);
+  return r;
 }
 
 Hs071Values hs071At(const double *x) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "context/context.h"
 
@@ -27,12 +29,28 @@ struct FailingHs071 {
   int code = 0;
   int firstCall = 0;  // the routine's first failing call, from 1; 0: none fails
   int lastCall = 0;   // the last failing call; 0: every call from firstCall on
+  int sleepMicros = 0;  // every function call sleeps this long first
   std::atomic<int> functionCalls{0};
   std::atomic<int> gradientCalls{0};
 };
 
 // The model of buildHs071Model (with the Hessian routine) evaluated by host.
 void buildFailingHs071(ZV_context *zc, FailingHs071 *host);
+
+// The function routine fails at `call` only, with `fault` (and `code`).
+void failFunctionsOnce(FailingHs071 *host, int call, HostFault fault, int code = 0);
+
+// What the host reads after one ZV_solve at outlev 2 of a model built on host.
+struct FailingOutcome {
+  int rc = 0;
+  int functionCalls = 0;  // of this solve
+  int iterations = -1;
+  double f = 0.0;
+  double seconds = 0.0;  // wall time of ZV_solve
+  std::vector<double> x;
+  std::string log;
+};
+FailingOutcome solveFailing(ZV_context *zc, FailingHs071 *host);
 
 // HS071 at x: objective, constraint values and the largest violation of its
 // bounds and constraints.

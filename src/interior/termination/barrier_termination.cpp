@@ -30,6 +30,12 @@ constexpr double kTinyStep = 1e-15;
 constexpr double kTinyObjChange = 1e-15;
 constexpr double kFdTolFloor = 1e-10;
 constexpr double kStatScaleMultiplierCap = 1e6;
+// A rejected trust-region step whose radius fell below this share of
+// 1 + ||x|| ends the step as failed (the small-step end). A run's rejections
+// normally end with a step too short to change x (an accepted no-op, near
+// DBL_EPSILON relative); only a merit that cannot compare (undefined values)
+// shrinks the radius this far.
+constexpr double kTrustRadiusFloor = DBL_EPSILON * DBL_EPSILON;
 
 // Scale of the barrier stationarity error: the optimality scale, the largest
 // objective-gradient entry over the variables and, unless the rule is
@@ -191,6 +197,13 @@ bool iteratesDiverge(ZV_context *zc, const BarrierState *bs, double fApp) {
 
 enum class Flow { TimeTest, Return };
 
+// The steps of this run decided without being accepted.
+int32_t rejectedSteps(const BarrierState *bs) { return bs->stepCount - bs->acceptedCount; }
+
+bool trustRadiusSpent(const BarrierState *bs) {
+  return bs->stepResult == STEP_REJECTED && !(bs->trustRadius >= kTrustRadiusFloor * (1.0 + bs->xNorm));
+}
+
 // Step 20: the run met a negligible step.
 Flow smallStep(ZV_context *zc, BarrierState *bs, double penaltyTarget, double optTarget) {
   const bool feasible = bs->isFeasible != 0;
@@ -247,7 +260,9 @@ Flow stoppingTests(ZV_context *zc, BarrierState *bs, double fApp, double penalty
     zc->returnCode = -300;
     return Flow::TimeTest;
   }
-  if (zc->nIters >= zc->resolvedMaxit) {
+  // Rejected steps count toward the iteration limit: a run that rejects
+  // every trial still ends.
+  if (zc->nIters + rejectedSteps(bs) >= zc->resolvedMaxit) {
     zc->returnCode = pick(feasible, -400, -410);
     return Flow::TimeTest;
   }
@@ -324,7 +339,7 @@ int barrierCheckTermination(ZV_context *zc) {
 
   // Measures and counters.
   if (bs->stepResult == STEP_ACCEPTED || bs->runIterCount == 1) infeasibilityMeasures(zc, bs);
-  const bool tinyStep = allStepsBelow(zc, bs, kTinyStep);
+  const bool tinyStep = allStepsBelow(zc, bs, kTinyStep) || trustRadiusSpent(bs);
   t.stepDirNorm = stepDirNorm(bs);
   if (zc->nIters > 0 && bs->stepResult == STEP_ACCEPTED) stagnationCounters(zc, bs, fApp);
   if (bs->stepResult == STEP_REJECTED && zc->nIters >= zc->fdEstimateIter + kEstimateEvery &&

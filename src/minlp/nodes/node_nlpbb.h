@@ -2,11 +2,13 @@
 // pass chain, by its children (as their father) and by the machine's bound
 // walk. A root has no father and depth, position and reverse position 0.
 //
-// The lists grow while tasks made by earlier passes read them: appends, the
-// bound walk's writes and the readers' copies take mutex_, and a reader reads
-// only the prefix its task recorded at creation (NodeListSizes).
+// The lists grow while tasks made by earlier passes read them: appends (the
+// add_ calls), the bound walk's writes and the readers' copies (bound_lists,
+// cut_pass) take mutex_, and a reader reads only the prefix its task recorded
+// at creation (NodeListSizes).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,6 +27,14 @@ namespace zorvan {
 // A bound change: (variable index, value).
 using BoundChange = std::pair<std::int64_t, double>;
 
+// Copies of the first entries of a node's four bound lists.
+struct NodeBoundLists {
+  std::vector<BoundChange> lower_bound_changes;
+  std::vector<BoundChange> upper_bound_changes;
+  std::vector<BoundChange> rc_lower_bounds;
+  std::vector<BoundChange> rc_upper_bounds;
+};
+
 class NodeNLPBB : public bnblib::AbstractNode {
  public:
   NodeNLPBB() = default;
@@ -40,6 +50,18 @@ class NodeNLPBB : public bnblib::AbstractNode {
 
   // The current lengths of the growing lists, taken under mutex_.
   NodeListSizes list_sizes() const;
+
+  // Appends of the node's own passes, under mutex_.
+  void add_bound_changes(const std::vector<BoundChange> &lower, const std::vector<BoundChange> &upper);
+  void add_rc_bounds(const std::vector<BoundChange> &lower, const std::vector<BoundChange> &upper);
+  void add_cut_pass(CutList cuts);
+
+  // What a task that recorded sizes reads, copied under mutex_: the first
+  // entries of the bound lists, and entry pass of cuts_per_pass (a logic
+  // error unless pass < sizes.cuts_per_pass). Sizes beyond the lists are a
+  // logic error.
+  NodeBoundLists bound_lists(const NodeListSizes &sizes) const;
+  CutList cut_pass(std::size_t pass, const NodeListSizes &sizes) const;
 
   // Moved in from the branching rule's list; empty at the root.
   std::unique_ptr<AbstractBranchingDecision> branching_decision;

@@ -13,6 +13,7 @@
 
 #include "bnblib/abstract_machine.h"
 #include "bnblib/abstract_solution.h"
+#include "bnblib/harness/parameters.h"
 
 namespace bnbtest {
 
@@ -52,13 +53,6 @@ inline std::vector<double> pool_values(const bnblib::SolutionPool &pool) {
   std::vector<double> values;
   for (const auto &solution : pool.get_solutions()) values.push_back(static_cast<const ValueSolution &>(*solution).value);
   return values;
-}
-
-inline bnblib::MachineParameters machine_parameters(std::int64_t threads, std::int64_t batch) {
-  bnblib::MachineParameters parameters;
-  parameters.number_of_threads = threads;
-  parameters.number_of_tasks_per_time_stamp = batch;
-  return parameters;
 }
 
 class TableMachine : public bnblib::AbstractMachineGlobalData {

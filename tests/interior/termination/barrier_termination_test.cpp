@@ -33,7 +33,7 @@ void acceptedTinyStep(ZV_context *z, BarrierState *bs) {
   z->nIters = 1;
   bs->runIterCount = 1;
   bs->stepResult = bs->prevStepResult = 1;
-  bs->stepCount = 1;
+  bs->stepCount = bs->acceptedCount = 1;
   std::fill(bs->stepDir, bs->stepDir + bs->numPrimal, 0.0);
 }
 

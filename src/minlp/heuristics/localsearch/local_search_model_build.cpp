@@ -78,6 +78,7 @@ class ModelBuilder {
   }
   template <typename Emit>
   void flush(Emit emit);
+  void add_term(const RowPair &target, std::int64_t a, std::int64_t b, double c);
 
   LocalSearchModel &model_;
   const LocalSearchParameters &parameters_;
@@ -167,17 +168,27 @@ void ModelBuilder::flush(Emit emit) {
   model_.scratch.clear();
 }
 
+// The term c x_a (b -1) or c x_a x_b in the model rows of one sub-problem row,
+// with its occurrences.
+void ModelBuilder::add_term(const RowPair &target, std::int64_t a, std::int64_t b, double c) {
+  for (std::int64_t row : {target.first, target.second}) {
+    if (row < 0) continue;
+    if (b == -1) {
+      model_.add_linear_term(a, row, c);
+      occurrences_[a].push_back(VariableQuadStruct{row, -1, c});
+      continue;
+    }
+    model_.add_quadratic_term(a, b, row, c);
+    occurrences_[a].push_back(VariableQuadStruct{row, b, c});
+    if (a != b) occurrences_[b].push_back(VariableQuadStruct{row, a, c});
+  }
+}
+
 void ModelBuilder::linear_pass() {
   const LinearStore *store = sub_->model->linear;
   std::int32_t previous = -1;
   RowPair target{-1, -1};
-  auto emit = [this, &target](std::int64_t j, double c) {
-    for (std::int64_t row : {target.first, target.second}) {
-      if (row < 0) continue;
-      model_.add_linear_term(j, row, c);
-      occurrences_[j].push_back(VariableQuadStruct{row, -1, c});
-    }
-  };
+  auto emit = [this, &target](std::int64_t j, double c) { add_term(target, j, -1, c); };
   for (std::int64_t k = 0; k < store->nConTerms; ++k) {
     const std::int32_t r = store->conRows[k];
     if (skipped(r)) continue;
@@ -198,13 +209,7 @@ void ModelBuilder::quadratic_pass() {
   const QuadraticStore *store = sub_->model->quadratic;
   std::int32_t previous = -1;
   RowPair target{-1, -1};
-  auto emit = [this, &target](std::int64_t j, double c) {
-    for (std::int64_t row : {target.first, target.second}) {
-      if (row < 0) continue;
-      model_.add_quadratic_term(j, j, row, c);
-      occurrences_[j].push_back(VariableQuadStruct{row, j, c});
-    }
-  };
+  auto emit = [this, &target](std::int64_t j, double c) { add_term(target, j, j, c); };
   for (std::int64_t k = 0; k < store->nTerms; ++k) {
     const std::int32_t p = store->cons[k];
     const std::int64_t a = store->vars1[k];
@@ -231,13 +236,8 @@ void ModelBuilder::quadratic_pass() {
     if (target.first < 0) continue;
     if (a == b) {
       accumulate(a, c);
-      continue;
-    }
-    for (std::int64_t row : {target.first, target.second}) {
-      if (row < 0) continue;
-      model_.add_quadratic_term(a, b, row, c);
-      occurrences_[a].push_back(VariableQuadStruct{row, b, c});
-      occurrences_[b].push_back(VariableQuadStruct{row, a, c});
+    } else {
+      add_term(target, a, b, c);
     }
   }
   flush(emit);

@@ -31,6 +31,13 @@ double row_value(const Constraint &row, const std::vector<double> &values) {
   return sum;
 }
 
+double moved_activity(const VariableRowCoefficients &record, const std::vector<double> &values, double activity,
+                      double x, double d) {
+  double cross = 0.0;
+  for (const auto &[k, c] : record.cross) cross += c * values[k];
+  return activity + record.linear * d + cross * d + record.square * d * (2.0 * x + d);
+}
+
 bool is_violated(const Constraint &row, double activity) {
   return constraint_score(row, activity) < -row.feasibilityTolerance;
 }

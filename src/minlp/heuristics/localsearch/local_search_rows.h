@@ -22,6 +22,11 @@ constexpr std::int32_t kBinaryVariable = 2;
 // terms, which is therefore never violated.
 double row_value(const Constraint &row, const std::vector<double> &values);
 
+// The value of the row of record, now activity, when its variable moves
+// from x by d, the other variables at values.
+double moved_activity(const VariableRowCoefficients &record, const std::vector<double> &values, double activity,
+                      double x, double d);
+
 // The row's violation at activity exceeds its feasibility tolerance.
 bool is_violated(const Constraint &row, double activity);
 

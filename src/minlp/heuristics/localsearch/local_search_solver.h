@@ -47,7 +47,8 @@ class LocalSearchSolver {
   void update_move_score(const MoveUpdate &update);
   // Gives j the value x and updates everything that depends on it.
   void set_value(std::int64_t j, double x);
-  // At a local minimum: every violated row gains one unit of weight.
+  // At a local minimum: every violated row gains one unit of weight; once a
+  // weight passes 1e10, all weights and the computed scores are scaled by 1e-10.
   void update_weights();
 
   // At the start of every step: true when the search goes on, otherwise the

@@ -11,6 +11,7 @@
 #include "host_model.h"
 #include "minlp/heuristics/localsearch/local_search_solver.h"
 #include "random_models.h"
+#include "solver_invariants.h"
 
 namespace {
 
@@ -165,8 +166,9 @@ TEST(LocalSearchStart, ARowWithoutTermsIsNeverViolated) {
   EXPECT_TRUE(solver.violated.empty());
 }
 
-// Rows evaluated from scratch at the start point: the violated rows, their
-// positions, the pending variables and their violated-row counts.
+// Rows evaluated from scratch at the start point: the activities, the
+// violated rows, their positions and the violated-row counts (the state
+// checker), and the pending variables, those of the violated rows.
 TEST(LocalSearchStart, FirstEvaluationAgreesWithABruteForceCount) {
   std::size_t violated_rows = 0;
   std::size_t rows = 0;
@@ -179,43 +181,19 @@ TEST(LocalSearchStart, FirstEvaluationAgreesWithABruteForceCount) {
     LocalSearchParameters p = with_start_mode(static_cast<int>(seed % 3), static_cast<int>(seed));
     LocalSearchSolver solver(model, p);
     solver.initialise();
-    std::set<std::int64_t> violated;
-    std::vector<std::int64_t> counts(model.variables.size(), 0);
-    for (std::size_t r = 0; r < model.constraints.size(); ++r) {
-      const zorvan::Constraint &row = model.constraints[r];
-      double value = row.terms.empty() ? row.rhs : 0.0;
-      std::set<std::int64_t> in_row;
-      for (const auto &t : row.terms) {
-        value += t.coefficient * solver.values[t.first] * (t.second == -1 ? 1.0 : solver.values[t.second]);
-        in_row.insert(t.first);
-        if (t.second != -1) in_row.insert(t.second);
-      }
-      EXPECT_NEAR(solver.constraintData[r].activity, value, 1e-12 * (1 + std::fabs(value)));
-      const double violation = row.type == 0 ? std::fabs(value - row.rhs)
-                                             : std::max(0.0, row.type == 1 ? value - row.rhs : row.rhs - value);
-      if (violation > row.feasibilityTolerance) {
-        violated.insert(static_cast<std::int64_t>(r));
-        for (std::int64_t v : in_row) ++counts[v];
+    EXPECT_TRUE(lstest::solver_state_is_exact(solver));
+    std::set<std::int64_t> in_violated_rows;
+    for (std::int64_t r : solver.violated) {
+      for (const auto &t : model.constraints[r].terms) {
+        in_violated_rows.insert(t.first);
+        if (t.second != -1) in_violated_rows.insert(t.second);
       }
     }
-    EXPECT_EQ(std::set<std::int64_t>(solver.violated.begin(), solver.violated.end()), violated);
-    EXPECT_EQ(solver.initialViolated, static_cast<std::int64_t>(violated.size()));
-    for (std::size_t p = 0; p < solver.violated.size(); ++p) {
-      EXPECT_EQ(solver.constraintData[solver.violated[p]].violatedPosition, static_cast<std::int64_t>(p));
-    }
-    for (std::size_t r = 0; r < model.constraints.size(); ++r) {
-      if (violated.count(static_cast<std::int64_t>(r)) == 0) {
-        EXPECT_EQ(solver.constraintData[r].violatedPosition, -1);
-      }
-    }
-    for (std::size_t v = 0; v < counts.size(); ++v) {
-      const auto j = static_cast<std::int64_t>(v);
-      EXPECT_EQ(solver.violatedRowCount.get(j), counts[v]) << "variable " << v;
-      EXPECT_EQ(solver.pending.contains(j), counts[v] > 0) << "variable " << v;
-    }
+    EXPECT_EQ(std::set<std::int64_t>(solver.pending.begin(), solver.pending.end()), in_violated_rows);
+    EXPECT_EQ(solver.initialViolated, static_cast<std::int64_t>(solver.violated.size()));
     EXPECT_EQ(solver.goodVariables.count, 0);
     EXPECT_EQ(solver.totalEffort, model.linearTermCount);
-    violated_rows += violated.size();
+    violated_rows += solver.violated.size();
     rows += model.constraints.size();
   }
   EXPECT_GT(violated_rows, rows / 5);  // the models hold and fail rows alike
