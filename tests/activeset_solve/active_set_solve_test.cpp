@@ -284,9 +284,11 @@ TEST(ActiveSetSolve, Hs071UnderTheQrBackEnd) {
 
 // HS071 whose function routine fails from a given call on (the first
 // trial, or one after accepted iterations): the run ends with -500 at the
-// last accepted iterate, and what the host reads
-// describes that point: the objective and constraint values at it and its
-// feasibility error (the failed evaluation used to leave an objective of 0).
+// last accepted iterate, and what the host reads describes that point: the
+// objective and constraint values at it, its feasibility error and the
+// optimality error a run stopped there by the iteration limit reports (the
+// failed evaluation used to leave an objective of 0; a failure at the first
+// trial then reported the start point's optimality error as 0).
 struct FailingFunctions {
   int calls = 0;
   int firstFailure = 0;
@@ -298,30 +300,53 @@ struct FailingFunctions {
   }
 };
 
+struct ReturnedPoint {
+  Result r;
+  double c[2] = {0.0, 0.0};
+  double feasError = 0.0, optError = 0.0;
+};
+
+ReturnedPoint solveHs071Failing(int algorithm, int firstFailure, int maxit) {
+  zvtest::ContextFixture ctx;
+  zvtest::OutputCapture out(ctx.get());
+  FailingFunctions host;
+  host.firstFailure = firstFailure;
+  zvtest::buildHs071Model(ctx.get(), false, false, true, FailingFunctions::routine, &host);
+  setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}, {ZV_PARAM_MAXIT, maxit}});
+  ReturnedPoint p;
+  p.r = solve(ctx.get());
+  EXPECT_EQ(ZV_get_con_values_all(ctx.get(), p.c), 0);
+  EXPECT_EQ(ZV_get_abs_feas_error(ctx.get(), &p.feasError), 0);
+  EXPECT_EQ(ZV_get_abs_opt_error(ctx.get(), &p.optError), 0);
+  return p;
+}
+
 TEST(ActiveSetSolve, FailingFunctionRoutineReportsTheReturnedPoint) {
+  constexpr int kNeverFails = 1 << 30;
   for (int algorithm : {ZV_ALG_ACT_CG, ZV_ALG_ACT_SQP}) {
     for (int firstFailure : {4, 7, 10}) {
       SCOPED_TRACE("nlp_algorithm " + std::to_string(algorithm) + ", failing from call " +
                    std::to_string(firstFailure));
-      zvtest::ContextFixture ctx;
-      zvtest::OutputCapture out(ctx.get());
-      FailingFunctions host;
-      host.firstFailure = firstFailure;
-      zvtest::buildHs071Model(ctx.get(), false, false, true, FailingFunctions::routine, &host);
-      setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}});
-      const Result r = solve(ctx.get());
-      ASSERT_EQ(r.rc, -500) << out.text();
+      const ReturnedPoint p = solveHs071Failing(algorithm, firstFailure, 10000);
+      ASSERT_EQ(p.r.rc, -500);
       if (firstFailure == 10) {
-        EXPECT_GT(r.iterations, 0);  // past the start point
+        EXPECT_GT(p.r.iterations, 0);  // past the start point
       }
-      double f = 0.0, c[2] = {0.0, 0.0}, reported[2] = {0.0, 0.0}, feasError = 0.0;
-      zvtest::hs071Values(r.x.data(), &f, c);
-      EXPECT_NEAR(r.f, f, 1e-12 * std::fabs(f));
-      ASSERT_EQ(ZV_get_con_values_all(ctx.get(), reported), 0);
-      EXPECT_NEAR(reported[0], c[0], 1e-12 * std::fabs(c[0]));
-      EXPECT_NEAR(reported[1], c[1], 1e-12 * std::fabs(c[1]));
-      ASSERT_EQ(ZV_get_abs_feas_error(ctx.get(), &feasError), 0);
-      EXPECT_NEAR(feasError, std::max({0.0, 25.0 - c[0], std::fabs(c[1] - 40.0)}), 1e-9);
+      double f = 0.0, c[2] = {0.0, 0.0};
+      zvtest::hs071Values(p.r.x.data(), &f, c);
+      EXPECT_NEAR(p.r.f, f, 1e-12 * std::fabs(f));
+      EXPECT_NEAR(p.c[0], c[0], 1e-12 * std::fabs(c[0]));
+      EXPECT_NEAR(p.c[1], c[1], 1e-12 * std::fabs(c[1]));
+      EXPECT_NEAR(p.feasError, std::max({0.0, 25.0 - c[0], std::fabs(c[1] - 40.0)}), 1e-9);
+      if (p.r.iterations == 0) {
+        EXPECT_GT(p.optError, 0.1);  // the start (1, 5, 5, 1) is far from stationary
+        continue;
+      }
+      // The same point reached without failures and stopped by the limit.
+      const ReturnedPoint stopped = solveHs071Failing(algorithm, kNeverFails, p.r.iterations);
+      ASSERT_EQ(stopped.r.x, p.r.x);
+      EXPECT_DOUBLE_EQ(p.feasError, stopped.feasError);
+      EXPECT_DOUBLE_EQ(p.optError, stopped.optError);
     }
   }
 }
