@@ -201,6 +201,8 @@ TEST_F(FactoryBuild, WithoutANodeEveryLazyCutAndTheRootSettings) {
   EXPECT_EQ(b.zc->subproblemMode, 0);
   EXPECT_EQ(double_param(b.zc, ZV_PARAM_FTOL), 1e-15);
   EXPECT_EQ(int_param(b.zc, ZV_PARAM_LP_ALGORITHM), ZV_LP_ALG_PRIMALSIMPLEX);
+  EXPECT_EQ(b.zc->lpEngineHook, zorvan::task_lp_engine_hook);
+  EXPECT_EQ(b.zc->newptCallback, nullptr);
   // A main context that is itself a sub-problem gets no root settings.
   ASSERT_EQ(ZV_set_var_types_all(main.get(), std::vector<int>{1, 2, 0}.data()), 0);
   allocInts(main.get(), &main->app_xTypeSaved, 3);
