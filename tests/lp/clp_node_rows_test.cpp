@@ -12,6 +12,7 @@
 
 #include "activeset/active_set_init.h"
 #include "activeset/active_set_state.h"
+#include "engine_lp.h"
 #include "lp/clp_handle.h"
 #include "lp/clp_lp_path.h"
 #include "lp/clp_model.h"
@@ -25,50 +26,30 @@ namespace {
 
 constexpr int kNodeSubproblemMode = 2;
 
-// The LP in the engine's column form, with its first `rows` rows; with
-// `partial_first_row` row 0 holds only its x entry.
-struct NodeLp {
-  NodeLp(int rows, bool partial_first_row) : nrows(rows) {
+// The LP with its first `rows` rows (the arrays hold both rows' bounds);
+// with `partial_first_row` row 0 holds only its x entry.
+struct NodeLp : EngineLp {
+  NodeLp(int32_t rows, bool partial_first_row) {
+    ncols = 2;
+    nrows = rows;
+    starts = {0, 2, 4};
+    rowIndex = {0, 1, 0, 1};
+    values = {1, 3, 2, 1};
     if (rows == 1) {
       starts = {0, 1, partial_first_row ? 1 : 2};
       rowIndex = partial_first_row ? std::vector<int32_t>{0} : std::vector<int32_t>{0, 0};
       values = partial_first_row ? std::vector<double>{1} : std::vector<double>{1, 2};
     }
+    cost = {-1, -1};
+    colLower = {0, 0};
+    colUpper = {10, 10};
+    rowLower = {-DBL_MAX, -DBL_MAX};
+    rowUpper = {4, 6};
+    basis.assign(4, 0);
+    primal.assign(5, 0.0);
+    duals.assign(2, 0.0);
+    reducedCosts.assign(2, 0.0);
   }
-  LpEngineArgs args(int32_t mode) {
-    LpEngineArgs a;
-    a.ncols = 2;
-    a.nrows = nrows;
-    a.loadMode = mode;
-    a.rowLower = rowLower.data();
-    a.rowUpper = rowUpper.data();
-    a.cost = cost.data();
-    a.colStarts = starts.data();
-    a.rowIndex = rowIndex.data();
-    a.values = values.data();
-    a.colLower = colLower.data();
-    a.colUpper = colUpper.data();
-    a.nnz = static_cast<int64_t>(values.size());
-    a.basis = basis.data();
-    a.status = &status;
-    a.objValue = &objValue;
-    a.primal = primal.data();
-    a.duals = duals.data();
-    a.reducedCosts = reducedCosts.data();
-    a.iterations = &iterations;
-    return a;
-  }
-
-  int32_t nrows;
-  std::vector<int64_t> starts{0, 2, 4};
-  std::vector<int32_t> rowIndex{0, 1, 0, 1};
-  std::vector<double> values{1, 3, 2, 1}, cost{-1, -1};
-  std::vector<double> colLower{0, 0}, colUpper{10, 10}, rowLower{-DBL_MAX, -DBL_MAX}, rowUpper{4, 6};
-  std::vector<int32_t> basis = std::vector<int32_t>(4, 0);
-  std::vector<double> primal = std::vector<double>(5, 0.0), duals = std::vector<double>(2, 0.0);
-  std::vector<double> reducedCosts = std::vector<double>(2, 0.0);
-  int32_t status = -1, iterations = 0;
-  double objValue = 0.0;
 };
 
 struct Case {

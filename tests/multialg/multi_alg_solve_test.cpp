@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/entry_overlap.h"
 #include "support/hs071_model.h"
 #include "support/scratch_dir.h"
 #include "support/test_support.h"
@@ -323,27 +323,15 @@ TEST_F(MultiAlg, OptimalWithTooFewIterationsRunsAllAndKeepsTheBest) {
   EXPECT_NEAR(feas, best->feasError, 1e-3 * best->feasError + 1e-12);
 }
 
-// Entries into a new-point routine: the most found inside it at once.
-struct Overlap {
-  std::atomic<int> calls{0}, inside{0}, most{0};
-};
-
 int overlappingNewpoint(ZV_context *, const double *, const double *, void *user) {
-  auto *o = static_cast<Overlap *>(user);
-  ++o->calls;
-  const int now = ++o->inside;
-  int most = o->most.load();
-  while (now > most && !o->most.compare_exchange_weak(most, now)) {
-  }
-  std::this_thread::sleep_for(std::chrono::microseconds(100));
-  --o->inside;
+  static_cast<zvtest::EntryOverlap *>(user)->pass(std::chrono::microseconds(100));
   return 0;
 }
 
 // The slots inherit the host's new-point routine; without concurrent
 // evaluations four threads still enter it one at a time.
 TEST_F(MultiAlg, NewPointRoutineRunsOneCallAtATimeWithoutConcurrentEvaluations) {
-  Overlap overlap;
+  zvtest::EntryOverlap overlap;
   ASSERT_EQ(ZV_set_newpt_callback(zc.get(), overlappingNewpoint, &overlap), 0);
   setInt(ZV_PARAM_NUMTHREADS, 4);
   setInt(ZV_PARAM_MA_TERMINATE, ZV_MA_TERMINATE_ALL);

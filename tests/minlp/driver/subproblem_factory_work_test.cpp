@@ -9,7 +9,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <coin/ClpSimplex.hpp>
@@ -20,6 +19,7 @@
 #include "minlp/driver/integrality.h"
 #include "minlp/driver/subproblem_factory.h"
 #include "minlp/driver/subproblem_factory_fixture.h"
+#include "support/entry_overlap.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -276,25 +276,19 @@ TEST(SubSolveLog, MipOutsubOpensTheTasksDebugLog) {
   EXPECT_NE(zvtest::readAll(dir.path("zdbg_mip_0.log")).find("EXIT: Optimal solution found."), std::string::npos);
 }
 
-// What the main context's new-point routine saw.
+// What the main context's new-point routine saw: the entries, and the
+// locking calls on the main context refused from inside.
 struct HostRoutine {
-  std::atomic<int> calls{0}, inside{0}, most{0};
+  zvtest::EntryOverlap entries;
   std::atomic<int> refused{0};
 };
 
 int counting_newpoint(ZV_context *zc, const double *x, const double *lambda, void *user) {
   auto *host = static_cast<HostRoutine *>(user);
-  ++host->calls;
-  const int now = ++host->inside;
-  int most = host->most.load();
-  while (now > most && !host->most.compare_exchange_weak(most, now)) {
-  }
-  std::this_thread::sleep_for(std::chrono::microseconds(200));
+  host->entries.pass(std::chrono::microseconds(200));
   EXPECT_EQ(x, nullptr);
   EXPECT_EQ(lambda, nullptr);
-  // A locking call on the main context from the routine is refused.
   if (ZV_set_int_param(zc, ZV_PARAM_OUTLEV, 0) == -515) ++host->refused;
-  --host->inside;
   return 0;
 }
 
@@ -321,9 +315,9 @@ TEST(SubSolveWork, MainNewPointRoutineRunsOneCallAtATimeWithoutConcurrentEvaluat
                         },
                         main.get()),
             0);
-  EXPECT_EQ(host.calls, 2 * kTasks * kCalls);
+  EXPECT_EQ(host.entries.calls, 2 * kTasks * kCalls);
   EXPECT_EQ(host.refused, 2 * kTasks * kCalls);
-  EXPECT_EQ(host.most, 1);
+  EXPECT_EQ(host.entries.most, 1);
 }
 
 // A linear node clone solved by dual simplex: the Clp hook installs the
