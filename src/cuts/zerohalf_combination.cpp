@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr int64_t kSortCostFactor = 16;  // sorting k columns costs about k x 16 flag reads
+constexpr double kRoundingMargin = 1e-9;  // sums in another order differ by far less
+
 bool fits32(int64_t v) {
   return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
 }
@@ -24,6 +27,7 @@ void ZEROHALFworkRowInit(ZV_context *ctx, int32_t n, ZEROHALFworkRow *work) {
   work->touched.resize(ctx, n);
   work->cutCols.resize(ctx, n);
   work->cutCoefs.resize(ctx, n);
+  work->odd.resize(ctx, n);
   work->touchedCount = 0;
   work->sorted = true;
   work->rhs = 0;
@@ -60,7 +64,16 @@ void ZEROHALFworkRowAddRow(ZEROHALFworkRow *work, const ZEROHALFilp &ilp, const 
 
 void ZEROHALFworkRowSort(ZEROHALFworkRow *work) {
   if (work->sorted) return;
-  std::sort(work->touched.data(), work->touched.data() + work->touchedCount);
+  const int64_t count = work->touchedCount;
+  const int64_t n = work->isTouched.size();
+  if (count * kSortCostFactor < n) {
+    std::sort(work->touched.data(), work->touched.data() + count);
+  } else {  // many columns: collect them in order from the flags
+    int32_t k = 0;
+    for (int32_t j = 0; j < n; ++j) {
+      if (work->isTouched[j] != 0) work->touched[k++] = j;
+    }
+  }
   work->sorted = true;
 }
 
@@ -78,10 +91,11 @@ int ZEROHALFcombineRows(int32_t count, const int32_t rows[], int checkSlack, con
   return 1;
 }
 
-int ZEROHALFfinishCut(ZV_context *ctx, ZEROHALFworkRow *work, int cutOff, const ZEROHALFparitySystem &system,
-                      const ZEROHALFilp &ilp, double *expectedViolation) {
-  ZEROHALFworkRowSort(work);
-  ZhArray<int32_t> odd(ctx, work->touchedCount);
+namespace {
+
+// The odd columns of work in the order of its touched list, and the
+// combined slack rhs - Σ coefficient·x* summed in that order.
+int32_t listOdd(ZEROHALFworkRow *work, const ZEROHALFilp &ilp, double *slack) {
   int32_t numOdd = 0;
   double activity = 0.0;
   for (int32_t k = 0; k < work->touchedCount; ++k) {
@@ -89,14 +103,38 @@ int ZEROHALFfinishCut(ZV_context *ctx, ZEROHALFworkRow *work, int cutOff, const 
     const int64_t a = work->coef[j];
     if (a == 0) continue;
     activity += static_cast<double>(a) * ilp.point[j];
-    if (zhParity(a) != 0) odd[numOdd++] = j;
+    if (zhParity(a) != 0) work->odd[numOdd++] = j;
   }
-  const double slack = static_cast<double>(work->rhs) - activity;
+  *slack = static_cast<double>(work->rhs) - activity;
+  return numOdd;
+}
+
+// False when the combination, taken in the order its columns were touched,
+// clearly gives no cut under the cut-off: most do, and they need no sorting.
+bool mayGiveCut(ZEROHALFworkRow *work, const ZEROHALFparitySystem &system, const ZEROHALFilp &ilp) {
+  double slack = 0.0;
+  const int32_t numOdd = listOdd(work, ilp, &slack);
+  if (slack > kZhMaxSlack + kRoundingMargin) return false;
+  double evenValue = 0.0;
+  double oddValue = 0.0;
+  const int code = ZEROHALFweakeningValues(numOdd, work->odd.data(), -1, -1, zhParity(work->rhs), slack, 1, 0, system,
+                                           &evenValue, &oddValue);
+  return code != ZH_WEAKEN_NONE && oddValue <= kZhMaxSlack + kRoundingMargin;
+}
+
+}  // namespace
+
+int ZEROHALFfinishCut(ZV_context *ctx, ZEROHALFworkRow *work, int cutOff, const ZEROHALFparitySystem &system,
+                      const ZEROHALFilp &ilp, double *expectedViolation) {
+  if (cutOff != 0 && !work->sorted && !mayGiveCut(work, system, ilp)) return 0;
+  ZEROHALFworkRowSort(work);
+  double slack = 0.0;
+  const int32_t numOdd = listOdd(work, ilp, &slack);
   if (slack > kZhMaxSlack) return 0;
   double evenValue = 0.0;
   double oddValue = 0.0;
-  ZEROHALFweakening record;
-  const int code = ZEROHALFbestWeakening(ctx, numOdd, odd.data(), zhParity(work->rhs), slack, 1, cutOff, system,
+  ZEROHALFweakening &record = work->weakening;
+  const int code = ZEROHALFbestWeakening(ctx, numOdd, work->odd.data(), zhParity(work->rhs), slack, 1, cutOff, system,
                                          &evenValue, &oddValue, nullptr, &record);
   if (code != ZH_WEAKEN_ODD) return 0;
   *expectedViolation = (1.0 - oddValue) * 0.5;

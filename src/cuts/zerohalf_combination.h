@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "cuts/zerohalf_system.h"
+#include "cuts/zerohalf_weakening.h"
 
 // A combined row in 64-bit integers, dense over the columns, with the list
 // of columns it has touched so that clearing and scanning cost only those.
@@ -22,6 +23,8 @@ struct ZEROHALFworkRow {
   ZhArray<int32_t> cutCoefs;
   int32_t cutNnz = 0;
   int32_t cutRhs = 0;
+  ZhArray<int32_t> odd;  // the finishing step's odd columns
+  ZEROHALFweakening weakening;
 };
 
 // Room for n columns, all coefficients 0.

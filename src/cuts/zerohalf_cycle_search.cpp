@@ -29,9 +29,8 @@ int32_t ZEROHALFoddCycleSearch(ZV_context *ctx, const ZEROHALFparitySystem &syst
     }
     // Later sources may not pass through a cheaply.
     for (const int32_t r : {2 * a, 2 * a + 1}) {
-      for (int64_t p = cover.record[r].firstArc; p < cover.record[r + 1].firstArc; ++p) {
-        cover.arcs[p].length = kZhLengthScale;
-      }
+      for (int64_t p = cover.firstArc[r]; p < cover.firstArc[r + 1]; ++p) cover.arcs[p].length = kZhLengthScale;
+      cover.shortestArc[r] = kZhLengthScale;
     }
   }
   return graph.nodes;

@@ -12,6 +12,7 @@ struct Incidence {
   int32_t other;
   int16_t parity;
   int32_t length;
+  int32_t edge;
 };
 
 }  // namespace
@@ -30,12 +31,17 @@ void ZEROHALFbuildDoubleCover(ZV_context *ctx, const ZEROHALFsepGraph &graph, ZE
   for (int32_t k = 0; k < graph.edges; ++k) {
     const ZEROHALFedge &e = graph.edgeList[k];
     const int32_t length = static_cast<int32_t>(e.weight * kZhLengthScale);
-    incidence[fill[e.a]++] = Incidence{e.b, e.parity, length};
-    incidence[fill[e.b]++] = Incidence{e.a, e.parity, length};
+    incidence[fill[e.a]++] = Incidence{e.b, e.parity, length, k};
+    incidence[fill[e.b]++] = Incidence{e.a, e.parity, length, k};
   }
   cover->records = 2 * n;
-  cover->record.resize(ctx, int64_t{cover->records} + 1);
+  cover->firstArc.resize(ctx, int64_t{cover->records} + 1);
   cover->arcs.resize(ctx, 4 * int64_t{graph.edges});
+  cover->arcEdge.resize(ctx, 4 * int64_t{graph.edges});
+  cover->shortestArc.resize(ctx, cover->records);
+  cover->distance.resize(ctx, cover->records);
+  cover->predecessor.resize(ctx, cover->records);
+  cover->predecessorEdge.resize(ctx, cover->records);
   for (int32_t v = 0; v < n; ++v) {
     Incidence *first = incidence.data() + start[v];
     Incidence *last = incidence.data() + start[v + 1];
@@ -44,14 +50,20 @@ void ZEROHALFbuildDoubleCover(ZV_context *ctx, const ZEROHALFsepGraph &graph, ZE
     });
     const int64_t degree = last - first;
     const int64_t evenFirst = 2 * start[v];
-    cover->record[2 * v].firstArc = evenFirst;
-    cover->record[2 * v + 1].firstArc = evenFirst + degree;
+    cover->firstArc[2 * v] = evenFirst;
+    cover->firstArc[2 * v + 1] = evenFirst + degree;
+    int32_t shortest = kZhLengthScale;
     for (int64_t t = 0; t < degree; ++t) {
       const Incidence &inc = first[t];
+      shortest = std::min(shortest, inc.length);
       const int32_t same = 2 * inc.other;  // the other node's copy of the same parity
       cover->arcs[evenFirst + t] = ZEROHALFarc{inc.length, inc.parity == 0 ? same : same + 1};
       cover->arcs[evenFirst + degree + t] = ZEROHALFarc{inc.length, inc.parity == 0 ? same + 1 : same};
+      cover->arcEdge[evenFirst + t] = inc.edge;
+      cover->arcEdge[evenFirst + degree + t] = inc.edge;
     }
+    cover->shortestArc[2 * v] = shortest;
+    cover->shortestArc[2 * v + 1] = shortest;
   }
-  cover->record[cover->records].firstArc = 4 * int64_t{graph.edges};
+  cover->firstArc[cover->records] = 4 * int64_t{graph.edges};
 }

@@ -49,25 +49,28 @@ int32_t ZEROHALFfindEdge(const ZEROHALFsepGraph &graph, int32_t p, int32_t q, in
 // 2l and 2k+1 to 2l+1, an odd one 2k to 2l+1 and 2k+1 to 2l, both ways.
 // Record r's arcs are arcs[firstArc[r] .. firstArc[r+1]), those of 2k
 // before those of 2k+1; within a record by increasing other node, the even
-// edge's arc before the odd one's. Lengths are weights × 10000, truncated.
+// edge's arc before the odd one's. Lengths are weights x 10000, truncated.
 struct ZEROHALFarc {
   int32_t length;
   int32_t head;
 };
 
-struct ZEROHALFcoverRecord {
-  int64_t firstArc;
-  int32_t distance;
-  int32_t predecessor;  // -1 for none
-  int32_t next;         // bucket links
-  int32_t prev;
-  int32_t bucket;  // -1 when not queued
-};
-
 struct ZEROHALFdoubleCover {
-  int32_t records = 0;            // 2 × nodes
-  ZhArray<ZEROHALFcoverRecord> record;  // records + 1; the last one closes the arc ranges
+  int32_t records = 0;         // 2 x nodes
+  ZhArray<int64_t> firstArc;   // records + 1; the last entry closes the arc ranges
   ZhArray<ZEROHALFarc> arcs;
+  ZhArray<int32_t> arcEdge;      // per arc: the edge of the graph it stands for
+  ZhArray<int32_t> shortestArc;  // per record: its shortest arc's length (kZhLengthScale for none)
+  ZhArray<int32_t> distance;     // per record, from the last shortest-path run
+  ZhArray<int32_t> predecessor;  // per record, -1 for none
+  ZhArray<int32_t> predecessorEdge;  // per record: the edge from its predecessor
+  // The bucket queue and pair bookkeeping of the runs, kept between them.
+  ZhArray<int32_t> bucketHead;
+  ZhArray<uint64_t> bucketUsed;  // a bit per non-empty bucket
+  ZhArray<int32_t> entryRecord;
+  ZhArray<int32_t> entryNext;
+  ZhArray<int8_t> final;
+  ZhArray<int32_t> unpaired;
 };
 
 constexpr int32_t kZhLengthScale = 10000;  // arc length units per unit of slack
@@ -76,11 +79,15 @@ void ZEROHALFbuildDoubleCover(ZV_context *ctx, const ZEROHALFsepGraph &graph, ZE
 
 constexpr int32_t kZhUnreachedDistance = 1073741823;  // 2^30 - 1
 
-// Dijkstra's algorithm with two-level buckets from record source over arcs
-// no longer than maxArcLength: the distance and predecessor of every record
-// (the source is its own predecessor; an unreached record keeps distance
-// 2^30 - 1 and predecessor -1). Records are scanned while their distance is
-// below distanceLimit; a record at or beyond it may keep a tentative
-// distance (also at or beyond the limit).
+// Dijkstra's algorithm from record source over arcs no longer than
+// maxArcLength, with a circular array of maxArcLength + 1 buckets: the
+// distance and predecessor of every record (the source is its own
+// predecessor; an unreached record keeps distance 2^30 - 1 and predecessor
+// -1). Only distances below distanceLimit are final: arcs that lead to the
+// limit or beyond are not followed, so a record at or beyond it keeps a
+// tentative distance at or beyond the limit, or stays unreached. With
+// pairsOnly the run ends once no two copies r, r xor 1 of a node other than
+// the source's can add up to less than distanceLimit: the distances of every
+// pair below it are final, any other pair adds up to at least the limit.
 void ZEROHALFshortestPaths(ZV_context *ctx, ZEROHALFdoubleCover *cover, int32_t source, int32_t maxArcLength,
-                           int32_t distanceLimit);
+                           int32_t distanceLimit, bool pairsOnly);

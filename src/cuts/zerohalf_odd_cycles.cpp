@@ -4,7 +4,6 @@
 // violation matches the one its weakening promised.
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <iterator>
 
 #include "cuts/zerohalf_odd_cycles.h"
@@ -13,24 +12,16 @@ namespace {
 
 constexpr double kMaxCycleWeight = 1.0001;       // a cycle is formed below this weight
 constexpr int32_t kCycleDistanceLimit = 10001;  // in length units: no cycle reaches it
-constexpr int32_t kNoTreeDistance = 1000000000;  // tree distance of an unreached record
 constexpr double kViolationAgreement = 1e-4;     // actual against expected violation
 
-// Appends the edges met walking a tree from r back to root; false when an
-// edge is missing.
-bool walkBack(const ZEROHALFsepGraph &graph, const int32_t pred[], bool mirrored, int32_t r, int32_t root,
-              ZEROHALFcycleWork *work, int32_t *count) {
-  int32_t s = r;
-  for (int32_t steps = 0; s != root; ++steps) {
-    const int32_t base = mirrored ? pred[s ^ 1] : pred[s];
-    if (base < 0 || steps > graph.nodes * 2) return false;
-    const int32_t t = mirrored ? base ^ 1 : base;
-    const int32_t e = ZEROHALFfindEdge(graph, s / 2, t / 2, static_cast<int16_t>((s ^ t) & 1));
-    if (e < 0) return false;
-    work->path[(*count)++] = e;
-    s = t;
+// Appends the edges met walking the tree from r back to root, or its mirror
+// (which gives s the predecessor of s xor 1, flipped, over the same edge).
+void walkBack(const ZEROHALFdoubleCover &cover, bool mirrored, int32_t r, int32_t root, ZEROHALFcycleWork *work,
+              int32_t *count) {
+  const int32_t flip = mirrored ? 1 : 0;
+  for (int32_t s = r; s != root; s = cover.predecessor[s ^ flip] ^ flip) {
+    work->path[(*count)++] = cover.predecessorEdge[s ^ flip];
   }
-  return true;
 }
 
 bool isSimple(const ZEROHALFsepGraph &graph, int32_t count, const int32_t path[], ZEROHALFcycleWork *work) {
@@ -76,8 +67,6 @@ void append(ZV_context *ctx, ZEROHALFcycleList *cycles, double weight, int32_t c
 void ZEROHALFcycleWorkInit(ZV_context *ctx, const ZEROHALFsepGraph &graph, const ZEROHALFparitySystem &system,
                            ZEROHALFcycleWork *work) {
   const int64_t records = 2 * int64_t{graph.nodes};
-  work->tree0Distance.resize(ctx, records);
-  work->tree0Predecessor.resize(ctx, records);
   work->nodeUses.resize(ctx, graph.nodes);
   work->path.resize(ctx, 2 * records + 2);
   work->rowSeen.resize(ctx, system.rows);
@@ -89,27 +78,23 @@ void ZEROHALFshortestOddCycles(ZV_context *ctx, int32_t a, const ZEROHALFsepGrap
                                ZEROHALFcycleWork *work, ZEROHALFcycleList *cycles) {
   cycles->count = 0;
   cycles->entries = 0;
-  ZEROHALFshortestPaths(ctx, cover, 2 * a, kZhLengthScale, kCycleDistanceLimit);
-  int32_t *dist = work->tree0Distance.data();
-  int32_t *pred = work->tree0Predecessor.data();
-  for (int32_t r = 0; r < cover->records; ++r) {
-    const ZEROHALFcoverRecord &rec = cover->record[r];
-    dist[r] = rec.predecessor < 0 ? kNoTreeDistance : rec.distance;
-    pred[r] = rec.predecessor;
-  }
+  ZEROHALFshortestPaths(ctx, cover, 2 * a, kZhLengthScale, kCycleDistanceLimit, true);
+  const int32_t *dist = cover->distance.data();  // an unreached record is 2^30 - 1 away
+  // The walk from node i's odd copy is the one from its even copy rotated
+  // (the tree paths of 2i + 1 and 2i in the other order): the same edges,
+  // rows and cut, so only the even copy's walk is formed.
   for (int32_t i = 0; i < graph.nodes; ++i) {
     if (i == a) continue;
-    for (const int32_t r : {2 * i, 2 * i + 1}) {
-      // The mirrored tree gives r the distance of r's other copy.
-      const double weight = static_cast<double>(int64_t{dist[r]} + dist[r ^ 1]) / kZhLengthScale;
-      if (!(weight < kMaxCycleWeight)) continue;
-      int32_t count = 0;
-      if (!walkBack(graph, pred, false, r, 2 * a, work, &count)) continue;
-      if (!walkBack(graph, pred, true, r, 2 * a + 1, work, &count)) continue;
-      if (!isSimple(graph, count, work->path.data(), work)) continue;
-      if (isListed(*cycles, count, work->path.data())) continue;
-      append(ctx, cycles, weight, count, work->path.data());
-    }
+    const int32_t r = 2 * i;
+    // The mirrored tree gives r the distance of r's other copy.
+    const double weight = static_cast<double>(int64_t{dist[r]} + dist[r ^ 1]) / kZhLengthScale;
+    if (!(weight < kMaxCycleWeight)) continue;
+    int32_t count = 0;
+    walkBack(*cover, false, r, 2 * a, work, &count);
+    walkBack(*cover, true, r, 2 * a + 1, work, &count);
+    if (!isSimple(graph, count, work->path.data(), work)) continue;
+    if (isListed(*cycles, count, work->path.data())) continue;
+    append(ctx, cycles, weight, count, work->path.data());
   }
 }
 

@@ -23,8 +23,6 @@ struct ZEROHALFcycleList {
 
 // Scratch space of the cycle and cut steps, sized once per search.
 struct ZEROHALFcycleWork {
-  ZhArray<int32_t> tree0Distance;  // per record
-  ZhArray<int32_t> tree0Predecessor;
   ZhArray<int32_t> nodeUses;  // per node, 0 between cycles
   ZhArray<int32_t> path;      // edges of the cycle being formed
   ZhArray<int8_t> rowSeen;    // per row, 0 between cuts
@@ -37,10 +35,10 @@ void ZEROHALFcycleWorkInit(ZV_context *ctx, const ZEROHALFsepGraph &graph, const
 
 // The cycles through node a, shortest paths from its even copy (the tree
 // from its odd copy is that tree mirrored): for every other node i in
-// increasing order and each of its copies r, the walk from r back to both
-// copies of a when the two distances add up to below 1.0001 units of slack;
-// walks that use a node more than twice or repeat a listed cycle (either
-// way round) are dropped.
+// increasing order, the walk from its even copy back to both copies of a
+// when the distances of i's two copies add up to below 1.0001 units of
+// slack; walks that use a node more than twice or repeat a listed cycle
+// (either way round) are dropped.
 void ZEROHALFshortestOddCycles(ZV_context *ctx, int32_t a, const ZEROHALFsepGraph &graph, ZEROHALFdoubleCover *cover,
                                ZEROHALFcycleWork *work, ZEROHALFcycleList *cycles);
 

@@ -69,8 +69,8 @@ int runProgramme(int32_t n, const int32_t columns[], int32_t skipA, int32_t skip
 void buildRecord(ZV_context *ctx, int32_t n, const int32_t columns[], const uint8_t choices[], int finalOdd,
                  ZEROHALFweakening *record) {
   record->count = n;
-  record->columns.resize(ctx, n);
-  record->sides.resize(ctx, n);
+  record->columns.reserve(ctx, n);
+  record->sides.reserve(ctx, n);
   int odd = finalOdd;
   for (int32_t k = n - 1; k >= 0; --k) {
     const uint8_t c = choices[k];
@@ -101,16 +101,16 @@ int ZEROHALFweakeningValues(int32_t n, const int32_t columns[], int32_t skipA, i
 int ZEROHALFbestWeakening(ZV_context *ctx, int32_t n, const int32_t columns[], int rhsOdd, double startSlack,
                           int oddOnly, int cutOff, const ZEROHALFparitySystem &system, double *evenValue,
                           double *oddValue, ZEROHALFweakening *evenRecord, ZEROHALFweakening *oddRecord) {
-  const bool records = evenRecord != nullptr || oddRecord != nullptr;
-  ZhArray<uint8_t> choices;
-  if (records) choices.resize(ctx, n);
+  ZEROHALFweakening *scratch = oddRecord != nullptr ? oddRecord : evenRecord;
+  if (scratch != nullptr) scratch->choices.reserve(ctx, n);
+  const uint8_t *choices = scratch != nullptr ? scratch->choices.data() : nullptr;
   if (runProgramme(n, columns, -1, -1, rhsOdd, startSlack, cutOff, system, evenValue, oddValue,
-                   records ? choices.data() : nullptr) < 0)
+                   scratch != nullptr ? scratch->choices.data() : nullptr) < 0)
     return ZH_WEAKEN_NONE;
   const double limit = cutOff != 0 ? kZhMaxSlack : kReachedWithoutCutOff;
   const bool even = oddOnly == 0 && *evenValue <= limit;
   const bool odd = *oddValue <= limit;
-  if (even && evenRecord != nullptr) buildRecord(ctx, n, columns, choices.data(), 0, evenRecord);
-  if (odd && oddRecord != nullptr) buildRecord(ctx, n, columns, choices.data(), 1, oddRecord);
+  if (even && evenRecord != nullptr) buildRecord(ctx, n, columns, choices, 0, evenRecord);
+  if (odd && oddRecord != nullptr) buildRecord(ctx, n, columns, choices, 1, oddRecord);
   return codeOf(even, odd);
 }

@@ -7,11 +7,13 @@
 #include "cuts/zerohalf_system.h"
 
 // The bound each listed column is weakened with (kZhUpperSide or
-// kZhLowerSide), in the order the columns were given.
+// kZhLowerSide), in the order the columns were given. Its arrays only grow,
+// so a record used again allocates nothing.
 struct ZEROHALFweakening {
   int32_t count = 0;
   ZhArray<int32_t> columns;
   ZhArray<int16_t> sides;
+  ZhArray<uint8_t> choices;  // the programme's choices per column, while it runs
 };
 
 enum ZEROHALFweakeningCode : int {

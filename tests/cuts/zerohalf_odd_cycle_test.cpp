@@ -26,6 +26,18 @@ struct Searched {
   int graphStatus = 0;
 };
 
+// The cycles through node a of a searched system's graph.
+struct CyclesThrough {
+  CyclesThrough(ZV_context *zc, Searched &s, int32_t a) {
+    ZEROHALFbuildDoubleCover(zc, s.graph, &cover);
+    ZEROHALFcycleWorkInit(zc, s.graph, s.parity, &work);
+    ZEROHALFshortestOddCycles(zc, a, s.graph, &cover, &work, &cycles);
+  }
+  ZEROHALFdoubleCover cover;
+  ZEROHALFcycleWork work;
+  ZEROHALFcycleList cycles;
+};
+
 // x0 + 2 x1 <= 2 at (0.7, 0.55): one odd column with slack 0.2, and x0's
 // odd bound 1 lies 0.3 away. Copies of it side by side for `copies` > 1.
 System oddColumnRow(int32_t copies) {
@@ -65,14 +77,9 @@ TEST(ZeroHalfOddCycles, CasesOfTheGraphAndTheSearch) {
   const std::vector<CycleCase> cases = {
       {"one odd column and its other-parity bound: a cycle of weight 0.5, cut violation 0.25", oddColumnRow(1),
        [](ZV_context *zc, Searched &s) {
-         ZEROHALFdoubleCover cover;
-         ZEROHALFbuildDoubleCover(zc, s.graph, &cover);
-         ZEROHALFcycleWork work;
-         ZEROHALFcycleWorkInit(zc, s.graph, s.parity, &work);
-         ZEROHALFcycleList cycles;
-         ZEROHALFshortestOddCycles(zc, 0, s.graph, &cover, &work, &cycles);
-         ASSERT_EQ(cycles.count, 1);
-         EXPECT_NEAR(cycles.weight[0], 0.5, 2e-4);
+         const CyclesThrough through(zc, s, 0);
+         ASSERT_EQ(through.cycles.count, 1);
+         EXPECT_NEAR(through.cycles.weight[0], 0.5, 2e-4);
          ZEROHALFcutList list;
          ZEROHALFoddCycleSearch(zc, s.parity, s.flat.ilp(), &list);
          const std::vector<zhtest::Cut> cuts = zhtest::cutsOf(list);
@@ -100,14 +107,9 @@ TEST(ZeroHalfOddCycles, CasesOfTheGraphAndTheSearch) {
       {"a cycle of weight exactly 1.0 is formed but keeps no cut",
        {{0, 0}, {1, 3}, {{{0, 1}, {1, 2}, 'L', 2}}, {0.5, 0.5}},
        [](ZV_context *zc, Searched &s) {
-         ZEROHALFdoubleCover cover;
-         ZEROHALFbuildDoubleCover(zc, s.graph, &cover);
-         ZEROHALFcycleWork work;
-         ZEROHALFcycleWorkInit(zc, s.graph, s.parity, &work);
-         ZEROHALFcycleList cycles;
-         ZEROHALFshortestOddCycles(zc, 0, s.graph, &cover, &work, &cycles);
-         ASSERT_GE(cycles.count, 1);
-         EXPECT_EQ(cycles.weight[0], 1.0);
+         const CyclesThrough through(zc, s, 0);
+         ASSERT_GE(through.cycles.count, 1);
+         EXPECT_EQ(through.cycles.weight[0], 1.0);
          ZEROHALFcutList list;
          ZEROHALFoddCycleSearch(zc, s.parity, s.flat.ilp(), &list);
          EXPECT_EQ(list.count, 0);
@@ -144,13 +146,13 @@ TEST(ZeroHalfOddCycles, DoubleCoverArcOrder) {
   const std::vector<std::vector<int32_t>> heads = {{4, 5}, {5, 4}, {4}, {5}, {0, 1, 2}, {1, 0, 3}};
   for (int32_t r = 0; r < 6; ++r) {
     std::vector<int32_t> got;
-    for (int64_t p = cover.record[r].firstArc; p < cover.record[r + 1].firstArc; ++p) got.push_back(cover.arcs[p].head);
+    for (int64_t p = cover.firstArc[r]; p < cover.firstArc[r + 1]; ++p) got.push_back(cover.arcs[p].head);
     EXPECT_EQ(got, heads[r]) << "record " << r;
   }
   const int32_t rowEdge = ZEROHALFfindEdge(s.graph, 0, 2, 0);
   ASSERT_GE(rowEdge, 0);
   EXPECT_EQ(s.graph.edgeList[rowEdge].row, 0);  // lighter than x0 >= 0 (0.7)
-  EXPECT_EQ(cover.arcs[cover.record[0].firstArc].length,
+  EXPECT_EQ(cover.arcs[cover.firstArc[0]].length,
             static_cast<int32_t>(s.graph.edgeList[rowEdge].weight * kZhLengthScale));
 }
 
@@ -164,20 +166,27 @@ TEST(ZeroHalfOddCycles, ShortestPathsMatchABinaryHeapDijkstra) {
     const int32_t records = 2 * std::uniform_int_distribution<int>(1, 60)(gen);
     ZEROHALFdoubleCover cover;
     cover.records = records;
-    cover.record.resize(ctx.get(), records + 1);
+    cover.firstArc.resize(ctx.get(), records + 1);
+    cover.distance.resize(ctx.get(), records);
+    cover.shortestArc.resize(ctx.get(), records);
+    cover.predecessor.resize(ctx.get(), records);
+    cover.predecessorEdge.resize(ctx.get(), records);
     std::vector<ZEROHALFarc> arcs;
     for (int32_t r = 0; r < records; ++r) {
-      cover.record[r].firstArc = static_cast<int64_t>(arcs.size());
+      cover.firstArc[r] = static_cast<int64_t>(arcs.size());
       const int degree = std::uniform_int_distribution<int>(0, 6)(gen);
+      cover.shortestArc[r] = kZhLengthScale;
       for (int k = 0; k < degree; ++k) {
         const int kind = std::uniform_int_distribution<int>(0, 9)(gen);
         const int32_t length = kind == 0 ? 0 : kind == 1 ? kZhLengthScale
                                                          : std::uniform_int_distribution<int>(0, kZhLengthScale)(gen);
         arcs.push_back(ZEROHALFarc{length, std::uniform_int_distribution<int>(0, records - 1)(gen)});
+        cover.shortestArc[r] = std::min(cover.shortestArc[r], length);
       }
     }
-    cover.record[records].firstArc = static_cast<int64_t>(arcs.size());
+    cover.firstArc[records] = static_cast<int64_t>(arcs.size());
     cover.arcs.resize(ctx.get(), static_cast<int64_t>(arcs.size()));
+    cover.arcEdge.resize(ctx.get(), static_cast<int64_t>(arcs.size()));
     std::copy(arcs.begin(), arcs.end(), cover.arcs.data());
     const int32_t source = std::uniform_int_distribution<int>(0, records - 1)(gen);
 
@@ -190,7 +199,7 @@ TEST(ZeroHalfOddCycles, ShortestPathsMatchABinaryHeapDijkstra) {
       const auto [d, r] = heap.top();
       heap.pop();
       if (d > dist[r]) continue;
-      for (int64_t p = cover.record[r].firstArc; p < cover.record[r + 1].firstArc; ++p) {
+      for (int64_t p = cover.firstArc[r]; p < cover.firstArc[r + 1]; ++p) {
         const int64_t nd = d + arcs[p].length;
         if (nd < dist[arcs[p].head]) {
           dist[arcs[p].head] = nd;
@@ -198,31 +207,44 @@ TEST(ZeroHalfOddCycles, ShortestPathsMatchABinaryHeapDijkstra) {
         }
       }
     }
+    auto checkRecord = [&](int32_t r) {
+      const int32_t q = cover.predecessor[r];
+      ASSERT_EQ(cover.distance[r], dist[r]) << "trial " << trial << " record " << r;
+      if (r == source) {
+        EXPECT_EQ(q, source);
+        return;
+      }
+      bool onShortestPath = false;
+      ASSERT_GE(q, 0);
+      for (int64_t p = cover.firstArc[q]; p < cover.firstArc[q + 1]; ++p) {
+        onShortestPath = onShortestPath || (arcs[p].head == r && dist[q] + arcs[p].length == dist[r]);
+      }
+      EXPECT_TRUE(onShortestPath);
+    };
     for (const int32_t limit : {kZhUnreachedDistance, 10001}) {
-      ZEROHALFshortestPaths(ctx.get(), &cover, source, kZhLengthScale, limit);
+      ZEROHALFshortestPaths(ctx.get(), &cover, source, kZhLengthScale, limit, false);
       for (int32_t r = 0; r < records; ++r) {
-        const ZEROHALFcoverRecord &rec = cover.record[r];
-        if (dist[r] == INT64_MAX) {
-          EXPECT_EQ(rec.predecessor, -1);
-          EXPECT_EQ(rec.distance, kZhUnreachedDistance);
+        if (dist[r] < limit) {
+          checkRecord(r);
           continue;
         }
-        if (dist[r] >= limit) {
-          EXPECT_GE(rec.distance, limit);
-          continue;
+        EXPECT_GE(cover.distance[r], limit);  // tentative or unreached
+        if (cover.distance[r] == kZhUnreachedDistance) {
+          EXPECT_EQ(cover.predecessor[r], -1);
         }
-        ASSERT_EQ(rec.distance, dist[r]) << "trial " << trial << " record " << r;
-        if (r == source) {
-          EXPECT_EQ(rec.predecessor, source);
-          continue;
-        }
-        bool onShortestPath = false;
-        const int32_t q = rec.predecessor;
-        ASSERT_GE(q, 0);
-        for (int64_t p = cover.record[q].firstArc; p < cover.record[q + 1].firstArc; ++p) {
-          onShortestPath = onShortestPath || (arcs[p].head == r && dist[q] + arcs[p].length == dist[r]);
-        }
-        EXPECT_TRUE(onShortestPath);
+      }
+    }
+    // Pairs only: every pair of copies (but the source's) below the limit is
+    // exact, every other pair adds up to at least the limit.
+    constexpr int64_t kLimit = 10001;
+    ZEROHALFshortestPaths(ctx.get(), &cover, source, kZhLengthScale, kLimit, true);
+    for (int32_t r = 0; r < records; r += 2) {
+      if ((r ^ source) <= 1) continue;
+      if (dist[r] < kLimit && dist[r + 1] < kLimit && dist[r] + dist[r + 1] < kLimit) {
+        checkRecord(r);
+        checkRecord(r + 1);
+      } else {
+        EXPECT_GE(int64_t{cover.distance[r]} + cover.distance[r + 1], kLimit);
       }
     }
   }

@@ -118,8 +118,9 @@ TEST(ZeroHalfValidity, HundredThousandUnfixedColumnsReturnCleanly) {
   for (const zhtest::Cut &cut : cuts) EXPECT_GT(zhtest::cutExcess(cut, s.point), kZhMinViolation - 1e-9);
 }
 
-// An allocation failure anywhere in a call leaves by the fatal error and
-// releases everything the call made (the sanitizer build checks for leaks).
+// An allocation failure anywhere in a call leaves by the fatal error,
+// releases everything the call made (the sanitizer build checks for leaks)
+// and hands over no partly filled result.
 TEST(ZeroHalfValidity, AllocationFailuresReleaseEverything) {
   zvtest::ContextFixture ctx;
   ctx->options.outlev = 0;  // no out-of-memory lines
@@ -133,15 +134,24 @@ TEST(ZeroHalfValidity, AllocationFailuresReleaseEverything) {
     }
     return c;
   }();
-  std::vector<zhtest::Cut> cuts;
+  const zhtest::Flat flat(s);
+  const ZEROHALFilp &ilp = flat.ilp();
   int failures = 0;
   for (long allowed = 0; allowed < 200; ++allowed) {
-    zvtest::ForcedAllocationFailure failing(allowed);
+    ZEROHALFcuts out;
+    ZEROHALFcutsInit(&out);
     try {
-      EXPECT_EQ(zhtest::separate(ctx.get(), s, &cuts), 1);
+      zvtest::ForcedAllocationFailure failing(allowed);
+      EXPECT_EQ(ZEROHALFseparate(ctx.get(), ilp.rows, ilp.columns, ilp.nonzeros, ilp.rowStart, ilp.rowLength,
+                                 ilp.colIndex, ilp.coef, ilp.lower, ilp.upper, ilp.rhs, ilp.sense, ilp.point, 0, &out),
+                1);
+      EXPECT_EQ(out.numCuts, 4);
+      ZEROHALFcutsFree(&out);
       break;
     } catch (const ZvFatalError &e) {
       EXPECT_EQ(e.code, -503);
+      EXPECT_EQ(out.start, nullptr);  // nothing handed over
+      EXPECT_EQ(out.cols, nullptr);
       ++failures;
     }
   }
