@@ -8,7 +8,6 @@
 #include <cmath>
 #include <vector>
 
-#include "cuts/family_stats.h"
 #include "cuts/gomory_cuts.h"
 #include "relaxation_support.h"
 #include "cut_test_model.h"
@@ -20,100 +19,31 @@
 namespace cuttest {
 namespace {
 
-// Every stored cut holds at every integer-feasible point; the ones moved
-// into a pool are violated at the relaxation's point; the request changes
-// nothing of the solve's own result.
+// Random pure and mixed MILPs: every stored cut holds at every integer
+// point, every moved cut is violated at the relaxation's point, and the
+// request changes nothing of the solve's own result.
 TEST(GomoryTableau, RandomMilpCutsHoldAtEveryIntegerPoint) {
-  int stored = 0, moved = 0;
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
-    for (bool mixed : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "seed " << seed << (mixed ? " mixed" : " pure"));
-      const MipModel model = randomMip(seed, mixed);
-      auto build = [&](ZV_context *zc) { buildMipModel(zc, model); };
-      Relaxation plain(build, Solver::DualSimplex), r(build, Solver::DualSimplex);
-      r.clone()->gomoryRequest = 1;
-      const int rc = r.solve();
-      EXPECT_EQ(plain.solve(), rc);
-      EXPECT_EQ(plain.x(), r.x());
-      EXPECT_EQ(plain.objective(), r.objective());
-      EXPECT_EQ(plain.iterations(), r.iterations());
-      ZV_context *c = r.clone();
-      if (rc != 0 || c->gomoryDone != 0) continue;
-      const std::vector<DenseCut> cuts = storedCuts(c->gomoryRows, c->gomoryRhs, c->numGomoryCuts, c->app_n);
-      stored += static_cast<int>(cuts.size());
-      for (const std::string &bad : invalidCuts(c, cuts, 1e-7)) ADD_FAILURE() << bad;
-      PoolHolder pool(c, 10);
-      CUTSaddStoredGomory(c, c, pool.get());
-      const std::vector<double> x = r.x();
-      for (const DenseCut &cut : poolCuts(pool.get(), c->app_n)) {
-        EXPECT_GT(cut.activity(x), cut.rhs);
-        ++moved;
-      }
-    }
-  }
-  EXPECT_GE(stored, 40);
-  EXPECT_GE(moved, 20);
+  const DerivedCount total = checkRandomModels(randomMip, 40, Solver::DualSimplex, kGomoryFamily, 1e-7);
+  EXPECT_GE(total.stored, 40);
+  EXPECT_GE(total.moved, 20);
 }
 
-struct KnownCase {
-  const char *name;
-  zvtest::KnownMipModel (*build)(ZV_context *);
-};
-
-// The root relaxation and its two children, branched by hand on the first
-// fractional variable: every cut CUTSaddStoredGomory moves holds at every
-// integer point of the node's box, is violated at the node's point, and
-// goes in as a global Gomory cut counted in the Gomory record.
+// The known models at the root and at its two children branched by hand.
 TEST(GomoryTableau, KnownModelsMoveOnlyValidCutsAtTheRootAndItsChildren) {
+  struct KnownCase {
+    const char *name;
+    zvtest::KnownMipModel (*build)(ZV_context *);
+  };
   const KnownCase cases[] = {{"knapsack 23", zvtest::buildBinaryKnapsack23},
                              {"knapsack 21", zvtest::buildBinaryKnapsack21},
                              {"max 3x + 2y", zvtest::buildMax3x2y},
                              {"F4", zvtest::buildF4}};
-  int total = 0;
+  int moved = 0;
   for (const KnownCase &t : cases) {
     SCOPED_TRACE(t.name);
-    std::vector<double> rootX;
-    int branchVar = -1, moved = 0;
-    for (int node = 0; node < 3; ++node) {
-      SCOPED_TRACE(testing::Message() << "node " << node);
-      Relaxation r([&](ZV_context *zc) { t.build(zc); }, Solver::DualSimplex);
-      ZV_context *c = r.clone();
-      if (node > 0) {
-        const double v = rootX[branchVar];
-        r.setBounds(branchVar, node == 1 ? c->app_xLoBnds[branchVar] : std::ceil(v),
-                    node == 1 ? std::floor(v) : c->app_xUpBnds[branchVar]);
-      }
-      c->gomoryRequest = 1;
-      ASSERT_EQ(r.solve(), 0);
-      const std::vector<double> x = r.x();
-      if (node == 0) {
-        rootX = x;
-        for (int j = 0; j < c->app_n && branchVar < 0; ++j) {
-          if (CUTSfractional(x[j])) branchVar = j;
-        }
-        ASSERT_GE(branchVar, 0);
-      }
-      if (c->gomoryDone != 0) continue;
-      PoolHolder pool(c, 10);
-      const CUTSfamilyStats before = CUTSstatsRead(&c->cutFamilyStats[CUTS_STATS_GOMORY]);
-      CUTSaddStoredGomory(c, c, pool.get());
-      EXPECT_EQ(c->gomoryDone, 1);
-      const std::vector<DenseCut> cuts = poolCuts(pool.get(), c->app_n);
-      const CUTSfamilyStats after = CUTSstatsRead(&c->cutFamilyStats[CUTS_STATS_GOMORY]);
-      EXPECT_EQ(after.calls, before.calls + 1);
-      EXPECT_EQ(after.cutsAdded, before.cutsAdded + static_cast<int32_t>(cuts.size()));
-      for (const std::string &bad : invalidCuts(c, cuts, 1e-7)) ADD_FAILURE() << bad;
-      for (int32_t id = 0; id < poolGetNumCuts(pool.get()); ++id) {
-        EXPECT_GT(cuts[id].activity(x), cuts[id].rhs);
-        EXPECT_EQ(poolGetCutFamily(pool.get(), id), CUTS_FAMILY_GOMORY);
-        EXPECT_EQ(poolGetCutScope(pool.get(), id), CUTS_SCOPE_GLOBAL);
-        EXPECT_EQ(poolGetCutLoBnd(pool.get(), id), -DBL_MAX);
-      }
-      moved += static_cast<int>(cuts.size());
-    }
-    total += moved;
+    moved += checkRootAndChildren([&](ZV_context *zc) { t.build(zc); }, Solver::DualSimplex, kGomoryFamily, 1e-7).moved;
   }
-  EXPECT_GE(total, 3);
+  EXPECT_GE(moved, 3);
 }
 
 struct MiplibCase {

@@ -11,6 +11,9 @@
 #include "context/clone.h"
 #include "context/linear_store.h"
 #include "context/model_instance.h"
+#include "cut_test_model.h"
+#include "cuts/family_stats.h"
+#include "cuts/gomory_cuts.h"
 #include "lp/clp_handle.h"
 #include "lp/clp_model.h"
 #include "lp/clp_solve.h"
@@ -23,6 +26,7 @@ namespace {
 
 constexpr double kInfinity = 1e20;
 constexpr double kRowTol = 1e-9;
+constexpr double kMaxEnumerated = 100.0;  // integer values of one variable
 
 // The generator of the random models: s <- (1103515245 s + 12345) mod 2^31.
 struct Draws {
@@ -240,7 +244,13 @@ double largestActivity(const std::vector<double> &cut, const std::vector<MipRow>
   std::vector<int> ints, cont;
   for (int j = 0; j < n; ++j) (types[j] == ZVL_VARTYPE_CONTINUOUS ? cont : ints).push_back(j);
   std::vector<double> x(n, 0.0);
-  for (int j : ints) x[j] = std::ceil(lo[j] - 1e-9);
+  for (int j : ints) {
+    x[j] = std::ceil(lo[j] - 1e-9);
+    if (!(up[j] - lo[j] <= kMaxEnumerated)) {
+      ADD_FAILURE() << "variable " << j << " has too many integer values to enumerate";
+      return std::numeric_limits<double>::infinity();
+    }
+  }
   double best = -std::numeric_limits<double>::infinity();
   for (;;) {
     double value = -std::numeric_limits<double>::infinity();
@@ -358,6 +368,95 @@ std::vector<DenseCut> poolCuts(const CUTSpool *pool, int32_t n) {
     cuts.push_back(cut);
   }
   return cuts;
+}
+
+const DerivedFamily kGomoryFamily{&ZV_context::gomoryRequest, &ZV_context::gomoryDone, &ZV_context::gomoryRows,
+                                  &ZV_context::gomoryRhs,     &ZV_context::numGomoryCuts, CUTSaddStoredGomory,
+                                  CUTS_FAMILY_GOMORY};
+
+DerivedCount checkDerivedCuts(const std::function<void(ZV_context *)> &build, Solver solver,
+                              const DerivedFamily &family, double tol,
+                              const std::function<void(Relaxation &)> &prepare) {
+  DerivedCount count;
+  Relaxation plain(build, solver), r(build, solver);
+  if (prepare) {
+    prepare(plain);
+    prepare(r);
+  }
+  ZV_context *c = r.clone();
+  c->*family.request = 1;
+  const int rc = r.solve();
+  EXPECT_EQ(plain.solve(), rc);
+  EXPECT_EQ(plain.x(), r.x());
+  EXPECT_EQ(plain.objective(), r.objective());
+  EXPECT_EQ(plain.iterations(), r.iterations());
+  if (rc != 0 || c->*family.done != 0) return count;
+  const std::vector<DenseCut> stored = storedCuts(c->*family.rows, c->*family.rhs, c->*family.count, c->app_n);
+  count.stored = static_cast<int>(stored.size());
+  for (const std::string &bad : invalidCuts(c, stored, tol)) ADD_FAILURE() << bad;
+  PoolHolder pool(c, 10);
+  const CUTSfamilyStats *record = CUTSfamilyStatsOf(c, family.family);
+  const CUTSfamilyStats before = CUTSstatsRead(record);
+  family.move(c, c, pool.get());
+  EXPECT_EQ(c->*family.done, 1);
+  const std::vector<DenseCut> moved = poolCuts(pool.get(), c->app_n);
+  const CUTSfamilyStats after = CUTSstatsRead(record);
+  EXPECT_EQ(after.calls, before.calls + 1);
+  EXPECT_EQ(after.cutsAdded, before.cutsAdded + static_cast<int32_t>(moved.size()));
+  const std::vector<double> x = r.x();
+  for (int32_t id = 0; id < poolGetNumCuts(pool.get()); ++id) {
+    EXPECT_GT(moved[id].activity(x), moved[id].rhs);
+    EXPECT_EQ(poolGetCutFamily(pool.get(), id), family.family);
+    EXPECT_EQ(poolGetCutScope(pool.get(), id), CUTS_SCOPE_GLOBAL);
+    EXPECT_EQ(poolGetCutLoBnd(pool.get(), id), -std::numeric_limits<double>::max());
+  }
+  count.moved = static_cast<int>(moved.size());
+  return count;
+}
+
+DerivedCount checkRandomModels(MipModel (*model)(uint32_t seed, bool mixed), uint32_t seeds, Solver solver,
+                               const DerivedFamily &family, double tol) {
+  DerivedCount total;
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
+    for (bool mixed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << (mixed ? " mixed" : " pure"));
+      const MipModel m = model(seed, mixed);
+      const DerivedCount count = checkDerivedCuts([&](ZV_context *zc) { buildMipModel(zc, m); }, solver, family, tol);
+      total.stored += count.stored;
+      total.moved += count.moved;
+    }
+  }
+  return total;
+}
+
+DerivedCount checkRootAndChildren(const std::function<void(ZV_context *)> &build, Solver solver,
+                                  const DerivedFamily &family, double tol) {
+  DerivedCount total;
+  std::vector<double> rootX;
+  {
+    Relaxation root(build, solver);
+    EXPECT_EQ(root.solve(), 0);
+    rootX = root.x();
+  }
+  int branchVar = -1;
+  for (size_t j = 0; j < rootX.size() && branchVar < 0; ++j) {
+    if (CUTSfractional(rootX[j])) branchVar = static_cast<int>(j);
+  }
+  EXPECT_GE(branchVar, 0);
+  for (int node = 0; node < 3; ++node) {
+    SCOPED_TRACE(testing::Message() << "node " << node);
+    auto branch = [&](Relaxation &r) {
+      if (node == 0) return;
+      ZV_context *c = r.clone();
+      const double v = rootX[branchVar];
+      r.setBounds(branchVar, node == 1 ? c->app_xLoBnds[branchVar] : std::ceil(v),
+                  node == 1 ? std::floor(v) : c->app_xUpBnds[branchVar]);
+    };
+    const DerivedCount count = checkDerivedCuts(build, solver, family, tol, branch);
+    total.stored += count.stored;
+    total.moved += count.moved;
+  }
+  return total;
 }
 
 }  // namespace cuttest

@@ -69,7 +69,8 @@ std::vector<MipRow> linearRowsOf(ZV_context *zc);
 // The largest value of cut . x over the points of the box [lo, up] that are
 // integral in the integer variables and satisfy the rows (the continuous
 // part by Clp for each integer assignment); -inf when there is none, +inf
-// when the continuous part is unbounded.
+// when the continuous part is unbounded (or, with a test failure, when an
+// integer variable has more than 100 values).
 double largestActivity(const std::vector<double> &cut, const std::vector<MipRow> &rows, const std::vector<double> &lo,
                        const std::vector<double> &up, const std::vector<int> &types);
 
@@ -93,5 +94,42 @@ double lpWithCuts(ZV_context *zc, const std::vector<DenseCut> &cuts);
 
 // The cuts of a pool as dense rows over n variables.
 std::vector<DenseCut> poolCuts(const CUTSpool *pool, int32_t n);
+
+// The family of derived cuts a test checks: its request and result members,
+// its stored cuts and the call that moves them into a pool.
+struct DerivedFamily {
+  int32_t ZV_context::*request;
+  int32_t ZV_context::*done;
+  double *ZV_context::*rows;
+  double *ZV_context::*rhs;
+  int32_t ZV_context::*count;
+  void (*move)(ZV_context *ctx, ZV_context *sub, CUTSpool *pool);
+  int32_t family;  // CUTSfamily
+};
+extern const DerivedFamily kGomoryFamily;
+
+// What a run over models found: stored cuts, cuts moved into a pool.
+struct DerivedCount {
+  int stored = 0, moved = 0;
+};
+
+// Solves the clone with the family's request (and a twin without it, which
+// must read back the same rc, x, f and iteration count), then checks every
+// stored cut against the integer-feasible points of the clone's box (largest
+// activity at most rhs + tol) and every moved cut for its violation at the
+// clone's point, its family, scope and bounds, and the counts of the
+// family's record. prepare (may be empty) adjusts the clone before the solve.
+DerivedCount checkDerivedCuts(const std::function<void(ZV_context *)> &build, Solver solver,
+                              const DerivedFamily &family, double tol,
+                              const std::function<void(Relaxation &)> &prepare = {});
+
+// checkDerivedCuts on the models of seeds 1..seeds, pure and mixed.
+DerivedCount checkRandomModels(MipModel (*model)(uint32_t seed, bool mixed), uint32_t seeds, Solver solver,
+                               const DerivedFamily &family, double tol);
+
+// checkDerivedCuts on the root relaxation and on its two children branched
+// by hand on the root point's first fractional integer variable.
+DerivedCount checkRootAndChildren(const std::function<void(ZV_context *)> &build, Solver solver,
+                                  const DerivedFamily &family, double tol);
 
 }  // namespace cuttest
