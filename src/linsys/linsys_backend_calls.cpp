@@ -240,6 +240,7 @@ void factoriseMa57(ZV_context *zc, const BackEndCall &call) {
       growShortArray(zc, sys, false, flag == kIntShortResume, info[17]);
       continue;
     }
+    sys->ma57Pivots = info[24];
     return;
   }
 }
