@@ -10,6 +10,7 @@
 #include "bnblib/interrupt.h"
 #include "context/api_guard.h"
 #include "eval/host_step.h"
+#include "linalg/timers.h"
 #include "minlp/driver/machine_global_data.h"
 #include "minlp/driver/time_stamp_data.h"
 
@@ -24,6 +25,10 @@ const TimeStampData &starting_data(const ZorvanTask::DynamicData &data) {
 }
 
 }  // namespace
+
+double mip_solve_seconds(const ZV_context *main_context) {
+  return main_context->timers != nullptr ? timerElapsed(main_context->timers, TIMER_SLOT_MIP_SOLVE) : 0.0;
+}
 
 bool sub_solve_must_stop(const ZorvanTask::DynamicData &data) {
   return data.task->get_machine().must_stop() || bnblib::is_interrupted();

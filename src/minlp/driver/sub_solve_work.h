@@ -9,6 +9,10 @@
 
 namespace zorvan {
 
+// The seconds of the main context's mixed-integer solve timer; 0 without a
+// timing block.
+double mip_solve_seconds(const ZV_context *main_context);
+
 // The task's machine must stop or the process was interrupted.
 bool sub_solve_must_stop(const ZorvanTask::DynamicData &data);
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "context/context.h"
-#include "linalg/timers.h"
 #include "lp/clp_handle.h"
 #include "minlp/driver/clp_event_handler.h"
 #include "minlp/driver/machine_global_data.h"
@@ -21,7 +20,6 @@ namespace zorvan {
 namespace {
 
 constexpr int kStopSubSolve = -504;
-constexpr int kMipSolveWallSlot = 23;  // timer slot of the whole mixed-integer solve
 // Iteration lines: every iteration up to kEveryLineBelow, every
 // kFirstStep-th below kFirstStepBelow, then every kLaterStep-th.
 constexpr std::int32_t kEveryLineBelow = 20;
@@ -48,8 +46,8 @@ void print_iteration_line(ZV_context *main_context, const ZV_context *sub) {
                              format_number(sub->app_f).c_str(), format_number(sub->absFeasError).c_str(),
                              format_number(sub->absOptError).c_str());
   if (level >= ZV_MIP_OUTLEVEL_ITERSTIME && length > 0 && length < static_cast<int>(sizeof line)) {
-    const double seconds = main_context->timers != nullptr ? timerElapsed(main_context->timers, kMipSolveWallSlot) : 0.0;
-    length += std::snprintf(line + length, sizeof line - static_cast<size_t>(length), "  %10.3f", seconds);
+    length += std::snprintf(line + length, sizeof line - static_cast<size_t>(length), "  %10.3f",
+                            mip_solve_seconds(main_context));
   }
   logMessage(main_context, "%s\n", line);
 }

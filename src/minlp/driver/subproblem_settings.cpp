@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "context/context.h"
-#include "linalg/timers.h"
 #include "minlp/driver/machine_global_data.h"
+#include "minlp/driver/sub_solve_work.h"
 #include "minlp/driver/subproblem_factory.h"
 #include "minlp/driver/subproblem_steps.h"
 #include "minlp/driver/variable_type.h"
@@ -24,7 +24,6 @@ constexpr int kLinearCrossoverIterations = 5;
 constexpr double kSubSolveFtol = 1e-8;
 constexpr double kRootFtol = 1e-15;
 constexpr int kCgIterations = 10;
-constexpr int kMipSolveWallSlot = 23;  // timer slot of the whole mixed-integer solve
 
 void set_int(ZV_context *clone, int id, int value) { (void)ZV_set_int_param(clone, id, value); }
 void set_double(ZV_context *clone, int id, double value) { (void)ZV_set_double_param(clone, id, value); }
@@ -74,8 +73,7 @@ void set_callbacks(ZV_context *clone, const ZV_context *main_context, ZorvanTask
 
 double sub_solve_time_limit(const ZV_context *main_context) {
   const SolverOptions &o = main_context->options;
-  const double elapsed = main_context->timers != nullptr ? timerElapsed(main_context->timers, kMipSolveWallSlot) : 0.0;
-  double seconds = std::min(o.maxtime, o.mip_maxtime_real) - elapsed;
+  double seconds = std::min(o.maxtime, o.mip_maxtime_real) - mip_solve_seconds(main_context);
   if (o.mip_sub_maxtime > 0.0) seconds = std::min(seconds, o.mip_sub_maxtime);
   return std::max(seconds, kMinSubSolveSeconds);
 }

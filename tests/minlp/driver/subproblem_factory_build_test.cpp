@@ -28,8 +28,6 @@ using zorvan::BoundChange;
 using zorvan::CutList;
 using zorvan::NodeNLPBB;
 
-constexpr int kMipSolveWallSlot = 23;
-
 int int_param(ZV_context *zc, int id) {
   int value = -99;
   EXPECT_EQ(ZV_get_int_param(zc, id, &value), 0) << id;
@@ -59,7 +57,7 @@ void solve_started_ago(ZV_context *zc, double seconds) {
     start.usec += 1000000;
     start.sec -= 1;
   }
-  zc->timers->wallStart[kMipSolveWallSlot] = start;
+  zc->timers->wallStart[TIMER_SLOT_MIP_SOLVE] = start;
 }
 
 int host_newpoint(ZV_context *, const double *, const double *, void *) { return 0; }

@@ -9,12 +9,6 @@
 
 namespace factorytest {
 
-namespace {
-
-constexpr int kMipSolveWallSlot = 23;  // timer slot of the whole mixed-integer solve
-
-}  // namespace
-
 void build_main_context(ZV_context *zc, bool linear) {
   drivertest::add_three_variables(zc);
   ASSERT_EQ(ZV_add_con(zc, nullptr), 0);
@@ -30,7 +24,7 @@ void build_main_context(ZV_context *zc, bool linear) {
   zc->pre_isLinear = linear ? 1 : 0;
   zc->feasScaleSet = 1;
   zc->feasErrorScale = 4.0;
-  zc->timers->wallStart[kMipSolveWallSlot] = wallClockNow();
+  zc->timers->wallStart[TIMER_SLOT_MIP_SOLVE] = wallClockNow();
 }
 
 ZV_context *stored_copy(ZV_context *main_context) {
