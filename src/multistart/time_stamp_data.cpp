@@ -18,5 +18,9 @@ std::vector<std::int64_t> TimeStampData::finished_solves_by_id() const {
   return ids;
 }
 
+void TimeStampData::offer_optimal_solution(const std::shared_ptr<Solution> &solution) {
+  if (solution && solution->return_code == 0) optimal_pool_.insert(solution);
+}
+
 }  // namespace multistart
 }  // namespace zorvan

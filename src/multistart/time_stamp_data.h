@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "bnblib/solution_pool.h"
 #include "bnblib/time_stamp_data.h"
 #include "minlp/driver/nlp_statistics.h"
+#include "minlp/driver/solution.h"
 #include "multistart/multistart_population.h"
 
 namespace zorvan {
@@ -27,6 +29,9 @@ class TimeStampData : public bnblib::AbstractTimeStampData {
   // The finished solves ordered by solve id: the order in which the machine
   // takes them, since the order of publication follows thread timing.
   std::vector<std::int64_t> finished_solves_by_id() const;
+  // Offers a solve's final solution to optimal_pool_ when the solve
+  // returned 0; any other solution is ignored.
+  void offer_optimal_solution(const std::shared_ptr<Solution> &solution);
 
   bnblib::SolutionPool optimal_pool_;
   ZorvanNlpStatistics nlp_statistics_;
