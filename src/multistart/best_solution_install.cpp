@@ -16,12 +16,6 @@ namespace multistart {
 
 namespace {
 
-// The first member of a pool, null when it is empty.
-const Solution *best_of(const bnblib::SolutionPool &pool) {
-  const auto &solutions = pool.get_solutions();
-  return solutions.empty() ? nullptr : static_cast<const Solution *>(solutions.begin()->get());
-}
-
 // The multipliers in the context's layout: constraints first, then bounds;
 // a part the solution lacks is zero.
 std::vector<double> context_multipliers(const ZV_context *zc, const Solution &solution) {

@@ -9,13 +9,11 @@
 namespace zorvan {
 
 void MachineGlobalData::export_incumbent(bool final) {
-  const auto &solutions = get_current_time_stamp_data().solution_pool_->get_solutions();
-  if (solutions.empty()) return;
-  const auto &best = static_cast<const Solution &>(**solutions.begin());
-  if (!best.feasible) return;
-  install_incumbent(context_, best);
+  const Solution *best = best_of(*get_current_time_stamp_data().solution_pool_);
+  if (best == nullptr || !best->feasible) return;
+  install_incumbent(context_, *best);
   if (!final) return;
-  install_solution_values(context_, best);
+  install_solution_values(context_, *best);
   context_->pointIsFeasible = 1;
 }
 
