@@ -16,12 +16,14 @@ namespace {
 
 constexpr std::int32_t kQuadraticStrategyOffset = 2;  // strategy 3 is ncvx_qcqp_init 1
 
+// A failed call on the sub-context ends the task.
 void check(int code, const char *call) {
   if (code != 0)
     throw std::runtime_error(std::string("set_start_point: ") + call + " failed with code " + std::to_string(code) +
                              ".");
 }
 
+// The root task's start point, which strategies 0 and 2 need.
 const double *root_point(const MachineGlobalData &machine) {
   if (!machine.initial_point_) throw std::runtime_error("set_start_point: the initial point is not set.");
   return machine.initial_point_.get();

@@ -74,11 +74,16 @@ TEST_F(MachineState, SolveTableAndFreshData) {
 
 TEST_F(MachineState, PoolsKeepTheTenBestOnce) {
   MachineGlobalData::TimeStampData &data = machine->current();
+  for (int copy = 0; copy < 2; ++copy) {
+    data.solution_pool_->insert(at(1.0, 12.0));
+    data.offer_optimal_solution(at(1.0, 12.0));
+  }
+  EXPECT_EQ(data.solution_pool_->get_solutions().size(), 1u);
+  EXPECT_EQ(data.optimal_pool_.get_solutions().size(), 1u);
   for (int k = 0; k < 12; ++k) {
     data.solution_pool_->insert(at(1.0, 12.0 - k));
     data.offer_optimal_solution(at(1.0, 12.0 - k));
   }
-  data.offer_optimal_solution(at(1.0, 1.0));  // equal to a member
   data.offer_optimal_solution(at(2.0, -5.0, -400));  // not from a solve that returned 0
   for (const bnblib::SolutionPool *pool : {data.solution_pool_.get(), &data.optimal_pool_}) {
     ASSERT_EQ(pool->get_solutions().size(), 10u);
