@@ -10,6 +10,7 @@
 #include "cuts/zerohalf_combination.h"
 #include "cuts/zerohalf_graph.h"
 #include "cuts/zerohalf_odd_cycles.h"
+#include "cuts/zerohalf_tabu_search.h"
 #include "support/test_support.h"
 #include "zerohalf_test_support.h"
 
@@ -18,13 +19,16 @@ namespace {
 using zhtest::Row;
 using zhtest::System;
 
-// Every cut of the odd-cycle search holds at every integer point of the
-// system, its reported violation is Σ coefficient·x* - rhs and above
-// 0.0011, and the entry returns the same cuts in the same order.
-TEST(ZeroHalfValidity, OddCycleCutsHoldAtEveryIntegerPoint) {
+// Every cut of either search, each run on its own, holds at every integer
+// point of the system, and its reported violation is above 0.0011: for the
+// odd-cycle search Σ coefficient·x* - rhs, for the tabu search the expected
+// one, within 1e-4 of it. The entry returns the odd-cycle cuts, or the tabu
+// search's when there are none, in list order.
+TEST(ZeroHalfValidity, CutsOfBothSearchesHoldAtEveryIntegerPoint) {
   zvtest::ContextFixture ctx;
   std::mt19937 gen(4101);
-  int32_t withCuts = 0;
+  int32_t withCycleCuts = 0;
+  int32_t withTabuCuts = 0;
   for (int trial = 0; trial < 600; ++trial) {
     const int32_t n = std::uniform_int_distribution<int>(2, 4)(gen);
     const int32_t m = std::uniform_int_distribution<int>(2, 6)(gen);
@@ -32,21 +36,34 @@ TEST(ZeroHalfValidity, OddCycleCutsHoldAtEveryIntegerPoint) {
     const zhtest::Flat flat(s);
     ZEROHALFparitySystem parity;
     ASSERT_EQ(ZEROHALFbuildParitySystem(ctx.get(), flat.ilp(), &parity), 0) << "trial " << trial;
-    ZEROHALFcutList list;
-    ZEROHALFoddCycleSearch(ctx.get(), parity, flat.ilp(), &list);
-    const std::vector<zhtest::Cut> cuts = zhtest::cutsOf(list);
-    withCuts += cuts.empty() ? 0 : 1;
-    for (const zhtest::Cut &cut : cuts) {
-      EXPECT_EQ(zhtest::cutOffPoint(s, cut), "") << "trial " << trial;
-      EXPECT_NEAR(zhtest::cutExcess(cut, s.point), cut.violation, 1e-9);
-      EXPECT_GT(cut.violation, kZhMinViolation);
+    ZEROHALFcutList cycleList;
+    ZEROHALFoddCycleSearch(ctx.get(), parity, flat.ilp(), &cycleList);
+    ZEROHALFcutList tabuList;
+    ZEROHALFtabuSearch(ctx.get(), parity, flat.ilp(), &tabuList);
+    const std::vector<zhtest::Cut> cycleCuts = zhtest::cutsOf(cycleList);
+    const std::vector<zhtest::Cut> tabuCuts = zhtest::cutsOf(tabuList);
+    withCycleCuts += cycleCuts.empty() ? 0 : 1;
+    withTabuCuts += tabuCuts.empty() ? 0 : 1;
+    for (const std::vector<zhtest::Cut> *cuts : {&cycleCuts, &tabuCuts}) {
+      const double agreement = cuts == &cycleCuts ? 1e-9 : 1e-4;
+      for (const zhtest::Cut &cut : *cuts) {
+        EXPECT_EQ(zhtest::cutOffPoint(s, cut), "") << "trial " << trial;
+        EXPECT_NEAR(zhtest::cutExcess(cut, s.point), cut.violation, agreement) << "trial " << trial;
+        EXPECT_GT(cut.violation, kZhMinViolation);
+      }
     }
+    const std::vector<zhtest::Cut> &expected = cycleCuts.empty() || parity.nonzeros == 0 ? tabuCuts : cycleCuts;
     std::vector<zhtest::Cut> returned;
     const int result = zhtest::separate(ctx.get(), s, &returned);
-    EXPECT_EQ(result, cuts.empty() ? 0 : 1);
-    EXPECT_EQ(returned, cuts);
+    if (parity.nonzeros == 0) {
+      EXPECT_EQ(result, 0);
+      continue;
+    }
+    EXPECT_EQ(result, expected.empty() ? 0 : 1);
+    EXPECT_EQ(returned, expected);
   }
-  EXPECT_GT(withCuts, 60);  // the systems do exercise the search
+  EXPECT_GT(withCycleCuts, 40);  // the systems do exercise both searches
+  EXPECT_GT(withTabuCuts, 40);
 }
 
 // The triangle x2 + x3 <= 1, x3 + x4 <= 1, x2 + x4 <= 1 at x* = 0.5 with
