@@ -112,6 +112,36 @@ TEST(ZeroHalfValidity, CutsWhoseNumbersLeave32BitsAreNotMade) {
   }
 }
 
+// Bounds at +-1e9 stand for none: x - 2y <= -1 at x* = 1e9 - 0.5 with x
+// unbounded above must not be weakened with x <= 1e9 (that would give
+// x - y <= 499999999, which cuts off x = 1e9 + 1, y = 5e8 + 1).
+TEST(ZeroHalfValidity, BoundsAtTheInfiniteValueAreNeverUsed) {
+  zvtest::ContextFixture ctx;
+  const System s{{0, 0},
+                 {kZhInfiniteBound, kZhInfiniteBound},
+                 {Row{{0, 1}, {1, -2}, 'L', -1}},
+                 {kZhInfiniteBound - 0.5, kZhInfiniteBound / 2 + 0.25}};
+  const zhtest::Flat flat(s);
+  ZEROHALFparitySystem parity;
+  ASSERT_EQ(ZEROHALFbuildParitySystem(ctx.get(), flat.ilp(), &parity), 0);
+  EXPECT_EQ(parity.columnFixed[0], 0);
+  EXPECT_EQ(parity.weakeningClass[0], ZH_CLASS_NONE);
+  std::vector<zhtest::Cut> cuts;
+  zhtest::separate(ctx.get(), s, &cuts);
+  const std::vector<int64_t> feasible{kZhInfiniteBound + 1, kZhInfiniteBound / 2 + 1};
+  for (const zhtest::Cut &cut : cuts) {
+    int64_t activity = 0;
+    for (size_t k = 0; k < cut.cols.size(); ++k) activity += int64_t{cut.coefs[k]} * feasible[cut.cols[k]];
+    EXPECT_LE(activity, cut.rhs);
+  }
+  // A column at x* = 1e9 with no upper bound is not fixed there either.
+  const System atInfinity{{0}, {kZhInfiniteBound}, {Row{{0}, {1}, 'G', 1}}, {double{kZhInfiniteBound}}};
+  const zhtest::Flat flatAt(atInfinity);
+  ZEROHALFparitySystem parityAt;
+  ASSERT_EQ(ZEROHALFbuildParitySystem(ctx.get(), flatAt.ilp(), &parityAt), 0);
+  EXPECT_EQ(parityAt.columnFixed[0], 0);
+}
+
 // 100,000 unfixed columns: beyond the graph's node limit the odd-cycle
 // search gives nothing, and the call returns cleanly with little memory.
 TEST(ZeroHalfValidity, HundredThousandUnfixedColumnsReturnCleanly) {
