@@ -61,7 +61,7 @@ void halveSide(ZV_context *ctx, MINLPlincons *store, const Gathered &g, int32_t 
 // and integral; false when the time limit struck.
 bool select(ZV_context *ctx, const double jacValues[], int8_t state[], int32_t counted[]) {
   for (int64_t p = 0; p < ctx->app_nnzJ; ++p) {
-    if (CUTStimeLimitReached(ctx)) return false;
+    if (cutsTimeLimitReached(ctx)) return false;
     const int32_t i = ctx->app_jacIndexCons[p];
     if (state[i] == kRejected) continue;
     int32_t value = 0;
@@ -94,7 +94,7 @@ bool gather(ZV_context *ctx, const double jacValues[], const int8_t state[], con
   ZhArray<int64_t> fill(ctx, g->rows);
   for (int32_t r = 0; r < g->rows; ++r) fill[r] = g->start[r];
   for (int64_t p = 0; p < ctx->app_nnzJ; ++p) {
-    if (CUTStimeLimitReached(ctx)) return false;
+    if (cutsTimeLimitReached(ctx)) return false;
     const int32_t r = rowOf[ctx->app_jacIndexCons[p]];
     if (r < 0) continue;
     g->cols[fill[r]] = ctx->app_jacIndexVars[p];
@@ -109,7 +109,7 @@ void halveRows(ZV_context *ctx, MINLPlincons *store, const Gathered &g) {
   for (int32_t r = 0; r < g.rows; ++r) longest = std::max(longest, g.start[r + 1] - g.start[r]);
   ZhArray<double> work(ctx, longest);
   for (int32_t r = 0; r < g.rows; ++r) {
-    if (CUTStimeLimitReached(ctx)) return;
+    if (cutsTimeLimitReached(ctx)) return;
     const int32_t i = g.constraint[r];
     const double constant = ctx->app_cConstants != nullptr ? ctx->app_cConstants[i] : 0.0;
     const double lo = ctx->app_cLoBnds[i];
