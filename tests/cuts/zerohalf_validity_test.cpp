@@ -12,6 +12,7 @@
 #include "cuts/zerohalf_odd_cycles.h"
 #include "cuts/zerohalf_tabu_search.h"
 #include "support/test_support.h"
+#include "zerohalf_driver_support.h"
 #include "zerohalf_test_support.h"
 
 namespace {
@@ -64,6 +65,34 @@ TEST(ZeroHalfValidity, CutsOfBothSearchesHoldAtEveryIntegerPoint) {
   }
   EXPECT_GT(withCycleCuts, 40);  // the systems do exercise both searches
   EXPECT_GT(withTabuCuts, 40);
+}
+
+// Both drivers on the same kind of systems, built as models: every row the
+// root driver stores and every cut the tree driver puts into the pool at
+// the system's point holds at every integer point of the system.
+TEST(ZeroHalfValidity, RowsAndCutsOfBothDriversHoldAtEveryIntegerPoint) {
+  std::mt19937 gen(4102);
+  int32_t rootRows = 0;
+  int32_t treeCuts = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const int32_t n = std::uniform_int_distribution<int>(2, 4)(gen);
+    const int32_t m = std::uniform_int_distribution<int>(2, 6)(gen);
+    const System s = zhtest::randomSystem(gen, n, m, trial % 3 == 0);
+    zhtest::TreeNode node(zhtest::modelOf(s), s.point);
+    for (const kctest::Row &row : zhtest::runRoot(node.ctx.get()).stored) {
+      EXPECT_EQ(zhtest::cutOffPoint(s, zhtest::cutOf(row)), "") << "trial " << trial << ": " << row;
+      ++rootRows;
+    }
+    cuttest::RowSetHolder rows;
+    node.buildModelRows(&rows.set);
+    for (const kctest::Row &row : node.separate(&rows.set)) {
+      EXPECT_EQ(zhtest::cutOffPoint(s, zhtest::cutOf(row)), "") << "trial " << trial << ": " << row;
+      EXPECT_GT(row.activity(s.point), row.up + kZhMinViolation - 1e-9);
+      ++treeCuts;
+    }
+  }
+  EXPECT_GT(rootRows, 40);  // the systems do exercise both drivers
+  EXPECT_GT(treeCuts, 40);
 }
 
 // The triangle x2 + x3 <= 1, x3 + x4 <= 1, x2 + x4 <= 1 at x* = 0.5 with
@@ -205,6 +234,45 @@ TEST(ZeroHalfValidity, AllocationFailuresReleaseEverything) {
   EXPECT_GT(failures, 10);
   ctx->returnCode = 0;
   ctx->solveState = 0;
+}
+
+// The same for both drivers: a failure in either leaves by the fatal error
+// with nothing of the call's own left behind, until the call goes through.
+TEST(ZeroHalfValidity, AllocationFailuresInTheDriversReleaseEverything) {
+  cuttest::CutModel model = kctest::binaries(4, {});
+  for (int32_t k = 0; k < 4; ++k) model.rows.push_back({{k, (k + 1) % 4}, {2, 2}, -DBL_MAX, 3});
+  for (const std::vector<int> &pair : {std::vector<int>{0, 1}, {1, 2}, {0, 2}}) {
+    model.rows.push_back({pair, {1, 1}, -DBL_MAX, 1});  // a triangle, cut at 0.5
+  }
+  zhtest::TreeNode node(model, {0.5, 0.5, 0.5, 0.5});
+  node.ctx->options.outlev = 0;
+  node.sub->get()->options.outlev = 0;
+  cuttest::RowSetHolder rows;
+  node.buildModelRows(&rows.set);
+  for (const bool root : {true, false}) {
+    SCOPED_TRACE(root ? "root" : "tree");
+    int failures = 0;
+    for (long allowed = 0; allowed < 400; ++allowed) {
+      kctest::StoreHolder store(node.ctx.get());
+      try {
+        zvtest::ForcedAllocationFailure failing(allowed);
+        if (root) {
+          EXPECT_EQ(zhtest::runRoot(node.ctx.get(), store.get()).derived, 4);
+        } else {
+          EXPECT_FALSE(node.separate(&rows.set).empty());
+        }
+        break;
+      } catch (const ZvFatalError &e) {
+        EXPECT_EQ(e.code, -503);
+        ++failures;
+      }
+    }
+    EXPECT_GT(failures, 3);
+  }
+  for (ZV_context *zc : {node.ctx.get(), node.sub->get()}) {
+    zc->returnCode = 0;
+    zc->solveState = 0;
+  }
 }
 
 }  // namespace
