@@ -126,7 +126,7 @@ void CUTSaddZeroHalfRoot(ZV_context *ctx, const double jacValues[], int /*printF
   *examined = 0;
   *derived = 0;
   const int32_t m = ctx->app_m;
-  if (m <= 0) return;
+  if (m <= 0 || ctx->app_cType == nullptr) return;
   const int32_t before = LINCONSgetNumRows(store);
   [&] {
     ZhArray<int8_t> state(ctx, m);

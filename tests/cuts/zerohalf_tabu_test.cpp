@@ -12,16 +12,9 @@
 
 namespace {
 
+using zhtest::Prepared;
 using zhtest::Row;
 using zhtest::System;
-
-struct Prepared {
-  Prepared(ZV_context *zc, const System &s) : flat(s) {
-    EXPECT_EQ(ZEROHALFbuildParitySystem(zc, flat.ilp(), &parity), 0);
-  }
-  zhtest::Flat flat;
-  ZEROHALFparitySystem parity;
-};
 
 // A combination visited at iteration 0 and again at `again` (or a new one
 // there when again is negative), with the period and last change given.

@@ -31,6 +31,10 @@ Flat::Flat(const System &system) : lower_(system.lower), upper_(system.upper), p
                      point_.data()};
 }
 
+Prepared::Prepared(ZV_context *zc, const System &system) : flat(system) {
+  EXPECT_EQ(ZEROHALFbuildParitySystem(zc, flat.ilp(), &parity), 0);
+}
+
 std::vector<Cut> cutsOf(const ZEROHALFcutList &list) {
   std::vector<Cut> cuts;
   for (int32_t k = 0; k < list.count; ++k) {

@@ -45,6 +45,13 @@ class Flat {
   ZEROHALFilp ilp_{};
 };
 
+// The system's flat arrays and its parity system (built at once).
+struct Prepared {
+  Prepared(ZV_context *zc, const System &system);
+  Flat flat;
+  ZEROHALFparitySystem parity;
+};
+
 // A cut Σ coefs·x <= rhs.
 struct Cut {
   std::vector<int32_t> cols, coefs;
