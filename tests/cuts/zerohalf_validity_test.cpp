@@ -20,6 +20,14 @@ namespace {
 using zhtest::Row;
 using zhtest::System;
 
+// The random system of a trial: 2 to 4 columns, 2 to 6 rows, the point
+// inside the system in every third trial, else at a vertex.
+System trialSystem(std::mt19937 &gen, int trial) {
+  const int32_t n = std::uniform_int_distribution<int>(2, 4)(gen);
+  const int32_t m = std::uniform_int_distribution<int>(2, 6)(gen);
+  return zhtest::randomSystem(gen, n, m, trial % 3 == 0);
+}
+
 // Every cut of either search, each run on its own, holds at every integer
 // point of the system, and its reported violation is above 0.0011: for the
 // odd-cycle search Σ coefficient·x* - rhs, for the tabu search the expected
@@ -31,9 +39,7 @@ TEST(ZeroHalfValidity, CutsOfBothSearchesHoldAtEveryIntegerPoint) {
   int32_t withCycleCuts = 0;
   int32_t withTabuCuts = 0;
   for (int trial = 0; trial < 600; ++trial) {
-    const int32_t n = std::uniform_int_distribution<int>(2, 4)(gen);
-    const int32_t m = std::uniform_int_distribution<int>(2, 6)(gen);
-    const System s = zhtest::randomSystem(gen, n, m, trial % 3 == 0);
+    const System s = trialSystem(gen, trial);
     const zhtest::Flat flat(s);
     ZEROHALFparitySystem parity;
     ASSERT_EQ(ZEROHALFbuildParitySystem(ctx.get(), flat.ilp(), &parity), 0) << "trial " << trial;
@@ -75,9 +81,7 @@ TEST(ZeroHalfValidity, RowsAndCutsOfBothDriversHoldAtEveryIntegerPoint) {
   int32_t rootRows = 0;
   int32_t treeCuts = 0;
   for (int trial = 0; trial < 300; ++trial) {
-    const int32_t n = std::uniform_int_distribution<int>(2, 4)(gen);
-    const int32_t m = std::uniform_int_distribution<int>(2, 6)(gen);
-    const System s = zhtest::randomSystem(gen, n, m, trial % 3 == 0);
+    const System s = trialSystem(gen, trial);
     zhtest::TreeNode node(zhtest::modelOf(s), s.point);
     for (const kctest::Row &row : zhtest::runRoot(node.ctx.get()).stored) {
       EXPECT_EQ(zhtest::cutOffPoint(s, zhtest::cutOf(row)), "") << "trial " << trial << ": " << row;
