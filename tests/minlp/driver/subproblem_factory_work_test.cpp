@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include <coin/ClpSimplex.hpp>
 
 #include "bnblib/harness/toy_machine.h"
+#include "bnblib/interrupt.h"
 #include "lp/clp_handle.h"
 #include "minlp/driver/clp_event_handler.h"
 #include "minlp/driver/integrality.h"
@@ -185,6 +187,13 @@ TEST(SubSolveWork, AStopEndsTheSubSolveWithoutCountingWork) {
   EXPECT_EQ(zorvan::task_newpoint_callback(sub.zc.get(), nullptr, nullptr, &d), 0);
   EXPECT_EQ(handler.event(ClpEventHandler::endOfIteration), -1);
   EXPECT_EQ(d.work, 2501.0);
+  {
+    // An interrupt while a machine runs stops as well.
+    const bnblib::InterruptScope running;
+    bnblib::on_interrupt(SIGINT);
+    EXPECT_EQ(zorvan::task_newpoint_callback(sub.zc.get(), nullptr, nullptr, &d), kStopped);
+    EXPECT_EQ(handler.event(ClpEventHandler::endOfIteration), 0);
+  }
   machine.request_stop();
   EXPECT_EQ(zorvan::task_newpoint_callback(sub.zc.get(), nullptr, nullptr, &d), kStopped);
   EXPECT_EQ(handler.event(ClpEventHandler::endOfIteration), 0);
