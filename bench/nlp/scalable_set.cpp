@@ -23,6 +23,7 @@ std::vector<ProblemPtr> scalableProblems() {
   out.push_back(makeTransportLp(20, 50));
   out.push_back(makeTransportLp(100, 100));
   out.push_back(makeTransportLp(250, 400));
+  for (int points : {500, 5000, 50000}) out.push_back(makeHangingChain(points));
   return out;
 }
 
