@@ -603,6 +603,11 @@ struct ZV_context {
   int32_t nGAEvals;
   int32_t nHEvals;
   int32_t nHVEvals;
+  // LP solves and their simplex iterations (active-set LP steps; the
+  // branch-and-bound totals), and the sum of the four evaluation counts.
+  int32_t nLPSolves;
+  int32_t nLPIters;
+  int32_t nTotalEvals;
   int32_t nMinorIters;
   int32_t nCGIters;
   int32_t runFCEvals;

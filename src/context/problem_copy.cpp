@@ -85,6 +85,8 @@ const Field<int32_t> kProblemInts[] = {
     {&Z::app_jacIndexVars, Len::NnzJ}, {&Z::app_jacIndexCons, Len::NnzJ}, {&Z::app_jacRowCounts, Len::M},
     {&Z::app_hessIndexVars1, Len::NnzH}, {&Z::app_hessIndexVars2, Len::NnzH}, {&Z::rsd_type, Len::Rsds},
     {&Z::app_ccIndexList1, Len::Ncc}, {&Z::app_ccIndexList2, Len::Ncc},   {&Z::app_ccPartner, Len::N},
+    // The bound kinds of the assembly: a clone that skips it solves with these.
+    {&Z::app_xBoundKind, Len::N},     {&Z::app_cBoundKind, Len::M},
 };
 const Field<int64_t> kProblemInt64s[] = {
     {&Z::app_jacRowStarts, Len::MPlus1},
@@ -113,8 +115,8 @@ const Field<int32_t> kPresolvedInts[] = {
     {&Z::pre_jacIndexVars, Len::PreNnzJ}, {&Z::pre_jacIndexCons, Len::PreNnzJ}, {&Z::pre_hessIndexVars1, Len::PreNnzH},
     {&Z::pre_hessIndexVars2, Len::PreNnzH}, {&Z::pre_xBoundKind, Len::PreN},   {&Z::pre_ccIndexList1, Len::PreNcc},
     {&Z::pre_ccIndexList2, Len::PreNcc},  {&Z::app_xPresolveMap, Len::N},      {&Z::app_xPresolveRemoved, Len::N},
-    {&Z::app_xBoundKind, Len::N},         {&Z::app_cPresolveType, Len::M},     {&Z::app_cPresolveIndex, Len::M},
-    {&Z::app_cBoundKind, Len::M},         {&Z::pre_xType, Len::PreN},          {&Z::pre_linearVar, Len::PreN},
+    {&Z::app_cPresolveType, Len::M},      {&Z::app_cPresolveIndex, Len::M},    {&Z::pre_xType, Len::PreN},
+    {&Z::pre_linearVar, Len::PreN},
     {&Z::pre_xHonorBnds, Len::PreN},      {&Z::pre_cHonorBnds, Len::PreM},     {&Z::pre_ccPartner, Len::PreN},
     {&Z::app_cPresolveRemoved, Len::M},   {&Z::app_xPresolveType, Len::N},     {&Z::app_ccPresolveRemoved, Len::Ncc},
     {&Z::app_xConsKind, Len::N},
@@ -130,7 +132,7 @@ int32_t ZV_context::*const kPresolvedIntScalars[] = {
     &Z::pre_ncc,        &Z::pre_isMpec,      &Z::pre_isLinear,       &Z::pre_isLinearlyConstrained,
     &Z::pre_isQuadratic, &Z::pre_isQcqp,     &Z::pre_isUnconstrained, &Z::pre_isBoundConstrained,
     &Z::pre_isLinearLeastSquares, &Z::pre_convexity, &Z::convexFlag, &Z::pre_rsd_n,
-    &Z::presolveStale,  &Z::nRangedCons,     &Z::nLinearCons,        &Z::pre_mBase,
+    &Z::presolveStale,  &Z::pre_mBase,
     &Z::pre_nContinuous, &Z::pre_nBinary,    &Z::pre_nInteger,       &Z::nTightBoundVars,
     &Z::quadraticObjLinearCons, &Z::pre_nFixedVars, &Z::pre_nFiniteBnds, &Z::pre_nFreeVars,
     &Z::pre_nLinEq,     &Z::pre_nNonlinEq,   &Z::pre_nLinIneq,       &Z::pre_nNonlinIneq,
@@ -138,7 +140,7 @@ int32_t ZV_context::*const kPresolvedIntScalars[] = {
     &Z::convexConstraintsFlag,
 };
 int64_t ZV_context::*const kPresolvedInt64Scalars[] = {
-    &Z::pre_nnzJ, &Z::pre_nnzH, &Z::pre_rsd_nnzJ, &Z::nnzJRanged, &Z::pre_nnzJBase, &Z::pre_nnzJEq, &Z::pre_nnzJIneq,
+    &Z::pre_nnzJ, &Z::pre_nnzH, &Z::pre_rsd_nnzJ, &Z::pre_nnzJBase, &Z::pre_nnzJEq, &Z::pre_nnzJIneq,
 };
 
 // Sizes, set-flags, counters and the new-point and linear-solver routines.
@@ -147,8 +149,10 @@ int32_t ZV_context::*const kProblemIntScalars[] = {
     &Z::lastSolveN,     &Z::lastSolveM,     &Z::primalInitMissing, &Z::leastSquares, &Z::app_ncc,
     &Z::rsd_n,          &Z::linearVarsSet,  &Z::varHonorBndsSet, &Z::feasTolsSet,    &Z::varScalingsSet,
     &Z::conScalingsSet, &Z::objScalingSet,  &Z::mipPrioritiesSet, &Z::mipRelaxCount, &Z::mipMpecCount,
+    &Z::nRangedCons,    &Z::nLinearCons,
 };
-int64_t ZV_context::*const kProblemInt64Scalars[] = {&Z::app_nnzJ, &Z::app_nnzH, &Z::lastSolveNnzJ, &Z::rsd_nnzJ};
+int64_t ZV_context::*const kProblemInt64Scalars[] = {&Z::app_nnzJ, &Z::app_nnzH, &Z::lastSolveNnzJ, &Z::rsd_nnzJ,
+                                                     &Z::nnzJRanged};
 
 void copyProblemScalars(ZV_context *clone, const ZV_context *parent) {
   copyScalars(clone, parent, kProblemIntScalars);

@@ -45,7 +45,7 @@ constexpr int32_t kStaticEvent = 11;
 constexpr double kStaticPivot = 0x1p-53;
 // MA57 control and information positions (0-based) and INFO(1) values.
 constexpr int kPivTol = 0, kStaticPivotCntl = 3;
-constexpr int kPivoting = 6, kResume = 7, kScalingIcntl = 14;
+constexpr int kPivoting = 6, kResume = 7;
 constexpr int64_t kThresholdPivoting = 1;
 constexpr int64_t kRealShort = -3, kIntShort = -4, kRealShortResume = 10, kIntShortResume = 11;
 constexpr int kMa97Trouble = 6;

@@ -10,6 +10,7 @@
 #include "context/scratch_array.h"
 #include "output/message.h"
 #include "presolve/problem/compressed_matrix.h"
+#include "presolve/postsolve/fixed_side_records.h"
 #include "presolve/techniques/implied_comp.h"
 #include "presolve/techniques/parallel_rows.h"
 #include "presolve/problem/presolve_linear_terms.h"
@@ -32,7 +33,7 @@ constexpr int32_t kSubstitutionSpare = 4;
 constexpr int64_t kRecordBytes[PRESOLVE_RECORD_KINDS] = {
     sizeof(FixedVarRecord), sizeof(SingletonConRecord), sizeof(ForcingRecord), sizeof(DoubletonRecord),
     sizeof(SingletonVarRecord), sizeof(VarBoundRecord), sizeof(RedundantConRecord), sizeof(ImpliedCompRecord),
-    sizeof(SimpleSubstRecord), sizeof(SubstRecord), sizeof(ImpliedEquality)};
+    sizeof(SimpleSubstRecord), sizeof(SubstRecord), sizeof(ImpliedEquality), sizeof(FixedSideRecord)};
 
 template <typename T>
 T *newBlock(ZV_context *zc, uint64_t count = 1) {
@@ -94,21 +95,28 @@ void freeMatrix(CompressedMatrix **m) {
   *m = nullptr;
 }
 
-// The objective's linear coefficients and constant from the model and the
-// callbacks' constant gradient entries.
-void collectObjective(ZV_context *zc, PresolveData *pd) {
-  const ModelInstance *model = zc->model;
-  pd->objConstant = model != nullptr && model->cste != nullptr ? model->cste[0] : 0.0;
-  allocDoubles(zc, &pd->objCoefs, static_cast<uint64_t>(std::max(zc->app_n, 1)));
-  std::fill(pd->objCoefs, pd->objCoefs + zc->app_n, 0.0);
-  const LinearStore *lin = model != nullptr ? model->linear : nullptr;
+// *coefs := the objective's linear coefficients from the model and the
+// callbacks' constant gradient entries (app_n values).
+void modelObjective(ZV_context *zc, double **coefs) {
+  allocDoubles(zc, coefs, static_cast<uint64_t>(std::max(zc->app_n, 1)));
+  std::fill(*coefs, *coefs + zc->app_n, 0.0);
+  const LinearStore *lin = zc->model != nullptr ? zc->model->linear : nullptr;
   if (lin != nullptr) {
-    for (int64_t k = 0; k < lin->nObjTerms; ++k) pd->objCoefs[lin->objVars[k]] += lin->objCoefs[k];
+    for (int64_t k = 0; k < lin->nObjTerms; ++k) (*coefs)[lin->objVars[k]] += lin->objCoefs[k];
   }
   const LinearTermList *cb = zc->evalLinearRecord;
   if (cb != nullptr && cb->dense != nullptr) {
-    for (int32_t j = 0; j < zc->app_n; ++j) pd->objCoefs[j] += cb->dense[j];
+    for (int32_t j = 0; j < zc->app_n; ++j) (*coefs)[j] += cb->dense[j];
   }
+}
+
+// The objective's linear part and constant, and a copy of the linear part
+// that the eliminations leave as it is.
+void collectObjective(ZV_context *zc, PresolveData *pd) {
+  const ModelInstance *model = zc->model;
+  pd->objConstant = model != nullptr && model->cste != nullptr ? model->cste[0] : 0.0;
+  modelObjective(zc, &pd->objCoefs);
+  modelObjective(zc, &pd->modelObjCoefs);
 }
 
 // The linear Jacobian row-wise: the model's linear terms plus the constant
@@ -279,6 +287,7 @@ void releasePresolveWork(PresolveData *pd) {
   freeInts(&pd->colRoomRequests);
   freeInts(&pd->rowRoomRequests);
   freeInts(&pd->rowModified);
+  freeDoubles(&pd->modelObjCoefs);
   void *activities = pd->activities;
   freeBytes(&activities);
   pd->activities = nullptr;
@@ -340,6 +349,7 @@ void copyPresolveData(ZV_context *destination, ZV_context *source) {
   clearPresolveError(to);
   to->recordOps = from->recordOps;
   rowsFromPresolvedTerms(destination, source, to, from);
+  modelObjective(destination, &to->modelObjCoefs);
 }
 
 int pushPresolveOp(PresolveOpStack *stack, int32_t type, int32_t typeIndex) {

@@ -26,6 +26,7 @@ enum PresolveOpType : int32_t {
   PRESOLVE_OP_SIMPLE_SUBST = 13,
   PRESOLVE_OP_SUBST = 14,
   PRESOLVE_OP_IMPLIED_EQUALITY = 15,
+  PRESOLVE_OP_FIXED_SIDE = 16,  // an inequality fixed at one side
 };
 
 // One reduction: its place on the stack, its kind and the position of its
@@ -63,6 +64,7 @@ enum PresolveRecordKind : int32_t {
   RECORDS_SIMPLE_SUBST,
   RECORDS_SUBST,
   RECORDS_IMPLIED_EQUALITY,
+  RECORDS_FIXED_SIDE,
   PRESOLVE_RECORD_KINDS
 };
 
@@ -119,6 +121,9 @@ struct PresolveData {
   int32_t dualFixedIneqs;
   double objConstant;
   double *objCoefs;  // app_n
+  // The model's own linear objective coefficients (app_n, working part):
+  // objCoefs less these is what the eliminations added.
+  double *modelObjCoefs;
   // The linear Jacobian row-wise (app_m lines over app_n) with values and
   // column-wise; the pattern of the entries that are not constant, both ways.
   CompressedMatrix *rowMatrix;

@@ -324,7 +324,10 @@ double savedColumnGradient(ZV_context *zc, PresolveData *pd, int32_t j, int64_t 
   const int32_t *ints = s->ints->ints;
   const int64_t *words = s->words->int64s;
   int64_t p = *pos;
-  double g = ints[p] == 1 ? wordDouble(words[p]) : zc->app_objGrad[j];
+  // The gradient of the presolved objective at the removal: a nonlinear
+  // part with the linear coefficient the eliminations changed.
+  double g = ints[p] == kObjCoefSaved ? wordDouble(words[p]) : zc->app_objGrad[j];
+  if (ints[p] == kObjGradientShifted) g += wordDouble(words[p]);
   const int32_t nLin = ints[p + 1];
   const int64_t nNonlin = words[p + 1];
   p += 2;

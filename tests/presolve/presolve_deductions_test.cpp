@@ -123,6 +123,27 @@ TEST_F(Deductions, FixedVariableLeavesItsRowsAndEmptiesTheRowsOnlyItHeld) {
   }
 }
 
+// x0 + x0^2 + x1, r0: x0 + x1 >= 1: the objective is nonlinear in x0, so
+// its gradient is read at use time; the cost an elimination moved onto x0
+// before its removal belongs to the presolved objective's gradient too.
+TEST(SavedColumns, NonlinearObjectiveKeepsTheCostTheEliminationsMoved) {
+  for (const double moved : {0.0, 3.0}) {
+    SCOPED_TRACE(moved);
+    zvtest::ContextFixture fixture;
+    ZV_context *zc = fixture.get();
+    ASSERT_NO_FATAL_FAILURE(buildModel(zc, Model{{0, 0}, {10, 10}, {{{1, 1}, 1, DBL_MAX}}, {}, {}, false, {1, 1}}));
+    ASSERT_EQ(ZV_add_obj_quadratic_term(zc, 0, 0, 1.0), 0);
+    PresolveData *pd = startPresolve(zc, 2);
+    pd->objCoefs[0] += moved;
+    const int64_t start = pd->snapshots->ints->length;
+    ASSERT_EQ(removeFixedVariable(zc, pd, 0, 1, 0.5), 0);
+    zc->app_objGrad[0] = 2.0;  // 1 + 2 x0 at 0.5
+    const V lambda{-0.5, 0.0, 0.0};
+    int64_t pos = start;
+    EXPECT_DOUBLE_EQ(savedColumnGradient(zc, pd, 0, &pos, lambda.data()), 2.0 + moved - 0.5);
+  }
+}
+
 TEST_F(Deductions, SavedColumnGivesTheStationarityResidualOfTheRemovedVariable) {
   build();
   const int64_t start = pd->snapshots->ints->length;

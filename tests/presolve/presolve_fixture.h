@@ -7,6 +7,7 @@
 
 #include "context/context.h"
 #include "eval/dispatchers.h"
+#include "presolve/qp_models.h"
 #include "presolve/presolve_data.h"
 #include "support/test_support.h"
 
@@ -39,11 +40,6 @@ struct Model {
 // Builds the model through the exported calls, without names.
 void buildModel(ZV_context *zc, const Model &model);
 
-// One linear term of a row.
-struct Term {
-  int row, var;
-  double coef;
-};
 // Variables with their bounds and costs c, rows with their sides and terms,
 // and the goal (0 minimise, 1 maximise), through the exported calls.
 void buildFromTerms(ZV_context *zc, int goal, const std::vector<double> &c, const std::vector<double> &xLo,

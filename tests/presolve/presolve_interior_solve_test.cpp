@@ -36,12 +36,6 @@ constexpr double kKktTol = 1e-5;
 // A rejected direct step falls back to the CG step, which may not be there.
 constexpr int kNotAvailable = -600;
 
-// coef x_i x_j in a row, or in the objective for row -1.
-struct Product {
-  int row, i, j;
-  double coef;
-};
-
 struct Case {
   const char *name;
   int goal;  // 0 minimise, 1 maximise
@@ -64,19 +58,13 @@ struct Solved {
   std::string log;
 };
 
+QpModel modelOf(const Case &c) { return QpModel{c.goal, c.c, c.xLo, c.xUp, c.terms, c.cLo, c.cUp, c.products, c.pairs}; }
+
 Solved solve(const Case &c, int presolve) {
   zvtest::ContextFixture fixture;
   ZV_context *zc = fixture.get();
   Solved s;
-  buildFromTerms(zc, c.goal, c.c, c.xLo, c.xUp, c.terms, c.cLo, c.cUp);
-  for (const Product &p : c.products) {
-    if (p.row < 0) {
-      EXPECT_EQ(ZV_add_obj_quadratic_term(zc, p.i, p.j, p.coef), 0);
-    } else {
-      EXPECT_EQ(ZV_add_con_quadratic_term(zc, p.row, p.i, p.j, p.coef), 0);
-    }
-  }
-  for (const auto &[a, b] : c.pairs) EXPECT_EQ(ZV_add_compcon(zc, ZV_CCTYPE_VAR, a, b, nullptr), 0);
+  EXPECT_EQ(buildQpModel(zc, modelOf(c)), 0);
   EXPECT_EQ(ZV_set_int_param_by_name(zc, "presolve", presolve), 0);
   EXPECT_EQ(ZV_set_int_param_by_name(zc, "nlp_algorithm", ZV_ALG_BAR_DIRECT), 0);
   EXPECT_EQ(ZV_set_int_param_by_name(zc, "presolve_dbg", 1), 0);
@@ -93,57 +81,9 @@ Solved solve(const Case &c, int presolve) {
   return s;
 }
 
-// Feasibility of x within feasTol, stationarity grad f + J' lambda + z = 0
-// of the application problem within tol (with the product term of each
-// complementarity pair and its non-negative multiplier), and complementarity: every
-// multiplier beyond tol belongs to the side the goal gives its sign
-// (minimising: negative at a lower side, positive at an upper one), and its
-// product with the distance to that side is within tol.
+// The first-order conditions of the application problem (firstOrderViolations).
 void expectFirstOrderConditions(const Case &c, const Solved &s, double feasTol, double tol) {
-  const size_t n = c.c.size(), m = c.cLo.size();
-  V r = c.c, activity(m, 0.0);
-  for (const Term &t : c.terms) {
-    r[t.var] += t.coef * s.lambda[t.row];
-    activity[t.row] += t.coef * s.x[t.var];
-  }
-  for (const Product &p : c.products) {
-    const double weight = p.row < 0 ? 1.0 : s.lambda[p.row];
-    r[p.i] += weight * p.coef * s.x[p.j];
-    r[p.j] += weight * p.coef * s.x[p.i];
-    if (p.row >= 0) activity[p.row] += p.coef * s.x[p.i] * s.x[p.j];
-  }
-  const double sigma = c.goal == 0 ? 1.0 : -1.0;
-  auto expectSide = [&](const std::string &what, double v, double value, double lo, double up) {
-    const double scaledTol = tol * std::max(1.0, std::fabs(value));
-    const double scaledFeasTol = feasTol * std::max(1.0, std::fabs(value));
-    EXPECT_GE(value, lo - scaledFeasTol) << what;
-    EXPECT_LE(value, up + scaledFeasTol) << what;
-    const double w = sigma * v;
-    if (w < -tol) {
-      EXPECT_LE(-w * (value - lo), scaledTol * std::max(1.0, -w))
-          << what << " has a lower-side multiplier " << v << " at " << value;
-    }
-    if (w > tol) {
-      EXPECT_LE(w * (up - value), scaledTol * std::max(1.0, w))
-          << what << " has an upper-side multiplier " << v << " at " << value;
-    }
-  };
-  for (size_t i = 0; i < m; ++i) expectSide("c" + std::to_string(i), s.lambda[i], activity[i], c.cLo[i], c.cUp[i]);
-  for (size_t j = 0; j < n; ++j) r[j] += s.lambda[m + j];
-  // A pair (a, b) adds nu grad(x_a x_b) with nu >= 0; the larger side gives nu.
-  for (const auto &[a, b] : c.pairs) {
-    const double xa = s.x[a], xb = s.x[b];
-    double nu = 0.0;
-    if (xa > xb && xa > DBL_EPSILON) nu = -sigma * r[b] / xa;
-    if (xb > xa && xb > DBL_EPSILON) nu = -sigma * r[a] / xb;
-    nu = std::max(nu, 0.0);
-    r[a] += sigma * nu * xb;
-    r[b] += sigma * nu * xa;
-  }
-  for (size_t j = 0; j < n; ++j) {
-    EXPECT_NEAR(r[j], 0.0, tol) << "stationarity of x" << j;
-    expectSide("x" + std::to_string(j), s.lambda[m + j], s.x[j], c.xLo[j], c.xUp[j]);
-  }
+  for (const std::string &v : firstOrderViolations(modelOf(c), s.x, s.lambda, feasTol, tol)) ADD_FAILURE() << v;
 }
 
 void expectSameOptimumWithPresolveOffAndOn(const Case &c) {

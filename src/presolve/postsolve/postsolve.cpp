@@ -2,6 +2,7 @@
 
 #include "context/scratch_array.h"
 #include "output/message.h"
+#include "presolve/postsolve/fixed_side_records.h"
 #include "presolve/techniques/doubleton_cons.h"
 #include "presolve/techniques/fixed_vars.h"
 #include "presolve/techniques/forcing_cons.h"
@@ -72,6 +73,11 @@ void postsolveOp(ZV_context *zc, PresolveData *pd, const PresolveOp &op, double 
     case PRESOLVE_OP_IMPLIED_EQUALITY:
       if (validIndex(pd, RECORDS_IMPLIED_EQUALITY, k)) {
         postsolveImpliedEquality(zc, recordAt<ImpliedEquality>(pd, RECORDS_IMPLIED_EQUALITY, k), zc->app_x, lambda);
+      }
+      break;
+    case PRESOLVE_OP_FIXED_SIDE:
+      if (validIndex(pd, RECORDS_FIXED_SIDE, k)) {
+        postsolveFixedSide(zc, recordAt<FixedSideRecord>(pd, RECORDS_FIXED_SIDE, k), lambda);
       }
       break;
     default: break;

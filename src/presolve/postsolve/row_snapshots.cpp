@@ -128,10 +128,13 @@ SavedRow readRowRecord(const RowSnapshotStore *store, int64_t *pos) {
 void saveColumnRecord(ZV_context *zc, PresolveData *pd, int32_t j, int32_t excludedRow) {
   RowSnapshotStore *s = pd->snapshots;
   const bool linear = isLinearVar(zc, j) != 0;
+  const double shift = pd->modelObjCoefs != nullptr ? pd->objCoefs[j] - pd->modelObjCoefs[j] : 0.0;
   if (linear || !objectiveNonlinearIn(zc, j)) {
-    push(zc, s, 1, doubleWord(pd->objCoefs[j]));
+    push(zc, s, kObjCoefSaved, doubleWord(pd->objCoefs[j]));
+  } else if (shift != 0.0) {
+    push(zc, s, kObjGradientShifted, doubleWord(shift));
   } else {
-    push(zc, s, -1, j);
+    push(zc, s, kObjGradientAtUse, j);
   }
   // Linear entries from the column matrix, nonlinear ones from the pattern.
   int32_t nLin = 0;

@@ -5,9 +5,10 @@
 // [offsets[e], offsets[e + 1]).
 //
 // Row record at p: (row i, count c), then c (variable, coefficient).
-// Column record of variable j at p: (marker, objective coefficient when the
-// marker is 1 or j when it is -1), (nLin, nNonlin), nLin (row, coefficient),
-// nNonlin (row, position in the application Jacobian values).
+// Column record of variable j at p: (marker, word), (nLin, nNonlin), nLin
+// (row, coefficient), nNonlin (row, position in the application Jacobian
+// values). The marker says where the objective's part of j's gradient
+// comes from (ColumnObjective).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,16 @@
 #include "presolve/problem/compressed_matrix.h"
 
 struct PresolveData;
+
+// Marker of a column record: the word holds the presolved objective
+// coefficient (linear objective part), j (nonlinear: the gradient is read
+// at use time), or what the eliminations added to j's linear coefficient
+// (nonlinear: the gradient at use time plus that shift).
+enum ColumnObjective : int32_t {
+  kObjCoefSaved = 1,
+  kObjGradientAtUse = -1,
+  kObjGradientShifted = -2,
+};
 
 struct RowSnapshotStore {
   GrowArray *ints;

@@ -9,6 +9,7 @@
 #include "context/alloc.h"
 #include "output/message.h"
 #include "presolve/presolve_deductions.h"
+#include "presolve/postsolve/active_sides.h"
 #include "presolve/postsolve/row_snapshots.h"
 
 namespace {
@@ -51,13 +52,12 @@ void addVarBoundRecord(ZV_context *zc, PresolveData *pd, int32_t j, int32_t row,
   if (v.items == nullptr) v.count = v.capacity = 0;
   if (v.count >= v.capacity) resizeVarBoundRecords(zc, pd, std::max(2, 2 * v.capacity));
   VarBoundRecord &rec = recordAt<VarBoundRecord>(pd, RECORDS_VAR_BOUND, v.count);
-  rec = VarBoundRecord{j, side, row, coef, value, -1};
-  if (!mixedIntegerSubcontext(zc) && zc->cloneKind == CLONE_NONE) {
-    rec.snapshot = sharedSnapshot(pd, row);
-    if (rec.snapshot < 0) {
-      saveRowRecord(zc, pd, row);
-      rec.snapshot = closeSnapshotEntry(zc, pd->snapshots);
-    }
+  // Every recorded operation is undone by the postsolve, in clones too, and
+  // the undo needs the row's other terms.
+  rec = VarBoundRecord{j, side, row, coef, value, sharedSnapshot(pd, row)};
+  if (rec.snapshot < 0) {
+    saveRowRecord(zc, pd, row);
+    rec.snapshot = closeSnapshotEntry(zc, pd->snapshots);
   }
   commitRecord(pd, RECORDS_VAR_BOUND, PRESOLVE_OP_VAR_BOUND);
 }
@@ -74,12 +74,16 @@ void postsolveVarBound(ZV_context *zc, PresolveData *pd, const VarBoundRecord *r
   // Minimising, an active lower bound has a multiplier <= 0, an upper one
   // >= 0; maximising reverses the signs.
   const bool lowerPart = (rec->side == -1) == (zc->objGoal == 0);
-  const double b = (lowerPart ? std::min(0.0, z) : std::max(0.0, z)) / rec->coef;
+  const double part = lowerPart ? std::min(0.0, z) : std::max(0.0, z);
+  const double b = part / rec->coef;
   if (b == 0.0) return;
-  lambda[rec->row] += b;
-  z = 0.0;
+  // The multiplier is the implied bound's only when x_j lies at it, and the
+  // row takes it only with the row's other terms at hand.
+  if (zc->app_x != nullptr && !valueAtSide(zc, zc->app_x[j], rec->bound, part)) return;
   if (rec->snapshot < 0 || pd == nullptr || pd->snapshots == nullptr) return;
   if (rec->snapshot >= pd->snapshots->offsets->length - 1) return;
+  lambda[rec->row] += b;
+  z = 0.0;
   int64_t pos = pd->snapshots->offsets->ints[rec->snapshot];
   const SavedRow row = readRowRecord(pd->snapshots, &pos);
   for (int32_t r = 0; r < row.count; ++r) {

@@ -16,6 +16,7 @@
 #include "presolve/techniques/fixed_vars.h"
 #include "presolve/presolve_deductions.h"
 #include "presolve/presolve_techniques.h"
+#include "presolve/postsolve/active_sides.h"
 
 namespace {
 
@@ -158,10 +159,18 @@ void postsolveSingletonCon(ZV_context *zc, const SingletonConRecord &rec, double
     case SINGLETON_UPPER: transfer = maximise ? z < 0 : z > 0; break;
     default: break;
   }
+  // The row takes the multiplier only when it lies at the side the
+  // multiplier's sign names: an older reduction may own a bound that the
+  // variable lies at instead.
+  const int32_t i = rec.con;
+  const double lambda = z / rec.coef;
+  if (transfer && zc->app_c != nullptr) {
+    transfer = multiplierFitsSides(zc, zc->app_c[i], zc->app_cLoBnds[i], zc->app_cUpBnds[i], lambda);
+  }
   if (!transfer) {
-    multipliers[rec.con] = 0.0;
+    multipliers[i] = 0.0;
     return;
   }
-  multipliers[rec.con] = z / rec.coef;
+  multipliers[i] = lambda;
   z = 0.0;
 }

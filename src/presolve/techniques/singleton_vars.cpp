@@ -118,7 +118,12 @@ bool dropImpliedBound(ZV_context *zc, PresolveData *pd, int32_t i, int32_t r, in
   const bool honour = zc->app_xHonorBnds != nullptr && zc->app_xHonorBnds[i] == kHonorAlways;
   if (!honour && used != 1) bound = lower ? -DBL_MAX : DBL_MAX;
   if (!(lower ? bound < implied : bound > implied)) return false;
-  tight = lower ? std::max(tight, implied) : std::min(tight, implied);
+  if (lower ? implied > tight : implied < tight) {
+    tight = implied;
+    // A later fixing may make the tight bound a bound of the presolved
+    // problem: the postsolve then hands its multiplier to the row.
+    if (pd->recordOps == 1) addVarBoundRecord(zc, pd, i, r, lower ? -1 : 1, implied, coef);
+  }
   markRowBoundsUsed(zc, pd->rowMatrix, r, i, marker, nullptr);
   return true;
 }

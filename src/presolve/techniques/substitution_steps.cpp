@@ -5,6 +5,7 @@
 #include "output/message.h"
 #include "presolve/techniques/bound_deduction.h"
 #include "presolve/presolve_deductions.h"
+#include "presolve/postsolve/fixed_side_records.h"
 #include "presolve/techniques/row_copies.h"
 #include "presolve/techniques/substitution_pivot.h"
 #include "solve/feasibility.h"
@@ -52,6 +53,9 @@ void fixSide(ZV_context *zc, PresolveData *pd, int32_t j, int32_t r, bool lessEq
     setConUpper(zc, r, zc->app_cLoPresolve[r]);
   }
   ++pd->dualFixedIneqs;
+  // The equality's multiplier may take either sign when x_j lies at a bound
+  // that the row implies only just; the postsolve gives it the side's sign.
+  addFixedSideRecord(zc, pd, r, lessEqual);
 }
 
 }  // namespace

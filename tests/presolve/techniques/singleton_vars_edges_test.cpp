@@ -65,9 +65,11 @@ TEST(SingletonVariableEdges, Table) {
        {5}},
       {"unbounded with constraints", {{-kInf, 0}, {5, 1}, {{{0, 1}, 0, kInf}}, {}, {}, false, {2}}, singletonPass,
        -301, {}, {0, 0}, {-kInf, 0}, {5, 1}},
+      // The raised tight bound is recorded (op 9): a later fixing may make it
+      // a bound of the presolved problem.
       {"implied lower bound dropped, not implied free", {{0, 0}, {10, 1}, {aboveThree}, {}, {}, false, {1}},
-       singletonPass, 0, {}, {0, 0}, {-kInf, 0}, {10, 1}, {2, 0}},
-      {"a used lower bound is kept", {{0, 0}, {10, 1}, {aboveThree}, {}, {}, false, {1}}, singletonPass, 0, {},
+       singletonPass, 0, {9}, {0, 0}, {-kInf, 0}, {10, 1}, {2, 0}},
+      {"a used lower bound is kept", {{0, 0}, {10, 1}, {aboveThree}, {}, {}, false, {1}}, singletonPass, 0, {9},
        {0, 0}, {0, 0}, {10, 1}, {2, 0}, usedLower},
       {"integer singleton untouched", {{0, 0}, {10, 1}, {aboveThree}, {}, {1, 0}, false, {1}}, singletonPass, 0, {},
        {0, 0}, {0, 0}, {10, 1}, {0, 0}},

@@ -34,19 +34,24 @@ struct PostsolveCase {
   int goal;
   int32_t side;
   double z;        // the bound multiplier of x0
-  bool clone;      // a clone records no snapshot
+  double x0;       // its value; the record's bound is 4
+  bool clone;      // a clone records its snapshot all the same
+  bool snapshot;   // false: the record's snapshot is taken away
   V lambda;        // c0, c1 | x0, x1, x2 after the postsolve
 };
 
 TEST(VarBoundRecords, PostsolveHandsTheImpliedBoundMultiplierToTheRow) {
   const std::vector<PostsolveCase> cases{
-      {"minimising, upper, z = 6", 0, 1, 6, false, {3.5, 0, 0, -2, 10}},
-      {"minimising, upper, z = -6", 0, 1, -6, false, {0.5, 0, -6, 1, 1}},
-      {"minimising, lower, z = -6", 0, -1, -6, false, {-2.5, 0, 0, 4, -8}},
-      {"maximising, upper, z = -6", 1, 1, -6, false, {-2.5, 0, 0, 4, -8}},
-      {"maximising, upper, z = 6", 1, 1, 6, false, {0.5, 0, 6, 1, 1}},
-      {"a side that is no side", 0, 0, 6, false, {0.5, 0, 6, 1, 1}},
-      {"no snapshot", 0, 1, 6, true, {3.5, 0, 0, 1, 1}},
+      {"minimising, upper, z = 6", 0, 1, 6, 4, false, true, {3.5, 0, 0, -2, 10}},
+      {"minimising, upper, z = -6", 0, 1, -6, 4, false, true, {0.5, 0, -6, 1, 1}},
+      {"minimising, lower, z = -6", 0, -1, -6, 4, false, true, {-2.5, 0, 0, 4, -8}},
+      {"maximising, upper, z = -6", 1, 1, -6, 4, false, true, {-2.5, 0, 0, 4, -8}},
+      {"maximising, upper, z = 6", 1, 1, 6, 4, false, true, {0.5, 0, 6, 1, 1}},
+      {"a side that is no side", 0, 0, 6, 4, false, true, {0.5, 0, 6, 1, 1}},
+      {"a clone", 0, 1, 6, 4, true, true, {3.5, 0, 0, -2, 10}},
+      {"x0 within the tolerance of the bound", 0, 1, 6, 4 - 1e-6, false, true, {3.5, 0, 0, -2, 10}},
+      {"x0 below the bound: the multiplier is not the bound's", 0, 1, 6, 3.5, false, true, {0.5, 0, 6, 1, 1}},
+      {"no snapshot: the other terms are unknown", 0, 1, 6, 4, false, false, {0.5, 0, 6, 1, 1}},
   };
   for (const PostsolveCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,8 +65,10 @@ TEST(VarBoundRecords, PostsolveHandsTheImpliedBoundMultiplierToTheRow) {
     zvtest::OutputCapture out(zc);
     addVarBoundRecord(zc, pd, 0, 0, c.side, 4.0, 2.0);
     ASSERT_EQ(recordCount(pd, RECORDS_VAR_BOUND), 1);
-    const VarBoundRecord &rec = recordAt<VarBoundRecord>(pd, RECORDS_VAR_BOUND, 0);
-    EXPECT_EQ(rec.snapshot < 0, c.clone);
+    VarBoundRecord rec = recordAt<VarBoundRecord>(pd, RECORDS_VAR_BOUND, 0);
+    EXPECT_GE(rec.snapshot, 0);
+    if (!c.snapshot) rec.snapshot = -1;
+    zc->app_x[0] = c.x0;
     V lambda{0.5, 0, c.z, 1, 1};
     postsolveVarBound(zc, pd, &rec, lambda.data());
     EXPECT_EQ(lambda, c.lambda);
