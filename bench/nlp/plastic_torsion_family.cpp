@@ -15,7 +15,7 @@
 #include <array>
 #include <cmath>
 
-#include "hess_pattern.h"
+#include "grid_cells.h"
 #include "scalable.h"
 
 namespace nlpbench {
@@ -27,33 +27,25 @@ constexpr double kElasticMargin = 1.25;
 
 class PlasticTorsion : public Problem {
  public:
-  explicit PlasticTorsion(int k) : k_(k), h_(1.0 / (k + 1)) {
+  explicit PlasticTorsion(int k) : h_(1.0 / (k + 1)) {
     resize(k * k, (k + 1) * (k + 1));
     HessPattern pattern(*this);
+    grid_.build(k, pattern);
     const double pi = std::acos(-1.0);
     std::vector<double> star(n);
     for (int i = 0; i < k; ++i)
       for (int j = 0; j < k; ++j) star[i * k + j] = kAmplitude * std::sin(pi * (i + 1) * h_) * std::sin(pi * (j + 1) * h_);
-    for (int i = 0; i <= k; ++i)
-      for (int j = 0; j <= k; ++j) {
-        Cell c{{node(i, j), node(i + 1, j), node(i, j + 1)}, {}};
-        int e = 0;
-        for (int r = 0; r < 3; ++r)
-          for (int s = r; s < 3; ++s, ++e)
-            c.pos[e] = c.vars[r] >= 0 && c.vars[s] >= 0 ? pattern.position(c.vars[r], c.vars[s]) : -1;
-        const int row = static_cast<int>(cells_.size());
-        for (int r = 0; r < 3; ++r)
-          if (c.vars[r] >= 0) {
-            jacRows.push_back(row);
-            jacCols.push_back(c.vars[r]);
-          }
-        cells_.push_back(c);
-      }
+    for (int c = 0; c < m; ++c)
+      for (int v : cell(c).vars)
+        if (v >= 0) {
+          jacRows.push_back(c);
+          jacCols.push_back(v);
+        }
     std::vector<double> q(m);
     double qMax = 0.0;
     for (int c = 0; c < m; ++c) {
       double a, b;
-      slopes(cells_[c], star.data(), a, b);
+      grid_.slopes(cell(c), star.data(), a, b);
       q[c] = a * a + b * b;
       qMax = std::max(qMax, q[c]);
     }
@@ -73,9 +65,9 @@ class PlasticTorsion : public Problem {
 
   double objective(const double *x) const override {
     double f = 0.0;
-    for (const Cell &c : cells_) {
+    for (const GridCell &c : grid_.cells()) {
       double a, b;
-      slopes(c, x, a, b);
+      grid_.slopes(c, x, a, b);
       f += 0.5 * (a * a + b * b);
     }
     for (int p = 0; p < n; ++p) f -= w_[p] * x[p];
@@ -83,9 +75,9 @@ class PlasticTorsion : public Problem {
   }
   void gradient(const double *x, double *g) const override {
     for (int p = 0; p < n; ++p) g[p] = -w_[p];
-    for (const Cell &c : cells_) {
+    for (const GridCell &c : grid_.cells()) {
       double a, b;
-      slopes(c, x, a, b);
+      grid_.slopes(c, x, a, b);
       const std::array<double, 3> d{-(a + b), a, b};
       for (int r = 0; r < 3; ++r)
         if (c.vars[r] >= 0) g[c.vars[r]] += d[r] / h_;
@@ -94,15 +86,15 @@ class PlasticTorsion : public Problem {
   void constraints(const double *x, double *cv) const override {
     for (int c = 0; c < m; ++c) {
       double a, b;
-      slopes(cells_[c], x, a, b);
+      grid_.slopes(cell(c), x, a, b);
       cv[c] = h_ * (a * a + b * b);
     }
   }
   void jacobian(const double *x, double *vals) const override {
     double *v = vals;
-    for (const Cell &c : cells_) {
+    for (const GridCell &c : grid_.cells()) {
       double a, b;
-      slopes(c, x, a, b);
+      grid_.slopes(c, x, a, b);
       const std::array<double, 3> d{-2.0 * (a + b), 2.0 * a, 2.0 * b};
       for (int r = 0; r < 3; ++r)
         if (c.vars[r] >= 0) *v++ = d[r];
@@ -116,26 +108,14 @@ class PlasticTorsion : public Problem {
     for (int c = 0; c < m; ++c) {
       const double weight = sigma / (h_ * h_) + 2.0 * lambda[c] / h_;
       for (int e = 0; e < 6; ++e)
-        if (cells_[c].pos[e] >= 0) vals[cells_[c].pos[e]] += weight * kCell[e];
+        if (cell(c).pos[e] >= 0) vals[cell(c).pos[e]] += weight * kCell[e];
     }
   }
 
  private:
-  struct Cell {
-    std::array<int, 3> vars;  // unknowns of the corner, the right and the upper neighbour (-1 on the boundary)
-    std::array<int, 6> pos;   // Hessian positions of the pairs (0,0) (0,1) (0,2) (1,1) (1,2) (2,2)
-  };
-  int node(int i, int j) const { return i >= 1 && i <= k_ && j >= 1 && j <= k_ ? (i - 1) * k_ + (j - 1) : -1; }
-  void slopes(const Cell &c, const double *x, double &a, double &b) const {
-    const double u0 = c.vars[0] >= 0 ? x[c.vars[0]] : 0.0;
-    const double u1 = c.vars[1] >= 0 ? x[c.vars[1]] : 0.0;
-    const double u2 = c.vars[2] >= 0 ? x[c.vars[2]] : 0.0;
-    a = (u1 - u0) / h_;
-    b = (u2 - u0) / h_;
-  }
-  int k_;
+  const GridCell &cell(int c) const { return grid_.cells()[c]; }
   double h_;
-  std::vector<Cell> cells_;
+  GridCells grid_;
   std::vector<double> w_;
 };
 
