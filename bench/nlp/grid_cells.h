@@ -45,6 +45,15 @@ class GridCells {
     a = (u1 - u0) / h_;
     b = (u2 - u0) / h_;
   }
+  // Calls f(cell, a, b) for every cell in order, with its differences at x.
+  template <class F>
+  void forEachCell(const double *x, F f) const {
+    for (const GridCell &c : cells_) {
+      double a, b;
+      slopes(c, x, a, b);
+      f(c, a, b);
+    }
+  }
 
  private:
   int node(int i, int j) const { return i >= 1 && i <= k_ && j >= 1 && j <= k_ ? (i - 1) * k_ + (j - 1) : -1; }

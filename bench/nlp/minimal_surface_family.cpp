@@ -43,38 +43,30 @@ class MinimalSurface : public Problem {
 
   double objective(const double *x) const override {
     double f = 0.0;
-    for (const GridCell &c : grid_.cells()) {
-      double a, b;
-      grid_.slopes(c, x, a, b);
-      f += std::sqrt(1.0 + a * a + b * b);
-    }
+    grid_.forEachCell(x, [&](const GridCell &, double a, double b) { f += std::sqrt(1.0 + a * a + b * b); });
     for (int p = 0; p < n; ++p) f -= w_[p] * x[p];  // w is stored divided by h^2
     return f;
   }
   void gradient(const double *x, double *g) const override {
     for (int p = 0; p < n; ++p) g[p] = -w_[p];
-    for (const GridCell &c : grid_.cells()) {
-      double a, b;
-      grid_.slopes(c, x, a, b);
+    grid_.forEachCell(x, [&](const GridCell &c, double a, double b) {
       const double phi = std::sqrt(1.0 + a * a + b * b);
       const std::array<double, 3> d{-(a + b), a, b};
       for (int r = 0; r < 3; ++r)
         if (c.vars[r] >= 0) g[c.vars[r]] += d[r] / (h_ * phi);
-    }
+    });
   }
   void constraints(const double *, double *) const override {}
   void jacobian(const double *, double *) const override {}
   void hessian(const double *x, double sigma, const double *, double *vals) const override {
     std::fill(vals, vals + hessRows.size(), 0.0);
-    for (const GridCell &c : grid_.cells()) {
-      double a, b;
-      grid_.slopes(c, x, a, b);
+    grid_.forEachCell(x, [&](const GridCell &c, double a, double b) {
       const double phi2 = 1.0 + a * a + b * b, phi = std::sqrt(phi2);
       const double maa = (1.0 - a * a / phi2) / phi, mab = -a * b / phi2 / phi, mbb = (1.0 - b * b / phi2) / phi;
       const std::array<double, 6> hc{maa + 2.0 * mab + mbb, -(maa + mab), -(mab + mbb), maa, mab, mbb};
       for (int e = 0; e < 6; ++e)
         if (c.pos[e] >= 0) vals[c.pos[e]] += sigma * hc[e] / (h_ * h_);
-    }
+    });
   }
 
  private:

@@ -65,40 +65,29 @@ class PlasticTorsion : public Problem {
 
   double objective(const double *x) const override {
     double f = 0.0;
-    for (const GridCell &c : grid_.cells()) {
-      double a, b;
-      grid_.slopes(c, x, a, b);
-      f += 0.5 * (a * a + b * b);
-    }
+    grid_.forEachCell(x, [&](const GridCell &, double a, double b) { f += 0.5 * (a * a + b * b); });
     for (int p = 0; p < n; ++p) f -= w_[p] * x[p];
     return f;
   }
   void gradient(const double *x, double *g) const override {
     for (int p = 0; p < n; ++p) g[p] = -w_[p];
-    for (const GridCell &c : grid_.cells()) {
-      double a, b;
-      grid_.slopes(c, x, a, b);
+    grid_.forEachCell(x, [&](const GridCell &c, double a, double b) {
       const std::array<double, 3> d{-(a + b), a, b};
       for (int r = 0; r < 3; ++r)
         if (c.vars[r] >= 0) g[c.vars[r]] += d[r] / h_;
-    }
+    });
   }
   void constraints(const double *x, double *cv) const override {
-    for (int c = 0; c < m; ++c) {
-      double a, b;
-      grid_.slopes(cell(c), x, a, b);
-      cv[c] = h_ * (a * a + b * b);
-    }
+    double *out = cv;
+    grid_.forEachCell(x, [&](const GridCell &, double a, double b) { *out++ = h_ * (a * a + b * b); });
   }
   void jacobian(const double *x, double *vals) const override {
     double *v = vals;
-    for (const GridCell &c : grid_.cells()) {
-      double a, b;
-      grid_.slopes(c, x, a, b);
+    grid_.forEachCell(x, [&](const GridCell &c, double a, double b) {
       const std::array<double, 3> d{-2.0 * (a + b), 2.0 * a, 2.0 * b};
       for (int r = 0; r < 3; ++r)
         if (c.vars[r] >= 0) *v++ = d[r];
-    }
+    });
   }
   void hessian(const double *, double sigma, const double *lambda, double *vals) const override {
     // Both the energy and the constraint of a cell are quadratic in the
