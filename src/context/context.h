@@ -31,6 +31,7 @@ struct LinsysData;
 struct LbfgsMemory;
 struct ActiveSetState;
 struct AtaPlanCache;
+struct CUTSknapsackWork;
 
 // Why a context was cloned from another one (cloneKind); most kinds set a
 // flag of their own in the clone (see newCloneContext).
@@ -576,6 +577,9 @@ struct ZV_context {
   double *gomoryRhs;
   double *liftProjectRows;
   double *liftProjectRhs;
+  // The tree knapsack separator's work area (cuts/knapsack_work.h): made
+  // and freed by the classic branch and bound, released with the context.
+  CUTSknapsackWork *knapsackWork;
   double msMaxTime;
   double maMaxTime;
   double tunerMaxTime;

@@ -1,9 +1,12 @@
-// Sums of sub-solve counters and their write-back into a context.
+// The counters of a solved sub-context, their sums and their write-back into
+// a context.
 #include "minlp/driver/nlp_statistics.h"
 
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "context/context.h"
 #include "eval/eval_protocol.h"
@@ -15,6 +18,23 @@ namespace {
 // Timer slot of the solve seconds of a report.
 constexpr int kSolveTimeSlot = 24;
 
+// The resolved algorithm of an active-set solve.
+constexpr std::int32_t kActiveSetAlgorithm = 3;
+
+// A getter's result; a failure names the getter and its code.
+template <typename Value, typename Getter>
+Value checked(Getter getter, ZV_context *zc, const char *name) {
+  Value value{};
+  const int code = getter(zc, &value);
+  if (code != 0) {
+    throw std::runtime_error(std::string("Error in ZorvanNlpStatistics; function: '") + name +
+                             "'; zorvan_return_code: '" + std::to_string(code) + "'.");
+  }
+  return value;
+}
+
+double timer_slot(const ZV_context *zc, int slot) { return zc->timers != nullptr ? zc->timers->wallTotal[slot] : 0.0; }
+
 // A count as the context's 32-bit counters hold it; a total beyond their
 // range stays at the largest value rather than wrapping to a negative one.
 std::int32_t to_counter(std::int64_t count) {
@@ -24,6 +44,27 @@ std::int32_t to_counter(std::int64_t count) {
 }
 
 }  // namespace
+
+ZorvanNlpStatistics::ZorvanNlpStatistics(ZV_context *solved) {
+  solve_time = timer_slot(solved, kSolveTimeSlot);
+  if (!(solve_time > 0.0)) solve_time = checked<double>(ZV_get_solve_time_real, solved, "ZV_get_solve_time_real");
+  if (solved->pre_isLinear == 1 && solved->resolvedAlgorithm == kActiveSetAlgorithm) {
+    lp_iterations = solved->nLPIters;
+    lp_solves = 1;
+  } else {
+    int iterations = 0;
+    (void)ZV_get_number_iters(solved, &iterations);
+    nlp_iterations = iterations;
+    nlp_solves = 1;
+  }
+  fc_evaluations = checked<int>(ZV_get_number_FC_evals, solved, "ZV_get_number_FC_evals");
+  fc_time = timer_slot(solved, TIMER_SLOT_FUNC_CALLBACKS);
+  ga_evaluations = checked<int>(ZV_get_number_GA_evals, solved, "ZV_get_number_GA_evals");
+  ga_time = timer_slot(solved, TIMER_SLOT_GRAD_CALLBACKS);
+  h_evaluations = checked<int>(ZV_get_number_H_evals, solved, "ZV_get_number_H_evals");
+  h_time = timer_slot(solved, TIMER_SLOT_HESS_CALLBACKS);
+  hv_evaluations = checked<int>(ZV_get_number_HV_evals, solved, "ZV_get_number_HV_evals");
+}
 
 void ZorvanNlpStatistics::add(const ZorvanNlpStatistics &other) {
   using S = ZorvanNlpStatistics;

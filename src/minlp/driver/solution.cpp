@@ -12,7 +12,6 @@
 #include "minlp/driver/objective_goal.h"
 #include "minlp/driver/total_order.h"
 #include "minlp/driver/variable_type.h"
-#include "minlp/nodes/node_helpers.h"
 #include "solve/feasibility.h"
 
 namespace zorvan {
@@ -36,7 +35,7 @@ bool is_integral(const ZV_context *zc, const std::vector<double> &x) {
   for (std::int32_t j = 0; j < zc->app_n; ++j) {
     if (zc->app_xType == nullptr || !is_integer_type(zc->app_xType[j])) continue;
     const double value = x[static_cast<std::size_t>(j)];
-    if (!(std::fabs(value - round_to_nearest(value)) <= tolerance)) return false;
+    if (!(distance_to_integer(value) <= tolerance)) return false;
   }
   return true;
 }

@@ -86,6 +86,11 @@ void add_typed_variables(ZV_context *zc, const std::vector<int> &types, double l
   zc->feasErrorScale = 1.0;
 }
 
+int solve_quietly(ZV_context *zc) {
+  EXPECT_EQ(ZV_set_int_param_by_name(zc, "outlev", 0), 0);
+  return ZV_solve(zc);
+}
+
 void add_three_variables(ZV_context *zc) {
   add_typed_variables(zc, {ZVL_VARTYPE_INTEGER, ZVL_VARTYPE_BINARY, ZVL_VARTYPE_CONTINUOUS}, -20.0, 20.0);
 }

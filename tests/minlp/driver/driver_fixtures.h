@@ -81,6 +81,9 @@ bnblib::MachineParameters parameters(std::int64_t threads = 1, std::int64_t batc
 // context the feasibility scale of a solve (1).
 void add_typed_variables(ZV_context *zc, const std::vector<int> &types, double lower, double upper);
 
+// ZV_solve with no output.
+int solve_quietly(ZV_context *zc);
+
 // Integer, binary and continuous variables in [-20, 20].
 void add_three_variables(ZV_context *zc);
 

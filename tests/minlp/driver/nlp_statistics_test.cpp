@@ -7,7 +7,14 @@
 #include <initializer_list>
 #include <limits>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "context/context.h"
+#include "minlp/driver/driver_fixtures.h"
+#include "minlp/expect_error.h"
+#include "support/model_builders.h"
 #include "support/test_support.h"
 
 namespace {
@@ -71,6 +78,63 @@ TEST(NlpStatistics, LargeTotalsSaturate) {
   EXPECT_EQ(zc->nLPIters, std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(zc->nFCEvals, 1 << 30);
   EXPECT_EQ(zc->nTotalEvals, std::numeric_limits<std::int32_t>::max());
+}
+
+TEST(NlpStatisticsOfASolve, AnNlpSolve) {
+  zvtest::ContextFixture zc;
+  zvtest::buildHs071(zc.get());
+  ASSERT_EQ(drivertest::solve_quietly(zc.get()), 0);
+  const zorvan::ZorvanNlpStatistics s(zc.get());
+  EXPECT_EQ(s.nlp_solves, 1);
+  EXPECT_EQ(s.nlp_iterations, zc->nIters);
+  EXPECT_EQ(s.lp_solves, 0);
+  EXPECT_EQ(s.fc_evaluations, zc->nFCEvals);
+  EXPECT_GT(s.fc_evaluations, 0);
+  EXPECT_EQ(s.ga_evaluations, zc->nGAEvals);
+  EXPECT_EQ(s.h_evaluations, zc->nHEvals);
+  EXPECT_EQ(s.hv_evaluations, zc->nHVEvals);
+  double seconds = 0.0;
+  ASSERT_EQ(ZV_get_solve_time_real(zc.get(), &seconds), 0);
+  EXPECT_EQ(s.solve_time, seconds);
+  EXPECT_EQ(s.fc_time, zc->timers->wallTotal[2]);
+}
+
+// An LP solved by the active-set method (simplex) counts as an LP solve
+// with its simplex iterations; the same LP by the barrier counts as an NLP
+// solve.
+TEST(NlpStatisticsOfASolve, AnActiveSetLp) {
+  for (const int lp_algorithm : {1, 2, 0}) {
+    SCOPED_TRACE(lp_algorithm);
+    zvtest::ContextFixture zc;
+    zvtest::buildSmallLp(zc.get());
+    ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "lp_algorithm", lp_algorithm), 0);
+    ASSERT_EQ(drivertest::solve_quietly(zc.get()), 0);
+    const zorvan::ZorvanNlpStatistics s(zc.get());
+    const bool simplex = lp_algorithm != 0;
+    EXPECT_EQ(s.lp_solves, simplex ? 1 : 0);
+    EXPECT_EQ(s.nlp_solves, simplex ? 0 : 1);
+    if (simplex) {
+      EXPECT_EQ(zc->nLPSolves, 1);
+      EXPECT_GT(zc->nLPIters, 0);
+      EXPECT_EQ(s.lp_iterations, zc->nLPIters);
+      EXPECT_EQ(s.nlp_iterations, 0);
+    }
+  }
+}
+
+TEST(NlpStatisticsOfASolve, AFailingGetterNamesItselfAndItsCode) {
+  zvtest::ContextFixture zc;
+  zvtest::buildSmallLp(zc.get());
+  ASSERT_EQ(drivertest::solve_quietly(zc.get()), 0);
+  zc->timers->wallTotal[24] = 1.0f;  // the solve seconds need no getter
+  const std::uint32_t magic = zc->magic;
+  zc->magic = 0;  // every getter refuses the context
+  testing::internal::CaptureStderr();
+  minlptest::expect_error<std::runtime_error>(
+      [&] { zorvan::ZorvanNlpStatistics(zc.get()); },
+      "Error in ZorvanNlpStatistics; function: 'ZV_get_number_FC_evals'; zorvan_return_code: '-516'.");
+  zc->magic = magic;
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("bad magic number"), std::string::npos);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 TEST(SolutionFromSolvedContext, ReadsEveryValueBack) {
   zvtest::ContextFixture zc;
   const zvtest::KnownModel known = zvtest::buildSmallQp(zc.get());
-  ASSERT_EQ(ZV_solve(zc.get()), 0);
+  ASSERT_EQ(drivertest::solve_quietly(zc.get()), 0);
   const Solution s(zc.get(), zc.get(), "LEAF", -100);
   zvtest::expectValuesNear(s.x, known.x, 1e-6);
   EXPECT_NEAR(s.objective, known.f, 1e-6);
@@ -51,7 +51,7 @@ TEST(SolutionFromSolvedContext, WithoutConstraintsHasEmptyConstraintVectors) {
   drivertest::add_typed_variables(zc.get(), {0}, -5.0, 5.0);
   ASSERT_EQ(ZV_add_obj_quadratic_term(zc.get(), 0, 0, 1.0), 0);
   ASSERT_EQ(ZV_add_obj_linear_term(zc.get(), 0, -2.0), 0);
-  ASSERT_EQ(ZV_solve(zc.get()), 0);
+  ASSERT_EQ(drivertest::solve_quietly(zc.get()), 0);
   const Solution s(zc.get(), zc.get(), "LEAF", 0);
   EXPECT_NEAR(s.x.at(0), 1.0, 1e-6);
   EXPECT_TRUE(s.constraint_values.empty());
@@ -61,7 +61,7 @@ TEST(SolutionFromSolvedContext, WithoutConstraintsHasEmptyConstraintVectors) {
 TEST(SolutionFromSolvedContext, AFailingGetterNamesItselfAndTheOrigin) {
   zvtest::ContextFixture zc;
   zvtest::buildSmallLp(zc.get());
-  ASSERT_EQ(ZV_solve(zc.get()), 0);
+  ASSERT_EQ(drivertest::solve_quietly(zc.get()), 0);
   zc->stickyError = 1;
   expect_error<std::runtime_error>([&] { Solution(zc.get(), zc.get(), "RINS", 0); },
                                    "Failed to construct solution (ZV_get_obj_value) (RINS)");
