@@ -10,6 +10,7 @@
 #include "interior/state/barrier_state.h"
 #include "output/message.h"
 #include "solve/multi_alg.h"
+#include "tuner/tuner_run.h"
 #include "zorvan.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::atomic<AlgorithmRoutine> algorithms[ALGORITHM_SLOT_COUNT];
 const AlgorithmRoutine builtinAlgorithms[ALGORITHM_SLOT_COUNT] = {barrierSolveRun, activeSetRun, augLagrSolveMode,
                                                                          lbfgsbSolveRun};
 std::atomic<RunnerRoutine> runners[RUNNER_SLOT_COUNT];
-const RunnerRoutine builtinRunners[RUNNER_SLOT_COUNT] = {nullptr, nullptr, multiAlgSolveRun, nullptr};
+const RunnerRoutine builtinRunners[RUNNER_SLOT_COUNT] = {nullptr, tunerSolveRun, multiAlgSolveRun, nullptr};
 
 const char *const algorithmNames[ALGORITHM_SLOT_COUNT] = {
     "interior-point algorithm", "active-set algorithm", "augmented Lagrangian algorithm",

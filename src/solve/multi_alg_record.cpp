@@ -8,11 +8,6 @@
 
 namespace {
 
-// Codes that count as feasible whatever the measured error.
-constexpr int kFeasibleLow = -199;
-constexpr int kUnbounded = -300;
-constexpr int kFeasibleLimitHigh = -400;
-constexpr int kFeasibleLimitLow = -409;
 constexpr int kDebugExecution = 2;
 
 void copyInto(std::vector<double> &to, const double *from) {
@@ -21,13 +16,8 @@ void copyInto(std::vector<double> &to, const double *from) {
 
 }  // namespace
 
-MultiAlgSizes multiAlgSizes(const ZV_context *zc) {
-  const int32_t n = zc->app_n;
-  return {n, int64_t{n} + zc->app_m, zc->leastSquares != 0 ? zc->rsd_n : zc->app_m};
-}
-
 void multiAlgInitRecord(const ZV_context *parent, MultiAlgRecord *rec) {
-  const MultiAlgSizes s = multiAlgSizes(parent);
+  const SubSolveSizes s = subSolveSizes(parent);
   *rec = MultiAlgRecord{};
   rec->bestObjective = parent->objGoal == 1 ? -parent->options.objrange : parent->options.objrange;
   rec->bestX.assign(static_cast<size_t>(s.n), 0.0);
@@ -37,10 +27,7 @@ void multiAlgInitRecord(const ZV_context *parent, MultiAlgRecord *rec) {
 }
 
 bool multiAlgFeasible(int rc, double absFeasError, double feasTol) {
-  if (rc >= kFeasibleLow && rc <= 0) return true;
-  if (rc == kUnbounded) return true;
-  if (rc >= kFeasibleLimitLow && rc <= kFeasibleLimitHigh) return true;
-  return absFeasError <= feasTol;
+  return feasibleSubSolveCode(rc) || absFeasError <= feasTol;
 }
 
 bool multiAlgReplaces(const MultiAlgRecord &rec, int rc, bool feasible, double objective, double absFeasError,
@@ -66,7 +53,7 @@ void multiAlgRecordResult(ZV_context *parent, const MultiAlgResult &r, MultiAlgR
     rec->bestAbsFeasError = r.absFeasError;
     rec->bestFeasErrorScale = r.feasErrorScale;
     rec->bestAbsOptError = r.absOptError;
-    rec->bestOptErrorScale = r.relOptError > 0.0 ? r.absOptError / r.relOptError : 1.0;
+    rec->bestOptErrorScale = optErrorScaleOf(r.absOptError, r.relOptError);
     rec->bestReturnCode = r.rc;
   }
   if (parent->options.debug == kDebugExecution) {

@@ -122,7 +122,7 @@ TEST(MultiAlgRule, RecordingKeepsTheBestResultAndRaisesTheFlags) {
     const std::vector<double> c(2, 30.0 + static_cast<double>(k));
     const std::vector<double> grad(4, 0.5);
     const MultiAlgResult r{s.rc, s.objective, x.data(), lambda.data(), c.data(), grad.data(), s.absFeasError,
-                           12.0, 1e-3, 1e-4, 1e-6, 0.0};
+                           12.0, 1e-3, 1e-4, 1e-6, 0.0, 0.0, 0.0};
     capture.clear();
     multiAlgRecordResult(zc.get(), r, &rec);
     EXPECT_EQ(rec.finished, static_cast<int>(k + 1));

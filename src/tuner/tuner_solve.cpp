@@ -1,0 +1,75 @@
+// The tuner run: the option sets and the run's record, a pre-check of the
+// stop rules (a time limit already reached ends the run at once), one
+// parallel region over the combinations (dynamic schedule, chunk 1) and the
+// final stop decision. Ends with the best solve installed, -525 when the
+// combination count overflows, -600 when a clone cannot be made, or the
+// fatal code a worker recorded, raised again after the region.
+#include <omp.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "context/fatal_error.h"
+#include "context/scoped_value.h"
+#include "options/tuner_file.h"
+#include "output/message.h"
+#include "tuner/tuner_option_sets.h"
+#include "tuner/tuner_reports.h"
+#include "tuner/tuner_run.h"
+
+namespace {
+
+// The body of the parallel region: heads by thread 0, a clone per thread,
+// then the combinations one at a time to whichever thread is free.
+void tunerParallelBody(ZV_context *parent, TunerRun *run) {
+  if (omp_get_thread_num() == 0) {
+    try {
+      tunerPrintHeads(parent, *run->best, omp_get_num_threads());
+    } catch (...) {
+      tunerFail(run, kTunerNoClone);
+    }
+  }
+#pragma omp barrier
+  TunerWorker w;
+  if (!tunerMakeWorker(parent, &w)) tunerFail(run, kTunerNoClone);
+  const int64_t count = run->best->combinationCount;
+#pragma omp for schedule(dynamic, 1)
+  for (int64_t c = 0; c < count; ++c) tunerOnePass(parent, c, run, &w);
+  tunerReleaseWorker(&w);
+}
+
+void runParallel(ZV_context *parent, TunerRun *run) {
+  const int threads = std::max(parent->threadsInUse, 1);
+#pragma omp parallel num_threads(threads)
+  tunerParallelBody(parent, run);
+}
+
+}  // namespace
+
+int tunerSolveRun(ZV_context *parent, const SolveCallArgs &) {
+  std::unique_ptr<TunerBestSolve> best;
+  const bool built = tunerBuildOptionSets(parent, &best) == 0;
+  if (built) {
+    const ScopedValue<TunerBestSolve *> running(parent->tunerBestSolve, best.get());
+    parent->runStopRequested = 0;
+    setTunerFeasibleFound(parent->tunerOptionSets, 0);
+    if (tunerFinish(parent, best.get()) == 0) {
+      TunerRun run;
+      run.best = best.get();
+      runParallel(parent, &run);
+      best->state = kTunerWorkersDone;
+      const int failure = run.failure.load();
+      if (failure == kTunerNoClone) {
+        parent->returnCode = kTunerNoClone;
+      } else if (failure != 0) {
+        parent->solveState = SOLVE_STATE_DONE;
+        throw ZvFatalError{failure};
+      } else {
+        tunerFinish(parent, best.get());
+      }
+    }
+  }
+  best.reset();
+  parent->solveState = SOLVE_STATE_DONE;
+  return parent->returnCode;
+}
