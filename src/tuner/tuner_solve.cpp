@@ -32,6 +32,9 @@ void tunerParallelBody(ZV_context *parent, TunerRun *run) {
 #pragma omp barrier
   TunerWorker w;
   if (!tunerMakeWorker(parent, &w)) tunerFail(run, kTunerNoClone);
+  // Every clone exists (or the run has failed) before a combination starts,
+  // so a run that ends with -600 solves nothing.
+#pragma omp barrier
   const int64_t count = run->best->combinationCount;
 #pragma omp for schedule(dynamic, 1)
   for (int64_t c = 0; c < count; ++c) tunerOnePass(parent, c, run, &w);

@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "linalg/timers.h"
 #include "options/tuner_file.h"
+#include "tuner/tuner_time_limit.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"
 #include "tuner/tuner_best_solve.h"
@@ -219,6 +221,29 @@ TEST_F(TunerRecord, IntegerStatisticsCountFeasibleRuns) {
   EXPECT_EQ(best->status, 0);
   EXPECT_EQ(best->nodeCount, 9);
   EXPECT_EQ(best->relGap, 0.25);
+}
+
+// The limit the clones' evaluations see: none outside a run, else -411 or,
+// once a solve was feasible, -401, with the parent's stop flag raised.
+TEST_F(TunerRecord, TimeLimitOfTheSubSolves) {
+  timerStart(parent->timers, 37);
+  parent->options.tuner_maxtime_real = 0.0;
+  EXPECT_EQ(tunerCheckTimeLimit(parent.get()), 0);
+  EXPECT_EQ(parent->runStopRequested, 0);
+  parent->tunerBestSolve = best.get();
+  EXPECT_EQ(tunerCheckTimeLimit(parent.get()), -411);
+  EXPECT_EQ(parent->runStopRequested, 1);
+  setTunerFeasibleFound(parent->tunerOptionSets, 1);
+  EXPECT_EQ(tunerCheckTimeLimit(parent.get()), -401);
+  parent->runStopRequested = 0;
+  parent->options.tuner_maxtime_real = 1e8;
+  parent->options.maxtime = 0.0;
+  EXPECT_EQ(tunerCheckTimeLimit(parent.get()), -401);
+  parent->options.maxtime = 1e8;
+  parent->runStopRequested = 0;
+  EXPECT_EQ(tunerCheckTimeLimit(parent.get()), 0);
+  EXPECT_EQ(parent->runStopRequested, 0);
+  parent->tunerBestSolve = nullptr;
 }
 
 }  // namespace

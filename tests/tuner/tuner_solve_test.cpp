@@ -21,7 +21,6 @@
 #include "support/model_builders.h"
 #include "support/scratch_dir.h"
 #include "support/test_support.h"
-#include "testing/alloc_failure.h"
 #include "tuner/tuner_run.h"
 #include "zorvan.h"
 
@@ -388,10 +387,8 @@ TEST_F(Tuner, TimeLimitBeforeTheFirstSolveKeepsTheStartPoint) {
 long allowance = -1;
 
 int armedTuner(ZV_context *zc, const SolveCallArgs &args) {
-  armAllocationFailure(allowance);
-  const int rc = tunerSolveRun(zc, args);
-  disarmAllocationFailure();
-  return rc;
+  const zvtest::ForcedAllocationFailure failing(allowance);
+  return tunerSolveRun(zc, args);
 }
 
 class TunerNoClone : public Tuner, public ::testing::WithParamInterface<int> {};
