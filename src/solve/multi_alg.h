@@ -27,15 +27,7 @@ struct MultiAlgRecord {
   int finished = 0;
   int optimalFound = 0;
   int feasibleFound = 0;
-  double bestObjective = 0.0;
-  std::vector<double> bestX;
-  std::vector<double> bestLambda;
-  std::vector<double> bestC;
-  std::vector<double> bestGrad;
-  double bestAbsFeasError = DBL_MAX;
-  double bestFeasErrorScale = 1.0;
-  double bestAbsOptError = DBL_MAX;
-  double bestOptErrorScale = 1.0;
+  KeptResult best;
   int bestReturnCode = -200;
   SubSolveTotals totals;
 };
@@ -86,11 +78,8 @@ int multiAlgPuts(const char *text, void *output);
 // The state every slot of a run shares.
 struct MultiAlgRun {
   MultiAlgRecord record;
-  std::atomic<int> stop{0};
+  SubSolveRunFlags flags;
   std::atomic<int> slotLogs{0};
-  // First failure of a worker: a clone that could not be made (-600) or a
-  // fatal code thrown inside a worker; 0 when none.
-  std::atomic<int> failure{0};
 };
 
 // A thread's clone of the parent with its output record and scratch arrays.

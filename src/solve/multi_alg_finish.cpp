@@ -20,9 +20,7 @@ void copyResult(ZV_context *parent, const MultiAlgRecord &rec) {
     keepStartPoint(parent);
     return;
   }
-  installKeptPoint(parent, KeptPoint{rec.bestObjective, &rec.bestX, &rec.bestLambda, &rec.bestC, &rec.bestGrad,
-                                     rec.bestAbsFeasError, rec.bestFeasErrorScale, rec.bestAbsOptError,
-                                     rec.bestOptErrorScale});
+  installKeptPoint(parent, rec.best);
   installTotals(parent, rec.totals);
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool stopped(const MultiAlgRun *run) { return run->stop.load(std::memory_order_acquire) != 0; }
+bool stopped(const MultiAlgRun *run) { return run->flags.stopped(); }
 
 void openSlotLog(ZV_context *parent, int slot, MultiAlgRun *run, MultiAlgWorker *w) {
   MultiAlgOutput &out = w->output;
@@ -51,7 +51,7 @@ void printRow(ZV_context *parent, int slot, const MultiAlgResult &r) {
 
 void stopRun(ZV_context *parent, MultiAlgRun *run) {
   requestRunStop(parent);
-  run->stop.store(1, std::memory_order_release);
+  run->flags.setStop();
 }
 
 void runSlot(ZV_context *parent, int slot, MultiAlgRun *run, MultiAlgWorker *w) {
@@ -90,9 +90,8 @@ void closeSlotLog(MultiAlgWorker *w) {
 }  // namespace
 
 void multiAlgFail(ZV_context *parent, MultiAlgRun *run, int code) {
-  int none = 0;
-  run->failure.compare_exchange_strong(none, code);
-  stopRun(parent, run);
+  run->flags.fail(code);
+  requestRunStop(parent);
 }
 
 int multiAlgPuts(const char *text, void *output) {

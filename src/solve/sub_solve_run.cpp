@@ -17,8 +17,14 @@ constexpr int kFeasibleLimitLow = -409;
 constexpr int kSolveTimeSlot = 0;
 constexpr int kEvalTimeSlot = 5;
 
-void copyOut(const std::vector<double> *from, double *to) {
-  if (from != nullptr && to != nullptr) std::copy(from->begin(), from->end(), to);
+constexpr int kGoalMaximise = 1;
+
+void copyOut(const std::vector<double> &from, double *to) {
+  if (to != nullptr) std::copy(from.begin(), from.end(), to);
+}
+
+void copyInto(std::vector<double> &to, const double *from) {
+  if (from != nullptr) std::copy(from, from + to.size(), to.begin());
 }
 
 }  // namespace
@@ -113,7 +119,29 @@ double optErrorScaleOf(double absOptError, double relOptError) {
   return relOptError > 0.0 ? absOptError / relOptError : 1.0;
 }
 
-void installKeptPoint(ZV_context *parent, const KeptPoint &kept) {
+void initKeptResult(const ZV_context *parent, KeptResult *kept) {
+  const SubSolveSizes s = subSolveSizes(parent);
+  *kept = KeptResult{};
+  kept->objective = parent->objGoal == kGoalMaximise ? -parent->options.objrange : parent->options.objrange;
+  kept->x.assign(static_cast<size_t>(s.n), 0.0);
+  kept->lambda.assign(static_cast<size_t>(s.nLambda), 0.0);
+  kept->c.assign(static_cast<size_t>(s.nC), 0.0);
+  kept->grad.assign(static_cast<size_t>(s.n), 0.0);
+}
+
+void keepResult(const SubSolveResult &r, KeptResult *kept) {
+  kept->objective = r.objective;
+  copyInto(kept->x, r.x);
+  copyInto(kept->lambda, r.lambda);
+  copyInto(kept->c, r.c);
+  copyInto(kept->grad, r.grad);
+  kept->absFeasError = r.absFeasError;
+  kept->feasErrorScale = r.feasErrorScale;
+  kept->absOptError = r.absOptError;
+  kept->optErrorScale = optErrorScaleOf(r.absOptError, r.relOptError);
+}
+
+void installKeptPoint(ZV_context *parent, const KeptResult &kept) {
   parent->app_f = kept.objective;
   copyOut(kept.x, parent->app_x);
   copyOut(kept.lambda, parent->app_l);

@@ -5,6 +5,8 @@
 // of the kept result into the parent.
 #pragma once
 
+#include <atomic>
+#include <cfloat>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +24,23 @@ SubSolveSizes subSolveSizes(const ZV_context *zc);
 // Codes that count as feasible whatever the measured error: [-199, 0], -300
 // and [-409, -400].
 bool feasibleSubSolveCode(int rc);
+
+// The loop stop flag of a run and the first failure of its workers, shared
+// by the threads of its parallel region.
+struct SubSolveRunFlags {
+  std::atomic<int> stop{0};
+  // A clone that could not be made (-600) or a fatal code thrown inside a
+  // worker; 0 when none.
+  std::atomic<int> failure{0};
+  bool stopped() const { return stop.load(std::memory_order_acquire) != 0; }
+  void setStop() { stop.store(1, std::memory_order_release); }
+  // Keeps the first failure and stops the loop.
+  void fail(int code) {
+    int none = 0;
+    failure.compare_exchange_strong(none, code);
+    setStop();
+  }
+};
 
 // The counts of the finished sub-solves, summed.
 struct SubSolveTotals {
@@ -73,15 +92,25 @@ SubSolveResult readCloneResult(ZV_context *clone, int rc, double objective, SubS
 // relative error is not positive.
 double optErrorScaleOf(double absOptError, double relOptError);
 
-// The kept point into the parent: objective, x, multipliers, values (or
+// The point and errors of the result a run keeps.
+struct KeptResult {
+  double objective = 0.0;
+  std::vector<double> x, lambda, c, grad;
+  double absFeasError = DBL_MAX;
+  double feasErrorScale = 1.0;
+  double absOptError = DBL_MAX;
+  double optErrorScale = 1.0;
+};
+// Start values: objective +-objrange by the parent's goal, zero vectors of
+// the run's lengths, errors DBL_MAX.
+void initKeptResult(const ZV_context *parent, KeptResult *kept);
+// The result's objective, point, values, gradient, errors and optimality
+// scale become the kept ones.
+void keepResult(const SubSolveResult &r, KeptResult *kept);
+// The kept result into the parent: objective, x, multipliers, values (or
 // residuals), gradient, errors and scales (the feasibility scale only when
 // the parent has none yet).
-struct KeptPoint {
-  double objective;
-  const std::vector<double> *x, *lambda, *c, *grad;
-  double absFeasError, feasErrorScale, absOptError, optErrorScale;
-};
-void installKeptPoint(ZV_context *parent, const KeptPoint &kept);
+void installKeptPoint(ZV_context *parent, const KeptResult &kept);
 // The summed counts into the parent's counters and evaluation time.
 void installTotals(ZV_context *parent, const SubSolveTotals &totals);
 // No sub-solve has run: the parent keeps its evaluated start point, its

@@ -29,12 +29,7 @@ struct TunerBestSolve {
   int64_t solvesRun = 0;
   int32_t optimalFound = 0;
   int32_t feasibleFound = 0;
-  double objective = 0.0;
-  std::vector<double> x, lambda, c, grad;
-  double absFeasError = DBL_MAX;
-  double feasErrorScale = 1.0;
-  double absOptError = DBL_MAX;
-  double optErrorScale = 1.0;
+  KeptResult kept;
   double cpuTime = 0.0;
   double realTime = 0.0;
   int32_t status = -200;

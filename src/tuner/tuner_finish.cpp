@@ -23,8 +23,7 @@ void installBest(ZV_context *parent, const TunerBestSolve &best) {
   if (best.completedSolves == 0) {
     keepStartPoint(parent);
   } else {
-    installKeptPoint(parent, KeptPoint{best.objective, &best.x, &best.lambda, &best.c, &best.grad, best.absFeasError,
-                                       best.feasErrorScale, best.absOptError, best.optErrorScale});
+    installKeptPoint(parent, best.kept);
   }
   if (best.solvesRun > 0) installTotals(parent, best.totals);
   if (!tunerIntegerModel(parent) || best.completedSolves == 0) return;

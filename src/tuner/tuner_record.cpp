@@ -2,7 +2,6 @@
 // its code or, for a continuous model, by its error within the clone's
 // tolerance; optimal by code 0, or feasible under MISQP), replaces the best
 // solve when it ranks higher, and adds to the statistics of its values.
-#include <algorithm>
 
 #include "options/options_copy.h"
 #include "options/tuner_file.h"
@@ -16,21 +15,9 @@ namespace {
 constexpr int kDebugExecution = 2;
 constexpr int kGoalMaximise = 1;
 
-void copyInto(std::vector<double> &to, const double *from) {
-  if (from != nullptr) std::copy(from, from + to.size(), to.begin());
-}
-
 void keepAsBest(ZV_context *parent, ZV_context *clone, const SubSolveResult &r, int64_t solveNumber,
                 TunerBestSolve *best) {
-  best->objective = r.objective;
-  copyInto(best->x, r.x);
-  copyInto(best->lambda, r.lambda);
-  copyInto(best->c, r.c);
-  copyInto(best->grad, r.grad);
-  best->absFeasError = r.absFeasError;
-  best->feasErrorScale = r.feasErrorScale;
-  best->absOptError = r.absOptError;
-  best->optErrorScale = optErrorScaleOf(r.absOptError, r.relOptError);
+  keepResult(r, &best->kept);
   best->cpuTime = r.cpuSeconds;
   best->realTime = r.seconds;
   best->status = r.rc;
@@ -79,12 +66,7 @@ bool tunerIntegerModel(const ZV_context *zc) {
 }
 
 void tunerInitBestSolve(ZV_context *parent, TunerBestSolve *best) {
-  const SubSolveSizes s = subSolveSizes(parent);
-  best->objective = parent->objGoal == kGoalMaximise ? -parent->options.objrange : parent->options.objrange;
-  best->x.assign(static_cast<size_t>(s.n), 0.0);
-  best->lambda.assign(static_cast<size_t>(s.nLambda), 0.0);
-  best->c.assign(static_cast<size_t>(s.nC), 0.0);
-  best->grad.assign(static_cast<size_t>(s.n), 0.0);
+  initKeptResult(parent, &best->kept);
   copyOptionsBlock(parent, &best->options, &parent->options);
 }
 
@@ -92,12 +74,12 @@ bool tunerReplacesBest(const TunerBestSolve &best, const TunerCandidate &cand, b
   if (best.completedSolves <= 1) return true;
   const bool earlier = cand.solveNumber < best.solveNumber;
   if (best.feasibleFound == 0) {
-    return cand.feasible || cand.absFeasError < best.absFeasError ||
-           (cand.absFeasError == best.absFeasError && earlier);
+    return cand.feasible || cand.absFeasError < best.kept.absFeasError ||
+           (cand.absFeasError == best.kept.absFeasError && earlier);
   }
   if (best.optimalFound == 0) {
-    const bool better = maximise ? cand.objective > best.objective : cand.objective < best.objective;
-    return cand.optimal || (cand.feasible && (better || (cand.objective == best.objective && earlier)));
+    const bool better = maximise ? cand.objective > best.kept.objective : cand.objective < best.kept.objective;
+    return cand.optimal || (cand.feasible && (better || (cand.objective == best.kept.objective && earlier)));
   }
   return cand.optimal && (cand.realTime < best.realTime || (cand.realTime == best.realTime && earlier));
 }

@@ -3,8 +3,6 @@
 // time, with the best solve kept and installed in the parent.
 #pragma once
 
-#include <atomic>
-
 #include "context/context.h"
 #include "solve/algorithm_registry.h"
 #include "solve/sub_solve_run.h"
@@ -13,14 +11,11 @@
 // Code of a run whose clone cannot be made.
 constexpr int kTunerNoClone = -600;
 
-// The state the threads of a run share besides the best record.
+// The state the threads of a run share: the best record, the loop stop
+// flag (no further combination starts once it is set) and the first failure.
 struct TunerRun {
   TunerBestSolve *best = nullptr;
-  // The loop stop flag: no further combination starts once it is set.
-  std::atomic<int> stop{0};
-  // First failure of a worker: a clone that could not be made (-600) or a
-  // fatal code thrown inside a worker; 0 when none.
-  std::atomic<int> failure{0};
+  SubSolveRunFlags flags;
 };
 
 // A thread's clone of the parent with its sink and scratch arrays.

@@ -61,7 +61,7 @@ int tunerSolveRun(ZV_context *parent, const SolveCallArgs &) {
       run.best = best.get();
       runParallel(parent, &run);
       best->state = kTunerWorkersDone;
-      const int failure = run.failure.load();
+      const int failure = run.flags.failure.load();
       if (failure == kTunerNoClone) {
         parent->returnCode = kTunerNoClone;
       } else if (failure != 0) {

@@ -19,12 +19,12 @@ namespace {
 
 constexpr int kTerminateOptimal = 1, kTerminateFeasible = 2, kTerminateAny = 3;
 
-bool loopStopped(const TunerRun *run) { return run->stop.load(std::memory_order_acquire) != 0; }
+bool loopStopped(const TunerRun *run) { return run->flags.stopped(); }
 
 void stopRun(ZV_context *parent, TunerRun *run) {
   requestRunStop(parent);
   parent->solveState = SOLVE_STATE_DONE;
-  run->stop.store(1, std::memory_order_release);
+  run->flags.setStop();
 }
 
 // The stop decision after a solve, under "tunersol".
@@ -96,11 +96,7 @@ int tunerSubSolveOutput(const char *text, void *sink) {
   return 0;
 }
 
-void tunerFail(TunerRun *run, int code) {
-  int none = 0;
-  run->failure.compare_exchange_strong(none, code);
-  run->stop.store(1, std::memory_order_release);
-}
+void tunerFail(TunerRun *run, int code) { run->flags.fail(code); }
 
 bool tunerMakeWorker(ZV_context *parent, TunerWorker *w) {
   w->log = SubSolveLog{parent, nullptr};

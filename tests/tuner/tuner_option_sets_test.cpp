@@ -170,11 +170,11 @@ TEST(TunerOptionSets, StatisticsStartAtZeroAndTheRecordAtItsInitialValues) {
   }
   EXPECT_EQ(best->state, kTunerRunning);
   EXPECT_EQ(best->status, -200);
-  EXPECT_EQ(best->objective, -zc->options.objrange);
-  EXPECT_EQ(best->absFeasError, DBL_MAX);
-  EXPECT_EQ(best->x, std::vector<double>(4, 0.0));
-  EXPECT_EQ(best->lambda, std::vector<double>(6, 0.0));
-  EXPECT_EQ(best->c, std::vector<double>(2, 0.0));
+  EXPECT_EQ(best->kept.objective, -zc->options.objrange);
+  EXPECT_EQ(best->kept.absFeasError, DBL_MAX);
+  EXPECT_EQ(best->kept.x, std::vector<double>(4, 0.0));
+  EXPECT_EQ(best->kept.lambda, std::vector<double>(6, 0.0));
+  EXPECT_EQ(best->kept.c, std::vector<double>(2, 0.0));
 }
 
 // Numbering: entry 0 varies fastest. Under algorithms 3 and 4 bar_murule is

@@ -133,8 +133,8 @@ TEST(TunerBestRule, WhichSolveReplacesTheBest) {
     best.completedSolves = k.held == Held::Nothing ? 1 : 2;
     best.feasibleFound = k.held == Held::Feasible || k.held == Held::Optimal ? 1 : 0;
     best.optimalFound = k.held == Held::Optimal ? 1 : 0;
-    best.objective = 10.0;
-    best.absFeasError = 1.0;
+    best.kept.objective = 10.0;
+    best.kept.absFeasError = 1.0;
     best.realTime = 1.0;
     best.solveNumber = 5;
     const TunerCandidate cand{k.feasible, k.optimal, k.objective, k.absFeasError, k.realTime, k.solveNumber};
@@ -148,19 +148,19 @@ TEST_F(TunerRecord, NewBestCopiesTheSolve) {
   ASSERT_EQ(ZV_set_int_param(clone.get(), ZV_PARAM_LINSOLVER, 4), 0);
   record(5, 0, 17.0, 1e-9, 0.25);
   EXPECT_EQ(best->solveNumber, 6);
-  EXPECT_EQ(best->objective, 17.0);
-  EXPECT_EQ(best->x, x);
-  EXPECT_EQ(best->lambda, lambda);
-  EXPECT_EQ(best->c, c);
-  EXPECT_EQ(best->grad, grad);
-  EXPECT_DOUBLE_EQ(best->optErrorScale, 10.0);
+  EXPECT_EQ(best->kept.objective, 17.0);
+  EXPECT_EQ(best->kept.x, x);
+  EXPECT_EQ(best->kept.lambda, lambda);
+  EXPECT_EQ(best->kept.c, c);
+  EXPECT_EQ(best->kept.grad, grad);
+  EXPECT_DOUBLE_EQ(best->kept.optErrorScale, 10.0);
   EXPECT_EQ(best->realTime, 0.25);
   EXPECT_EQ(best->options.linsolver, 4);
   // A slower optimal solve is compared and ignored.
   x.assign(4, 3.0);
   record(6, 0, 16.0, 1e-9, 0.5);
   EXPECT_EQ(best->solveNumber, 6);
-  EXPECT_EQ(best->x, std::vector<double>(4, 2.0));
+  EXPECT_EQ(best->kept.x, std::vector<double>(4, 2.0));
   EXPECT_EQ(best->completedSolves, 2);
 }
 

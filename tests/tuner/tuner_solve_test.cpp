@@ -20,6 +20,7 @@
 #include "support/hs071_model.h"
 #include "support/model_builders.h"
 #include "support/scratch_dir.h"
+#include "support/solve_results.h"
 #include "support/test_support.h"
 #include "tuner/tuner_run.h"
 #include "zorvan.h"
@@ -114,16 +115,8 @@ class Tuner : public ::testing::Test {
     return text;
   }
   bool printed(const char *line) { return out().find(line) != std::string::npos; }
-  std::vector<double> solution() {
-    std::vector<double> x(4);
-    EXPECT_EQ(ZV_get_var_primal_values_all(zc.get(), x.data()), 0);
-    return x;
-  }
-  double objective() {
-    double f = 0.0;
-    EXPECT_EQ(ZV_get_obj_value(zc.get(), &f), 0);
-    return f;
-  }
+  std::vector<double> solution() { return zvtest::primalValues(zc.get()); }
+  double objective() { return zvtest::objectiveValue(zc.get()); }
   void expectHs071Optimum() {
     EXPECT_NEAR(objective(), kHs071Objective, 1e-6 * kHs071Objective);
     const std::vector<double> x = solution();
@@ -163,19 +156,6 @@ class Tuner : public ::testing::Test {
   std::string text;
 };
 
-struct Counts {
-  int iters = 0, fc = 0, ga = 0, h = 0;
-};
-
-Counts countsOf(ZV_context *zc) {
-  Counts c;
-  EXPECT_EQ(ZV_get_number_iters(zc, &c.iters), 0);
-  EXPECT_EQ(ZV_get_number_FC_evals(zc, &c.fc), 0);
-  EXPECT_EQ(ZV_get_number_GA_evals(zc, &c.ga), 0);
-  EXPECT_EQ(ZV_get_number_H_evals(zc, &c.h), 0);
-  return c;
-}
-
 // Every option at its default: 64 combinations, 40 of which change
 // something and are solved; the fastest optimal solve is returned. The
 // duplicates do not count as completed, yet the run ends as complete.
@@ -190,11 +170,8 @@ TEST_P(TunerDefaults, SolvesFortyOfSixtyFourCombinations) {
   ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_NUMTHREADS, GetParam()), 0);
   ASSERT_EQ(ZV_solve(zc.get()), 0) << out.text();
   EXPECT_NE(out.text().find(kAllCompleted), std::string::npos) << out.text();
-  double f = 0.0;
-  ASSERT_EQ(ZV_get_obj_value(zc.get(), &f), 0);
-  EXPECT_NEAR(f, hs071.f, 1e-6 * hs071.f);
-  std::vector<double> x(4);
-  ASSERT_EQ(ZV_get_var_primal_values_all(zc.get(), x.data()), 0);
+  EXPECT_NEAR(zvtest::objectiveValue(zc.get()), hs071.f, 1e-6 * hs071.f);
+  const std::vector<double> x = zvtest::primalValues(zc.get());
   for (int j = 0; j < 4; ++j) EXPECT_NEAR(x[j], hs071.x[j], 1e-5) << j;
   const TunerOptionSets *sets = zc->tunerOptionSets;
   ASSERT_EQ(sets->numOptions, 3);
@@ -223,9 +200,9 @@ TEST_F(Tuner, ActiveSetTunesTheLinearSolverAndSumsTheCounts) {
   expectHs071Optimum();
   EXPECT_EQ(runsOf("linsolver"), (std::vector<int>{1, 1, 1, 1}));
   EXPECT_EQ(runsOf("nlp_algorithm"), (std::vector<int>{4}));
-  const Counts tuned = countsOf(zc.get());
+  const zvtest::SolveCounts tuned = zvtest::solveCounts(zc.get());
 
-  Counts sum;
+  zvtest::SolveCounts sum;
   for (int linsolver : {2, 4, 5, 6}) {
     Host solo;
     zvtest::ContextFixture alone;
@@ -234,11 +211,7 @@ TEST_F(Tuner, ActiveSetTunesTheLinearSolverAndSumsTheCounts) {
     ASSERT_EQ(ZV_set_int_param(alone.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG), 0);
     ASSERT_EQ(ZV_set_int_param(alone.get(), ZV_PARAM_LINSOLVER, linsolver), 0);
     ASSERT_EQ(ZV_solve(alone.get()), 0);
-    const Counts c = countsOf(alone.get());
-    sum.iters += c.iters;
-    sum.fc += c.fc;
-    sum.ga += c.ga;
-    sum.h += c.h;
+    sum.add(zvtest::solveCounts(alone.get()));
   }
   EXPECT_EQ(tuned.iters, sum.iters);
   EXPECT_EQ(tuned.fc, sum.fc);
