@@ -21,7 +21,8 @@ constexpr char kHostPointTag[] = "INIT";
 constexpr Counter kFirstPassRound = -1;
 constexpr Counter kFirstSolve = 0;
 constexpr Counter kUnsetRound = -2;
-constexpr int kEventLineLength = 160;
+// Room for the widest fixed-format double (DBL_MAX has 309 digits).
+constexpr int kEventLineLength = 400;
 
 bool is_set(const char *path) { return path != nullptr && path[0] != '\0'; }
 

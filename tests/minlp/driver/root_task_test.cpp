@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,12 @@ TEST_F(RootTask, EventLineCarriesTheBestValueWithSixDecimals) {
     data.solutions.push_back(
         std::make_shared<zorvan::Solution>(zc, x, nullptr, nullptr, c, objective, 0.0, 0.0, 1.0, "INIT", 0));
   EXPECT_EQ(task.get_extra(data), "{\"SOLUTION_VALUE\": \"23.000000\", \"TYPE\": \"INITIAL\"}");
+  // The widest fixed-format value still gives the whole line.
+  data.solutions.assign(1, std::make_shared<zorvan::Solution>(zc, x, nullptr, nullptr, c, -DBL_MAX, 0.0, 0.0, 1.0,
+                                                              "INIT", 0));
+  const std::string widest = task.get_extra(data);
+  EXPECT_EQ(widest.rfind("{\"SOLUTION_VALUE\": \"-179769313486231570", 0), 0u) << widest;
+  EXPECT_EQ(widest.substr(widest.size() - 28), ".000000\", \"TYPE\": \"INITIAL\"}") << widest;
 }
 
 // A file that cannot be read leaves its point out, with a warning, and the
