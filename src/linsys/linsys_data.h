@@ -52,6 +52,9 @@ struct LinsysData {
   int64_t nsteps;
   int64_t maxfrt;
   int32_t ma57Expansions;
+  // MA57: the pivots of the last factorisation (INFO(25)); the columns of a
+  // rank-deficient matrix beyond them are left unpivoted.
+  int64_t ma57Pivots;
   void *hslKeep;
   void *ma97Fkeep;
   ma97_control_d ma97Control;

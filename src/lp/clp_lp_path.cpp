@@ -2,7 +2,8 @@
 // (0 optimal, 1 unbounded, 2 limit, 3 engine exception or other failure, 4
 // infeasible) with solution, duals, reduced costs and basis; out of memory
 // (also inside Clp) prints "Not enough memory (LP solver)." and raises
-// ZvFatalError{-503}.
+// ZvFatalError{-503}. The LP of a MILP node with a Gomory request keeps
+// Clp's factorisation and, when optimal, yields Gomory cuts (gomoryDone).
 #include "lp/clp_lp_path.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "activeset/active_set_state.h"
 #include "activeset/lp/working_set.h"
 #include "context/fatal_error.h"
+#include "cuts/gomory_cuts.h"
 #include "linalg/timers.h"
 #include "lp/clp_guard.h"
 #include "lp/clp_model.h"
@@ -35,6 +37,7 @@ constexpr double kLpDualTol = 1e-7;
 constexpr int kRelayLogLevel = 4;
 constexpr int kSilentLogLevel = -1;
 constexpr int kClpDualInfeasible = 2;
+constexpr int kKeepFactorisation = 1;  // start/finish option: keep the factorisation
 
 // The model Clp holds, printed through the context's message function.
 void printClpModel(ZV_context *zc, const ClpHandle *h) {
@@ -111,10 +114,19 @@ void loadByMode(ZV_context *zc, ClpHandle *h, const LpEngineArgs &a, int mode, c
   if (rc != 0) lpSolverOutOfMemory(zc, false);
 }
 
-int solveByMode(ZV_context *zc, ClpHandle *h, int mode) {
+// Gomory cuts are taken from the final tableau of a MILP node's LP: the
+// solve then keeps Clp's factorisation.
+bool gomoryTableauWanted(const ZV_context *zc) {
+  return zc->gomoryRequest != 0 && zc->isNodeSubproblem != 0 && zc->linearMipNode != 0 && zc->pre_isLinear != 0;
+}
+
+int solveByMode(ZV_context *zc, ClpHandle *h, int mode, bool keepTableau) {
   const bool primal = clpLpUsesPrimal(zc);
   if (mode != LP_LOAD_ALL) return primal ? clpcPrimal(h, 0) : clpcDual(h, 0);
-  int rc = primal ? clpcInitialPrimalSolve(h) : clpcInitialDualSolve(h);
+  // The initial solves keep no factorisation.
+  const bool simplex = keepTableau && zc->options.bar_maxcrossit >= 1;
+  int rc = simplex ? (primal ? clpcPrimal(h, 0) : clpcDual(h, 0))
+                   : (primal ? clpcInitialPrimalSolve(h) : clpcInitialDualSolve(h));
   if (rc == kClpNoMemory || rc == kClpException) return rc;
   if (zc->pre_isLinear != 0 && clpcStatus(h) == kClpDualInfeasible) {
     rc = clpcInitialPrimalSolve(h);
@@ -226,8 +238,10 @@ void solveLpClp(ZV_context *zc, const LpEngineArgs &a) {
   int mode = a.loadMode;
   if (clpcNumberColumns(h) != a.ncols || clpcNumberRows(h) != a.nrows) mode = LP_LOAD_ALL;
   loadByMode(zc, h, a, mode, starts);
+  const bool keepTableau = gomoryTableauWanted(zc);
+  if (keepTableau) clpcSetStartFinishOptions(h, kKeepFactorisation);
   if ((zc->options.outlev_internal & ZV_OUTLEV_INTERNAL_CLP_PROB) != 0) printClpModel(zc, h);
-  const int rc = solveByMode(zc, h, mode);
+  const int rc = solveByMode(zc, h, mode, keepTableau);
   if (relay) clpcClearMessageCallback(h);
   if (rc == kClpNoMemory) {
     if (zc->options.outlev > 0) logMessage(zc, "Not enough memory (LP solver).\n");
@@ -253,4 +267,9 @@ void solveLpClp(ZV_context *zc, const LpEngineArgs &a) {
   std::copy(pi, pi + a.nrows, a.duals);
   for (int32_t j = 0; j < a.ncols; ++j) a.basis[j] = lpColumnStatusFromClp(clpcGetColumnStatus(h, j));
   for (int32_t i = 0; i < a.nrows; ++i) a.basis[a.ncols + i] = lpRowStatusFromClp(clpcGetRowStatus(h, i));
+  // After a solve that is not optimal the options stay set.
+  if (keepTableau && clpcStatus(h) == 0 && a.nrows > 0) {
+    zc->gomoryDone = CUTSaddGomory(zc);
+    clpcSetStartFinishOptions(h, 0);
+  }
 }

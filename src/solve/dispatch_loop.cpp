@@ -9,6 +9,7 @@
 #include "context/call_checks.h"
 #include "context/lifecycle.h"
 #include "context/model_instance.h"
+#include "cuts/gomory_cuts.h"
 #include "eval/app_evaluations.h"
 #include "eval/dispatchers.h"
 #include "eval/eval_callback.h"
@@ -292,6 +293,9 @@ void mipSubproblemFollowUp(ZV_context *zc) {
       zc->absFeasError <= 0.01) {
     zc->options.bar_maxcrossit = std::max(zc->options.bar_maxcrossit, 5);
   }
+  // Cuts from the final factorisation of a direct interior-point run.
+  if (alg != ZV_ALG_BAR_DIRECT || zc->solveState != SOLVE_STATE_DONE || rc != 0) return;
+  if (zc->gomoryRequest != 0 && zc->pre_isLinear == 0) zc->gomoryDone = CUTSaddGomoryKKT(zc);
 }
 
 // Crossover from the interior-point result to the active-set method.

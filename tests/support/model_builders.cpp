@@ -255,4 +255,53 @@ KnownMipModel buildF4c(ZV_context *zc) {
   return {{{1.0, 1.0}, 2.1, {}}, 2.125, {1.25, 0.75}};
 }
 
+namespace {
+
+// Binary variables, the objective max profits . x and one row weights . x <= capacity.
+void buildBinaryKnapsack(ZV_context *zc, const std::vector<double> &profits, const std::vector<double> &weights,
+                         double capacity) {
+  const int n = static_cast<int>(profits.size());
+  variables(zc, std::vector<double>(n, 0.0), std::vector<double>(n, 1.0), {});
+  EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>(n, ZVL_VARTYPE_BINARY).data()), 0);
+  EXPECT_EQ(ZV_set_obj_goal(zc, 1), 0);
+  std::vector<int> all(n);
+  for (int j = 0; j < n; ++j) all[j] = j;
+  EXPECT_EQ(ZV_add_obj_linear_struct(zc, n, all.data(), profits.data()), 0);
+  EXPECT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_upbnd(zc, 0, capacity), 0);
+  linearRow(zc, 0, all, weights);
+}
+
+}  // namespace
+
+KnownMipModel buildBinaryKnapsack23(ZV_context *zc) {
+  buildBinaryKnapsack(zc, {10, 13, 7, 8}, {4, 6, 3, 5}, 10.0);
+  return {{{1, 1, 0, 0}, 23.0, {}}, 23.5, {1, 0.5, 1, 0}};
+}
+
+KnownMipModel buildBinaryKnapsack21(ZV_context *zc) {
+  buildBinaryKnapsack(zc, {8, 11, 6, 4}, {5, 7, 4, 3}, 14.0);
+  return {{{0, 1, 1, 1}, 21.0, {}}, 22.0, {1, 1, 0.5, 0}};
+}
+
+KnownMipModel buildMiqp052(ZV_context *zc) {
+  variables(zc, {0.0, 0.0}, {5.0, 5.0}, {});
+  EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>{ZVL_VARTYPE_INTEGER, ZVL_VARTYPE_INTEGER}.data()), 0);
+  EXPECT_EQ(ZV_add_obj_quadratic_struct(zc, 2, std::vector<int>{0, 1}.data(), std::vector<int>{0, 1}.data(),
+                                        std::vector<double>{1.0, 1.0}.data()),
+            0);
+  EXPECT_EQ(ZV_add_obj_linear_struct(zc, 2, std::vector<int>{0, 1}.data(), std::vector<double>{-5.2, -2.8}.data()),
+            0);
+  EXPECT_EQ(ZV_add_obj_constant(zc, 2.6 * 2.6 + 1.4 * 1.4), 0);
+  EXPECT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_upbnd(zc, 0, 3.5), 0);
+  linearRow(zc, 0, {0, 1}, {1.0, 1.0});
+  return {{{2.0, 1.0}, 0.52, {}}, 0.125, {2.35, 1.15}};
+}
+
+KnownMipModel buildMax3x2y(ZV_context *zc) {
+  buildTwoIntegerMax(zc, {3.0, 2.0}, {4.5, 8.5}, {{1.0, 1.0}, {3.0, 1.0}});
+  return {{{2.0, 2.0}, 10.0, {}}, 11.0, {2.0, 2.5}};
+}
+
 }  // namespace zvtest

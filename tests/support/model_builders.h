@@ -94,4 +94,20 @@ KnownMipModel buildF4(ZV_context *zc);
 // Optimum x = (1, 1), f = 2.1; relaxation vertex (1.25, 0.75), f = 2.125.
 KnownMipModel buildF4c(ZV_context *zc);
 
+// Knapsack 23: max 10 x0 + 13 x1 + 7 x2 + 8 x3  s.t.  4 x0 + 6 x1 + 3 x2 + 5 x3 <= 10,
+// x binary. Optimum x = (1, 1, 0, 0), f = 23; relaxation (1, 0.5, 1, 0), f = 23.5.
+KnownMipModel buildBinaryKnapsack23(ZV_context *zc);
+
+// Knapsack 21: max 8 x0 + 11 x1 + 6 x2 + 4 x3  s.t.  5 x0 + 7 x1 + 4 x2 + 3 x3 <= 14,
+// x binary. Optimum x = (0, 1, 1, 1), f = 21; relaxation (1, 1, 0.5, 0), f = 22.
+KnownMipModel buildBinaryKnapsack21(ZV_context *zc);
+
+// MIQP: min (x0 - 2.6)^2 + (x1 - 1.4)^2  s.t.  x0 + x1 <= 3.5,  x integer in
+// [0, 5]. Optimum x = (2, 1), f = 0.52; relaxation (2.35, 1.15), f = 0.125.
+KnownMipModel buildMiqp052(ZV_context *zc);
+
+// max 3 x0 + 2 x1  s.t.  x0 + x1 <= 4.5,  3 x0 + x1 <= 8.5,  x integer in [0, 5].
+// Optimum x = (2, 2), f = 10; relaxation (2, 2.5), f = 11.
+KnownMipModel buildMax3x2y(ZV_context *zc);
+
 }  // namespace zvtest
