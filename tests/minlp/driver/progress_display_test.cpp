@@ -6,10 +6,10 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cfloat>
 #include <functional>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -115,10 +115,18 @@ TEST_F(ProgressDisplay, TreeLineColumnsByOutputLevel) {
   const std::string columns = "     12       5      2.10000 LEAF      2.12500      1.19%";
   struct Case {
     int outlevel;
-    const char *tail;  // after the columns
+    std::string tail;  // after the columns; '#' stands for any digit (the time)
   };
-  for (const Case &c : {Case{1, "\n"}, Case{2, " {5}\\d\\.\\d{3}\n"}, Case{3, " {5}\\d\\.\\d{3}\n"},
-                        Case{4, " {5}\\d\\.\\d{3}      12\\.5\n"}}) {
+  // The line ends as tail says.
+  const auto ends_as = [](const std::string &text, const std::string &tail) {
+    if (text.size() != tail.size()) return false;
+    for (std::size_t k = 0; k < tail.size(); ++k) {
+      if (tail[k] == '#' ? !std::isdigit(static_cast<unsigned char>(text[k])) : text[k] != tail[k]) return false;
+    }
+    return true;
+  };
+  for (const Case &c : {Case{1, "\n"}, Case{2, "     #.###\n"}, Case{3, "     #.###\n"},
+                        Case{4, "     #.###      12.5\n"}}) {
     SCOPED_TRACE(c.outlevel);
     reset();
     zc->options.mip_outlevel = c.outlevel;
@@ -134,7 +142,7 @@ TEST_F(ProgressDisplay, TreeLineColumnsByOutputLevel) {
     offer(2.1);
     const std::string line = display();
     ASSERT_EQ(line.substr(0, columns.size()), columns) << line;
-    EXPECT_TRUE(std::regex_match(line.substr(columns.size()), std::regex(c.tail))) << line;
+    EXPECT_TRUE(ends_as(line.substr(columns.size()), c.tail)) << line;
   }
 }
 
