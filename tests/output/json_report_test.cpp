@@ -2,6 +2,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -255,6 +256,33 @@ TEST_F(JsonReport, PointBlocksAndTheWrittenFile) {
       cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(root.get(), "Output"), "Solution");
   EXPECT_EQ(number(solution, "ObjectiveValue"), 2.0);
   EXPECT_DOUBLE_EQ(number(solution, "AbsoluteFeasibilityError"), 1e-8);
+}
+
+// The largest doubles read back as themselves, not as an overflow; other
+// numbers keep cJSON's short form.
+TEST_F(JsonReport, TheWrittenFileKeepsTheLargestDoubles) {
+  ZV_context *zc = m.zc.get();
+  char pattern[] = "/tmp/zv_json_XXXXXX";
+  const fs::path dir = mkdtemp(pattern);
+  std::free(zc->options.out_jsonname);
+  zc->options.out_jsonname = strdup((dir / "report.json").c_str());
+  const double values[] = {DBL_MAX, -DBL_MAX, std::nextafter(DBL_MAX, 0.0), 1e308, 0.1, 2.0};
+  cJSON *root = static_cast<cJSON *>(zc->jsonReport);
+  cJSON *list = cJSON_AddArrayToObject(cJSON_AddObjectToObject(root, "Nested"), "Values");
+  for (double v : values) cJSON_AddItemToArray(list, cJSON_CreateNumber(v));
+  cJSON_AddNumberToObject(root, "Largest", DBL_MAX);
+  jsonReportWrite(zc);
+  std::ifstream in(dir / "report.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  fs::remove_all(dir);
+  JsonPtr read(cJSON_Parse(text.str().c_str()), cJSON_Delete);
+  ASSERT_NE(read, nullptr) << text.str();
+  EXPECT_EQ(number(read.get(), "Largest"), DBL_MAX);
+  const cJSON *back = cJSON_GetObjectItem(cJSON_GetObjectItem(read.get(), "Nested"), "Values");
+  ASSERT_EQ(cJSON_GetArraySize(back), 6);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(cJSON_GetArrayItem(back, k)->valuedouble, values[k]) << k;
+  EXPECT_NE(text.str().find("0.1,"), std::string::npos) << text.str();
 }
 
 TEST_F(JsonReport, NothingIsBuiltWhileTheOptionIsOff) {

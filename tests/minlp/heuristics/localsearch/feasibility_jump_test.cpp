@@ -244,6 +244,28 @@ TEST(FeasibilityJumpLocalMinimum, EveryStepRaisesTheWeightsAndMovesAVariableOfAV
   EXPECT_TRUE(moved_in_row[1]);
 }
 
+// With binaryCliques, moving x0 to 1 in x0 + x1 <= 1 takes x1, at 1, to 0.
+TEST(FeasibilityJumpMove, TheCliqueRuleTakesTheConflictingBinaryToZero) {
+  for (bool cliques : {false, true}) {
+    SCOPED_TRACE(cliques);
+    lstest::HostModel host;
+    host.variable(0, 1, 2);
+    host.variable(0, 1, 2);
+    const int pair = host.row(-DBL_MAX, 1);
+    host.linear(pair, 0, 1.0);
+    host.linear(pair, 1, 1.0);
+    host.linear(host.row(1, DBL_MAX), 0, 1.0);
+    LocalSearchParameters parameters;
+    parameters.binaryCliques = cliques;
+    lstest::StartedSolver solver(host, {0, 1}, parameters);
+    solver->reset_move(0);
+    solver->move_variable(0);
+    EXPECT_EQ(solver->values, (std::vector<double>{1, cliques ? 0.0 : 1.0}));
+    EXPECT_EQ(solver->violated.size(), cliques ? 0u : 1u);
+    EXPECT_FALSE(solver->goodVariables.contains(0));
+  }
+}
+
 // The same model and set give the same search: same steps, effort and point.
 TEST(FeasibilityJumpRepeatability, TwoRunsMakeTheSameChoices) {
   int long_runs = 0;
