@@ -39,7 +39,7 @@ std::int64_t LocalSearchSolver::choose_variable(std::int64_t /*step*/) {
     if (uniform_unit(engine64) < parameters.randomVariableProbability) {
       return goodVariables.list[uniform_index(engine64, a)];
     }
-    const std::int64_t g = std::min(a, parameters.sampleSize);
+    const std::int64_t g = std::clamp<std::int64_t>(parameters.sampleSize, 0, a);
     if (g < a) {
       // The first g members become a uniform sample without replacement.
       std::vector<std::int64_t> &list = goodVariables.list;
