@@ -145,9 +145,13 @@ TEST(MultistartStops, RunOnACloneKeepsItsOwnClock) {
     ASSERT_EQ(copyModelAndParams(user.get(), clone, 0, 0, 0), 0);
     mstest::set_multistart(clone, 10, ZV_MSTERMINATE_MAXSOLVES, 2);
     ASSERT_EQ(ZV_set_double_param(clone, ZV_PARAM_MSMAXTIMEREAL, limit), 0);
-    zvtest::OutputCapture out(clone);
-    const int code = ZV_solve(clone);
-    const std::size_t rows = mstest::report_rows(out.text()).size();
+    int code = 0;
+    std::size_t rows = 0;
+    {
+      zvtest::OutputCapture out(clone);
+      code = ZV_solve(clone);
+      rows = mstest::report_rows(out.text()).size();
+    }
     if (limit > 1.0) {
       EXPECT_EQ(code, 0);
       EXPECT_EQ(rows, 10u);
