@@ -57,6 +57,12 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
 
   // Whether the ms_terminate rule ends the run at the time stamp of ts.
   bool terminate_rule_met(const TimeStampData &ts) const;
+  // The code of a run that ended without error at the time stamp of ts: a
+  // stop request first (-504), then the best optimal solution's code, then
+  // -401 / -411 by the feasibility of the installed solution when a time
+  // limit ended the run, then the best solution's own code, then the code of
+  // the lowest-numbered solve that ran; -600 when none ran.
+  int run_code(const TimeStampData &ts) const;
   // Whether the run ended with an error of a task or of the machine.
   bool failed() const { return status_ != 0; }
   // initial_point_ becomes a copy of n values of point.

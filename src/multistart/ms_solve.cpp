@@ -8,12 +8,9 @@
 #include <limits>
 #include <string>
 
-#include "bnblib/interrupt.h"
 #include "context/fatal_error.h"
 #include "eval/run_limits.h"
-#include "minlp/driver/solution.h"
 #include "multistart/machine_global_data.h"
-#include "multistart/ms_time_limit.h"
 #include "output/message.h"
 
 namespace {
@@ -21,11 +18,8 @@ namespace {
 using zorvan::multistart::MachineGlobalData;
 using zorvan::multistart::TimeStampData;
 
-constexpr int kUserStop = -504;
 constexpr int kOutOfMemory = -503;
 constexpr int kInternalError = -600;
-constexpr int kFeasibleAtLimit = -401;
-constexpr int kInfeasibleAtLimit = -411;
 constexpr int kRulebased = 4;
 constexpr int kTraceOn = 1;
 
@@ -39,23 +33,6 @@ bnblib::MachineParameters machine_parameters(const ZV_context *zc) {
     p.gantt_prefix = std::string(directory != nullptr ? directory : "") + "zdbg_mip_gantt";
   }
   return p;
-}
-
-// The code of a run that ended without error: a stop request first, then
-// the best optimal solution, then the time limit (by the feasibility of the
-// installed solution), then the best solution's own code, then the code of
-// the lowest-numbered solve that ran.
-int run_code(const MachineGlobalData &machine, const TimeStampData &ts) {
-  if (bnblib::is_interrupted() || machine.user_stop_ || ts.stop_) return kUserStop;
-  const zorvan::Solution *optimal = zorvan::best_of(ts.optimal_pool_);
-  if (optimal != nullptr) return optimal->return_code;
-  const zorvan::Solution *best = zorvan::best_of(*ts.solution_pool_);
-  if (machine.time_limit_stop_ || msTimeReached(machine.context_))
-    return best != nullptr && best->feasible ? kFeasibleAtLimit : kInfeasibleAtLimit;
-  if (best != nullptr) return best->return_code;
-  for (const auto &row : machine.solve_infos_)
-    if (row.done_) return row.return_code_;
-  return kInternalError;
 }
 
 }  // namespace
@@ -80,7 +57,7 @@ int multistartSolveRun(ZV_context *zc, const SolveCallArgs &) {
     if (!failed && !out_of_memory) {
       const auto &ts = static_cast<const TimeStampData &>(machine.get_current_time_stamp_data());
       if (zc->options.ms_terminate == kRulebased && ts.population_.rule_says_stop()) zc->msRuleStopped = 1;
-      code = run_code(machine, ts);
+      code = machine.run_code(ts);
     }
   }
   requestRunStop(zc);

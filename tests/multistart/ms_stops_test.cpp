@@ -223,3 +223,21 @@ TEST(MultistartOutput, TraceCarriesTheEventLinesOfTheTasks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The well has two local minima: once each has been found often enough the
+// rule-based stop ends the run early and the final report says why.
+TEST(MultistartStops, RuleBasedStopEndsEarlyWithItsHint) {
+  const Outcome o = run_well(100, ZV_MSTERMINATE_RULEBASED, 4, [](ZV_context *, HostWatch *) {});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_GT(o.rows, 2u);
+  EXPECT_LT(o.rows, 100u);
+  EXPECT_NE(o.text.find("HINT: Multi-start stopped because of a low estimated probability of finding"),
+            std::string::npos);
+  const Outcome all = run_well(100, ZV_MSTERMINATE_MAXSOLVES, 4, [](ZV_context *, HostWatch *) {});
+  EXPECT_EQ(all.rows, 100u);
+  EXPECT_EQ(all.text.find("HINT: Multi-start stopped"), std::string::npos);
+}
+
+}  // namespace
