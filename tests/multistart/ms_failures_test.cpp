@@ -60,6 +60,7 @@ TEST_F(PreparedWell, AllocationFailuresEndTheRunCleanly) {
     codes.insert(code);
   }
   EXPECT_TRUE(codes.count(-503)) << "no run ran out of memory inside a task";
+  EXPECT_TRUE(codes.count(-600)) << "no sub-context failed to be made";
   EXPECT_TRUE(codes.count(0));
   EXPECT_EQ(run(), 0);
 }
