@@ -23,31 +23,40 @@ void reportDerived(ZV_context *ctx, int32_t derived, const char *what, int32_t e
 
 bool hasLinearConstraints(const ZV_context *ctx) { return ctx->probClass.nLinEq + ctx->probClass.nLinIneq > 0; }
 
+// A root separator: the constraints it examined and the rows it stored.
+using RootSeparator = void (*)(ZV_context *ctx, const double jacValues[], int32_t printFlag, FILE *debugFile,
+                               MINLPlincons *store, int32_t *examined, int32_t *derived);
+
+void addCliques(ZV_context *ctx, const double jacValues[], int32_t printFlag, FILE *debugFile, MINLPlincons *store,
+                int32_t *examined, int32_t *derived) {
+  CUTSaddClique(ctx, jacValues, printFlag, debugFile, store, examined, derived);
+}
+
+// Runs one separator and reports its count; the rows it derived.
+int32_t runSeparator(ZV_context *ctx, RootSeparator separate, const char *what, const double jacValues[],
+                     int32_t printFlag, FILE *debugFile, MINLPlincons *store) {
+  int32_t examined = 0;
+  int32_t derived = 0;
+  separate(ctx, jacValues, printFlag, debugFile, store, &examined, &derived);
+  reportDerived(ctx, derived, what, examined);
+  return derived;
+}
+
 }  // namespace
 
 int CUTSderiveAtRoot(ZV_context *ctx, const double jacValues[], MINLPlincons *store, int32_t printFlag,
                      FILE *debugFile, int32_t *active) {
   const SolverOptions &o = ctx->options;
   *active = 0;
-  if (atRoot(o.mip_knapsack)) {
-    int32_t examined = 0;
-    int32_t derived = 0;
-    CUTSaddKnapsack(ctx, jacValues, printFlag, debugFile, store, &examined, &derived);
-    if (derived > 0) *active = 1;
-    reportDerived(ctx, derived, "knapsack cover", examined);
+  if (atRoot(o.mip_knapsack) &&
+      runSeparator(ctx, CUTSaddKnapsack, "knapsack cover", jacValues, printFlag, debugFile, store) > 0) {
+    *active = 1;
   }
-  if (atRoot(o.mip_clique)) {
-    int32_t examined = 0;
-    int32_t derived = 0;
-    CUTSaddClique(ctx, jacValues, printFlag, debugFile, store, &examined, &derived);
-    if (derived > 0) *active = 1;
-    reportDerived(ctx, derived, "clique cut", examined);
+  if (atRoot(o.mip_clique) && runSeparator(ctx, addCliques, "clique cut", jacValues, printFlag, debugFile, store) > 0) {
+    *active = 1;
   }
   if (atRoot(o.mip_zerohalf)) {
-    int32_t examined = 0;
-    int32_t derived = 0;
-    CUTSaddZeroHalfRoot(ctx, jacValues, printFlag, debugFile, store, &examined, &derived);
-    reportDerived(ctx, derived, "zero-half cut", examined);
+    runSeparator(ctx, CUTSaddZeroHalfRoot, "zero-half cut", jacValues, printFlag, debugFile, store);
   }
   const bool treeSeparation =
       o.mip_zerohalf == kTree || o.mip_knapsack == kTree || o.mip_mir == kTree || o.mip_clique == kTree;

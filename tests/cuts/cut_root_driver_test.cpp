@@ -26,6 +26,8 @@ using kctest::Row;
 constexpr int B = ZVL_VARTYPE_BINARY;
 constexpr int I = ZVL_VARTYPE_INTEGER;
 
+// Separator options in the order knapsack, clique, zero-half, rounding,
+// Gomory, lift-and-project.
 struct RootOptions {
   int32_t knapsack = 0, clique = 0, zerohalf = 0, mir = 0, gomory = 0, liftproject = 0;
 };
@@ -73,33 +75,17 @@ TEST(RootCutDriver, MessagesAndActiveFlagByOptions) {
     int32_t active;
     size_t stored;
   };
-  RootOptions all;
-  all.knapsack = all.clique = all.zerohalf = 1;
-  RootOptions knapsackOnly;
-  knapsackOnly.knapsack = 1;
-  RootOptions cliqueRoot;
-  cliqueRoot.clique = 1;
-  RootOptions cliqueTree;
-  cliqueTree.clique = 2;
-  RootOptions zeroHalfRoot;
-  zeroHalfRoot.zerohalf = 1;
-  RootOptions mirTree;
-  mirTree.mir = 2;
-  RootOptions gomory;
-  gomory.gomory = 1;
-  RootOptions liftProject;
-  liftProject.liftproject = 1;
   const std::vector<Case> cases = {
       {"nothing asked", {}, true, "", 0, 0},
-      {"all three at the root", all, true, knapsack + clique + zeroHalf, 1, 2},
-      {"knapsack covers derived", knapsackOnly, true, knapsack, 1, 1},
-      {"clique at the root: no rows", cliqueRoot, true, clique, 0, 0},
-      {"zero-half rows do not set active", zeroHalfRoot, true, zeroHalf, 0, 1},
-      {"clique in the tree with linear constraints", cliqueTree, true, clique, 1, 0},
-      {"clique in the tree without linear constraints", cliqueTree, false, clique, 0, 0},
-      {"rounding in the tree", mirTree, true, "", 1, 0},
-      {"Gomory cuts", gomory, false, "", 1, 0},
-      {"lift-and-project cuts", liftProject, false, "", 1, 0},
+      {"all three at the root", {1, 1, 1}, true, knapsack + clique + zeroHalf, 1, 2},
+      {"knapsack covers derived", {1}, true, knapsack, 1, 1},
+      {"clique at the root: no rows", {0, 1}, true, clique, 0, 0},
+      {"zero-half rows do not set active", {0, 0, 1}, true, zeroHalf, 0, 1},
+      {"clique in the tree with linear constraints", {0, 2}, true, clique, 1, 0},
+      {"clique in the tree without linear constraints", {0, 2}, false, clique, 0, 0},
+      {"rounding in the tree", {0, 0, 0, 2}, true, "", 1, 0},
+      {"Gomory cuts", {0, 0, 0, 0, 1}, false, "", 1, 0},
+      {"lift-and-project cuts", {0, 0, 0, 0, 0, 1}, false, "", 1, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,11 +116,7 @@ std::vector<cuttest::DenseCut> denseCuts(const std::vector<Row> &rows, int32_t n
   return cuts;
 }
 
-RootOptions everyRootFamilyInTheTree() {
-  RootOptions o;
-  o.knapsack = o.clique = o.zerohalf = 2;
-  return o;
-}
+const RootOptions kEveryRootFamilyInTheTree{2, 2, 2};
 
 TEST(RootCutDriver, RowsKeepTheOptimaOfTwoBinaryKnapsacks) {
   for (auto build : {zvtest::buildBinaryKnapsack23, zvtest::buildBinaryKnapsack21}) {
@@ -144,7 +126,7 @@ TEST(RootCutDriver, RowsKeepTheOptimaOfTwoBinaryKnapsacks) {
     cuttest::setPointValues(ctx.get(), known.relaxedX);
     timerStart(ctx->timers, 23);
     ctx->probClass.nLinIneq = 1;
-    const RootResult r = deriveAtRoot(ctx.get(), everyRootFamilyInTheTree());
+    const RootResult r = deriveAtRoot(ctx.get(), kEveryRootFamilyInTheTree);
     EXPECT_EQ(r.active, 1);
     ASSERT_FALSE(r.stored.empty());
     for (const Row &row : r.stored) EXPECT_TRUE(row.holds(known.optimum.x)) << row;
@@ -168,7 +150,7 @@ TEST(RootCutDriver, P0033RowsRaiseTheLpBoundUpToTheOptimum) {
   ASSERT_EQ(ctx->app_n, 33);
   cuttest::setPointValues(ctx.get(), optimum);
   timerStart(ctx->timers, 23);
-  const RootResult r = deriveAtRoot(ctx.get(), everyRootFamilyInTheTree());
+  const RootResult r = deriveAtRoot(ctx.get(), kEveryRootFamilyInTheTree);
   EXPECT_EQ(r.active, 1);
   ASSERT_FALSE(r.stored.empty());
   for (const Row &row : r.stored) EXPECT_TRUE(row.holds(optimum)) << row;
