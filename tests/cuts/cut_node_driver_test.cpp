@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "context/alloc.h"
+#include "context/fatal_error.h"
 #include "cuts/cut_drivers.h"
 #include "cuts/family_stats.h"
 #include "cuts/gomory_cuts.h"
@@ -188,6 +189,29 @@ TEST(NodeCutDriver, TimeLimitOnTheRowSetRunsNothingAfterIt) {
   EXPECT_EQ(d.generate(0, 1), -1);
   EXPECT_EQ(d.reached(), "K");  // it runs before the row set
   EXPECT_EQ(d.poolFamilies(), std::vector<int32_t>{CUTS_FAMILY_KNAPSACK});
+}
+
+// Every allocation of a driver call may fail: the call then ends with -503
+// and leaves nothing allocated behind (the sanitizer build checks leaks).
+TEST(NodeCutDriver, OutOfMemoryAtAnyAllocationEndsTheCallCleanly) {
+  constexpr long kMaxAllocations = 10000;
+  long allowed = 0;
+  for (; allowed < kMaxAllocations; ++allowed) {
+    DriverNode d;
+    apply(d.node.ctx.get(), {kClassic, 2, 2, 2, 2, 0, 0});
+    zvtest::OutputCapture quiet(d.node.ctx.get()), quietNode(d.node.sub->get());
+    int32_t code = 0;
+    try {
+      zvtest::ForcedAllocationFailure failure(allowed);
+      d.generate(0, 1);
+    } catch (const ZvFatalError &e) {
+      code = e.code;
+    }
+    if (code == 0) break;  // every allocation succeeded
+    EXPECT_EQ(code, -503);
+  }
+  EXPECT_GT(allowed, 10);
+  EXPECT_LT(allowed, kMaxAllocations);
 }
 
 // Replaces the stored cuts of one kind in sub.
