@@ -91,6 +91,15 @@ void buildStationaryStart(ZV_context *zc) {
   ASSERT_EQ(ZV_add_obj_constant(zc, 5.0), 0);
 }
 
+// min x0 + x1^2 - 2 t x1 with x0 = 3 fixed and x1 = 1 fixed (t 0) or free
+// (t 1): the fixed variables' bound multipliers carry the gradient.
+void buildFixedQp(ZV_context *zc, bool x1Free) {
+  const double inf = 1e30;
+  variables(zc, {3, x1Free ? -inf : 1}, {3, x1Free ? inf : 1}, {});
+  ASSERT_EQ(ZV_add_obj_quadratic_struct(zc, 1, I{1}.data(), I{1}.data(), V{1}.data()), 0);
+  ASSERT_EQ(ZV_add_obj_linear_struct(zc, 2, I{0, 1}.data(), V{1, x1Free ? -2.0 : 0.0}.data()), 0);
+}
+
 using Builder = std::function<void(ZV_context *)>;
 
 struct LpCase {
@@ -211,6 +220,8 @@ TEST(ActiveSetSolve, QpsAndSmallNlpsReachTheirOptimum) {
       {"small qp", [](ZV_context *zc) { zvtest::buildSmallQp(zc); }, {0.5, 1.5}, -4.5, {1, 0, 0}},
       {"hs006", [](ZV_context *zc) { zvtest::buildHs006(zc); }, {1, 1}, 0.0, {}},
       {"rosenbrock", [](ZV_context *zc) { zvtest::buildRosenbrock(zc); }, {1, 1}, 0.0, {0, 0}},
+      {"all variables fixed", [](ZV_context *zc) { buildFixedQp(zc, false); }, {3, 1}, 4.0, {-1, -2}},
+      {"fixed and free", [](ZV_context *zc) { buildFixedQp(zc, true); }, {3, 1}, 2.0, {-1, 0}},
   };
   for (const LpCase &c : cases) {
     for (int presolve : {-1, 0}) {
