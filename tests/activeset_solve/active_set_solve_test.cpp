@@ -239,6 +239,51 @@ TEST(ActiveSetSolve, QpsAndSmallNlpsReachTheirOptimum) {
   }
 }
 
+// min -x1 + w x1^2 + x0^2 s.t. x0 + x1 >= 1, x0 >= 0, x1 free, presolve off.
+// With w = 0 it is unbounded: the SQP's QP steps (1e-8 on the QP diagonal)
+// stop at 1e8 and the objective falls by 1e8 per iteration, so the feasible
+// ray of the step ends the run; the active set's steps grow until its
+// iterates run away. Small curvature w = 1e-6 bounds it at x1 = 5e5, and a
+// row x1 <= 1e6 bounds it too: the rays of their steps give no verdict.
+TEST(ActiveSetSolve, UnboundedQpWithoutPresolveEndsWith300) {
+  struct Case {
+    const char *what;
+    double weight, rowUp;
+    int rc;
+    double x1;
+  };
+  const double inf = 1e30;
+  const Case cases[] = {
+      {"unbounded", 0.0, inf, -300, 0},
+      {"small curvature", 1e-6, inf, 0, 5e5},
+      {"far row", 0.0, 1e6, 0, 1e6},
+  };
+  constexpr int kFewIterations = 50;
+  for (const Case &k : cases) {
+    for (int algorithm : {ZV_ALG_ACT_CG, ZV_ALG_ACT_SQP}) {
+      SCOPED_TRACE(std::string(k.what) + " nlp_algorithm " + std::to_string(algorithm));
+      zvtest::ContextFixture ctx;
+      zvtest::OutputCapture out(ctx.get());
+      const double c[2] = {0, -1}, lo[2] = {0, -inf}, up[2] = {inf, inf};
+      const double rowLo[2] = {1, -inf}, rowUp[2] = {inf, k.rowUp};
+      const int rows[3] = {0, 0, 1}, cols[3] = {0, 1, 1}, hFirst[2] = {0, 1};
+      const double a[3] = {1, 1, 1}, h[2] = {1, k.weight};
+      const int m = k.rowUp < inf ? 2 : 1, nnzH = k.weight != 0.0 ? 2 : 1;
+      ASSERT_EQ(ZV_load_qp(ctx.get(), 2, c, lo, up, m, rowLo, rowUp, m + 1, rows, cols, a, nnzH, hFirst, hFirst, h), 0);
+      setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}, {ZV_PARAM_PRESOLVE, ZV_PRESOLVE_NO}});
+      const Result r = solve(ctx.get());
+      EXPECT_EQ(r.rc, k.rc) << out.text();
+      EXPECT_LT(r.iterations, kFewIterations);
+      if (k.rc == -300) {
+        EXPECT_NE(out.text().find("EXIT: Problem appears to be unbounded."), std::string::npos) << out.text();
+        EXPECT_LT(r.f, -1e7);
+      } else {
+        EXPECT_NEAR(r.x[1], k.x1, 1e-6 * k.x1);
+      }
+    }
+  }
+}
+
 TEST(ActiveSetSolve, LimitsEndHs071WithTheirCodes) {
   struct Case {
     int param, value, feasibleCode, infeasibleCode;
