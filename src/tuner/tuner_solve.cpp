@@ -1,12 +1,13 @@
 // The tuner run: the option sets and the run's record, a pre-check of the
 // stop rules (a time limit already reached ends the run at once), one
-// parallel region over the combinations (dynamic schedule, chunk 1) and the
+// parallel region over the combinations (handed out one at a time) and the
 // final stop decision. Ends with the best solve installed, -525 when the
 // combination count overflows, -600 when a clone cannot be made, or the
 // fatal code a worker recorded, raised again after the region.
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "context/fatal_error.h"
@@ -19,9 +20,21 @@
 
 namespace {
 
+// The combinations one at a time, in order, to whichever thread is free (a
+// dynamic schedule with chunk 1) until they are all handed out or the loop
+// stops: a stopped run does not walk the rest of a long list.
+void shareCombinations(ZV_context *parent, TunerRun *run, std::atomic<int64_t> *next, TunerWorker *w) {
+  const int64_t count = run->best->combinationCount;
+  while (!run->flags.stopped()) {
+    const int64_t c = next->fetch_add(1);
+    if (c >= count) break;
+    tunerOnePass(parent, c, run, w);
+  }
+}
+
 // The body of the parallel region: heads by thread 0, a clone per thread,
-// then the combinations one at a time to whichever thread is free.
-void tunerParallelBody(ZV_context *parent, TunerRun *run) {
+// then the combinations.
+void tunerParallelBody(ZV_context *parent, TunerRun *run, std::atomic<int64_t> *next) {
   if (omp_get_thread_num() == 0) {
     try {
       tunerPrintHeads(parent, *run->best, omp_get_num_threads());
@@ -35,16 +48,16 @@ void tunerParallelBody(ZV_context *parent, TunerRun *run) {
   // Every clone exists (or the run has failed) before a combination starts,
   // so a run that ends with -600 solves nothing.
 #pragma omp barrier
-  const int64_t count = run->best->combinationCount;
-#pragma omp for schedule(dynamic, 1)
-  for (int64_t c = 0; c < count; ++c) tunerOnePass(parent, c, run, &w);
+  shareCombinations(parent, run, next, &w);
+#pragma omp barrier
   tunerReleaseWorker(&w);
 }
 
 void runParallel(ZV_context *parent, TunerRun *run) {
   const int threads = std::max(parent->threadsInUse, 1);
+  std::atomic<int64_t> next{0};
 #pragma omp parallel num_threads(threads)
-  tunerParallelBody(parent, run);
+  tunerParallelBody(parent, run, &next);
 }
 
 }  // namespace

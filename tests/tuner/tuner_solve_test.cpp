@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -390,31 +391,46 @@ TEST_P(TunerNoClone, CloneThatCannotBeMadeEndsTheRunWithoutSolves) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, TunerNoClone, ::testing::Values(1, 4));
 
-// Twenty lines of nine values: 9^20 combinations do not fit in 64 bits.
-TEST_F(Tuner, CombinationCountOverflowRunsNoSolve) {
+// Lines of nine values for twenty options.
+std::string nineValueLines(int count) {
   const char *const reals[] = {"feastol",    "feastol_abs",     "opttol",             "opttol_abs",
                                "xtol",       "delta",           "bar_initmu",         "bar_feasmodetol",
                                "cg_stoptol", "presolve_tol",    "linsolver_pivottol", "findiff_relstepsize"};
   const char *const integers[] = {"cg_maxit", "bar_maxcrossit", "bar_maxrefactor",      "restarts",
                                   "restarts_maxit", "linesearch_maxtrials", "mip_maxnodes", "mip_maxsolves"};
   std::string lines;
-  for (const char *name : reals) {
-    lines += name;
-    for (int v = 1; v <= 9; ++v) lines += " 0." + std::to_string(v);
+  for (int k = 0; k < count; ++k) {
+    const bool real = k < 12;
+    lines += real ? reals[k] : integers[k - 12];
+    for (int v = 1; v <= 9; ++v) lines += real ? " 0." + std::to_string(v) : " " + std::to_string(v);
     lines += "\n";
   }
-  for (const char *name : integers) {
-    lines += name;
-    for (int v = 1; v <= 9; ++v) lines += " " + std::to_string(v);
-    lines += "\n";
-  }
+  return lines;
+}
+
+// Twenty lines of nine values: 9^20 combinations do not fit in 64 bits.
+TEST_F(Tuner, CombinationCountOverflowRunsNoSolve) {
   const zvtest::ScratchDir dir;
-  ASSERT_EQ(ZV_load_tuner_file(zc.get(), dir.file("big.opt", lines).c_str()), 0) << out();
+  ASSERT_EQ(ZV_load_tuner_file(zc.get(), dir.file("big.opt", nineValueLines(20)).c_str()), 0) << out();
   EXPECT_EQ(ZV_solve(zc.get()), -525) << out();
   EXPECT_TRUE(printed("\nERROR: The number of tuner option combinations exceeds LONG_MAX=9223372036854775807.\n"
                       "       Please decrease the number of options for tuning.\n\n"))
       << out();
   EXPECT_EQ(cloneEvals(), 0);
+}
+
+// Fifteen lines, 9^15 combinations: a run that stops after its first solve
+// ends at once instead of walking the rest of the list.
+TEST_F(Tuner, StopEndsALongListAtOnce) {
+  const zvtest::ScratchDir dir;
+  ASSERT_EQ(ZV_load_tuner_file(zc.get(), dir.file("long.opt", nineValueLines(15)).c_str()), 0) << out();
+  setInt(ZV_PARAM_NUMTHREADS, 2);
+  setInt(ZV_PARAM_TUNER_TERMINATE, ZV_TUNER_TERMINATE_ANY);
+  ZV_solve(zc.get());
+  EXPECT_TRUE(printed("Tuner stopping after first completed solve.\n")) << out();
+  EXPECT_EQ(zc->tunerOptionSets->numCombinations, 205891132094649);
+  const std::vector<int> runs = runsOf("feastol");
+  EXPECT_EQ(std::accumulate(runs.begin(), runs.end(), 0), 1);
 }
 
 }  // namespace
