@@ -10,6 +10,7 @@
 #include "context/lifecycle.h"
 #include "context/model_instance.h"
 #include "cuts/gomory_cuts.h"
+#include "cuts/lift_project_cuts.h"
 #include "eval/app_evaluations.h"
 #include "eval/dispatchers.h"
 #include "eval/eval_callback.h"
@@ -296,6 +297,7 @@ void mipSubproblemFollowUp(ZV_context *zc) {
   // Cuts from the final factorisation of a direct interior-point run.
   if (alg != ZV_ALG_BAR_DIRECT || zc->solveState != SOLVE_STATE_DONE || rc != 0) return;
   if (zc->gomoryRequest != 0 && zc->pre_isLinear == 0) zc->gomoryDone = CUTSaddGomoryKKT(zc);
+  if (zc->liftProjectRequest != 0) zc->liftProjectDone = CUTSaddLiftProject(zc);
 }
 
 // Crossover from the interior-point result to the active-set method.
