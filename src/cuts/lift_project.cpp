@@ -2,7 +2,8 @@
 // relaxation: the preconditions, the candidates and statuses at the barrier
 // point, one membership LP per candidate, and the context's point and values
 // put back (and evaluated once more) at the end. Outcomes: -3 cannot run, -1
-// nothing to do, 1 no active constraint or a failed candidate, 0 done.
+// nothing to do, 1 no active constraint, no values at the point or a failed
+// candidate, 0 done.
 #include <algorithm>
 #include <cmath>
 
@@ -56,11 +57,14 @@ int liftProjectRun(ZV_context *ctx, LiftProjectSeam &seam, bool *evaluated) {
     fixedAt[j] = atUpper[j] != 0 ? ctx->pre_xUpBnds[j] : ctx->pre_xLoBnds[j];
   }
   CUTSallocStoredCuts(ctx, &ctx->liftProjectRows, &ctx->liftProjectRhs, &ctx->numLiftProjectCuts, candidates);
-  // The constraint values at x* itself: the programs' rows start from them.
+  // The constraint values and Jacobian at x* itself: the programs' rows
+  // start from them, so without them no candidate has a program.
   *evaluated = true;
   Scratch<double> point(ctx, n), cStar(ctx, m);
   std::copy(xStar.get(), xStar.get() + n, point.get());
-  liftProjectEvaluate(ctx, point.get());
+  if (!liftProjectEvaluate(ctx, point.get()) || !std::equal(point.get(), point.get() + n, xStar.get())) {
+    return kNoCutsForAll;
+  }
   std::copy(ctx->pre_c, ctx->pre_c + m, cStar.get());
   Scratch<int64_t> jacStart(ctx, int64_t{m} + 1), jacEntry(ctx, ctx->pre_nnzJ);
   jacobianRows(ctx, jacStart.get(), jacEntry.get());

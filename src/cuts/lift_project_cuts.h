@@ -31,8 +31,9 @@ struct LiftProjectSeam {
 // -3 when it cannot run (cones, fixed variables, penalty or relaxed rows in
 // the barrier problem, or a variable presolve removed by an operation other
 // than a singleton-variable or variable-bound one), -1 when there is nothing
-// to do (scaling active, no candidate), 1 when no constraint is active or a
-// candidate failed, 0 when every candidate was processed. The context's
+// to do (scaling active, no candidate), 1 when no constraint is active, the
+// model cannot be evaluated at the relaxation point or a candidate failed, 0
+// when every candidate was processed. The context's
 // point, values and derivatives are as before the call.
 int CUTSaddLiftProject(ZV_context *ctx);
 int CUTSaddLiftProjectWith(ZV_context *ctx, LiftProjectSeam &seam);

@@ -70,22 +70,30 @@ double largestMinlpActivity(const DenseCut &cut, const std::vector<double> &lo, 
 void buildMinlp(ZV_context *zc) { zvtest::buildConvexMinlp6009759(zc); }
 
 // The root relaxations of the MIQP (every integer point by enumeration) and
-// of the convex MINLP: each stored cut is violated at x* and holds at every
-// integer-feasible point; the MINLP's result reads back as without the
-// request, although the separator evaluated the model elsewhere. The MIQP's one inequality ends with a slack above
-// 0.3 feastol, so no constraint is active in the sense of the separator
-// (result 1) and it stores nothing.
+// of the convex MINLP: each stored cut holds at every integer-feasible
+// point; the MINLP's cuts are violated at x*, and its result reads back as
+// without the request, although the separator evaluated the model
+// elsewhere. The MIQP's root point (2.35, 1.15) is a combination of points
+// of both sides of either split ((2, 1.5) and (3, 0.5) for x0), so its
+// programs end at z = 0 and its cuts, stored all the same, cut nothing off
+// and are not moved. With the default opttol its one inequality ends with a
+// slack above 0.3 feastol, so no constraint would be active (result 1).
 TEST(LiftProject, TheMiqpAndConvexMinlpRootCutsHold) {
   {
     SCOPED_TRACE("MIQP");
     Relaxation r([](ZV_context *zc) { zvtest::buildMiqp052(zc); }, Solver::DirectInterior);
-    r.clone()->liftProjectRequest = 1;
-    ASSERT_EQ(r.solve(), 0);
     ZV_context *c = r.clone();
-    EXPECT_EQ(c->liftProjectDone, 1);
+    ASSERT_EQ(ZV_set_double_param_by_name(c, "opttol", 1e-9), 0);
+    c->liftProjectRequest = 1;
+    ASSERT_EQ(r.solve(), 0);
+    ASSERT_EQ(c->liftProjectDone, 0);
     const std::vector<DenseCut> cuts = storedCuts(c->liftProjectRows, c->liftProjectRhs, c->numLiftProjectCuts, 2);
-    for (const DenseCut &cut : cuts) EXPECT_GT(cut.activity(r.x()), cut.rhs);
+    EXPECT_EQ(cuts.size(), 2u);
+    for (const DenseCut &cut : cuts) EXPECT_LE(cut.activity(r.x()), cut.rhs + kTol);
     for (const std::string &bad : invalidCuts(c, cuts, kTol)) ADD_FAILURE() << bad;
+    PoolHolder pool(c, 10);
+    CUTSaddStoredLiftProject(c, c, pool.get());
+    EXPECT_TRUE(poolCuts(pool.get(), 2).empty());
   }
   {
     SCOPED_TRACE("convex MINLP");
@@ -186,14 +194,19 @@ TEST(LiftProject, TheSplitRowsAndAVariableAtItsBound) {
   clpcDeleteModel(h);
 }
 
+// -3 for a cone and for a variable presolve removed as fixed (neither a
+// singleton nor a bound strengthening), -1 for scaled rows and for an
+// integral point, 1 without an active constraint.
 TEST(LiftProject, CasesThatCannotRunOrFindNothing) {
   const MipModel fixedVariable{{2, 0}, {2, 5}, {kInt, kInt}, {-1, -1}, {1, 1}, 0, {{{0, 1}, {1, 1}, -1e20, 4.5}}};
   const MipModel scaled = scaledRowModel();
   const MipModel noneActive{{0, 0}, {5, 5}, {kInt, kInt}, {-1, -1}, {1, 1}, 0, {{{0, 1}, {1, 1}, -1e20, 4}}};
+  const MipModel integral{{0, 0}, {5, 5}, {kInt, kInt}, {-4, -2}, {1, 1}, 0, {{{0, 1}, {1, 1}, -1e20, 4}}};
   const DoneCase cases[] = {
       {"a second-order cone", buildIntegerNormCone, -3},
       {"a variable presolve fixed", [&](ZV_context *zc) { buildMipModel(zc, fixedVariable); }, -3},
       {"scaled rows", [&](ZV_context *zc) { buildMipModel(zc, scaled); }, -1},
+      {"an integral point", [&](ZV_context *zc) { buildMipModel(zc, integral); }, -1},
       {"no active constraint", [&](ZV_context *zc) { buildMipModel(zc, noneActive); }, 1},
   };
   for (const DoneCase &t : cases) expectDoneAfterSolve(t, Solver::DirectInterior, kLiftProjectFamily);
@@ -236,27 +249,36 @@ TEST(LiftProject, NonlinearActiveConstraintsAreRefinedInAtMostThreeSolves) {
   }
 }
 
-// Evaluations at the combination's points fail: the call ends, the cuts of
-// the passes before hold, the relaxation's point and values are unchanged.
+// A host routine that fails away from the point it was switched on at.
+// Evaluable at x* alone, the points of the combination fail (clamped too):
+// each candidate stores its first pass's cut and the call ends. Evaluable
+// nowhere, not even at x*: no program can be built and the call ends with
+// 1 and nothing stored. Either way the relaxation's point and values are
+// unchanged.
 TEST(LiftProject, AHostRoutineFailingAwayFromTheRelaxationPointEndsTheCall) {
-  evaluablePoint.clear();
-  BarrierRelaxation r([](ZV_context *zc) { zvtest::buildConvexMinlp6009759(zc, true, failsAwayFromThePoint); });
-  ZV_context *c = r.clone();
-  ASSERT_EQ(ZV_set_int_param_by_name(c, "convex", 1), 0);
-  ASSERT_EQ(r.solve(), 0);
-  const std::vector<double> x(c->app_x, c->app_x + 6), values(c->app_c, c->app_c + 6);
-  evaluablePoint = x;
-  LiftProjectSeam seam;
-  const int result = CUTSaddLiftProjectWith(c, seam);
-  evaluablePoint.clear();
-  EXPECT_TRUE(result == 0 || result == 1) << result;
-  EXPECT_EQ(seam.solves, seam.candidates);  // no second pass: the points could not be evaluated
-  EXPECT_EQ(c->numLiftProjectCuts, seam.candidates);
-  EXPECT_EQ(std::vector<double>(c->app_x, c->app_x + 6), x);
-  EXPECT_EQ(std::vector<double>(c->app_c, c->app_c + 6), values);
-  const std::vector<double> lo(c->app_xLoBnds, c->app_xLoBnds + 6), up(c->app_xUpBnds, c->app_xUpBnds + 6);
-  for (const DenseCut &cut : storedCuts(c->liftProjectRows, c->liftProjectRhs, c->numLiftProjectCuts, 6)) {
-    EXPECT_LE(largestMinlpActivity(cut, lo, up), cut.rhs + kTol);
+  for (const bool atStarToo : {false, true}) {
+    SCOPED_TRACE(atStarToo ? "fails at x* too" : "evaluates at x* only");
+    evaluablePoint.clear();
+    BarrierRelaxation r([](ZV_context *zc) { zvtest::buildConvexMinlp6009759(zc, true, failsAwayFromThePoint); });
+    ZV_context *c = r.clone();
+    ASSERT_EQ(ZV_set_int_param_by_name(c, "convex", 1), 0);
+    ASSERT_EQ(r.solve(), 0);
+    const std::vector<double> x(c->app_x, c->app_x + 6), values(c->app_c, c->app_c + 6);
+    evaluablePoint = x;
+    if (atStarToo) evaluablePoint[0] += 0.5;
+    LiftProjectSeam seam;
+    const int result = CUTSaddLiftProjectWith(c, seam);
+    evaluablePoint.clear();
+    EXPECT_EQ(result, atStarToo ? 1 : 0);
+    EXPECT_EQ(seam.solves, seam.candidates);  // no second pass: the points could not be evaluated
+    EXPECT_EQ(c->numLiftProjectCuts, seam.candidates);
+    EXPECT_EQ(seam.candidates > 0, !atStarToo);
+    EXPECT_EQ(std::vector<double>(c->app_x, c->app_x + 6), x);
+    EXPECT_EQ(std::vector<double>(c->app_c, c->app_c + 6), values);
+    const std::vector<double> lo(c->app_xLoBnds, c->app_xLoBnds + 6), up(c->app_xUpBnds, c->app_xUpBnds + 6);
+    for (const DenseCut &cut : storedCuts(c->liftProjectRows, c->liftProjectRhs, c->numLiftProjectCuts, 6)) {
+      EXPECT_LE(largestMinlpActivity(cut, lo, up), cut.rhs + kTol);
+    }
   }
 }
 
