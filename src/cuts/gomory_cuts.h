@@ -78,8 +78,9 @@ int CUTSaddGomoryKKT(ZV_context *ctx);
 // variables (the derivations from the barrier point read its rows).
 bool CUTSbarrierProblemPlain(const ZV_context *ctx);
 // Marks the active barrier constraints (active[i] for presolved constraint
-// i: 1 in mode 0, 2 in mode 1, else 0); in mode 0 the constraints it cannot
-// decide go to ambiguous (presolved indices). Returns the number marked.
+// i: 1 in mode 0; in mode 1, 1 for a linear constraint and 2 for another;
+// else 0); in mode 0 the constraints it cannot decide go to ambiguous
+// (presolved indices). Returns the number marked.
 int32_t CUTSactiveConstraints(ZV_context *ctx, int32_t active[], int32_t ambiguous[], int32_t *numAmbiguous,
                               int32_t mode);
 
