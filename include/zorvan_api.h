@@ -368,6 +368,12 @@ ZV_API int ZV_set_newpt_callback(ZV_context_ptr zc, ZV_point_routine fnNewPt, vo
 ZV_API int ZV_set_linsolver_callback(ZV_context_ptr zc, ZV_linsolver_routine fnLinsolver, void *userParams);
 ZV_API int ZV_set_mip_node_callback(ZV_context_ptr zc, ZV_point_routine fnNode, void *userParams);
 ZV_API int ZV_set_mip_usercuts_callback(ZV_context_ptr zc, ZV_point_routine fnUserCuts, void *userParams);
+/* The lazy-constraint routine is called after each branch-and-bound
+ * sub-solve that found a usable point, from the search's worker threads,
+ * with the sub-problem's context, its point and multipliers; it may add
+ * constraints to that context. Calls are made one at a time unless
+ * concurrent_evals is 1; a locking call on the main context from it fails
+ * with -515. */
 ZV_API int ZV_set_mip_lazyconstraints_callback(ZV_context_ptr zc, ZV_point_routine fnLazyCons, void *userParams);
 ZV_API int ZV_set_ms_process_callback(ZV_context_ptr zc, ZV_point_routine fnMsProcess, void *userParams);
 ZV_API int ZV_set_ms_callback(ZV_context_ptr zc, ZV_point_routine fnMs, void *userParams);

@@ -179,8 +179,7 @@ int solveIterationEqp(ZV_context *zc, ActiveSetState &as) {
   for (int32_t j = 0; j < n; ++j) {
     if (!std::isfinite(as.eqpStep[j])) as.eqpStep[j] = 0.0;
   }
-  if (rc != 0) return 1;
-  as.eqpSolveTotal += 1;
+  if (rc != 0) return 1;  // (solveEqpStep counts the solve in eqpSolveTotal)
   if (sqp) {
     if (as.eqpDirectFailed != 0 || as.eqpStepNorm < kTinyEqpStep) sqpDropEqpCorrection(zc, as);
     return 0;

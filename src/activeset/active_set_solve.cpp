@@ -82,6 +82,10 @@ bool startRun(ZV_context *zc, ActiveSetState &as) {
   projectMultiplierSigns(zc, zc->pre_m, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->pre_c, zc->pre_n,
                          zc->pre_xBoundKind, zc->pre_xLoBnds, zc->pre_xUpBnds, zc->pre_x, zc->pre_l);
   runActiveSetTermination(zc, 1);
+  // The start point is kept as the accepted iterates are, with the errors
+  // just measured: a run that ends at its first trial returns them.
+  saveIterate(zc, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad, zc->app_jac, as.feasError, as.optError,
+              unscaleObjective(zc, as.fCurrent));
   if (L.kktSatisfied != 0) {
     if (zc->pre_isLinear == 0) {
       logMessage(zc, "\nWARNING: The initial point is a stationary point and only the first order\n");

@@ -99,19 +99,13 @@ struct ApiCall {
     return guarded(std::forward<Core>(core));
   }
 
-  // locked() for a core that grows the model's stores: a failed allocation
-  // frees the block it was resizing, so a core that stops part-way leaves the
-  // model half-built and the context refuses every later call (-515).
+  // locked() for a core that grows the model's stores. Such a core makes
+  // all its room through a ModelGrowth before it changes anything
+  // (context/model_growth.h): running out of memory returns -503 with the
+  // model as it was, and the context stays usable.
   template <typename Core>
   int lockedGrowth(Core &&core) const {
-    return locked([&] {
-      try {
-        return std::forward<Core>(core)();
-      } catch (...) {
-        zc->stickyError = 1;
-        throw;
-      }
-    });
+    return locked(std::forward<Core>(core));
   }
 
   // The `_all` shape: context pointer, the family's guard, then

@@ -1,6 +1,7 @@
 #include "context/compcons_pairs.h"
 
 #include "context/api_call.h"
+#include "context/model_growth.h"
 #include "context/scratch_array.h"
 #include "output/message.h"
 #include "zorvan.h"
@@ -47,13 +48,16 @@ int checkPairsDisjoint(ZV_context *zc, const PairLists &pairs) {
   return 0;
 }
 
-// Allocations first, so that running out of memory leaves the pairs as they were.
+// Room first, so that running out of memory leaves the pairs as they were.
 void appendPairs(ZV_context *zc, const PairLists &pairs) {
   const int ncc = zc->app_ncc;
-  const uint64_t total = static_cast<uint64_t>(ncc) + static_cast<uint64_t>(pairs.n);
-  allocInts(zc, &zc->app_ccIndexList1, total);
-  allocInts(zc, &zc->app_ccIndexList2, total);
-  allocInts(zc, &zc->app_ccPartner, static_cast<uint64_t>(zc->app_n));
+  const int64_t total = int64_t{ncc} + pairs.n;
+  ModelGrowth g(zc);
+  g.grow(&zc->app_ccIndexList1, ncc, total);
+  g.grow(&zc->app_ccIndexList2, ncc, total);
+  const bool partners = zc->app_ccPartner != nullptr;
+  g.grow(&zc->app_ccPartner, partners ? zc->app_n : 0, zc->app_n);
+  g.commit();
   if (ncc == 0) {
     for (int j = 0; j < zc->app_n; ++j) zc->app_ccPartner[j] = -1;
   }

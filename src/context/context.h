@@ -31,6 +31,7 @@ struct LinsysData;
 struct LbfgsMemory;
 struct ActiveSetState;
 struct AtaPlanCache;
+struct CUTSknapsackWork;
 
 // Why a context was cloned from another one (cloneKind); most kinds set a
 // flag of their own in the clone (see newCloneContext).
@@ -576,6 +577,9 @@ struct ZV_context {
   double *gomoryRhs;
   double *liftProjectRows;
   double *liftProjectRhs;
+  // The tree knapsack separator's work area (cuts/knapsack_work.h): made
+  // and freed by the classic branch and bound, released with the context.
+  CUTSknapsackWork *knapsackWork;
   double msMaxTime;
   double maMaxTime;
   double tunerMaxTime;
@@ -603,6 +607,11 @@ struct ZV_context {
   int32_t nGAEvals;
   int32_t nHEvals;
   int32_t nHVEvals;
+  // LP solves and their simplex iterations (active-set LP steps; the
+  // branch-and-bound totals), and the sum of the four evaluation counts.
+  int32_t nLPSolves;
+  int32_t nLPIters;
+  int32_t nTotalEvals;
   int32_t nMinorIters;
   int32_t nCGIters;
   int32_t runFCEvals;

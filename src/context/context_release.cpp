@@ -8,6 +8,7 @@
 #include "context/alloc.h"
 #include "context/item_arrays.h"
 #include "context/lifecycle.h"
+#include "cuts/knapsack_work.h"
 #include "linalg/ata_plan.h"
 #include "linalg/blas.h"
 #include "linalg/sparse_gauss_newton.h"
@@ -97,11 +98,13 @@ void freeFinDiffWork(ZV_context *zc) {
   freeEach({&dc.refC, &dc.refGrad, &dc.refJac});
 }
 
-// The Gomory and lift-and-project cuts a solve stored in the context.
+// The Gomory and lift-and-project cuts a solve stored in the context, and
+// the tree knapsack separator's work area.
 void freeStoredCuts(ZV_context *zc) {
   freeEach({&zc->gomoryRows, &zc->gomoryRhs, &zc->liftProjectRows, &zc->liftProjectRhs});
   zc->numGomoryCuts = 0;
   zc->numLiftProjectCuts = 0;
+  CUTSfreeTreeKnapsackWork(zc);
 }
 
 void freeKernelWork(ZV_context *zc) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
 #include "context/alloc.h"
@@ -30,23 +29,6 @@ void growArray(ZV_context *zc, char ***p, int64_t oldN, int64_t newN) {
   std::copy(*p, *p + oldN, names);
   std::free(*p);
   *p = names;
-}
-
-void growArraySized(ZV_context *zc, double **p, int64_t newN) {
-  allocDoubles(zc, p, static_cast<uint64_t>(newN));
-}
-
-void growConstraintsFirst(ZV_context *zc, double **p, int64_t oldM, int64_t newM, int64_t n) {
-  allocDoubles(zc, p, static_cast<uint64_t>(newM + n));
-  std::memmove(*p + newM, *p + oldM, sizeof(double) * static_cast<size_t>(n));
-  std::fill(*p + oldM, *p + newM, 0.0);
-}
-
-void growRowStarts(ZV_context *zc, int64_t **starts, int64_t oldRows, int64_t newRows) {
-  if (*starts == nullptr) return;
-  const int64_t end = (*starts)[oldRows];
-  allocInt64s(zc, starts, static_cast<uint64_t>(newRows) + 1);
-  std::fill(*starts + oldRows + 1, *starts + newRows + 1, end);
 }
 
 void freeNameList(char ***names, int64_t n) {

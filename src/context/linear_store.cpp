@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "context/alloc.h"
+#include "context/model_growth.h"
 #include "context/model_instance.h"
 #include "eval/eval_callback.h"
 
@@ -35,19 +36,19 @@ void freeLinearStore(LinearStore *store) {
   std::free(store);
 }
 
-void growLinearConstraintFlags(LinearStore *store, int32_t k) {
-  ZV_context *zc = store->context;
-  const int64_t m = zc->app_m;
-  allocInts(zc, &store->conHasLinear, static_cast<uint64_t>(m + k));
-  for (int64_t i = m; i < m + k; ++i) store->conHasLinear[i] = 0;
+void growLinearConstraintFlags(ModelGrowth &g, LinearStore *store, int32_t k) {
+  const int64_t m = store->context->app_m;
+  g.extend(&store->conHasLinear, m, m + k, 0);
 }
 
 void appendLinearObjTerms(LinearStore *store, int64_t count, const int32_t *vars,
                           const double *coefs) {
   ZV_context *zc = store->context;
   const int64_t n = store->nObjTerms;
-  allocInts(zc, &store->objVars, static_cast<uint64_t>(n + count));
-  allocDoubles(zc, &store->objCoefs, static_cast<uint64_t>(n + count));
+  ModelGrowth g(zc);
+  g.grow(&store->objVars, n, n + count);
+  g.grow(&store->objCoefs, n, n + count);
+  g.commit();
   for (int64_t k = 0; k < count; ++k) {
     store->objVars[n + k] = vars[k];
     store->objCoefs[n + k] = coefs[k];
@@ -61,9 +62,11 @@ void appendLinearConTerms(LinearStore *store, int64_t count, const int32_t *cons
                           const int32_t *vars, const double *coefs) {
   ZV_context *zc = store->context;
   ModelInstance *m = store->model;
-  reopenJacobianPattern(zc, m);
   const int64_t n = m->nCJacNnz;
-  growJacobianList(zc, m, n + count);
+  ModelGrowth g(zc);
+  growJacobianRoom(g, m, n + count);
+  g.commit();
+  reopenJacobianPattern(zc, m);  // in the room made: allocates nothing
   for (int64_t k = 0; k < count; ++k) {
     m->naCJacRows[n + k] = cons[k];
     m->naCJacCols[n + k] = vars[k];
@@ -82,7 +85,9 @@ void appendLinearRsdTerms(LinearStore *store, int64_t count, const int32_t *rsds
   ZV_context *zc = store->context;
   ModelInstance *m = store->model;
   const int64_t n = m->nRJacNnz;
-  growResidualList(zc, m, n + count);
+  ModelGrowth g(zc);
+  growResidualRoom(g, m, n + count);
+  g.commit();
   for (int64_t k = 0; k < count; ++k) {
     m->naRJacRows[n + k] = rsds[k];
     m->naRJacCols[n + k] = vars[k];
@@ -96,17 +101,20 @@ void appendLinearRsdTerms(LinearStore *store, int64_t count, const int32_t *rsds
 
 void recordLinearObjDeletes(LinearStore *store, int64_t count, const int32_t *vars) {
   const int64_t n = store->nObjDeletes;
-  allocInts(store->context, &store->objDeleteVars, static_cast<uint64_t>(n + count));
+  ModelGrowth g(store->context);
+  g.grow(&store->objDeleteVars, n, n + count);
+  g.commit();
   std::copy(vars, vars + count, store->objDeleteVars + n);
   store->nObjDeletes = n + count;
 }
 
 void recordLinearConDeletes(LinearStore *store, int64_t count, const int32_t *cons,
                             const int32_t *vars) {
-  ZV_context *zc = store->context;
   const int64_t n = store->nConDeletes;
-  allocInts(zc, &store->conDeleteCons, static_cast<uint64_t>(n + count));
-  allocInts(zc, &store->conDeleteVars, static_cast<uint64_t>(n + count));
+  ModelGrowth g(store->context);
+  g.grow(&store->conDeleteCons, n, n + count);
+  g.grow(&store->conDeleteVars, n, n + count);
+  g.commit();
   std::copy(cons, cons + count, store->conDeleteCons + n);
   std::copy(vars, vars + count, store->conDeleteVars + n);
   store->nConDeletes = n + count;

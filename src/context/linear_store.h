@@ -11,6 +11,7 @@
 #include "context/context.h"
 
 struct ModelInstance;
+class ModelGrowth;
 
 struct LinearStore {
   ZV_context *context;
@@ -45,7 +46,7 @@ LinearStore *newLinearStore(ZV_context *zc, ModelInstance *model);
 void freeLinearStore(LinearStore *store);
 
 // Make room for k constraints about to be appended (before app_m grows).
-void growLinearConstraintFlags(LinearStore *store, int32_t k);
+void growLinearConstraintFlags(ModelGrowth &g, LinearStore *store, int32_t k);
 
 // Storage of terms; the callers have checked indices and values.
 void appendLinearObjTerms(LinearStore *store, int64_t count, const int32_t *vars,

@@ -34,6 +34,18 @@ void resizeTo(ZV_context *zc, T **p, int64_t *length, int64_t n, Alloc alloc) {
   *length = n;
 }
 
+// Every array of the open list holds at least count entries.
+bool hasJacobianRoom(const ModelInstance *m, int64_t count) {
+  return m->naCJacTypes != nullptr && m->naCJacRows != nullptr && m->naCJacCols != nullptr &&
+         m->daCJacVals != nullptr && m->nJacTypes >= count && m->nJacRowCols >= count && m->nJacVals >= count;
+}
+
+bool hasHessianRoom(const ModelInstance *m, int64_t count) {
+  return m->naHessTypes != nullptr && m->naHessRows != nullptr && m->naHessCols != nullptr &&
+         m->naHessObjConIndex != nullptr && m->daHessVals != nullptr && m->nHessTypes >= count &&
+         m->nHessRowCols >= count && m->nHessVals >= count;
+}
+
 }  // namespace
 
 ModelInstance *newModelInstance(ZV_context *zc, ZvPutsRoutine puts, void *userParams) {
@@ -144,7 +156,7 @@ void reopenJacobianPattern(ZV_context *zc, ModelInstance *m) {
   if (m->jacState != LIST_FINALIZED) return;
   freeInt64s(&m->naCJacIndex);
   m->nJacIndex = 0;
-  growJacobianList(zc, m, m->nCJacNnz);
+  if (!hasJacobianRoom(m, m->nCJacNnz)) growJacobianList(zc, m, m->nCJacNnz);
   // The finalised prefix: the linear terms, then the quadratic-gradient entries.
   const int64_t nLinear = m->linear->nConTerms;
   const int64_t nPrefix = nLinear + m->quadratic->nJacEntries;
@@ -171,7 +183,7 @@ void reopenHessianPattern(ZV_context *zc, ModelInstance *m) {
   if (m->hessState != LIST_FINALIZED) return;
   freeInt64s(&m->naHessIndex);
   m->nHessIndex = 0;
-  growHessianList(zc, m, m->nHessNnz);
+  if (!hasHessianRoom(m, m->nHessNnz)) growHessianList(zc, m, m->nHessNnz);
   const int64_t nTerms = m->quadratic->nTerms;
   for (int64_t k = 0; k < nTerms; ++k) m->naHessTypes[k] = TERM_QUADRATIC;
   int64_t next = nTerms;

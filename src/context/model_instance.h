@@ -121,7 +121,9 @@ ModelInstance *newModelInstance(ZV_context *zc, ZvPutsRoutine puts, void *userPa
 void freeModelInstance(ModelInstance *model);
 
 // Turn a finalised list (state 2) back into an open one (state 3) holding all
-// entries of the stores and callbacks again; no-ops in any other state.
+// entries of the stores and callbacks again; no-ops in any other state. A
+// builder makes the room first (model_growth.h), so that reopening then
+// allocates nothing.
 void reopenJacobianPattern(ZV_context *zc, ModelInstance *model);
 void reopenHessianPattern(ZV_context *zc, ModelInstance *model);
 

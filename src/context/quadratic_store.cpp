@@ -7,6 +7,7 @@
 
 #include "context/alloc.h"
 #include "context/linear_store.h"
+#include "context/model_growth.h"
 #include "context/model_instance.h"
 #include "context/scratch_array.h"
 #include "eval/eval_callback.h"
@@ -75,20 +76,20 @@ void freeQuadraticStore(QuadraticStore *store) {
   std::free(store);
 }
 
-void growQuadraticConstraintRanges(QuadraticStore *store, int32_t k) {
-  ZV_context *zc = store->context;
-  const int64_t m = zc->app_m;
-  allocInt64s(zc, &store->conStarts, static_cast<uint64_t>(m + k + 1));
-  for (int64_t i = m + 1; i <= m + k; ++i) store->conStarts[i] = store->conStarts[m];
+void growQuadraticConstraintRanges(ModelGrowth &g, QuadraticStore *store, int32_t k) {
+  const int64_t m = store->context->app_m;
+  g.extend(&store->conStarts, m + 1, m + k + 1, store->conStarts[m]);
 }
 
 void appendQuadraticTerms(QuadraticStore *store, int64_t count, const int32_t *cons,
                           const int32_t *vars1, const int32_t *vars2, const double *coefs) {
   ZV_context *zc = store->context;
   ModelInstance *m = store->model;
-  reopenHessianPattern(zc, m);
   const int64_t n = m->nHessNnz;
-  growHessianList(zc, m, n + count);
+  ModelGrowth g(zc);
+  growHessianRoom(g, m, n + count);
+  g.commit();
+  reopenHessianPattern(zc, m);  // in the room made: allocates nothing
   for (int64_t k = 0; k < count; ++k) {
     const int32_t i = std::min(vars1[k], vars2[k]);
     const int32_t j = std::max(vars1[k], vars2[k]);
@@ -115,12 +116,12 @@ void appendQuadraticTerms(QuadraticStore *store, int64_t count, const int32_t *c
 
 void recordQuadraticDeletes(QuadraticStore *store, int64_t count, const int32_t *cons,
                             const int32_t *vars1, const int32_t *vars2) {
-  ZV_context *zc = store->context;
   const int64_t n = store->nDeletes;
-  const auto total = static_cast<uint64_t>(n + count);
-  allocInts(zc, &store->deleteCons, total);
-  allocInts(zc, &store->deleteVars1, total);
-  allocInts(zc, &store->deleteVars2, total);
+  ModelGrowth g(store->context);
+  g.grow(&store->deleteCons, n, n + count);
+  g.grow(&store->deleteVars1, n, n + count);
+  g.grow(&store->deleteVars2, n, n + count);
+  g.commit();
   for (int64_t k = 0; k < count; ++k) {
     store->deleteCons[n + k] = cons != nullptr ? cons[k] : -1;
     store->deleteVars1[n + k] = std::min(vars1[k], vars2[k]);

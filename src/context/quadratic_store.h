@@ -13,6 +13,7 @@
 #include "context/context.h"
 
 struct ModelInstance;
+class ModelGrowth;
 
 struct QuadraticStore {
   ZV_context *context;
@@ -46,7 +47,7 @@ QuadraticStore *newQuadraticStore(ZV_context *zc, ModelInstance *model);
 void freeQuadraticStore(QuadraticStore *store);
 
 // Make room for k constraints about to be appended (before app_m grows).
-void growQuadraticConstraintRanges(QuadraticStore *store, int32_t k);
+void growQuadraticConstraintRanges(ModelGrowth &g, QuadraticStore *store, int32_t k);
 
 // Stores terms coef * x_i * x_j in normal form; con -1 (or cons NULL for
 // all) is the objective. The callers have checked indices and values.

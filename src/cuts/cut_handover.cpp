@@ -34,15 +34,19 @@ void CUTSaddRowsToPool(ZV_context *ctx, ZV_context * /*allocCtx*/, CUTSpool *poo
   if (stats != nullptr && added > 0) CUTSstatsAddCuts(stats, added);
 }
 
-void CUTSaddRowToLincons(ZV_context *ctx, MINLPlincons *store, int32_t family, int32_t nnz, int32_t rowIndex,
-                         const int32_t cols[], double rhs, const double coefs[]) {
+void CUTSaddRangedRowToLincons(ZV_context *ctx, MINLPlincons *store, int32_t family, int32_t nnz, int32_t rowIndex,
+                               const int32_t cols[], double lo, double up, const double coefs[]) {
   if (nnz <= 0 || cutsAllZero(coefs, nnz)) return;
   Scratch<int32_t> rows(ctx, nnz);
   for (int32_t k = 0; k < nnz; ++k) rows[k] = rowIndex;
-  const double lo = -DBL_MAX;
   const int32_t id = LINCONSnewBlock(store, family, nnz);
-  LINCONSappendRows(1, &lo, &rhs, nnz, rows.get(), cols, coefs, store);
+  LINCONSappendRows(1, &lo, &up, nnz, rows.get(), cols, coefs, store);
   LINCONSsetBlockHashKey(store, id, nnz, cols, coefs);
+}
+
+void CUTSaddRowToLincons(ZV_context *ctx, MINLPlincons *store, int32_t family, int32_t nnz, int32_t rowIndex,
+                         const int32_t cols[], double rhs, const double coefs[]) {
+  CUTSaddRangedRowToLincons(ctx, store, family, nnz, rowIndex, cols, -DBL_MAX, rhs, coefs);
 }
 
 void CUTSaddRowsToLincons(ZV_context *ctx, MINLPlincons *store, int32_t family, const CUTScutSet *cutSet) {

@@ -22,3 +22,6 @@ void CUTSaddRowsToLincons(ZV_context *ctx, MINLPlincons *store, int32_t family, 
 // appended row (callers pass 0).
 void CUTSaddRowToLincons(ZV_context *ctx, MINLPlincons *store, int32_t family, int32_t nnz, int32_t rowIndex,
                          const int32_t cols[], double rhs, const double coefs[]);
+// The same for a row lo <= coefs . x <= up.
+void CUTSaddRangedRowToLincons(ZV_context *ctx, MINLPlincons *store, int32_t family, int32_t nnz, int32_t rowIndex,
+                               const int32_t cols[], double lo, double up, const double coefs[]);

@@ -30,6 +30,8 @@ int CUTSbuildRowSet(ZV_context *ctx, ZV_context *sub, CUTSrowSet *rowSet, const 
 // constant (an infinite side stays as it is), so that lo <= a.x <= up.
 void CUTSgetModelRow(const ZV_context *sub, int32_t row, int32_t *nnz, double coefs[], int32_t cols[], double *lo,
                      double *up);
+// The sides of that constraint alone, net of its constant.
+void CUTSgetModelRowSides(const ZV_context *sub, int32_t row, double *lo, double *up);
 
 // Leaves every row with a finite side over the integer variables: an integer
 // variable fixed in sub at x moves into the sides, a continuous one is

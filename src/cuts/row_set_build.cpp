@@ -11,21 +11,14 @@
 
 #include "context/alloc.h"
 #include "context/scratch_array.h"
+#include "cuts/cut_time_limit.h"
 #include "cuts/family_stats.h"
 #include "cuts/row_set.h"
 #include "linalg/sorting.h"
-#include "linalg/timers.h"
 
 namespace {
 
-constexpr int kMipSolveWallSlot = 23;  // timer slot of the whole mixed-integer solve
-constexpr int32_t kLinear = 1;         // app_cType of a linear constraint
-
-bool timeLimitReached(const ZV_context *ctx) {
-  if (ctx->timers == nullptr) return false;
-  const double limit = std::min(ctx->options.maxtime, ctx->options.mip_maxtime_real);
-  return timerElapsed(ctx->timers, kMipSolveWallSlot) >= limit;
-}
+constexpr int32_t kLinear = 1;  // app_cType of a linear constraint
 
 // The model constraints (the first m of sub) ordered by the distance of
 // their values in ctx from their sides in sub, nearest first.
@@ -81,7 +74,7 @@ bool fillModelRows(ZV_context *ctx, ZV_context *sub, CUTSrowSet *set, int32_t m,
   for (int32_t k = 0; k < m && j < maxRows && j < count; ++k) {
     const int32_t i = order[k];
     if (ctx->app_cType[i] != kLinear) continue;
-    if (timeLimitReached(ctx)) return false;
+    if (cutsTimeLimitReached(ctx)) return false;
     const int64_t nnz = sub->app_jacRowStarts[i + 1] - sub->app_jacRowStarts[i];
     allocRow(sub, set, j, static_cast<int32_t>(nnz));
     int32_t stored = 0;
@@ -99,7 +92,7 @@ bool fillModelRows(ZV_context *ctx, ZV_context *sub, CUTSrowSet *set, int32_t m,
 
 bool fillPoolRows(ZV_context *ctx, ZV_context *sub, CUTSrowSet *set, const CUTSpool *pool, int32_t first) {
   for (int32_t id = 0; id < poolGetNumCuts(pool); ++id) {
-    if (timeLimitReached(ctx)) return false;
+    if (cutsTimeLimitReached(ctx)) return false;
     const int32_t row = first + id;
     const int32_t nnz = poolGetCutNnz(pool, id);
     allocRow(sub, set, row, nnz);
@@ -125,6 +118,10 @@ void CUTSgetModelRow(const ZV_context *sub, int32_t row, int32_t *nnz, double co
     coefs[p - first] = sub->app_jac[p];
   }
   *nnz = static_cast<int32_t>(end - first);
+  CUTSgetModelRowSides(sub, row, lo, up);
+}
+
+void CUTSgetModelRowSides(const ZV_context *sub, int32_t row, double *lo, double *up) {
   // The constraint's constant is kept apart from its sides.
   const double inf = sub->options.bndrange;
   const double constant = sub->app_cConstants != nullptr ? sub->app_cConstants[row] : 0.0;

@@ -67,11 +67,9 @@ int storeItems(const ApiCall &call, const CallbackKind &kind, EvalCallback *cb, 
 
 // The record is registered (and *cbOut set) before any argument check, so
 // it stays in the list when a later check fails.
-int addCallbackCore(const ApiCall &call, const CallbackKind &kind, int evalObj, int count, const int *indices,
-                    ZV_eval_routine routine, EvalCallback **cbOut) {
+int describeNewCallback(const ApiCall &call, const CallbackKind &kind, int evalObj, int count, const int *indices,
+                        ZV_eval_routine routine, EvalCallback *cb) {
   ZV_context *zc = call.zc;
-  EvalCallback *cb = newEvalCallback(zc, zc->model);
-  *cbOut = cb;
   const bool cons = kind.items == Items::Cons;
   if (cons && evalObj != 0) {
     cb->bEvalObj = 1;
@@ -91,6 +89,26 @@ int addCallbackCore(const ApiCall &call, const CallbackKind &kind, int evalObj, 
     cb->rsdCallback = routine;
   }
   return 0;
+}
+
+// Running out of memory takes the new record back out of the list (and
+// *cbOut is NULL): the model is as before the call.
+int addCallbackCore(const ApiCall &call, const CallbackKind &kind, int evalObj, int count, const int *indices,
+                    ZV_eval_routine routine, EvalCallback **cbOut) {
+  ZV_context *zc = call.zc;
+  ModelInstance *m = zc->model;
+  const int32_t objType = zc->objType;
+  EvalCallback *cb = newEvalCallback(zc, m);
+  *cbOut = cb;
+  try {
+    return describeNewCallback(call, kind, evalObj, count, indices, routine, cb);
+  } catch (...) {
+    freeEvalCallback(cb);
+    m->callbacks[--m->nCallbacks] = nullptr;
+    zc->objType = objType;
+    *cbOut = nullptr;
+    throw;
+  }
 }
 
 int addCallback(const CallbackKind &kind, ZV_context *zc, int evalObj, int count, const int *indices,

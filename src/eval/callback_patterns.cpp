@@ -7,6 +7,7 @@
 
 #include "context/alloc.h"
 #include "context/api_call.h"
+#include "context/model_growth.h"
 #include "context/model_instance.h"
 #include "eval/callback_checks.h"
 #include "eval/callback_pattern_entries.h"
@@ -175,20 +176,20 @@ int storeJacobianPattern(const ApiCall &call, const JacobianKind &kind, EvalCall
   const int rowCode = cons ? -510 : -532;
   IndexMarks member(zc, limit);
   for (int i = 0; i < nRows; ++i) member.set(cbRows[i]);
-  int64_t base = 0;
-  int64_t *places = nullptr;
-  if (cons) {
-    reopenJacobianPattern(zc, m);
-    base = m->nCJacNnz;
-    growJacobianList(zc, m, base + count);
-    allocInt64s(zc, &cb->naCJacIndexMod, static_cast<uint64_t>(count));
-    places = cb->naCJacIndexMod;
-  } else {
-    base = m->nRJacNnz;
-    growResidualList(zc, m, base + count);
-    allocInt64s(zc, &cb->naRJacIndex, static_cast<uint64_t>(count));
-    places = cb->naRJacIndex;
+  // Room first: running out of memory leaves the lists as they were.
+  const int64_t base = cons ? m->nCJacNnz : m->nRJacNnz;
+  int64_t *&places = cons ? cb->naCJacIndexMod : cb->naRJacIndex;
+  {
+    ModelGrowth g(zc);
+    if (cons) {
+      growJacobianRoom(g, m, base + count);
+    } else {
+      growResidualRoom(g, m, base + count);
+    }
+    g.grow(&places, 0, count);
+    g.commit();
   }
+  if (cons) reopenJacobianPattern(zc, m);  // in the room made: allocates nothing
   for (int64_t k = 0; k < count; ++k) {
     const int row = dense ? denseForm.row(k) : rowsIn[k];
     const int var = dense ? denseForm.var(k) : varsIn[k];
@@ -250,10 +251,14 @@ int storeHessianPattern(const ApiCall &call, EvalCallback *cb, int64_t nnzH, con
   }
   if (cb->bHaveSetHess == 1) return repeatedCall(call);
 
-  reopenHessianPattern(zc, m);
   const int64_t base = m->nHessNnz;
-  growHessianList(zc, m, base + count);
-  allocInt64s(zc, &cb->naHessIndex, static_cast<uint64_t>(count));
+  {
+    ModelGrowth g(zc);
+    growHessianRoom(g, m, base + count);
+    g.grow(&cb->naHessIndex, 0, count);
+    g.commit();
+  }
+  reopenHessianPattern(zc, m);  // in the room made: allocates nothing
   for (int64_t k = 0; k < count; ++k) {
     for (const auto &[list, name] : {std::pair{vars1, "hessIndexVars1"}, std::pair{vars2, "hessIndexVars2"}}) {
       if (list[k] < 0 || list[k] >= n) {
@@ -305,7 +310,16 @@ int setCallbackGradient(ZV_context *zc, EvalCallback *cb, int nV, const int *obj
   if (int rc = enterPatternCall(call, cb)) return rc;
   return call.locked([&] {
     int rc = storeObjectivePattern(call, cb, nV, objGradIndexVars);
-    if (rc == 0) rc = storeJacobianPattern(call, kConJacobian, cb, nnzJ, jacIndexCons, jacIndexVars, cb->bHaveSetGrad);
+    try {
+      if (rc == 0) rc = storeJacobianPattern(call, kConJacobian, cb, nnzJ, jacIndexCons, jacIndexVars, cb->bHaveSetGrad);
+    } catch (...) {
+      // Out of memory: the objective pattern stored just now goes too.
+      if (cb->bHaveSetGrad == 0) {
+        freeInts(&cb->objIndexVars);
+        cb->nnzObj = 0;
+      }
+      throw;
+    }
     return finishPatternCall(zc, rc, &cb->bHaveSetGrad, &cb->gradCallback, gradCallback, true);
   });
 }

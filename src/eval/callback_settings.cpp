@@ -5,6 +5,7 @@
 #include "context/alloc.h"
 #include "context/api_call.h"
 #include "context/linear_store.h"
+#include "context/model_growth.h"
 #include "context/model_instance.h"
 #include "context/quadratic_store.h"
 #include "eval/callback_checks.h"
@@ -78,8 +79,17 @@ int64_t dropCallbackEntries(const Tag *tags, int64_t length, int64_t committed, 
   return kept;
 }
 
+// The lists keep their room (the next finalisation fits them): after the
+// room for reopening is made nothing allocates, so running out of memory
+// leaves the callbacks and the lists as they were.
 void deleteCallbacks(ZV_context *zc) {
   ModelInstance *m = zc->model;
+  {
+    ModelGrowth g(zc);
+    if (m->jacState == LIST_FINALIZED) growJacobianRoom(g, m, m->nCJacNnz);
+    if (m->hessState == LIST_FINALIZED) growHessianRoom(g, m, m->nHessNnz);
+    g.commit();
+  }
   reopenJacobianPattern(zc, m);
   reopenHessianPattern(zc, m);
   freeEvalCallbacks(m);
@@ -87,7 +97,6 @@ void deleteCallbacks(ZV_context *zc) {
   if (m->nHessNnz > 0) {
     m->nHessNnz = dropCallbackEntries(m->naHessTypes, m->nHessNnz, 0, &dropped,
                                       [m](int64_t from, int64_t to) { moveHessianEntry(m, from, to); });
-    growHessianList(zc, m, m->nHessNnz);
   }
   freeInt64s(&m->naHessIndex);
   m->nHessIndex = 0;
@@ -96,7 +105,6 @@ void deleteCallbacks(ZV_context *zc) {
     m->nCJacNnz = dropCallbackEntries(m->naCJacTypes, m->nCJacNnz, m->nCJacNnzPrev, &dropped,
                                       [m](int64_t from, int64_t to) { moveJacobianEntry(m, from, to); });
     m->nCJacNnzPrev -= dropped;
-    growJacobianList(zc, m, m->nCJacNnz);
   }
   freeInt64s(&m->naCJacIndex);
   m->nJacIndex = 0;
@@ -108,7 +116,6 @@ void deleteCallbacks(ZV_context *zc) {
       m->daRJacVals[to] = m->daRJacVals[from];
       m->naRJacTypes[to] = m->naRJacTypes[from];
     });
-    growResidualList(zc, m, m->nRJacNnz);
   }
   recomputeObjectiveType(zc);
   markModelChanged(zc, CHANGE_CALLBACKS);

@@ -5,6 +5,7 @@
 #include "context/alloc.h"
 #include "context/array_copy.h"
 #include "context/linear_store.h"
+#include "context/model_growth.h"
 #include "context/model_instance.h"
 #include "context/quadratic_store.h"
 
@@ -67,29 +68,30 @@ bool callbackHasOwnGradient(const EvalCallback *cb) {
          cb->gradopt == CB_GRADOPT_USER_CENTRAL;
 }
 
+void freeEvalCallback(EvalCallback *cb) {
+  if (cb == nullptr) return;
+  freeInts(&cb->objIndexVars);
+  freeInts(&cb->cTypes);
+  freeInts(&cb->indexCons);
+  freeInts(&cb->naCJacCols);
+  freeInts(&cb->naCJacRows);
+  freeInt64s(&cb->naCJacIndexMod);
+  freeInt64s(&cb->naCJacIndex);
+  freeInts(&cb->rsdTypes);
+  freeInts(&cb->indexRsds);
+  freeInts(&cb->naRJacCols);
+  freeInts(&cb->naRJacRows);
+  freeInt64s(&cb->naRJacIndex);
+  freeInts(&cb->naHessRows);
+  freeInts(&cb->naHessCols);
+  freeInt64s(&cb->naHessIndex);
+  freeInts(&cb->varMask);
+  freeDoubles(&cb->xRelStepSizes);
+  std::free(cb);
+}
+
 void freeEvalCallbacks(ModelInstance *model) {
-  for (int32_t i = 0; i < model->nCallbacks; ++i) {
-    EvalCallback *cb = model->callbacks[i];
-    if (cb == nullptr) continue;
-    freeInts(&cb->objIndexVars);
-    freeInts(&cb->cTypes);
-    freeInts(&cb->indexCons);
-    freeInts(&cb->naCJacCols);
-    freeInts(&cb->naCJacRows);
-    freeInt64s(&cb->naCJacIndexMod);
-    freeInt64s(&cb->naCJacIndex);
-    freeInts(&cb->rsdTypes);
-    freeInts(&cb->indexRsds);
-    freeInts(&cb->naRJacCols);
-    freeInts(&cb->naRJacRows);
-    freeInt64s(&cb->naRJacIndex);
-    freeInts(&cb->naHessRows);
-    freeInts(&cb->naHessCols);
-    freeInt64s(&cb->naHessIndex);
-    freeInts(&cb->varMask);
-    freeDoubles(&cb->xRelStepSizes);
-    std::free(cb);
-  }
+  for (int32_t i = 0; i < model->nCallbacks; ++i) freeEvalCallback(model->callbacks[i]);
   std::free(model->callbacks);
   model->callbacks = nullptr;
   model->nCallbacks = 0;
@@ -113,17 +115,11 @@ void shiftCallbackHessPositions(ModelInstance *model, int64_t d) {
   }
 }
 
-void growCallbackVariableArrays(ZV_context *zc, ModelInstance *model, int32_t oldN, int32_t newN) {
+void growCallbackVariableArrays(ModelGrowth &g, ModelInstance *model, int32_t oldN, int32_t newN) {
   for (int32_t i = 0; i < model->nCallbacks; ++i) {
     EvalCallback *cb = model->callbacks[i];
-    if (cb->varMask != nullptr) {
-      allocInts(zc, &cb->varMask, static_cast<uint64_t>(newN));
-      for (int32_t j = oldN; j < newN; ++j) cb->varMask[j] = 1;
-    }
-    if (cb->xRelStepSizes != nullptr) {
-      allocDoubles(zc, &cb->xRelStepSizes, static_cast<uint64_t>(newN));
-      for (int32_t j = oldN; j < newN; ++j) cb->xRelStepSizes[j] = 0.0;
-    }
+    g.extendIfPresent(&cb->varMask, oldN, newN, 1);
+    g.extendIfPresent(&cb->xRelStepSizes, oldN, newN, 0.0);
   }
 }
 

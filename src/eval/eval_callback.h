@@ -62,20 +62,24 @@ struct EvalCallback {
 };
 
 struct ModelInstance;
+class ModelGrowth;
 
 // Appends an empty record (id = current count) to the model's callback list.
 EvalCallback *newEvalCallback(ZV_context *zc, ModelInstance *model);
 // Deep copy of `from` into the empty record `to` of a cloned context zc
 // (per-variable arrays with zc's variable count); a NULL `from` copies nothing.
 void copyEvalCallback(ZV_context *zc, const EvalCallback *from, EvalCallback *to);
+// Frees one record and everything it owns; NULL does nothing.
+void freeEvalCallback(EvalCallback *cb);
 // Frees every record and the list; both callback counts become 0.
 void freeEvalCallbacks(ModelInstance *model);
 // Subtract d from every Jacobian (Hessian) list place of every record.
 void shiftCallbackJacPositions(ModelInstance *model, int64_t d);
 void shiftCallbackHessPositions(ModelInstance *model, int64_t d);
-// Grows the per-variable arrays that exist from oldN to newN entries
-// (usage flags 1, step sizes 0.0 for the new variables).
-void growCallbackVariableArrays(ZV_context *zc, ModelInstance *model, int32_t oldN, int32_t newN);
+// Makes room in the per-variable arrays that exist for variables oldN to
+// newN - 1 (usage flags 1, step sizes 0.0 for them), through the growth of
+// the adding builder.
+void growCallbackVariableArrays(ModelGrowth &g, ModelInstance *model, int32_t oldN, int32_t newN);
 
 // True when the callback's host routine supplies its first derivatives
 // (gradopt exact, user_forward or user_central).

@@ -11,8 +11,15 @@ constexpr double kInf = DBL_MAX;
 // The most entries the loader puts in any one store of the model (variables,
 // constraints, linear terms, quadratic terms): a few kilobytes of file can
 // declare matrices whose factors need terms beyond any memory, so the sizes
-// are worked out and checked before anything is built.
+// are worked out and checked before anything is built. A fuzzing build takes
+// a smaller limit, so that the fuzzer explores the loader rather than the
+// machine's memory (a file of 34 bytes may lawfully declare 25 million
+// variables, a few gigabytes).
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr int64_t kLimit = int64_t{1} << 20;
+#else
 constexpr int64_t kLimit = int64_t{1} << 26;
+#endif
 
 bool isCone(CbfConeKind k) {
   return k == CBF_CONE_QUAD || k == CBF_CONE_ROTATED || k == CBF_CONE_EXP || k == CBF_CONE_EXP_DUAL;

@@ -31,7 +31,7 @@ uint64_t mpsNameHash(std::string_view name) {
 }
 
 MpsNameTable::MpsNameTable(ZV_context *zc, int64_t expected)
-    : zc_(zc), heads_(zc), next_(zc), index_(zc), nameStart_(zc), nameLength_(zc), pool_(zc) {
+    : heads_(zc), next_(zc), index_(zc), nameStart_(zc), nameLength_(zc), pool_(zc) {
   reset(expected);
 }
 

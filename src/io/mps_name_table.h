@@ -31,7 +31,6 @@ class MpsNameTable {
  private:
   std::string_view entryName(int64_t entry) const;
 
-  ZV_context *zc_;
   int32_t nBuckets_ = 0;
   MpsBuffer<int64_t> heads_;      // first entry of each bucket, -1 for none
   MpsBuffer<int64_t> next_;       // next entry of the same bucket

@@ -79,9 +79,8 @@ LinsysFactorStatus factoraug(ZV_context *zc) {
       ++bs->regularize_aug;
       firstPass = false;
       bs->augSingular = 1;
-      raisePivotTolerance(aug);
-      if (zc->options.outlev > 0) {
-        debugLine(zc, "*** Singular AUG matrix: pivot = %e, regularize_aug = %d", aug->cntl[kPivTol],
+      if (raisePivotTolerance(aug) && zc->options.outlev > 0) {
+        debugLine(zc, "*** Singular AUG matrix: pivot = %e, regularize_aug = %d", pivotTolerance(aug),
                   bs->regularize_aug);
       }
       formaug(zc);

@@ -166,9 +166,8 @@ LinsysFactorStatus barrierKKTfactor(ZV_context *zc, int32_t maxNegEigRequest) {
     status = outcome.status;
     const bool bad = outcome.singular || outcome.trouble;
     if (bad && (augMode ? augModePass(zc, &passCounter) : kktModePass(zc, &passCounter))) {
-      raisePivotTolerance(kkt);
-      if (zc->options.outlev > 0) {
-        debugLine(zc, "*** Singular KKT matrix: pivot = %e, regularize_kkt = %d", kkt->cntl[kPivTol],
+      if (raisePivotTolerance(kkt) && zc->options.outlev > 0) {
+        debugLine(zc, "*** Singular KKT matrix: pivot = %e, regularize_kkt = %d", pivotTolerance(kkt),
                   bs->regularize_kkt);
       }
       if (kkt->backEnd == ZV_LINSOLVER_MA57 && kkt->icntl[kPivoting] > 1) {

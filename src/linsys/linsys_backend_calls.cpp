@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 
 #include "context/alloc.h"
 #include "eval/linsolver_invoker.h"
@@ -28,6 +29,7 @@
 #include "linsys/ma86_calls.h"
 #include "linsys/ma97_calls.h"
 #include "linsys/pardiso_calls.h"
+#include "output/barrier_debug_files.h"
 #include "output/message.h"
 #include "zorvan.h"
 
@@ -45,7 +47,7 @@ constexpr int32_t kStaticEvent = 11;
 constexpr double kStaticPivot = 0x1p-53;
 // MA57 control and information positions (0-based) and INFO(1) values.
 constexpr int kPivTol = 0, kStaticPivotCntl = 3;
-constexpr int kPivoting = 6, kResume = 7, kScalingIcntl = 14;
+constexpr int kPivoting = 6, kResume = 7;
 constexpr int64_t kThresholdPivoting = 1;
 constexpr int64_t kRealShort = -3, kIntShort = -4, kRealShortResume = 10, kIntShortResume = 11;
 constexpr int kMa97Trouble = 6;
@@ -248,6 +250,16 @@ void factoriseMa57(ZV_context *zc, const BackEndCall &call) {
 bool linsysDebug(const ZV_context *zc) { return zc->options.debug == 1; }
 
 void debugLine(ZV_context *zc, const char *format, ...) {
+  FILE *f = linsysDebug(zc) ? barrierSummaryDebugFile(zc) : nullptr;
+  if (f == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(f, format, args);
+  va_end(args);
+  std::fputc('\n', f);
+}
+
+void debugLog(ZV_context *zc, const char *format, ...) {
   if (!linsysDebug(zc)) return;
   va_list args;
   va_start(args, format);
@@ -309,17 +321,28 @@ FactorOutcome classifyOutcome(const ZV_context *zc, const LinsysData *sys) {
   return FactorOutcome{false, false, 0};
 }
 
-void raisePivotTolerance(LinsysData *sys) {
-  if (sys->backEnd == ZV_LINSOLVER_MA97) {
-    if (!(sys->ma97Control.u > 0.0)) sys->ma97Control.u = kMinPivotTolerance;
-    return;
-  }
-  if (sys->backEnd == ZV_LINSOLVER_MA86) {
-    if (!(sys->ma86Control.u > 0.0)) sys->ma86Control.u = kMinPivotTolerance;
-    return;
-  }
-  if (!isMa27(sys->backEnd) && !isMa57(sys->backEnd)) return;
-  if (!(sys->cntl[kPivTol] > 0.0)) sys->cntl[kPivTol] = kMinPivotTolerance;
+namespace {
+
+// The pivot tolerance of an MA back end, NULL for the others.
+double *pivotToleranceOf(LinsysData *sys) {
+  if (sys->backEnd == ZV_LINSOLVER_MA97) return &sys->ma97Control.u;
+  if (sys->backEnd == ZV_LINSOLVER_MA86) return &sys->ma86Control.u;
+  if (isMa27(sys->backEnd) || isMa57(sys->backEnd)) return &sys->cntl[kPivTol];
+  return nullptr;
+}
+
+}  // namespace
+
+bool raisePivotTolerance(LinsysData *sys) {
+  double *u = pivotToleranceOf(sys);
+  if (u == nullptr) return false;
+  if (!(*u > 0.0)) *u = kMinPivotTolerance;
+  return true;
+}
+
+double pivotTolerance(const LinsysData *sys) {
+  const double *u = pivotToleranceOf(const_cast<LinsysData *>(sys));
+  return u != nullptr ? *u : 0.0;
 }
 
 bool enableMa57Pivoting(LinsysData *sys) {

@@ -35,13 +35,20 @@ struct FactorOutcome {
 };
 FactorOutcome classifyOutcome(const ZV_context *zc, const LinsysData *sys);
 
-// Pivot tolerance of MA27 and MA57: raised to 1e-15 when not positive.
-void raisePivotTolerance(LinsysData *sys);
+// The pivot tolerance of the MA back ends (MA27, MA57: CNTL(1); MA97,
+// MA86: their control u) raised to 1e-15 when not positive; false for the
+// other back ends, which have none.
+bool raisePivotTolerance(LinsysData *sys);
+// That tolerance (0 for the other back ends).
+double pivotTolerance(const LinsysData *sys);
 // MA57 ICNTL(7) and the pivot tolerance for threshold pivoting; true when
 // the pivoting control changed (a new analysis is then due).
 bool enableMa57Pivoting(LinsysData *sys);
 bool ma57PivotTrouble(const ZV_context *zc, const LinsysData *sys);
 
-// Lines written only with debug 1.
+// Lines written only with debug 1: debugLine to the interior point's
+// summary debug file ("zdbg_summIP.log", when it is open), debugLog to the
+// log; both end the line.
 void debugLine(ZV_context *zc, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void debugLog(ZV_context *zc, const char *format, ...) __attribute__((format(printf, 2, 3)));
 bool linsysDebug(const ZV_context *zc);

@@ -18,7 +18,7 @@ void orderAndAnalyse(ZV_context *zc, LinsysData *sys, int ordering, int32_t *ord
   mc68_info_i mc68{};
   mc68_order_i(ordering, sys->dim, sys->rowStart32, sys->colIndex, order, &sys->mc68Control, &mc68);
   if (mc68.flag < 0) {
-    debugLine(zc, "Failure during ordering with info.flag = %i", mc68.flag);
+    debugLog(zc, "Failure during ordering with info.flag = %i", mc68.flag);
     for (int32_t i = 0; i < sys->dim; ++i) order[i] = i + 1;
   }
   ma86_analyse_d(sys->dim, sys->rowStart32, sys->colIndex, order, keep, &sys->ma86Control, info);
@@ -80,7 +80,7 @@ void factoriseMa86(ZV_context *zc, LinsysData *sys) {
   ma86_factor_d(sys->dim, sys->rowStart32, sys->colIndex, sys->values, sys->order, &sys->hslKeep, &sys->ma86Control,
                 &sys->ma86Info, nullptr);
   if (sys->ma86Info.flag >= 0) return;
-  debugLine(zc, "Failure during factor with info.flag = %i", sys->ma86Info.flag);
+  debugLog(zc, "Failure during factor with info.flag = %i", sys->ma86Info.flag);
   endOnNoMemory(zc, sys->ma86Info.flag);
 }
 

@@ -72,7 +72,7 @@ int64_t analyseMa97(ZV_context *zc, LinsysData *sys) {
     ma97_free_fkeep_d(&sys->ma97Fkeep);
     analyse(sys, &sys->hslKeep, &sys->ma97Control, &sys->ma97Info);
   }
-  if (sys->ma97Info.flag < 0) debugLine(zc, "Failure during analyse with info.flag = %i", sys->ma97Info.flag);
+  if (sys->ma97Info.flag < 0) debugLog(zc, "Failure during analyse with info.flag = %i", sys->ma97Info.flag);
   if (sys->ma97Info.flag == MA97_ERROR_ALLOCATION) reportOutOfMemory(zc);
   return sys->ma97Info.flag;
 }
@@ -81,7 +81,7 @@ void factoriseMa97(ZV_context *zc, LinsysData *sys) {
   ma97_factor_d(MA97_MATRIX_REAL_SYM_INDEF, sys->rowStart32, sys->colIndex, sys->values, &sys->hslKeep,
                 &sys->ma97Fkeep, &sys->ma97Control, &sys->ma97Info, nullptr);
   if (sys->ma97Info.flag >= 0) return;
-  debugLine(zc, "Failure during factor with info.flag = %i", sys->ma97Info.flag);
+  debugLog(zc, "Failure during factor with info.flag = %i", sys->ma97Info.flag);
   if (sys->ma97Info.flag == MA97_ERROR_ALLOCATION) reportOutOfMemory(zc);
 }
 

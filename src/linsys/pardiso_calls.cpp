@@ -157,7 +157,7 @@ void analysePardiso(ZV_context *zc, LinsysId id) {
   }
   sys->pardisoError = error;
   if (error == 0) return;
-  debugLine(zc, id == LINSYS_KKT ? "Error detected during PARDISO ordering (WA): %lld"
+  debugLog(zc, id == LINSYS_KKT ? "Error detected during PARDISO ordering (WA): %lld"
                                  : "Error detected during PARDISO ordering: %lld",
             static_cast<long long>(error));
   pardisoErrorCheck(zc, static_cast<int32_t>(error));

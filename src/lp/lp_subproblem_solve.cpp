@@ -84,8 +84,10 @@ void setCost(ZV_context *zc, ActiveSetState *as) {
   std::fill(lp.cost + n, lp.cost + as->lpCols, zc->penaltyParam);
 }
 
-void countSolve(ActiveSetState *as) {
+void countSolve(ZV_context *zc, ActiveSetState *as) {
   LpSubproblem &lp = as->lp;
+  ++zc->nLPSolves;
+  zc->nLPIters += lp.iterations;
   lp.iterSimplexIters += lp.iterations;
   ++lp.iterLpSolves;
   ++lp.lpSolves;
@@ -151,7 +153,7 @@ int solveLpSubproblem(ZV_context *zc) {
       for (int32_t j = 0; j < n; ++j) as->lpStep[j] -= as->x[j];
     }
     if (exchange) exchangeHostBasis(zc, as, true);
-    countSolve(as);
+    countSolve(zc, as);
     if (!enlargeRadius(zc, as)) return 0;
     as->lpRadius = std::max(kMinEnlargedRadius, kEnlargeFactor * as->lpRadius);
     rebuildLpStepBounds(zc, as->lpRadius);

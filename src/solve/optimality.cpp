@@ -11,16 +11,23 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Distance of v to its nearest finite bound; infinity without one.
-double boundDistance(double range, double v, double lo, double up) {
+// Distance of v to the finite bound its multiplier belongs to; infinity
+// without one. With both bounds finite the sign tells the side (sigma
+// lambda < 0 the lower bound, > 0 the upper one; sigma -1 when the
+// multipliers are those of a maximisation), so that a multiplier of one
+// bound is not taken as complementary at the other; a zero multiplier
+// takes the nearer bound.
+double boundDistance(double range, double v, double lo, double up, double signedLambda) {
+  const bool hasLo = lo > -range, hasUp = up < range;
+  if (hasLo && hasUp && signedLambda != 0.0) return signedLambda < 0.0 ? std::fabs(v - lo) : std::fabs(up - v);
   double d = kInf;
-  if (lo > -range) d = std::fabs(v - lo);
-  if (up < range) d = std::min(d, std::fabs(up - v));
+  if (hasLo) d = std::fabs(v - lo);
+  if (hasUp) d = std::min(d, std::fabs(up - v));
   return d;
 }
 
-double itemComplementarity(double range, double v, double lo, double up, double lambda) {
-  const double d = boundDistance(range, v, lo, up);
+double itemComplementarity(double range, double v, double lo, double up, double lambda, double sigma) {
+  const double d = boundDistance(range, v, lo, up, sigma * lambda);
   if (d == kInf) return 0.0;
   const double a = std::fabs(lambda);
   return std::min({a * d, d, a});
@@ -55,16 +62,17 @@ double correctedMultiplier(double g, double lambda, double delta, double sigma) 
 
 double complementarityErrorOf(const ZV_context *zc, int32_t m, const int32_t *conKinds, const double *cLo,
                               const double *cUp, const double *c, int32_t n, const int32_t *varKinds,
-                              const double *lo, const double *up, const double *x, const double *lambda) {
+                              const double *lo, const double *up, const double *x, const double *lambda,
+                              double sigma) {
   const double range = zc->options.bndrange;
   double worst = 0.0;
   for (int32_t i = 0; i < m; ++i) {
     if (conKinds[i] == 4 || conKinds[i] == 5) continue;
-    worst = std::max(worst, itemComplementarity(range, c[i], cLo[i], cUp[i], lambda[i]));
+    worst = std::max(worst, itemComplementarity(range, c[i], cLo[i], cUp[i], lambda[i], sigma));
   }
   for (int32_t j = 0; j < n; ++j) {
     if (varKinds[j] == 4) continue;
-    worst = std::max(worst, itemComplementarity(range, x[j], lo[j], up[j], lambda[m + j]));
+    worst = std::max(worst, itemComplementarity(range, x[j], lo[j], up[j], lambda[m + j], sigma));
   }
   return worst;
 }
@@ -72,7 +80,7 @@ double complementarityErrorOf(const ZV_context *zc, int32_t m, const int32_t *co
 double complementarityError(ZV_context *zc) {
   return complementarityErrorOf(zc, zc->app_m, zc->app_cBoundKind, zc->app_cLoBnds, zc->app_cUpBnds, zc->app_c,
                                 zc->app_n, zc->app_xBoundKind, zc->app_xLoBnds, zc->app_xUpBnds, zc->app_x,
-                                zc->app_l);
+                                zc->app_l, zc->objGoal == 1 ? -1.0 : 1.0);
 }
 
 void projectMultiplierSigns(ZV_context *, int32_t m, const int32_t *conKinds, const double *cLo, const double *cUp,
@@ -147,7 +155,7 @@ double lagrangianGradient(ZV_context *zc, int maximise, int32_t n, int32_t m, in
     out[j] = g + l;
     largest = std::max(largest, std::fabs(out[j]));
   }
-  const double comp = complementarityErrorOf(zc, m, conType, cLo, cUp, c, n, varKinds, lo, up, x, lambda);
+  const double comp = complementarityErrorOf(zc, m, conType, cLo, cUp, c, n, varKinds, lo, up, x, lambda, goal);
   if (norm != nullptr) *norm = largest;
   if (compErr != nullptr) *compErr = comp;
   return std::max(largest, comp);

@@ -10,10 +10,13 @@
 
 // Largest min(|lambda| d, d, |lambda|) over the constraints (kinds other
 // than 4 and 5) and variables (kinds other than 4), d the distance of the
-// value to its nearest finite bound; 0 when there is none.
+// value to the finite bound of its multiplier: with two finite bounds the
+// one sigma lambda points to (< 0 lower, > 0 upper; sigma 1 for minimising
+// signs, -1 for maximising ones), else the finite one; 0 when there is none.
 double complementarityErrorOf(const ZV_context *zc, int32_t m, const int32_t *conKinds, const double *cLo,
                               const double *cUp, const double *c, int32_t n, const int32_t *varKinds,
-                              const double *lo, const double *up, const double *x, const double *lambda);
+                              const double *lo, const double *up, const double *x, const double *lambda,
+                              double sigma);
 // The same on the application problem (app_l, app_c, app_x and their kinds).
 double complementarityError(ZV_context *zc);
 

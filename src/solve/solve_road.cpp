@@ -227,7 +227,8 @@ int runRunner(ZV_context *zc, const SolveCallArgs &a) {
 void resetCounters(ZV_context *zc) {
   for (int32_t ZV_context::*c : {&ZV_context::nIters, &ZV_context::nFCEvals, &ZV_context::nGAEvals,
                                  &ZV_context::nHEvals, &ZV_context::nHVEvals, &ZV_context::nMinorIters,
-                                 &ZV_context::nCGIters, &ZV_context::runFCEvals, &ZV_context::nGNHEvals}) {
+                                 &ZV_context::nCGIters, &ZV_context::runFCEvals, &ZV_context::nGNHEvals,
+                                 &ZV_context::nLPSolves, &ZV_context::nLPIters, &ZV_context::nTotalEvals}) {
     zc->*c = 0;
   }
 }

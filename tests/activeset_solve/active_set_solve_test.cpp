@@ -3,14 +3,17 @@
 // host stops, the stationary start point and the debug files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/hs071_model.h"
 #include "support/model_builders.h"
 #include "support/interior_outcome.h"
 #include "support/netlib_files.h"
@@ -42,6 +45,12 @@ void expectOptimum(const Result &r, const V &x, double f, const V &lambda, const
   EXPECT_NEAR(r.f, f, relTol(f, 1e-6)) << log;
   for (size_t j = 0; j < x.size(); ++j) EXPECT_NEAR(r.x[j], x[j], relTol(x[j], xTol)) << "x" << j;
   for (size_t k = 0; k < lambda.size(); ++k) EXPECT_NEAR(r.lambda[k], lambda[k], 1e-5) << "lambda" << k;
+}
+
+// HS071's minimum with the multipliers of the reference solution.
+void expectHs071Optimum(const Result &r, const std::string &log) {
+  expectOptimum(r, {1.0, 4.7429996, 3.8211500, 1.3794083}, 17.0140172891563,
+                {-0.5522937, 0.1614686, -1.0878712, 0, 0, 0}, log);
 }
 
 void setInts(ZV_context *zc, const std::vector<std::pair<int, int>> &params) {
@@ -189,8 +198,7 @@ TEST(ActiveSetSolve, EachLpPenaltyModeReachesTheSameOptimum) {
     zvtest::OutputCapture out(ctx.get());
     zvtest::buildHs071(ctx.get());
     setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG}, {ZV_PARAM_ACT_LPPENALTY, mode}});
-    expectOptimum(solve(ctx.get()), {1.0, 4.7429996, 3.8211500, 1.3794083}, 17.0140172891563,
-                  {-0.5522937, 0.1614686, -1.0878712, 0, 0, 0}, out.text());
+    expectHs071Optimum(solve(ctx.get()), out.text());
   }
 }
 
@@ -257,6 +265,89 @@ TEST(ActiveSetSolve, SqpHs071WithEachHessianOption) {
     setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_SQP}, {ZV_PARAM_HESSOPT, hessopt}});
     const Result r = solve(ctx.get());
     expectOptimum(r, x, 17.0140172891563, lambda, out.text(), hessopt != ZV_HESSOPT_EXACT ? 1e-5 : 1e-6);
+  }
+}
+
+// Under the qr back end no KKT matrix is factored: the direct EQP solve of
+// an SQP iteration has no factors and gives no EQP step, as when the
+// inertia is never right (it used to solve on absent factors and crash).
+TEST(ActiveSetSolve, Hs071UnderTheQrBackEnd) {
+  for (int algorithm : {ZV_ALG_ACT_CG, ZV_ALG_ACT_SQP}) {
+    SCOPED_TRACE("nlp_algorithm " + std::to_string(algorithm));
+    zvtest::ContextFixture ctx;
+    zvtest::OutputCapture out(ctx.get());
+    zvtest::buildHs071(ctx.get());
+    setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}, {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR}});
+    expectHs071Optimum(solve(ctx.get()), out.text());
+  }
+}
+
+// HS071 whose function routine fails from a given call on (the first
+// trial, or one after accepted iterations): the run ends with -500 at the
+// last accepted iterate, and what the host reads describes that point: the
+// objective and constraint values at it, its feasibility error and the
+// optimality error a run stopped there by the iteration limit reports (the
+// failed evaluation used to leave an objective of 0; a failure at the first
+// trial then reported the start point's optimality error as 0).
+struct FailingFunctions {
+  int calls = 0;
+  int firstFailure = 0;
+  static int routine(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *self) {
+    auto *host = static_cast<FailingFunctions *>(self);
+    if (++host->calls >= host->firstFailure) return -1;
+    zvtest::hs071Values(rq->x, rs->obj, rs->c);
+    return 0;
+  }
+};
+
+struct ReturnedPoint {
+  Result r;
+  double c[2] = {0.0, 0.0};
+  double feasError = 0.0, optError = 0.0;
+};
+
+ReturnedPoint solveHs071Failing(int algorithm, int firstFailure, int maxit) {
+  zvtest::ContextFixture ctx;
+  zvtest::OutputCapture out(ctx.get());
+  FailingFunctions host;
+  host.firstFailure = firstFailure;
+  zvtest::buildHs071Model(ctx.get(), false, false, true, FailingFunctions::routine, &host);
+  setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}, {ZV_PARAM_MAXIT, maxit}});
+  ReturnedPoint p;
+  p.r = solve(ctx.get());
+  EXPECT_EQ(ZV_get_con_values_all(ctx.get(), p.c), 0);
+  EXPECT_EQ(ZV_get_abs_feas_error(ctx.get(), &p.feasError), 0);
+  EXPECT_EQ(ZV_get_abs_opt_error(ctx.get(), &p.optError), 0);
+  return p;
+}
+
+TEST(ActiveSetSolve, FailingFunctionRoutineReportsTheReturnedPoint) {
+  constexpr int kNeverFails = 1 << 30;
+  for (int algorithm : {ZV_ALG_ACT_CG, ZV_ALG_ACT_SQP}) {
+    for (int firstFailure : {4, 7, 10}) {
+      SCOPED_TRACE("nlp_algorithm " + std::to_string(algorithm) + ", failing from call " +
+                   std::to_string(firstFailure));
+      const ReturnedPoint p = solveHs071Failing(algorithm, firstFailure, 10000);
+      ASSERT_EQ(p.r.rc, -500);
+      if (firstFailure == 10) {
+        EXPECT_GT(p.r.iterations, 0);  // past the start point
+      }
+      double f = 0.0, c[2] = {0.0, 0.0};
+      zvtest::hs071Values(p.r.x.data(), &f, c);
+      EXPECT_NEAR(p.r.f, f, 1e-12 * std::fabs(f));
+      EXPECT_NEAR(p.c[0], c[0], 1e-12 * std::fabs(c[0]));
+      EXPECT_NEAR(p.c[1], c[1], 1e-12 * std::fabs(c[1]));
+      EXPECT_NEAR(p.feasError, std::max({0.0, 25.0 - c[0], std::fabs(c[1] - 40.0)}), 1e-9);
+      if (p.r.iterations == 0) {
+        EXPECT_GT(p.optError, 0.1);  // the start (1, 5, 5, 1) is far from stationary
+        continue;
+      }
+      // The same point reached without failures and stopped by the limit.
+      const ReturnedPoint stopped = solveHs071Failing(algorithm, kNeverFails, p.r.iterations);
+      ASSERT_EQ(stopped.r.x, p.r.x);
+      EXPECT_DOUBLE_EQ(p.feasError, stopped.feasError);
+      EXPECT_DOUBLE_EQ(p.optError, stopped.optError);
+    }
   }
 }
 
@@ -383,6 +474,25 @@ TEST(ActiveSetSolve, DebugFilesWithOutputOnly) {
     const std::string profile = zvtest::readAll(dir.path("zdbg_profileAS.log"));
     EXPECT_NE(profile.find("LP solve time/count ................... "), std::string::npos) << profile;
     EXPECT_NE(profile.find("CPU information\n"), std::string::npos) << profile;
+    // The profile's EQP count is the sum of the per-iteration counts (#EQP,
+    // the seventh column) of the EQP table: each solve counts once.
+    int perIteration = 0;
+    std::istringstream eqp(zvtest::readAll(dir.path("zdbg_eqpAS.log")));
+    for (std::string line; std::getline(eqp, line);) {
+      std::istringstream fields(line);
+      std::string iter, result, obj, delta, norm, tol;
+      int count = 0;
+      if (fields >> iter >> result >> obj >> delta >> norm >> tol >> count) perIteration += count;
+    }
+    const std::string key = "EQP solve time/count .................. ";
+    const size_t at = profile.find(key);
+    ASSERT_NE(at, std::string::npos) << profile;
+    double seconds = 0.0;
+    char slash = 0;
+    int total = -1;
+    std::istringstream(profile.substr(at + key.size())) >> seconds >> slash >> total;
+    EXPECT_GT(perIteration, 0);
+    EXPECT_EQ(total, perIteration) << profile;
   }
 }
 

@@ -239,7 +239,9 @@ TEST_F(ConstraintModel, ChangeStopsAtABadIndexAfterMarkingTheFirst) {
             "       The index should be less than 4 and non-negative.\n");
   ASSERT_NE(zc->model->baConConstantsDel, nullptr);
   EXPECT_EQ(zc->model->baConConstantsDel[1], 1);
-  EXPECT_EQ(zc->model->daConConstantsAdd, nullptr);
+  // No addition is pending (the change makes the room for it first).
+  const double *added = zc->model->daConConstantsAdd;
+  for (int i = 0; added != nullptr && i < zc->app_m; ++i) EXPECT_EQ(added[i], 0.0) << i;
 }
 
 TEST_F(ConstraintModel, GetterErrorsAreNotSticky) {

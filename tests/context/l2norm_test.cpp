@@ -143,7 +143,7 @@ TEST(L2Norm, AFailingCallLeavesNoPartialTerm) {
   EXPECT_EQ(zc->app_cType[0], -1);
 }
 
-TEST(L2Norm, OutOfMemoryGivesItsOwnMessage) {
+TEST(L2Norm, OutOfMemoryGivesItsOwnMessageAndLeavesTheContextUsable) {
   zvtest::ContextFixture zc;
   zvtest::OutputCapture out(zc.get());
   makeModel(zc.get());
@@ -154,6 +154,9 @@ TEST(L2Norm, OutOfMemoryGivesItsOwnMessage) {
   EXPECT_EQ(out.text(), "ERROR: Unable to allocate memory to hold L2 norm structure in ZV_add_con_L2norm().\n");
   EXPECT_EQ(zc->model->nL2Norms, 0);
   EXPECT_TRUE(zvtest::contextMutexIsFree(zc.get()));
+  // Nothing was stored and the context takes the call again.
+  EXPECT_EQ(ZV_add_con_L2norm(zc.get(), 0, 2, 2, kCoords, kVars, kCoefs, nullptr), 0);
+  EXPECT_EQ(zc->model->nL2Norms, 1);
 }
 
 }  // namespace

@@ -131,6 +131,94 @@ TEST(InteriorSolve, SmallLpAndQp) {
   expectOptimum(out, known);
 }
 
+// Models whose only inequalities are variable bounds, loaded whole: the
+// LP min -x0 - x1 on [0, 2]^2 (optimum (2, 2), f = -4, both upper bounds
+// active) without and with the row x0 - x1 = 0, and the QP
+// min (x0 + x1)^2 - x2 s.t. x0 - x1 = 0, x0, x1 free, 0 <= x2 <= 1
+// (optimum (0, 0, 1), f = -1, x2's upper bound active).
+struct BoundOnlyCase {
+  const char *name;
+  int rows;
+  bool quadratic;
+  KnownModel known;
+  std::vector<double> boundMultipliers;  // ZV_get_solution's bound entries: grad f + J^T l_c + l_x = 0
+};
+
+void loadBoundOnlyCase(ZV_context *zc, const BoundOnlyCase &c) {
+  const int rowCons[2] = {0, 0}, rowVars[2] = {0, 1};
+  const double rowCoefs[2] = {1.0, -1.0}, rowBound[1] = {0.0};
+  if (!c.quadratic) {
+    const double cost[2] = {-1.0, -1.0}, lo[2] = {0.0, 0.0}, up[2] = {2.0, 2.0};
+    ASSERT_EQ(ZV_load_lp(zc, 2, cost, lo, up, c.rows, rowBound, rowBound, c.rows > 0 ? 2 : 0, rowCons, rowVars,
+                         rowCoefs),
+              0);
+    return;
+  }
+  const double cost[3] = {0.0, 0.0, -1.0}, lo[3] = {-1e20, -1e20, 0.0}, up[3] = {1e20, 1e20, 1.0};
+  const int h1[3] = {0, 0, 1}, h2[3] = {0, 1, 1};
+  const double h[3] = {1.0, 2.0, 1.0};
+  ASSERT_EQ(ZV_load_qp(zc, 3, cost, lo, up, 1, rowBound, rowBound, 2, rowCons, rowVars, rowCoefs, 3, h1, h2, h), 0);
+}
+
+// The convex initial point of such a model could land on a lower bound
+// while the bound multipliers pointed at the upper ones, and the run ended
+// there after one iteration as optimal (objective 0). Every start rule,
+// with and without presolve, reaches the optimum.
+TEST(InteriorSolve, BoundOnlyModelsReachTheOptimumUnderEachStartRule) {
+  const BoundOnlyCase cases[] = {
+      {"LP without rows", 0, false, {{2.0, 2.0}, -4.0, {}}, {1.0, 1.0}},
+      {"LP with an equality row", 1, false, {{2.0, 2.0}, -4.0, {}}, {}},
+      {"QP with an equality row", 1, true, {{0.0, 0.0, 1.0}, -1.0, {}}, {0.0, 0.0, 1.0}},
+  };
+  for (const BoundOnlyCase &c : cases) {
+    for (int presolve : {0, 1}) {
+      for (int initpt : {0, 1, 2, 3}) {
+        SCOPED_TRACE(std::string(c.name) + " presolve " + std::to_string(presolve) + " bar_initpt " +
+                     std::to_string(initpt));
+        ContextFixture zc;
+        loadBoundOnlyCase(zc.get(), c);
+        setInt(zc.get(), "presolve", presolve);
+        setInt(zc.get(), "bar_initpt", initpt);
+        const int n = static_cast<int>(c.known.x.size());
+        ZV_SOLVE(out, zc.get(), n, c.rows);
+        expectOptimum(out, c.known, 1e-6, 1e-6);
+        std::vector<double> lambda(static_cast<size_t>(n + c.rows)), x(static_cast<size_t>(n));
+        int status = 0;
+        double f = 0.0;
+        ASSERT_EQ(ZV_get_solution(zc.get(), &status, &f, x.data(), lambda.data()), 0);
+        for (size_t j = 0; j < c.boundMultipliers.size(); ++j) {
+          EXPECT_NEAR(lambda[c.rows + j], c.boundMultipliers[j], 1e-6) << "bound multiplier " << j;
+        }
+      }
+    }
+  }
+}
+
+// The LPs and QPs of the shared builders with presolve off under each
+// start rule.
+TEST(InteriorSolve, SmallLpsAndQpsWithoutPresolveUnderEachStartRule) {
+  struct Case {
+    const char *name;
+    KnownModel (*build)(ZV_context *);
+    int n, m;
+  };
+  const Case cases[] = {{"small LP", zvtest::buildSmallLp, 2, 2},
+                        {"small QP", zvtest::buildSmallQp, 2, 1},
+                        {"HS035", zvtest::buildHs035, 3, 1},
+                        {"probe LP", zvtest::buildProbeLp, 3, 1}};
+  for (const Case &c : cases) {
+    for (int initpt : {0, 1, 2, 3}) {
+      SCOPED_TRACE(std::string(c.name) + " bar_initpt " + std::to_string(initpt));
+      ContextFixture zc;
+      const KnownModel known = c.build(zc.get());
+      setInt(zc.get(), "presolve", 0);
+      setInt(zc.get(), "bar_initpt", initpt);
+      ZV_SOLVE(out, zc.get(), c.n, c.m);
+      expectOptimum(out, known, 1e-5, 1e-6);
+    }
+  }
+}
+
 TEST(InteriorSolve, Hs071LimitsAgreeWithTheReportedFeasibility) {
   struct Limit {
     const char *name;

@@ -3,7 +3,9 @@
 // storage growth, the host callback and the failure reports.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "interior/state/barrier_state.h"
@@ -12,9 +14,11 @@
 #include "linsys/linsys_backend_calls.h"
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_factor.h"
+#include "output/barrier_debug_files.h"
 #include "solve/solve_release.h"
 #include "support/barrier_slot.h"
 #include "support/ma57_fixtures.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -206,6 +210,29 @@ std::vector<int> kktPassCounts(const std::string &text) {
   return counts;
 }
 
+// The debug lines the factorisations write to the interior point's summary
+// file ("zdbg_summIP.log" in a scratch outdir; the run's body opens the
+// files): since() reads what was written after the last mark().
+class SummaryFile {
+ public:
+  explicit SummaryFile(ZV_context *zc) { EXPECT_EQ(ZV_set_char_param(zc, ZV_PARAM_OUTDIR, dir_.path().c_str()), 0); }
+  void open(ZV_context *z) {
+    ASSERT_EQ(openBarrierDebugFiles(z), 1);
+    ASSERT_NE(barrierSummaryDebugFile(z), nullptr);
+    mark(z);
+  }
+  void mark(ZV_context *z) { offset_ = text(z).size(); }
+  std::string since(ZV_context *z) { return text(z).substr(offset_); }
+
+ private:
+  std::string text(ZV_context *z) {
+    std::fflush(barrierSummaryDebugFile(z));
+    return zvtest::readAll(dir_.path("zdbg_summIP.log"));
+  }
+  zvtest::ScratchDir dir_;
+  size_t offset_ = 0;
+};
+
 // A rank-deficient constraint block and δ 0 (iterate errors 0, threshold
 // pivoting): every pass fails again.
 void singularAndUnregularised(ZV_context *z) {
@@ -229,34 +256,90 @@ TEST(Factor, RegularisationPassesOfASingularSystem) {
     ContextFixture zc;
     buildDuplicateRows(zc.get());
     zvtest::OutputCapture out(zc.get());
+    SummaryFile summary(zc.get());
     ASSERT_EQ(solve(
                   zc.get(), linsolver, kNormal,
                   [&](ZV_context *z) {
                     singularAndUnregularised(z);
+                    summary.open(z);
                     BarrierState *bs = z->barrierState;
                     const LinsysData &kkt = z->linsysData[LINSYS_KKT];
                     out.clear();
                     EXPECT_EQ(barrierKKTfactor(z, kkt.dim + 1), LINSYS_FACTOR_USABLE);
                     EXPECT_EQ(bs->regularize_kkt, 3);
                     EXPECT_EQ(bs->kktTinyPivots, 3);
-                    EXPECT_EQ(kktPassCounts(out.text()), (std::vector<int>{1, 1, 2, 2, 3, 3}));
+                    const std::string lines = summary.since(z);
+                    EXPECT_EQ(kktPassCounts(lines), (std::vector<int>{1, 1, 2, 2, 3, 3}));
                     EXPECT_EQ(bs->kktFactorizations, 7);
                     EXPECT_EQ(bs->kktSingular, 0);
                     EXPECT_EQ(bs->regDeltaEq, 0.0);
                     EXPECT_GE(kkt.cntl[0], 1e-15);
-                    EXPECT_TRUE(has(out.text(), "*** KKT factorization warning status " +
-                                                    std::to_string(linsolver == ZV_LINSOLVER_MA27 ? 3 : 4) +
-                                                    " (barrierKKTfactor)"))
-                        << out.text();
+                    EXPECT_TRUE(has(lines, "*** KKT factorization warning status " +
+                                               std::to_string(linsolver == ZV_LINSOLVER_MA27 ? 3 : 4) +
+                                               " (barrierKKTfactor)\n"))
+                        << lines;
+                    EXPECT_FALSE(has(out.text(), "***")) << out.text();  // nothing of it in the log
                     // The KKT storage holding the AUG matrix: one pass per call.
                     bs->kktHoldsAug = 1;
                     barrierKKTform(z, 1);
                     const int32_t aug = bs->regularize_aug;
-                    out.clear();
+                    summary.mark(z);
                     barrierKKTfactor(z, kkt.dim + 1);
                     EXPECT_EQ(bs->regularize_aug, aug + 1);
-                    EXPECT_EQ(kktPassCounts(out.text()).size(), 1u);
+                    EXPECT_EQ(kktPassCounts(summary.since(z)).size(), 1u);
                     EXPECT_EQ(bs->augSingular, 0);
+                    finishBarrierDebugFiles(z);
+                  },
+                  {{ZV_PARAM_DEBUG, 1}, {ZV_PARAM_OUTLEV, 1}}),
+              0);
+  }
+}
+
+// The singular-matrix line belongs to the back ends with a pivot tolerance
+// (MA27, MA57: CNTL(1); MA97, MA86: control u) and shows their own value;
+// PARDISO's passes write none.
+TEST(Factor, SingularLineOnlyForTheMaBackEndsWithTheirOwnTolerance) {
+  struct Case {
+    int linsolver;
+    double (*tolerance)(const LinsysData &);  // NULL: no line
+  };
+  const Case cases[] = {{ZV_LINSOLVER_MA27, [](const LinsysData &k) { return k.cntl[0]; }},
+                        {ZV_LINSOLVER_MA57, [](const LinsysData &k) { return k.cntl[0]; }},
+                        {ZV_LINSOLVER_MA97, [](const LinsysData &k) { return k.ma97Control.u; }},
+                        {ZV_LINSOLVER_MA86, [](const LinsysData &k) { return k.ma86Control.u; }},
+                        {ZV_LINSOLVER_MKLPARDISO, nullptr}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.linsolver);
+    ContextFixture zc;
+    buildDuplicateRows(zc.get());
+    zvtest::OutputCapture out(zc.get());
+    SummaryFile summary(zc.get());
+    ASSERT_EQ(solve(
+                  zc.get(), c.linsolver, kNormal,
+                  [&](ZV_context *z) {
+                    singularAndUnregularised(z);
+                    LinsysData &kkt = z->linsysData[LINSYS_KKT];
+                    kkt.cntl[0] = 0.25;  // not the tolerance of MA97, MA86 or PARDISO
+                    LinsysData &aug = z->linsysData[LINSYS_AUG];
+                    aug.cntl[0] = 0.25;
+                    summary.open(z);
+                    barrierKKTfactor(z, kkt.dim + 1);
+                    factoraug(z);
+                    const BarrierState *bs = z->barrierState;
+                    ASSERT_GT(bs->regularize_kkt + bs->regularize_aug, 0);  // passes were made
+                    const std::string lines = summary.since(z);
+                    if (c.tolerance == nullptr) {
+                      EXPECT_FALSE(has(lines, "*** Singular")) << lines;
+                    }
+                    for (const auto &[count, system, name] :
+                         {std::tuple{bs->regularize_kkt, &kkt, "KKT"}, std::tuple{bs->regularize_aug, &aug, "AUG"}}) {
+                      if (c.tolerance == nullptr || count == 0) continue;
+                      char expected[64];
+                      std::snprintf(expected, sizeof expected, "*** Singular %s matrix: pivot = %e,", name,
+                                    c.tolerance(*system));
+                      EXPECT_TRUE(has(lines, expected)) << expected << "\n" << lines;
+                    }
+                    finishBarrierDebugFiles(z);
                   },
                   {{ZV_PARAM_DEBUG, 1}, {ZV_PARAM_OUTLEV, 1}}),
               0);
@@ -269,10 +352,12 @@ TEST(Factor, AugRankDeficientOnMa57TakesOnePass) {
   ContextFixture zc;
   buildDuplicateRows(zc.get());
   zvtest::OutputCapture out(zc.get());
+  SummaryFile summary(zc.get());
   ASSERT_EQ(solve(
                 zc.get(), ZV_LINSOLVER_MA57, kNormal,
                 [&](ZV_context *z) {
                   singularAndUnregularised(z);
+                  summary.open(z);
                   // The pass's δ stays below MA57's zero-pivot tolerance.
                   BarrierState *bs = z->barrierState;
                   z->absFeasError = 1e-2;
@@ -284,9 +369,15 @@ TEST(Factor, AugRankDeficientOnMa57TakesOnePass) {
                   EXPECT_EQ(bs->augFactorizations, 2);
                   EXPECT_EQ(bs->maInfo[0], 4);
                   EXPECT_GE(z->linsysData[LINSYS_AUG].cntl[0], 1e-15);
-                  EXPECT_TRUE(has(out.text(), "*** Singular AUG matrix: pivot = ")) << out.text();
-                  EXPECT_TRUE(has(out.text(), "*** AUG factorization warning status 4 (factoraug)")) << out.text();
+                  const std::string lines = summary.since(z);
+                  char expected[96];
+                  std::snprintf(expected, sizeof expected, "*** Singular AUG matrix: pivot = %e, regularize_aug = 1\n",
+                                z->linsysData[LINSYS_AUG].cntl[0]);
+                  EXPECT_TRUE(has(lines, expected)) << lines;
+                  EXPECT_TRUE(has(lines, "*** AUG factorization warning status 4 (factoraug)\n")) << lines;
+                  EXPECT_FALSE(has(out.text(), "***")) << out.text();
                   EXPECT_EQ(z->returnCode, 0);
+                  finishBarrierDebugFiles(z);
                 },
                 {{ZV_PARAM_DEBUG, 1}, {ZV_PARAM_OUTLEV, 1}}),
             0);
@@ -300,10 +391,12 @@ TEST(Factor, Ma57SwitchesToThresholdPivoting) {
     ContextFixture zc;
     strategy == 2 ? zvtest::buildIndefiniteQp(zc.get()) : buildDuplicateRows(zc.get());
     zvtest::OutputCapture out(zc.get());
+    SummaryFile summary(zc.get());
     ASSERT_EQ(solve(
                   zc.get(), ZV_LINSOLVER_MA57, kNormal,
                   [&](ZV_context *z) {
                     strategy == 2 ? layOutAndForm(z) : singularAndUnregularised(z);
+                    summary.open(z);
                     BarrierState *bs = z->barrierState;
                     LinsysData &kkt = z->linsysData[LINSYS_KKT];
                     // No regularisation pass is left, so the switch is what repairs.
@@ -316,9 +409,12 @@ TEST(Factor, Ma57SwitchesToThresholdPivoting) {
                     EXPECT_GE(kkt.cntl[0], 1e-15);
                     EXPECT_EQ(bs->kktAnalyses, 2);
                     EXPECT_EQ(bs->kktFactorizations, 2);
-                    EXPECT_TRUE(has(out.text(), "Enable pivoting for WA: # of sign changes=")) << out.text();
-                    EXPECT_TRUE(has(out.text(), "status=" + std::to_string(strategy == 2 ? -6 : -5))) << out.text();
+                    const std::string lines = summary.since(z);
+                    EXPECT_TRUE(has(lines, "Enable pivoting for WA: # of sign changes=")) << lines;
+                    EXPECT_TRUE(has(lines, "status=" + std::to_string(strategy == 2 ? -6 : -5))) << lines;
+                    EXPECT_FALSE(has(out.text(), "Enable pivoting")) << out.text();
                     EXPECT_EQ(bs->negEig, oracleNegEig(kkt));
+                    finishBarrierDebugFiles(z);
                   },
                   {{ZV_PARAM_DEBUG, 1}, {ZV_PARAM_OUTLEV, 1}}),
               0);

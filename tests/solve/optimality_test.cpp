@@ -153,25 +153,40 @@ TEST(LagrangianGradient, ConeMultipliersThroughTheMaps) {
 
 // x0 in [0, 4] at 1 (distance 1), x1 >= 0 at 0.1 (distance 0.1), x2 fixed,
 // x3 free; c0 = 2 in [2, 2] (kind 4), c1 = 3 <= 5 (distance 2).
+// The items of an application problem for the complementarity measure:
+// bounds, bound kinds and values of the variables, then of the constraints.
+struct Items {
+  V lo, up;
+  I kinds;
+  V values;
+};
+
+void layOutItems(ZV_context *c, const Items &vars, const Items &cons) {
+  const auto n = static_cast<int>(vars.values.size()), m = static_cast<int>(cons.values.size());
+  ASSERT_EQ(ZV_add_vars(c, n, nullptr), 0);
+  ASSERT_EQ(ZV_add_cons(c, m, nullptr), 0);
+  c->options.bndrange = 1e20;
+  allocInts(c, &c->app_xBoundKind, n);
+  allocInts(c, &c->app_cBoundKind, m);
+  const struct {
+    const Items &items;
+    double *lo, *up, *values;
+    int32_t *kinds;
+  } families[] = {{vars, c->app_xLoBnds, c->app_xUpBnds, c->app_x, c->app_xBoundKind},
+                  {cons, c->app_cLoBnds, c->app_cUpBnds, c->app_c, c->app_cBoundKind}};
+  for (const auto &f : families) {
+    std::copy(f.items.lo.begin(), f.items.lo.end(), f.lo);
+    std::copy(f.items.up.begin(), f.items.up.end(), f.up);
+    std::copy(f.items.values.begin(), f.items.values.end(), f.values);
+    std::copy(f.items.kinds.begin(), f.items.kinds.end(), f.kinds);
+  }
+}
+
 TEST(Complementarity, LargestOfMultiplierTimesDistanceDistanceAndMultiplier) {
   zvtest::ContextFixture zc;
   ZV_context *c = zc.get();
-  ASSERT_EQ(ZV_add_vars(c, 4, nullptr), 0);
-  ASSERT_EQ(ZV_add_cons(c, 2, nullptr), 0);
-  c->options.bndrange = 1e20;
-  const V xlo = {0.0, 0.0, 1.0, -1e20}, xup = {4.0, 1e20, 1.0, 1e20}, clo = {2.0, -1e20}, cup = {2.0, 5.0};
-  std::copy(xlo.begin(), xlo.end(), c->app_xLoBnds);
-  std::copy(xup.begin(), xup.end(), c->app_xUpBnds);
-  std::copy(clo.begin(), clo.end(), c->app_cLoBnds);
-  std::copy(cup.begin(), cup.end(), c->app_cUpBnds);
-  allocInts(c, &c->app_xBoundKind, 4);
-  allocInts(c, &c->app_cBoundKind, 2);
-  const I xk = {3, 1, 4, 0}, ck = {4, 2};
-  std::copy(xk.begin(), xk.end(), c->app_xBoundKind);
-  std::copy(ck.begin(), ck.end(), c->app_cBoundKind);
-  const V x = {1.0, 0.1, 1.0, 7.0}, cv = {2.0, 3.0};
-  std::copy(x.begin(), x.end(), c->app_x);
-  std::copy(cv.begin(), cv.end(), c->app_c);
+  layOutItems(c, {{0.0, 0.0, 1.0, -1e20}, {4.0, 1e20, 1.0, 1e20}, {3, 1, 4, 0}, {1.0, 0.1, 1.0, 7.0}},
+              {{2.0, -1e20}, {2.0, 5.0}, {4, 2}, {2.0, 3.0}});
   struct Case {
     V lambda;
     double error;
@@ -179,6 +194,31 @@ TEST(Complementarity, LargestOfMultiplierTimesDistanceDistanceAndMultiplier) {
   for (const Case &k : {Case{{9, 0.1, 0, 0, 9, 9}, 0.1},      // c1: min(0.2, 2, 0.1)
                         Case{{9, 0, 0.5, 5, 0, 0}, 0.5},      // x0: min(0.5, 1, 0.5); x1: min(0.5, 0.1, 5)
                         Case{{9, 0, 0, 0, 9, 9}, 0.0}}) {     // fixed and free items never count
+    std::copy(k.lambda.begin(), k.lambda.end(), c->app_l);
+    EXPECT_DOUBLE_EQ(complementarityError(c), k.error);
+  }
+}
+
+// With two finite bounds the multiplier's sign tells which bound it
+// belongs to: x0 in [0, 2] at its lower bound and c0 = 0 in [0, 3] carry
+// multipliers of their upper bounds, which are 2 and 3 away. Maximising
+// flips the signs.
+TEST(Complementarity, AMultiplierOfOneBoundIsNotComplementaryAtTheOther) {
+  zvtest::ContextFixture zc;
+  ZV_context *c = zc.get();
+  layOutItems(c, {{0.0}, {2.0}, {3}, {0.0}}, {{0.0}, {3.0}, {3}, {0.0}});
+  struct Case {
+    int goal;
+    V lambda;
+    double error;
+  };
+  for (const Case &k : {Case{0, {0, 1}, 1.0},     // x0: min(1 * 2, 2, 1)
+                        Case{0, {0.5, 0}, 0.5},   // c0: min(0.5 * 3, 3, 0.5)
+                        Case{0, {-7, -1}, 0.0},   // lower-bound multipliers at the lower bounds
+                        Case{1, {0, -1}, 1.0},    // maximising: -1 belongs to the upper bound
+                        Case{1, {7, 1}, 0.0}}) {
+    SCOPED_TRACE(k.error);
+    c->objGoal = k.goal;
     std::copy(k.lambda.begin(), k.lambda.end(), c->app_l);
     EXPECT_DOUBLE_EQ(complementarityError(c), k.error);
   }

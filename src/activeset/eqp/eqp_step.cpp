@@ -1,9 +1,10 @@
 // The EQP step: the minimiser of the quadratic model on the working set,
 // by the projected CG inside the EQP radius or, in an SQP iteration with its
 // QP step, by the KKT system regularised until its inertia is right (at most
-// six factorisations; otherwise eqpDirectFailed and no step). The solution's
-// multipliers become per-row and per-bound estimates, inequality and bound
-// ones below -opttol set to 0. Outcome 0, or 1 when the CG run failed.
+// six factorisations; otherwise, or without factors under the qr back end,
+// eqpDirectFailed and no step). The solution's multipliers become per-row
+// and per-bound estimates, inequality and bound ones below -opttol set to 0.
+// Outcome 0, or 1 when the CG run failed.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -32,7 +33,7 @@ double nextRegularisation(int32_t attempt, double previous, double last) {
   return last <= kRegNone ? kRegGrowth * previous : kRegGrowthWarm * previous;
 }
 
-// 0 solved, 1 no acceptable inertia (eqpDirectFailed set).
+// 0 solved, 1 no factors or no acceptable inertia (eqpDirectFailed set).
 int directEqpSolve(ZV_context *zc, ActiveSetState &as) {
   const int32_t n = zc->pre_n;
   as.eqpDirectFailed = 0;
@@ -42,7 +43,7 @@ int directEqpSolve(ZV_context *zc, ActiveSetState &as) {
     delta = nextRegularisation(attempt, delta, as.eqpRegLast);
     as.eqpRegCurrent = delta;
     buildKktSystem(zc, 0, 0, delta);
-    factorKktSystem(zc);
+    if (!factorKktSystem(zc)) break;  // no factors to solve with
     if (as.asNegEig <= as.nActive) {
       accepted = true;
       break;

@@ -16,6 +16,7 @@
 #include "linalg/timers.h"
 #include "linalg/work_array.h"
 #include "lp/lp_subproblem.h"
+#include "zorvan_params.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ constexpr int32_t kRaiseCountLimit = 3;
 constexpr int32_t kLargePenaltyLimit = 5;
 constexpr double kMultiplierFactor = 1.2;
 constexpr double kMultiplierShift = 1e-8;
+constexpr int kTimerSlotLp = 20;
+constexpr int32_t kTimeLimitFeasible = -401, kTimeLimitInfeasible = -411;
 
 void saveStep(ActiveSetState *as, double *step, int32_t *basis) {
   std::copy(as->lpStep, as->lpStep + as->lpCols, step);
@@ -57,6 +60,14 @@ double stepScale(const ActiveSetState *as, bool limited) {
 bool timeLimitReached(ZV_context *zc) {
   if (zc->timers == nullptr) return false;
   return timerElapsed(zc->timers, 0) >= std::min(zc->options.maxtime, zc->options.maxtime_real);
+}
+
+// One LP solve, timed in its slot with debug 1.
+void solveTimedLp(ZV_context *zc) {
+  const bool timed = zc->options.debug == ZV_DEBUG_PROBLEM && zc->timers != nullptr;
+  if (timed) timerStart(zc->timers, kTimerSlotLp);
+  solveLpSubproblem(zc);
+  if (timed) timerAccumulate(zc->timers, kTimerSlotLp);
 }
 
 void raisePenalty(ZV_context *zc, ActiveSetState *as) {
@@ -143,16 +154,15 @@ void steer(ZV_context *zc, ActiveSetState *as) {
 // The first LP of an iteration and its steering loop.
 int firstLpStep(ZV_context *zc, ActiveSetState *as) {
   const OneSidedRowForm &r = as->rows;
-  as->modelAtZero = zc->penaltyParam * as->infeasCurrent;
   as->lpResolve = 1;
   while (as->lpResolve != 0) {
     as->lpResolve = 0;
     ++as->lpSolveCount;
     as->lp.objectiveKind = as->steeringPhase == 2 ? LP_OBJECTIVE_FEASIBILITY : LP_OBJECTIVE_MODEL;
-    solveLpSubproblem(zc);
+    solveTimedLp(zc);
     as->lpStatus = as->lp.status;
     if (timeLimitReached(zc)) {
-      zc->returnCode = as->infeasCurrent <= zc->resolvedFeastol ? -401 : -411;
+      zc->returnCode = as->currentFeasible != 0 ? kTimeLimitFeasible : kTimeLimitInfeasible;
       return 1;
     }
     if (zc->pre_isLinear != 0) {
@@ -211,7 +221,7 @@ int parametricSeries(ZV_context *zc, ActiveSetState *as) {
     const double solved = as->lpRadius;
     double radius = solved;
     as->lp.objectiveKind = LP_OBJECTIVE_MODEL;
-    solveLpSubproblem(zc);
+    solveTimedLp(zc);
     as->lpStatus = as->lp.status;
     ++as->lpSeriesCount;
     stepNorms(zc, as);
@@ -256,7 +266,8 @@ int parametricSeries(ZV_context *zc, ActiveSetState *as) {
       useRadius(zc, as, radius);
       as->lpSolveCount = 1;
     }
-    const bool doubledOut = as->radiusDirection > 0 && (solved >= as->trustRadius || radius == solved);
+    // Both directions test the new radius.
+    const bool doubledOut = as->radiusDirection > 0 && radius >= as->trustRadius;
     const bool halvedOut = as->radiusDirection < 0 && radius <= as->minLpRadius;
     if (end || doubledOut || halvedOut || as->lpSeriesCount >= as->lpSeriesMax) as->parametricContinue = 0;
   }

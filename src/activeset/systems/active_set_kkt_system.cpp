@@ -1,7 +1,8 @@
 // The KKT system [[H + sigma I, A^T], [A, -d I]] of the active-set EQP step
 // (or the shifted Hessian alone): assembly from the presolved Hessian,
 // factorisation with one regularised rebuild on a singular report, the
-// negative eigenvalue count, and the solve.
+// negative eigenvalue count, and the solve. The qr back end builds and
+// factors nothing: factorKktSystem then reports that no factors exist.
 #include <algorithm>
 
 #include "activeset/systems/active_set_backend.h"
@@ -64,9 +65,9 @@ void buildKktSystem(ZV_context *zc, int hessianOnly, int zeroBased, double shift
   assembleKkt(zc, as, hessianOnly, zeroBased, shift);
 }
 
-void factorKktSystem(ZV_context *zc) {
+bool factorKktSystem(ZV_context *zc) {
   ActiveSetState *as = zc->activeSetState;
-  if (zc->resolvedLinsolver == ZV_LINSOLVER_DENSEQR) return;  // asNegEig stays as it was
+  if (zc->resolvedLinsolver == ZV_LINSOLVER_DENSEQR) return false;  // nothing was built to factor
   bool repaired = false;
   for (;;) {
     int64_t negEig = 0;
@@ -74,7 +75,7 @@ void factorKktSystem(ZV_context *zc) {
     const bool singular = factorActiveSetSystem(zc, as, as->kkt, kKkt, &negEig);
     if (!singular || repaired || as->regularizeKkt > kMaxRepairs) {
       as->asNegEig = negEig;
-      return;
+      return true;
     }
     repaired = true;
     as->regularizeKkt += 1;

@@ -26,7 +26,9 @@ void solveAugSystem(ZV_context *zc, double *v, int refineSteps);
 // The Hessian (one triangle, from the presolved Hessian) plus shift I, and
 // unless hessianOnly the working-set rows; zeroBased stores 0-based indices.
 void buildKktSystem(ZV_context *zc, int hessianOnly, int zeroBased, double shift);
-void factorKktSystem(ZV_context *zc);
+// True when the system was factored (asNegEig is its negative eigenvalue
+// count); false under the qr back end, which has no KKT factors.
+bool factorKktSystem(ZV_context *zc);
 void solveKktSystem(ZV_context *zc, double *v, int refineSteps);
 
 // Dense pivoted QR of the transposed working-set Jacobian (linsolver qr).

@@ -4,6 +4,7 @@
 #include "context/builders/item_attributes.h"
 #include "context/builders/item_names.h"
 #include "context/compcons_pairs.h"
+#include "context/model_growth.h"
 #include "output/message.h"
 #include "zorvan.h"
 
@@ -31,9 +32,11 @@ int checkPairArguments(const ApiCall &call, const PairInput &in) {
 // Every pair attribute array that exists gets the new pairs' defaults.
 void extendPairAttributes(ZV_context *zc, int count) {
   const int64_t ncc = zc->app_ncc;
-  growIfPresent(zc, &zc->app_ccFeasTols, ncc, ncc + count, 0.0);
-  growIfPresent(zc, &zc->app_ccScaleFactors, ncc, ncc + count, 1.0);
-  growIfPresent(zc, &zc->app_ccNames, ncc, ncc + count);
+  ModelGrowth g(zc);
+  g.extendIfPresent(&zc->app_ccFeasTols, ncc, ncc + count, 0.0);
+  g.extendIfPresent(&zc->app_ccScaleFactors, ncc, ncc + count, 1.0);
+  g.extendIfPresent(&zc->app_ccNames, ncc, ncc + count, nullptr);
+  g.commit();
 }
 
 // Types and index ranges in list order; prints and returns without

@@ -1,13 +1,15 @@
 // Constraints of a ZV_ model: adding them, their bounds, declared curvature,
 // constants, and reading them back.
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "context/builders/builder_entries.h"
 #include "context/builders/item_shapes.h"
-#include "context/item_arrays.h"
 #include "context/linear_store.h"
+#include "context/model_growth.h"
 #include "context/model_instance.h"
 #include "context/quadratic_store.h"
 #include "output/message.h"
@@ -15,32 +17,44 @@
 
 namespace {
 
-void growConstraintArrays(ZV_context *zc, int64_t oldM, int64_t newM) {
+// Room and default values for constraints [oldM, newM) in every
+// per-constraint array; the bound multipliers behind the constraint ones
+// move up at commit (shiftBoundMultipliers).
+void growConstraintArrays(ModelGrowth &g, ZV_context *zc, int64_t oldM, int64_t newM) {
   const int64_t n = zc->app_n;
-  growArraySized(zc, &zc->app_c, newM);
-  growArray(zc, &zc->app_cConstants, oldM, newM, 0.0);
-  growArray(zc, &zc->app_cType, oldM, newM, -1);
-  growArray(zc, &zc->app_cFnType, oldM, newM, 0);
-  growArray(zc, &zc->app_cLoBnds, oldM, newM, -DBL_MAX);
-  growArray(zc, &zc->app_cUpBnds, oldM, newM, DBL_MAX);
-  growArray(zc, &zc->app_cSplit, oldM, newM, 0);
+  g.grow(&zc->app_c, oldM, newM);
+  g.extend(&zc->app_cConstants, oldM, newM, 0.0);
+  g.extend(&zc->app_cType, oldM, newM, -1);
+  g.extend(&zc->app_cFnType, oldM, newM, 0);
+  g.extend(&zc->app_cLoBnds, oldM, newM, -DBL_MAX);
+  g.extend(&zc->app_cUpBnds, oldM, newM, DBL_MAX);
+  g.extend(&zc->app_cSplit, oldM, newM, 0);
   // Multipliers: m constraint entries, then n bound entries.
-  growConstraintsFirst(zc, &zc->app_l, oldM, newM, n);
+  g.grow(&zc->app_l, oldM + n, newM + n);
   // The assembled Jacobian rows and the best feasible iterate cover every
   // constraint; the new ones have no entries until the next assembly.
-  growRowStarts(zc, &zc->app_jacRowStarts, oldM, newM);
-  growIfPresent(zc, &zc->app_jacRowCounts, oldM, newM, 0);
-  growIfPresent(zc, &zc->bestFeasC, oldM, newM, 0.0);
-  if (zc->bestFeasLambda != nullptr) growConstraintsFirst(zc, &zc->bestFeasLambda, oldM, newM, n);
+  if (zc->app_jacRowStarts != nullptr) {
+    g.extend(&zc->app_jacRowStarts, oldM + 1, newM + 1, zc->app_jacRowStarts[oldM]);
+  }
+  g.extendIfPresent(&zc->app_jacRowCounts, oldM, newM, 0);
+  g.extendIfPresent(&zc->bestFeasC, oldM, newM, 0.0);
+  if (zc->bestFeasLambda != nullptr) g.grow(&zc->bestFeasLambda, oldM + n, newM + n);
 
-  growIfPresent(zc, &zc->app_cFeasTols, oldM, newM, 0.0);
-  growIfPresent(zc, &zc->app_cScaleFactors, oldM, newM, 1.0);
-  growIfPresent(zc, &zc->app_cNames, oldM, newM);
-  growIfPresent(zc, &zc->app_cHonorBnds, oldM, newM, 0);
+  g.extendIfPresent(&zc->app_cFeasTols, oldM, newM, 0.0);
+  g.extendIfPresent(&zc->app_cScaleFactors, oldM, newM, 1.0);
+  g.extendIfPresent(&zc->app_cNames, oldM, newM, nullptr);
+  g.extendIfPresent(&zc->app_cHonorBnds, oldM, newM, 0);
   // Pending constant changes cover every constraint.
   ModelInstance *model = zc->model;
-  growIfPresent(zc, &model->daConConstantsAdd, oldM, newM, 0.0);
-  growIfPresent(zc, &model->baConConstantsDel, oldM, newM, 0);
+  g.extendIfPresent(&model->daConConstantsAdd, oldM, newM, 0.0);
+  g.extendIfPresent(&model->baConConstantsDel, oldM, newM, 0);
+}
+
+// The n bound entries behind oldM constraint entries move behind newM; the
+// new constraint entries start at 0.
+void shiftBoundMultipliers(double *l, int64_t oldM, int64_t newM, int64_t n) {
+  std::memmove(l + newM, l + oldM, sizeof(double) * static_cast<size_t>(n));
+  std::fill(l + oldM, l + newM, 0.0);
 }
 
 int addCons(ZV_context *zc, int nC, int *indexCons, Locking locking = Locking::Take) {
@@ -56,13 +70,18 @@ int addCons(ZV_context *zc, int nC, int *indexCons, Locking locking = Locking::T
     return call.error(-526, "ERROR: ZV_add_cons given a bad problem size.\n");
   }
   return call.lockedGrowth([&] {
+    const int32_t oldM = zc->app_m;
+    const int64_t newM = int64_t{oldM} + nC;
+    ModelGrowth g(zc);
+    growLinearConstraintFlags(g, model->linear, nC);
+    growQuadraticConstraintRanges(g, model->quadratic, nC);
+    growConstraintArrays(g, zc, oldM, newM);
+    g.commit();
+    shiftBoundMultipliers(zc->app_l, oldM, newM, zc->app_n);
+    if (zc->bestFeasLambda != nullptr) shiftBoundMultipliers(zc->bestFeasLambda, oldM, newM, zc->app_n);
     model->consAdded = 1;
     model->nCons += nC;
-    growLinearConstraintFlags(model->linear, nC);
-    growQuadraticConstraintRanges(model->quadratic, nC);
-    const int32_t oldM = zc->app_m;
     zc->app_m = model->nCons;
-    growConstraintArrays(zc, oldM, zc->app_m);
     if (indexCons != nullptr) {
       for (int k = 0; k < nC; ++k) indexCons[k] = oldM + k;
     }
@@ -184,6 +203,8 @@ int chgConstants(ZV_context *zc, int nC, const int *indexCons, const double *con
   if (int rc = call.countNonNegative(nC, Items::Cons)) return rc;
   if (int rc = call.notNull(indexCons, "indexCons")) return rc;
   if (int rc = call.notNull(constants, "constants")) return rc;
+  // The addition's pending array first: the change is all or nothing.
+  if (int rc = call.locked([&] { return preparePendingAdd(call); })) return rc;
   if (int rc = delConstants(zc, nC, indexCons)) return rc;
   return addConstants(zc, nC, indexCons, constants);
 }

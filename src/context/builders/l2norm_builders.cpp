@@ -94,7 +94,12 @@ int addL2Norm(const ApiCall &call, const L2Arguments &a) {
   if (term == nullptr || list == nullptr) {
     freeL2NormStructure(term);
     std::free(list);
-    return call.error(-503, "ERROR: Unable to allocate memory to hold L2 norm structure in %s().\n", call.fn);
+    // Nothing was stored: the code is kept as an out-of-memory failure's,
+    // and the context stays usable.
+    logMessage(zc, "ERROR: Unable to allocate memory to hold L2 norm structure in %s().\n", call.fn);
+    zc->returnCode = -503;
+    zc->solveState = SOLVE_STATE_DONE;
+    return -503;
   }
   std::copy(model->l2Norms, model->l2Norms + model->nL2Norms, list);
   std::free(model->l2Norms);

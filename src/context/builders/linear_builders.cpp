@@ -26,6 +26,27 @@ const StructureFamily kAddRsd{"ZV_add_rsd_linear_struct", "ZV_add_rsd_linear_str
 
 LinearStore *linearStore(const ApiCall &call) { return call.zc->model->linear; }
 
+constexpr int kOutOfMemory = -503;
+
+// A change is a deletion and an addition: when the addition runs out of
+// memory (and so stored nothing) the deletion it follows is taken back, so
+// that the change is all or nothing. pending: the store's deletion count.
+template <typename Del, typename Add>
+int changeTerms(const ApiCall &call, int64_t LinearStore::*pending, Del del, Add add) {
+  ZV_context *zc = call.zc;
+  const int64_t pendingBefore = zc->model->linear->*pending;
+  const int32_t levelBefore = zc->modelChangeLevel;
+  if (int rc = del()) return rc;
+  const int rc = add();
+  if (rc != kOutOfMemory) return rc;
+  call.locked([&] {
+    zc->model->linear->*pending = pendingBefore;
+    zc->modelChangeLevel = levelBefore;
+    return 0;
+  });
+  return rc;
+}
+
 int addRsdLinearTerms(const ApiCall &call, int64_t nnz, const int *rsds, const int *vars, const double *coefs) {
   for (int64_t k = 0; k < nnz; ++k) {
     if (int rc = call.index(Items::Vars, vars[k])) return rc;
@@ -172,9 +193,11 @@ ZV_API int ZV_del_con_linear_term(ZV_context_ptr zc, const int indexCon, const i
 ZV_API int ZV_chg_con_linear_struct(ZV_context_ptr zc, const int64_t nnz, const int *indexCons,
                                     const int *indexVars, const double *coefs) {
   return structShape(kChgCon, zc, nnz, {{indexCons, "indexCons"}, {indexVars, "indexVars"}, {coefs, "coefs"}},
-                     [&](const ApiCall &) {
-                       if (int rc = ZV_del_con_linear_struct(zc, nnz, indexCons, indexVars)) return rc;
-                       return ZV_add_con_linear_struct(zc, nnz, indexCons, indexVars, coefs);
+                     [&](const ApiCall &call) {
+                       return changeTerms(
+                           call, &LinearStore::nConDeletes,
+                           [&] { return ZV_del_con_linear_struct(zc, nnz, indexCons, indexVars); },
+                           [&] { return ZV_add_con_linear_struct(zc, nnz, indexCons, indexVars, coefs); });
                      });
 }
 ZV_API int ZV_chg_con_linear_struct_one(ZV_context_ptr zc, const int64_t nnz, const int indexCon,
@@ -183,9 +206,10 @@ ZV_API int ZV_chg_con_linear_struct_one(ZV_context_ptr zc, const int64_t nnz, co
                   [&](const int *cons) { return ZV_chg_con_linear_struct(zc, nnz, cons, indexVars, coefs); });
 }
 ZV_API int ZV_chg_con_linear_term(ZV_context_ptr zc, const int indexCon, const int indexVar, const double coef) {
-  return termShape(kChgCon, zc, [&](const ApiCall &) {
-    if (int rc = ZV_del_con_linear_term(zc, indexCon, indexVar)) return rc;
-    return ZV_add_con_linear_term(zc, indexCon, indexVar, coef);
+  return termShape(kChgCon, zc, [&](const ApiCall &call) {
+    return changeTerms(
+        call, &LinearStore::nConDeletes, [&] { return ZV_del_con_linear_term(zc, indexCon, indexVar); },
+        [&] { return ZV_add_con_linear_term(zc, indexCon, indexVar, coef); });
   });
 }
 
@@ -217,15 +241,17 @@ ZV_API int ZV_del_obj_linear_struct_all(ZV_context_ptr zc) {
 }
 
 ZV_API int ZV_chg_obj_linear_struct(ZV_context_ptr zc, const int nnz, const int *indexVars, const double *coefs) {
-  return structShape(kChgObj, zc, nnz, {{indexVars, "indexVars"}, {coefs, "coefs"}}, [&](const ApiCall &) {
-    if (int rc = ZV_del_obj_linear_struct(zc, nnz, indexVars)) return rc;
-    return ZV_add_obj_linear_struct(zc, nnz, indexVars, coefs);
+  return structShape(kChgObj, zc, nnz, {{indexVars, "indexVars"}, {coefs, "coefs"}}, [&](const ApiCall &call) {
+    return changeTerms(
+        call, &LinearStore::nObjDeletes, [&] { return ZV_del_obj_linear_struct(zc, nnz, indexVars); },
+        [&] { return ZV_add_obj_linear_struct(zc, nnz, indexVars, coefs); });
   });
 }
 ZV_API int ZV_chg_obj_linear_term(ZV_context_ptr zc, const int indexVar, const double coef) {
-  return termShape(kChgObj, zc, [&](const ApiCall &) {
-    if (int rc = ZV_del_obj_linear_term(zc, indexVar)) return rc;
-    return ZV_add_obj_linear_term(zc, indexVar, coef);
+  return termShape(kChgObj, zc, [&](const ApiCall &call) {
+    return changeTerms(
+        call, &LinearStore::nObjDeletes, [&] { return ZV_del_obj_linear_term(zc, indexVar); },
+        [&] { return ZV_add_obj_linear_term(zc, indexVar, coef); });
   });
 }
 

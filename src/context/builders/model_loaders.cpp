@@ -1,12 +1,16 @@
 // Whole-model loaders: a linear, quadratic or quadratically constrained
 // program given as arrays is built into a new model by the ordinary builders,
 // in a fixed order, under one hold of the context mutex. The result is the
-// model that the same builder calls would have made.
+// model that the same builder calls would have made; running out of memory
+// part-way leaves the model empty, as it was.
 #include "context/builders/builder_entries.h"
+#include "context/model_growth.h"
 #include "output/message.h"
 #include "zorvan.h"
 
 namespace {
+
+constexpr int kOutOfMemory = -503;
 
 struct LinearProgram {
   int n;
@@ -85,7 +89,17 @@ int loadModel(const char *fn, ZV_context *zc, const LinearProgram &lp, const Qua
       logMessage(zc, "       This model already has variables or constraints.\n");
       return -515;
     }
-    return loadInto(zc, lp, qobj, qcon);
+    // Out of memory, the builders that ran take back what they added.
+    const ModelCounts empty(zc);
+    int rc = kOutOfMemory;
+    try {
+      rc = loadInto(zc, lp, qobj, qcon);
+    } catch (...) {
+      empty.restore(zc);
+      throw;
+    }
+    if (rc == kOutOfMemory) empty.restore(zc);
+    return rc;
   });
 }
 

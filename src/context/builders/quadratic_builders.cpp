@@ -7,6 +7,7 @@
 
 #include "context/builders/builder_entries.h"
 #include "context/builders/structure_builders.h"
+#include "context/model_growth.h"
 #include "context/model_instance.h"
 #include "context/quadratic_store.h"
 #include "output/message.h"
@@ -74,7 +75,9 @@ int checkAddedTerm(const ApiCall &call, const QuadraticTerms &t, int64_t k) {
 
 // Terms in the caller's order until the first bad one. Constraint terms with
 // a zero coefficient are dropped, objective ones kept; terms with a negative
-// second index go to the linear store, also when a later term fails.
+// second index go to the linear store, also when a later term fails. The
+// room for the quadratic terms is made before the linear ones are stored, so
+// that running out of memory stores neither.
 int addQuadraticTerms(const ApiCall &call, const QuadraticTerms &t) {
   ZV_context *zc = call.zc;
   const bool objective = t.cons == nullptr;
@@ -86,33 +89,39 @@ int addQuadraticTerms(const ApiCall &call, const QuadraticTerms &t) {
     if ((rc = checkAddedTerm(call, t, checked)) != 0) break;
     if (kept(checked) && t.vars2[checked] >= 0) ++nQuadratic;
   }
+  if (rc != 0) nQuadratic = 0;
   const int64_t nLinear = std::count_if(t.vars2, t.vars2 + checked, [](int v) { return v < 0; });
+  const Scratch<int32_t> linCons(zc, nLinear), linVars(zc, nLinear);
+  const Scratch<double> linCoefs(zc, nLinear);
+  const bool subset = nQuadratic > 0 && nQuadratic < t.nnz;
+  const Scratch<int32_t> cons(zc, subset ? nQuadratic : 0), vars1(zc, subset ? nQuadratic : 0),
+      vars2(zc, subset ? nQuadratic : 0);
+  const Scratch<double> coefs(zc, subset ? nQuadratic : 0);
+  ModelInstance *m = zc->model;
+  if (nQuadratic > 0) {
+    ModelGrowth g(zc);
+    growHessianRoom(g, m, m->nHessNnz + nQuadratic);
+    g.commit();
+  }
   if (nLinear > 0) {
-    const Scratch<int32_t> cons(zc, nLinear);
-    const Scratch<int32_t> vars(zc, nLinear);
-    const Scratch<double> coefs(zc, nLinear);
     int64_t j = 0;
     for (int64_t k = 0; k < checked; ++k) {
       if (t.vars2[k] >= 0 || !kept(k)) continue;
-      if (!objective) cons[j] = t.cons[k];
-      vars[j] = t.vars1[k];
-      coefs[j++] = t.coefs[k];
+      if (!objective) linCons[j] = t.cons[k];
+      linVars[j] = t.vars1[k];
+      linCoefs[j++] = t.coefs[k];
     }
     // The terms passed the checks of the linear adders already.
-    const int linearRc = objective ? addObjLinearTerms(call, j, vars.get(), coefs.get())
-                                   : addConLinearTerms(call, j, cons.get(), vars.get(), coefs.get());
+    const int linearRc = objective ? addObjLinearTerms(call, j, linVars.get(), linCoefs.get())
+                                   : addConLinearTerms(call, j, linCons.get(), linVars.get(), linCoefs.get());
     if (rc == 0) rc = linearRc;
   }
   if (rc != 0 || nQuadratic == 0) return rc;
 
-  QuadraticStore *store = zc->model->quadratic;
-  if (nQuadratic == t.nnz) {
+  QuadraticStore *store = m->quadratic;
+  if (!subset) {
     appendQuadraticTerms(store, t.nnz, t.cons, t.vars1, t.vars2, t.coefs);
   } else {
-    const Scratch<int32_t> cons(zc, nQuadratic);
-    const Scratch<int32_t> vars1(zc, nQuadratic);
-    const Scratch<int32_t> vars2(zc, nQuadratic);
-    const Scratch<double> coefs(zc, nQuadratic);
     int64_t j = 0;
     for (int64_t k = 0; k < t.nnz; ++k) {
       if (t.vars2[k] < 0 || !kept(k)) continue;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "context/builders/item_shapes.h"
+#include "context/model_growth.h"
 #include "context/model_instance.h"
 #include "zorvan.h"
 
@@ -20,14 +21,12 @@ int addRsds(ZV_context *zc, int nR, int *indexRsds) {
   if (nR < 0 || nR > INT_MAX - model->nRsds) return call.error(-526, "ERROR: ZV_add_rsds given a bad problem size.\n");
   return call.lockedGrowth([&] {
     const int32_t oldN = zc->rsd_n;
-    const auto newN = static_cast<uint64_t>(oldN) + static_cast<uint64_t>(nR);
-    allocDoubles(zc, &zc->rsd_r, newN);
-    allocDoubles(zc, &zc->rsd_constants, newN);
-    allocInts(zc, &zc->rsd_type, newN);
-    for (int32_t i = oldN; i < oldN + nR; ++i) {
-      zc->rsd_constants[i] = 0.0;
-      zc->rsd_type[i] = -1;
-    }
+    const int64_t newN = int64_t{oldN} + nR;
+    ModelGrowth g(zc);
+    g.grow(&zc->rsd_r, oldN, newN);
+    g.extend(&zc->rsd_constants, oldN, newN, 0.0);
+    g.extend(&zc->rsd_type, oldN, newN, -1);
+    g.commit();
     model->rsdsAdded = 1;
     model->nRsds += nR;
     zc->rsd_n = model->nRsds;

@@ -5,7 +5,7 @@
 
 #include "context/builders/builder_entries.h"
 #include "context/builders/item_shapes.h"
-#include "context/item_arrays.h"
+#include "context/model_growth.h"
 #include "context/model_instance.h"
 #include "eval/eval_callback.h"
 #include "output/message.h"
@@ -13,42 +13,44 @@
 
 namespace {
 
-void growVariableArrays(ZV_context *zc, int64_t oldN, int64_t newN) {
+// Room and default values for variables [oldN, newN) in every per-variable
+// array; nothing is counted yet.
+void growVariableArrays(ModelGrowth &g, ZV_context *zc, int64_t oldN, int64_t newN) {
   const int64_t m = zc->app_m;
-  growArray(zc, &zc->app_x, oldN, newN, 0.0);
-  growArray(zc, &zc->app_xType, oldN, newN, 0);
-  growArray(zc, &zc->app_xInitGiven, oldN, newN, 0);
-  growArray(zc, &zc->app_xLoBnds, oldN, newN, -DBL_MAX);
-  growArray(zc, &zc->app_xLoTight, oldN, newN, -DBL_MAX);
-  growArray(zc, &zc->app_xUpBnds, oldN, newN, DBL_MAX);
-  growArray(zc, &zc->app_xUpTight, oldN, newN, DBL_MAX);
-  growArray(zc, &zc->app_objGrad, oldN, newN, 0.0);
-  growArraySized(zc, &zc->app_hessVec, newN);
+  g.extend(&zc->app_x, oldN, newN, 0.0);
+  g.extend(&zc->app_xType, oldN, newN, 0);
+  g.extend(&zc->app_xInitGiven, oldN, newN, 0);
+  g.extend(&zc->app_xLoBnds, oldN, newN, -DBL_MAX);
+  g.extend(&zc->app_xLoTight, oldN, newN, -DBL_MAX);
+  g.extend(&zc->app_xUpBnds, oldN, newN, DBL_MAX);
+  g.extend(&zc->app_xUpTight, oldN, newN, DBL_MAX);
+  g.extend(&zc->app_objGrad, oldN, newN, 0.0);
+  g.grow(&zc->app_hessVec, oldN, newN);
   // The bound multipliers follow the m constraint multipliers.
-  growArray(zc, &zc->app_l, m + oldN, m + newN, 0.0);
-  growArray(zc, &zc->app_lambdaInitVars, oldN, newN, 0.0);
+  g.extend(&zc->app_l, m + oldN, m + newN, 0.0);
+  g.extend(&zc->app_lambdaInitVars, oldN, newN, 0.0);
 
-  growIfPresent(zc, &zc->app_xTypeSaved, oldN, newN, 0);
-  growIfPresent(zc, &zc->app_xNodeLoBnds, oldN, newN, -DBL_MAX);
-  growIfPresent(zc, &zc->app_xNodeUpBnds, oldN, newN, DBL_MAX);
-  growIfPresent(zc, &zc->app_ccPartner, oldN, newN, -1);
-  growIfPresent(zc, &zc->app_xLinear, oldN, newN, 0);
-  growIfPresent(zc, &zc->app_xMipStart, oldN, newN, 0.0);
-  growIfPresent(zc, &zc->app_xPriorities, oldN, newN, 0);
-  growIfPresent(zc, &zc->app_xIntvarStrategies, oldN, newN, -1);
-  growIfPresent(zc, &zc->app_xFeasTols, oldN, newN, 0.0);
-  growIfPresent(zc, &zc->app_xScaleFactors, oldN, newN, 1.0);
-  growIfPresent(zc, &zc->app_xScaleCenters, oldN, newN, 0.0);
-  growIfPresent(zc, &zc->app_xNames, oldN, newN);
-  growIfPresent(zc, &zc->app_xHonorBnds, oldN, newN, 0);
-  growIfPresent(zc, &zc->app_xContinuousFlags, oldN, newN, 0);
+  g.extendIfPresent(&zc->app_xTypeSaved, oldN, newN, 0);
+  g.extendIfPresent(&zc->app_xNodeLoBnds, oldN, newN, -DBL_MAX);
+  g.extendIfPresent(&zc->app_xNodeUpBnds, oldN, newN, DBL_MAX);
+  g.extendIfPresent(&zc->app_ccPartner, oldN, newN, -1);
+  g.extendIfPresent(&zc->app_xLinear, oldN, newN, 0);
+  g.extendIfPresent(&zc->app_xMipStart, oldN, newN, 0.0);
+  g.extendIfPresent(&zc->app_xPriorities, oldN, newN, 0);
+  g.extendIfPresent(&zc->app_xIntvarStrategies, oldN, newN, -1);
+  g.extendIfPresent(&zc->app_xFeasTols, oldN, newN, 0.0);
+  g.extendIfPresent(&zc->app_xScaleFactors, oldN, newN, 1.0);
+  g.extendIfPresent(&zc->app_xScaleCenters, oldN, newN, 0.0);
+  g.extendIfPresent(&zc->app_xNames, oldN, newN, nullptr);
+  g.extendIfPresent(&zc->app_xHonorBnds, oldN, newN, 0);
+  g.extendIfPresent(&zc->app_xContinuousFlags, oldN, newN, 0);
   // Results of the last solve cover every variable; the new ones are not
   // in the objective-gradient pattern until the next assembly.
-  growIfPresent(zc, &zc->model->naObjTypes, oldN, newN, char{0});
-  growIfPresent(zc, &zc->bestFeasX, oldN, newN, 0.0);
-  growIfPresent(zc, &zc->bestFeasLambda, m + oldN, m + newN, 0.0);
-  growIfPresent(zc, &zc->app_xMipIncumbent, oldN, newN, 0.0);
-  growCallbackVariableArrays(zc, zc->model, static_cast<int32_t>(oldN), static_cast<int32_t>(newN));
+  g.extendIfPresent(&zc->model->naObjTypes, oldN, newN, 0);
+  g.extendIfPresent(&zc->bestFeasX, oldN, newN, 0.0);
+  g.extendIfPresent(&zc->bestFeasLambda, m + oldN, m + newN, 0.0);
+  g.extendIfPresent(&zc->app_xMipIncumbent, oldN, newN, 0.0);
+  growCallbackVariableArrays(g, zc->model, static_cast<int32_t>(oldN), static_cast<int32_t>(newN));
 }
 
 int addVars(ZV_context *zc, int nV, int *indexVars, Locking locking = Locking::Take) {
@@ -64,11 +66,13 @@ int addVars(ZV_context *zc, int nV, int *indexVars, Locking locking = Locking::T
     return call.error(-526, "ERROR: ZV_add_vars given a bad problem size.\n");
   }
   return call.lockedGrowth([&] {
+    const int32_t oldN = zc->app_n;
+    ModelGrowth g(zc);
+    growVariableArrays(g, zc, oldN, int64_t{oldN} + nV);
+    g.commit();
     model->varsAdded = 1;
     model->nVars += nV;
-    const int32_t oldN = zc->app_n;
     zc->app_n = model->nVars;
-    growVariableArrays(zc, oldN, zc->app_n);
     if (indexVars != nullptr) {
       for (int k = 0; k < nV; ++k) indexVars[k] = oldN + k;
     }

@@ -52,15 +52,17 @@ int loadLeastSquares(ZV_context *zc, const char *fn, int n, const double *xLoBnd
   const ApiCall call{zc, fn};
   if (int rc = call.enter()) return rc;
   return call.lockedGrowth([&] {
-    zc->leastSquares = 1;
-    OlderProblem p{};
-    p.n = n;
-    p.xLoBnds = xLoBnds;
-    p.xUpBnds = xUpBnds;
-    p.xInitial = xInitial;
-    p.lambdaInitial = lambdaInitial;
-    if (int rc = loadProblem(zc, p)) return rc;
-    return storeResidualPattern(ApiCall{zc, "ZVL_init_problem"}, residuals);
+    return loadAllOrNothing(zc, [&] {
+      zc->leastSquares = 1;
+      OlderProblem p{};
+      p.n = n;
+      p.xLoBnds = xLoBnds;
+      p.xUpBnds = xUpBnds;
+      p.xInitial = xInitial;
+      p.lambdaInitial = lambdaInitial;
+      if (int rc = loadProblem(zc, p)) return rc;
+      return storeResidualPattern(ApiCall{zc, "ZVL_init_problem"}, residuals);
+    });
   });
 }
 

@@ -1,5 +1,8 @@
 #include "context/older/problem_loader.h"
 
+#include <cstdlib>
+#include <vector>
+
 #include "context/alloc.h"
 #include "context/api_call.h"
 #include "context/item_arrays.h"
@@ -230,7 +233,7 @@ void finishLoad(ZV_context *zc, const OlderProblem &p) {
 int loadUnderLock(ZV_context *zc, const char *fn, const OlderProblem &p) {
   const ApiCall call{zc, fn};
   if (int rc = call.enter()) return rc;
-  return call.lockedGrowth([&] { return loadProblem(zc, p); });
+  return call.lockedGrowth([&] { return loadAllOrNothing(zc, [&] { return loadProblem(zc, p); }); });
 }
 
 OlderProblem continuousProblem(int n, int objGoal, int objType, const double *xLoBnds, const double *xUpBnds, int m,
@@ -243,7 +246,48 @@ OlderProblem continuousProblem(int n, int objGoal, int objType, const double *xL
           nnzH,    hessIndexRows, hessIndexCols, xInitial, lambdaInitial, nullptr};
 }
 
+// The arrays an older load (with its least-squares part) creates: visit(&p)
+// for each.
+template <typename Visit>
+void forEachLoadedArray(ZV_context *zc, Visit visit) {
+  for (double **p : {&zc->app_xLoBnds, &zc->app_xUpBnds, &zc->app_objGrad, &zc->app_c, &zc->app_cConstants,
+                     &zc->app_cLoBnds, &zc->app_cUpBnds, &zc->app_jac, &zc->app_hessVec, &zc->app_hess, &zc->app_x,
+                     &zc->app_l, &zc->app_xNodeLoBnds, &zc->app_xNodeUpBnds, &zc->app_xMipIncumbent, &zc->rsd_r,
+                     &zc->rsd_jac}) {
+    visit(p);
+  }
+  for (int32_t **p : {&zc->app_xType, &zc->app_cType, &zc->app_cFnType, &zc->app_jacIndexVars,
+                      &zc->app_jacIndexCons, &zc->app_hessIndexVars1, &zc->app_hessIndexVars2, &zc->app_xInitGiven,
+                      &zc->app_cBoundKind, &zc->app_xBoundKind, &zc->app_cBasisStatus, &zc->app_xBasisStatus,
+                      &zc->app_xContinuousFlags}) {
+    visit(p);
+  }
+  for (int64_t **p : {&zc->rsd_jacIndexRsds, &zc->rsd_jacIndexVars}) visit(p);
+}
+
 }  // namespace
+
+int loadAllOrNothing(ZV_context *zc, const std::function<int()> &load) {
+  std::vector<std::function<void()>> release;  // of the arrays the load creates
+  forEachLoadedArray(zc, [&](auto **p) {
+    if (*p != nullptr) return;
+    release.emplace_back([p] {
+      std::free(*p);
+      *p = nullptr;
+    });
+  });
+  const int32_t n = zc->app_n, m = zc->app_m, rsdN = zc->rsd_n, leastSquares = zc->leastSquares;
+  const int64_t nnzJ = zc->app_nnzJ, nnzH = zc->app_nnzH, rsdNnzJ = zc->rsd_nnzJ;
+  try {
+    return load();
+  } catch (...) {
+    for (const auto &free : release) free();
+    zc->problemLoaded = 0;
+    zc->app_n = n, zc->app_m = m, zc->rsd_n = rsdN, zc->leastSquares = leastSquares;
+    zc->app_nnzJ = nnzJ, zc->app_nnzH = nnzH, zc->rsd_nnzJ = rsdNnzJ;
+    throw;
+  }
+}
 
 int loadProblem(ZV_context *zc, const OlderProblem &p) {
   const ApiCall call{zc, p.entryName != nullptr ? p.entryName : "ZVL_init_problem"};

@@ -1,9 +1,11 @@
 // The whole-problem loader of the older interface: checks a problem passed
 // as flat arrays and copies it into the application problem of a context
-// made by ZVL_new. A context takes one load in its life, successful or not.
+// made by ZVL_new. A context takes one load in its life, successful or not,
+// except that a load that runs out of memory leaves no problem loaded.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "context/context.h"
 
@@ -39,3 +41,8 @@ struct OlderProblem {
 // record their code with solve state 5 and the sticky error, except that a
 // second load only sets the sticky error and returns -515.
 int loadProblem(ZV_context *zc, const OlderProblem &p);
+
+// Runs load() (with the mutex held); when it runs out of memory (throws),
+// the context is put back as before the call: no problem loaded and none of
+// the arrays that the load created.
+int loadAllOrNothing(ZV_context *zc, const std::function<int()> &load);

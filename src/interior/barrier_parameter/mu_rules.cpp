@@ -9,6 +9,7 @@
 
 #include "interior/state/barrier_state.h"
 #include "interior/linesearch/barrier_steplength.h"
+#include "interior/multipliers/barrier_multiplier_repair.h"
 #include "interior/cones/cone_block.h"
 #include "interior/cones/cone_steplength.h"
 #include "zorvan.h"
@@ -112,7 +113,10 @@ void muMehrotraRule(ZV_context *zc, double sumCurrent, const double *x, const do
     xa[p] = std::max(x[p] * (1.0 + *alphaP * dx[p]), 0.0);
   }
   if (bs->cones.numCones > 0) SOConeSetInfeasibleToZero(zc, xa + bs->numVars + bs->numIneqRows);
-  for (int32_t i = 0; i < nd; ++i) la[i] = std::max(lambda[i] + *alphaD * dlambda[i], 0.0);
+  // Negative inequality multipliers are cut to 0; a cone multiplier's
+  // off-axis entries may be negative, only an infeasible block becomes 0.
+  for (int32_t i = 0; i < nd; ++i) la[i] = lambda[i] + *alphaD * dlambda[i];
+  replaceNegByZero(zc, la);
   const int32_t count = bs->numSlacks + bs->cones.numCones;
   double candidate = 0.0;
   if (sumCurrent > 0.0 && count > 0) {

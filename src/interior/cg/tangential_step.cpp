@@ -137,7 +137,8 @@ class TangentialStep {
       if (bs_->linsysShared != 0) {
         bs_->kktHoldsAug = 1;
         barrierKKTform(zc_, 1);
-        barrierKKTfactor(zc_, zc_->linsysData[LINSYS_KKT].dim + 1);
+        // A failed factorisation leaves augFactored clear and -522 set.
+        if (barrierKKTfactor(zc_, zc_->linsysData[LINSYS_KKT].dim + 1) != LINSYS_FACTOR_USABLE) return 1;
       }
       bs_->augFactored = 1;
     }

@@ -3,7 +3,8 @@
 // normal step, or, in the hybrid mode of the direct algorithm's fallback,
 // one CG iterate combined with a direct KKT solve; then the slack and
 // multiplier safeguards. Result 0 done, 1 the solve stops (evaluation
-// failure, or the time limit with returnCode -401 or -411 set).
+// failure, a failed factorisation of the shared storage with returnCode
+// -522, or the time limit with returnCode -401 or -411 set).
 #pragma once
 
 #include <cstdint>

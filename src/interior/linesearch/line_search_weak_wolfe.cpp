@@ -25,26 +25,38 @@ double dot(ZV_context *zc, int32_t n, const double *a, const double *b) {
   return n > 0 ? blasDdot(zc, n, a, 1, b, 1) : 0.0;
 }
 
-// The trial point, its values and the merit figures of an accepted trial.
+// The trial point, its values (the evaluation's objective and constraint
+// values too, which the accepted step takes over) and the merit figures of
+// an accepted trial.
 class AcceptedTrial {
  public:
   explicit AcceptedTrial(ZV_context *zc)
       : x_(zc, zc->barrierState->numPrimal), resid_(zc, zc->barrierState->numDual),
-        lambda_(zc, zc->barrierState->numDual) {}
+        lambda_(zc, zc->barrierState->numDual), preC_(zc, zc->pre_m), appC_(zc, zc->app_m) {}
 
-  void keep(const BarrierState *bs) {
+  void keep(const ZV_context *zc) {
+    const BarrierState *bs = zc->barrierState;
     std::copy(bs->xTrial, bs->xTrial + bs->numPrimal, x_.data());
     std::copy(bs->conResidTrial, bs->conResidTrial + bs->numDual, resid_.data());
     std::copy(bs->lambdaLS, bs->lambdaLS + bs->numDual, lambda_.data());
+    std::copy(zc->pre_c, zc->pre_c + zc->pre_m, preC_.data());
+    std::copy(zc->app_c, zc->app_c + zc->app_m, appC_.data());
     s_ = {bs->stepScale, bs->stepNorm, bs->fBarTrial, bs->fPenalizedTrial, bs->objEvalValue,
-          bs->measures.conResidNormTrial, bs->measures.meritTrial, bs->measures.aredMerit, bs->measures.redRatio};
+          bs->measures.conResidNormTrial, bs->measures.meritTrial, bs->measures.aredMerit, bs->measures.redRatio,
+          zc->pre_f, zc->app_f, bs->evalDefined};
     held_ = true;
   }
 
-  void restore(BarrierState *bs) const {
+  void restore(ZV_context *zc) const {
+    BarrierState *bs = zc->barrierState;
     std::copy(x_.data(), x_.data() + bs->numPrimal, bs->xTrial);
     std::copy(resid_.data(), resid_.data() + bs->numDual, bs->conResidTrial);
     std::copy(lambda_.data(), lambda_.data() + bs->numDual, bs->lambdaLS);
+    std::copy(preC_.data(), preC_.data() + zc->pre_m, zc->pre_c);
+    std::copy(appC_.data(), appC_.data() + zc->app_m, zc->app_c);
+    zc->pre_f = s_.preF;
+    zc->app_f = s_.appF;
+    bs->evalDefined = s_.evalDefined;
     bs->stepScale = s_.stepScale;
     bs->stepNorm = s_.stepNorm;
     bs->fBarTrial = s_.fBarTrial;
@@ -61,9 +73,10 @@ class AcceptedTrial {
  private:
   struct Scalars {
     double stepScale, stepNorm, fBarTrial, fPenalizedTrial, objEvalValue, conResidNormTrial, meritTrial, aredMerit,
-        redRatio;
+        redRatio, preF, appF;
+    int32_t evalDefined;
   };
-  WorkArray<double> x_, resid_, lambda_;
+  WorkArray<double> x_, resid_, lambda_, preC_, appC_;
   Scalars s_{};
   bool held_ = false;
 };
@@ -90,7 +103,7 @@ int wolfeTrial(ZV_context *zc, double *workPrimal, double *gradient, double g0, 
   *lastAccepted = usable && trialAccepted(zc, ratio, usable);
   if (*lastAccepted) {
     acceptTrial(zc, ratio);
-    accepted->keep(bs);
+    accepted->keep(zc);
   }
   if (evaluationLimitReached(zc) || bs->lsCuts >= limit) return 0;
   ++bs->lsCuts;
@@ -126,6 +139,6 @@ int lineSearchWeakWolfe(ZV_context *zc) {
     rc = wolfeTrial(zc, workPrimal.data(), gradient.data(), g0, &lo, &hi, &accepted, &lastAccepted);
   }
   if (rc < 0) return -1;
-  if (accepted.held() && !lastAccepted) accepted.restore(bs);
+  if (accepted.held() && !lastAccepted) accepted.restore(zc);
   return 0;
 }

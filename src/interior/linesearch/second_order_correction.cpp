@@ -2,7 +2,7 @@
 // the KKT system again with the trial residual; a CG step takes the
 // minimum-norm step back onto the linearised constraints. The corrected
 // step is cut to the boundary and gives the next trial point, unless it is
-// more than twice as long as the step (socFailed).
+// more than twice as long as the step or its factorisation failed (socFailed).
 #include "interior/linesearch/second_order_correction.h"
 
 #include <algorithm>
@@ -51,14 +51,16 @@ void directCorrection(ZV_context *zc) {
                   bs->kktVectors[3], 0, 0);
 }
 
-// secondStep = -(minimum-norm s with J s = conResidTrial).
-void cgCorrection(ZV_context *zc) {
+// secondStep = -(minimum-norm s with J s = conResidTrial). False when the
+// AUG matrix had to be factored in the shared storage and that failed (its
+// code -522 is set; augFactored stays clear).
+bool cgCorrection(ZV_context *zc) {
   BarrierState *bs = zc->barrierState;
   const int32_t np = bs->numPrimal, nd = bs->numDual;
   if (bs->dualStepOk != 0 && bs->linsysShared != 0 && bs->kktHoldsAug == 0) {
     bs->kktHoldsAug = 1;
     barrierKKTform(zc, 1);
-    barrierKKTfactor(zc, zc->linsysData[LINSYS_KKT].dim + 1);
+    if (barrierKKTfactor(zc, zc->linsysData[LINSYS_KKT].dim + 1) != LINSYS_FACTOR_USABLE) return false;
     bs->augFactored = 1;
   }
   WorkArray<double> workPrimal(zc, np);
@@ -72,6 +74,7 @@ void cgCorrection(ZV_context *zc) {
              bs->kktVectors[1], bs->kktVectors[2], bs->kktVectors[3], kAugRefinePasses);
   }
   for (int32_t i = 0; i < np; ++i) bs->secondStep[i] = -bs->secondStep[i];
+  return true;
 }
 
 // Largest fraction (at most 1) keeping every slack at least 1 - tau of its value.
@@ -112,8 +115,9 @@ void secondOrderCorrection(ZV_context *zc) {
   bs->socFailed = 0;
   if (direct) {
     directCorrection(zc);
-  } else {
-    cgCorrection(zc);
+  } else if (!cgCorrection(zc)) {
+    bs->socFailed = 1;
+    return;
   }
   if (norm2(zc, np, bs->secondStep) > kMaxLengthRatio * norm2(zc, np, bs->stepDir)) {
     bs->socFailed = 1;

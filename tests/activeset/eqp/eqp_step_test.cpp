@@ -168,6 +168,16 @@ void buildIndefiniteQp(ZV_context *zc) {
   ASSERT_EQ(ZV_set_var_primal_init_values_all(zc, V{0.0, 0.0}.data()), 0);
 }
 
+// The direct path on an empty working set from the gradient, with the step
+// filled with 7 so that a step left alone shows.
+void startDirectSolve(ZV_context *ctx, ActiveSetState &as) {
+  const int32_t n = ctx->pre_n;
+  steptest::setWorkingSet(ctx, as, {}, {});
+  std::copy(as.gradient, as.gradient + n, as.eqpGradient);
+  std::fill(as.eqpStep, as.eqpStep + n, 7.0);
+  as.sqpQpStep = 1;
+}
+
 TEST(EqpStep, DirectSolveRegularisesUntilTheInertiaIsRight) {
   struct Case {
     const char *name;
@@ -185,10 +195,7 @@ TEST(EqpStep, DirectSolveRegularisesUntilTheInertiaIsRight) {
     buildIndefiniteQp(zc.get());
     steptest::runOnActiveSet(zc.get(), [&](ZV_context *ctx, ActiveSetState &as) {
       const int32_t n = ctx->pre_n;
-      steptest::setWorkingSet(ctx, as, {}, {});
-      std::copy(as.gradient, as.gradient + n, as.eqpGradient);
-      std::fill(as.eqpStep, as.eqpStep + n, 7.0);
-      as.sqpQpStep = 1;
+      startDirectSolve(ctx, as);
       as.eqpRegLast = c.previous;
       ASSERT_EQ(solveEqpStep(ctx, 1.0), 0);
       EXPECT_EQ(as.eqpDirectFailed, c.failed);
@@ -203,6 +210,22 @@ TEST(EqpStep, DirectSolveRegularisesUntilTheInertiaIsRight) {
       for (int j = 0; j < as.rows.nRows + n; ++j) EXPECT_EQ(as.eqpMultipliers[j], 0.0) << j;
     }, ZV_HESSOPT_EXACT, {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_SQP}});
   }
+}
+
+// The qr back end factors no KKT matrix: a stale negative-eigenvalue count
+// that would pass the inertia test must not lead to a solve.
+TEST(EqpStep, DirectSolveWithoutFactorsUnderQrGivesNoStep) {
+  zvtest::ContextFixture zc;
+  buildIndefiniteQp(zc.get());
+  steptest::runOnActiveSet(zc.get(), [&](ZV_context *ctx, ActiveSetState &as) {
+    const int32_t n = ctx->pre_n;
+    startDirectSolve(ctx, as);
+    as.asNegEig = 0;
+    ASSERT_EQ(solveEqpStep(ctx, 1.0), 0);
+    EXPECT_EQ(as.eqpDirectFailed, 1);
+    EXPECT_EQ(as.eqpSolveTotal, 0);
+    for (int j = 0; j < n; ++j) EXPECT_EQ(as.eqpStep[j], 7.0) << j;
+  }, ZV_HESSOPT_EXACT, {{ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_SQP}, {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_DENSEQR}});
 }
 
 TEST(EqpStep, BoundFractionStopsAtTheFirstBound) {

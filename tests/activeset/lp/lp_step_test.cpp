@@ -16,11 +16,13 @@
 #include "activeset/active_set_derivatives.h"
 #include "activeset/active_set_init.h"
 #include "activeset/active_set_state.h"
+#include "activeset/active_set_termination.h"
 #include "activeset/lp/lp_setup.h"
 #include "activeset/lp/lp_step.h"
 #include "activeset/penalty_quadratic_model.h"
 #include "activeset/lp/working_set.h"
 #include "lp/clp_model.h"
+#include "linalg/timer_block.h"
 #include "lp/lp_subproblem.h"
 #include "support/algorithm_slot.h"
 #include "support/model_builders.h"
@@ -410,13 +412,27 @@ TEST(LpStep, PenaltySteering) {
   }
 }
 
+// min x0 s.t. x0 >= 1 three times, x0 in [0, 10], from 1 - 9e-7.
+void buildNearlyFeasibleRows(ZV_context *zc) {
+  variables(zc, {0}, {10}, {1.0 - 9e-7});
+  ASSERT_EQ(ZV_add_obj_linear_struct(zc, 1, I{0}.data(), V{1}.data()), 0);
+  ASSERT_EQ(ZV_add_cons(zc, 3, nullptr), 0);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(ZV_set_con_lobnd(zc, i, 1.0), 0);
+    linearRow(zc, i, {0}, {1});
+  }
+}
+
 TEST(LpStep, TimeLimitAfterTheLpSolve) {
   struct Case {
     const char *name;
     void (*build)(ZV_context *);
     int32_t code;
   } cases[] = {{"feasible start", [](ZV_context *zc) { zvtest::buildSmallLp(zc); }, -401},
-               {"infeasible start", buildSteeringModel, -411}};
+               {"infeasible start", buildSteeringModel, -411},
+               // Three rows x0 >= 1 each violated by 9e-7 at the start: feasible
+               // within feastol 1e-6 although their summed violation is not.
+               {"start feasible within the tolerance", buildNearlyFeasibleRows, -401}};
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
     zvtest::ContextFixture zc;
@@ -425,6 +441,7 @@ TEST(LpStep, TimeLimitAfterTheLpSolve) {
     int result = -1;
     int32_t code = 0;
     runAfterInit(zc.get(), {}, 0.0, [&](ZV_context *c, ActiveSetState *as) {
+      runActiveSetTermination(c, 1);  // the start point's test sets currentFeasible
       setupLpSubproblem(c, as->lpPenaltyMode);
       c->options.maxtime = 0.0;
       result = computeLpStep(c);
@@ -434,6 +451,33 @@ TEST(LpStep, TimeLimitAfterTheLpSolve) {
     ASSERT_TRUE(ran);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(code, k.code);
+  }
+}
+
+// With debug 1 the LP solves of the step run in wall-time slot 20, which
+// is left alone otherwise.
+TEST(LpStep, LpSolvesAreTimedInTheirSlotWithDebug) {
+  for (int debug : {0, 1}) {
+    SCOPED_TRACE(debug);
+    zvtest::ContextFixture zc;
+    zvtest::buildSmallLp(zc.get());
+    bool ran = false;
+    int64_t started = -1;
+    runAfterInit(zc.get(), {}, 0.0, [&](ZV_context *c, ActiveSetState *as) {
+      ASSERT_NE(c->timers, nullptr);
+      c->options.debug = debug;  // (the solve turns debug off at outlev 0)
+      c->timers->wallStart[20] = TimeValue{0, 0};
+      setupLpSubproblem(c, as->lpPenaltyMode);
+      ASSERT_EQ(computeLpStep(c), 0);
+      started = c->timers->wallStart[20].sec;
+      c->options.debug = 0;
+    }, &ran);
+    ASSERT_TRUE(ran);
+    if (debug == 1) {
+      EXPECT_GT(started, 0);
+    } else {
+      EXPECT_EQ(started, 0);
+    }
   }
 }
 
@@ -462,19 +506,17 @@ TEST(LpStep, ParametricSeriesDoublesUpToTheTrustRadius) {
                  updateLpTrustRadius(c);
                  EXPECT_EQ(as->radiusDirection, 1);
                  EXPECT_DOUBLE_EQ(as->lpRadius, 2.0 * r0);
+                 // The step of radius 2 R is better; the doubled radius 4 R
+                 // reaches the trust radius, which ends the series there:
+                 // no LP is solved at 4 R, the step is that of 2 R.
                  ASSERT_EQ(computeLpStep(c), 0);
                  EXPECT_DOUBLE_EQ(as->lpRadius, 4.0 * r0);
                  EXPECT_EQ(as->parametricContinue, 0);
-                 EXPECT_EQ(as->lpSeriesCount, 4);
-                 EXPECT_NEAR(as->lpStep[0], 4.0 * r0, 1e-9);
-                 EXPECT_NEAR(as->lpStep[1], 4.0 * r0, 1e-9);
-                 EXPECT_NEAR(as->lpStepScale, 1.0 / std::sqrt(2.0), 1e-9);
-                 // The columns sit at the upper side of the box, not at a bound.
-                 activeSetFromLpSolution(c, as->lpRadius);
-                 EXPECT_EQ(as->wsVar[0], 0);
-                 EXPECT_EQ(as->wsBoxState[0], 1);
-                 EXPECT_EQ(as->nBoxActive, 2);
-                 EXPECT_EQ(as->nActive, 0);
+                 EXPECT_EQ(as->lpSeriesCount, 3);
+                 EXPECT_NEAR(as->lpStep[0], 2.0 * r0, 1e-9);
+                 EXPECT_NEAR(as->lpStep[1], 2.0 * r0, 1e-9);
+                 EXPECT_EQ(as->lpStepScale, 1.0);  // 2 sqrt(2) R is inside the trust radius 4 R
+                 EXPECT_DOUBLE_EQ(as->bestLpRadius, 4.0 * r0);
                },
                &ran);
   ASSERT_TRUE(ran);

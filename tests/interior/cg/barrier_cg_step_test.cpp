@@ -20,12 +20,14 @@
 #include "interior/barrier_solve.h"
 #include "interior/state/barrier_state.h"
 #include "interior/linesearch/barrier_steplength.h"
+#include "interior/linesearch/second_order_correction.h"
 #include "interior/cg/cg_step_arrays.h"
 #include "interior/cg/normal_step.h"
 #include "interior/cg/normal_step_system.h"
 #include "interior/cg/tangential_step.h"
 #include "interior/cg/trust_radius.h"
 #include "linalg/sparse_products.h"
+#include "linsys/linsys_data.h"
 #include "linsys/projected_cg.h"
 #include "support/barrier_slot.h"
 #include "support/hs071_model.h"
@@ -469,6 +471,45 @@ TEST(BarrierTangentialStep, TimeLimitInsideTheCgStopsTheSolve) {
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(rc, feasible ? -401 : -411);
+  }
+}
+
+// In the shared storage the CG mode of the tangential step and the CG
+// second-order correction factor the AUG matrix themselves. When that fails
+// (MA57's analysis refused) nothing is solved on the absent factors: the
+// step fails, the correction is not made, augFactored stays clear and -522
+// is set.
+TEST(BarrierTangentialStep, FailedSharedFactorisationIsNotUsed) {
+  const zvtest::IntSettings shared{{ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_LOWMEM},
+                                   {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MA57}};
+  for (bool correction : {false, true}) {
+    SCOPED_TRACE(correction ? "second-order correction" : "tangential step");
+    ContextFixture zc;
+    zvtest::buildHs035(zc.get());
+    onCgState(zc.get(), shared, [&](ZV_context *z, BarrierState *bs) {
+      ASSERT_EQ(bs->linsysShared, 1);
+      z->linsysData[LINSYS_KKT].icntl[5] = 4;  // an ordering MA57 refuses
+      bs->kktNeedAnalysis = 1;
+      bs->augFactored = 0;
+      bs->trustRadius = 1e6;
+      if (correction) {
+        bs->directStepOk = 0;
+        bs->dualStepOk = 1;
+        bs->kktHoldsAug = 0;
+        std::fill(bs->conResidTrial, bs->conResidTrial + bs->numDual, 1.0);
+        std::fill(bs->stepDir, bs->stepDir + bs->numPrimal, 1.0);
+        secondOrderCorrection(z);
+        EXPECT_EQ(bs->socFailed, 1);
+      } else {
+        const Vec v(bs->numPrimal, 0.0);
+        bs->dualStepOk = 0;
+        EXPECT_EQ(barrierTangentialStep(z, bs->objGrad, v.data(), nullptr), 1);
+        EXPECT_EQ(bs->cgIterations, 0);
+      }
+      EXPECT_EQ(bs->augFactored, 0);
+      EXPECT_EQ(z->returnCode, -522);
+      z->returnCode = 0;
+    });
   }
 }
 

@@ -88,6 +88,33 @@ void seedMultipliers(ZV_context *z) {
   }
 }
 
+// The Mehrotra target of the predictor (dx, dl) worked out from its
+// definition on a state with slacks only and no honoured bounds: the
+// affine lengths to the boundary (tau 1), the complementarity at the affine
+// point with slacks and multipliers cut at 0, sigma = (S_aff / S)^3 times
+// the average S / numSlacks, clamped to muPrev's band. *alphaP: the primal
+// length.
+double handMehrotraTarget(const ZV_context *z, const Vec &dx, const Vec &dl, double *alphaP) {
+  const BarrierState *bs = z->barrierState;
+  double aP = 1.0, aD = 1.0, s0 = 0.0, sAff = 0.0;
+  for (int32_t i = 0; i < bs->numSlacks; ++i) {
+    const int32_t p = slackPosition(z, i), q = slackMultiplierIndex(z, i);
+    if (dx[p] < 0.0) aP = std::min(aP, -1.0 / dx[p]);
+    if (dl[q] < 0.0) aD = std::min(aD, -bs->lambda[q] / dl[q]);
+  }
+  for (int32_t i = 0; i < bs->numSlacks; ++i) {
+    const int32_t p = slackPosition(z, i), q = slackMultiplierIndex(z, i);
+    const double s = bs->x[p], l = bs->lambda[q];
+    s0 += s * l;
+    sAff += std::max(s * (1.0 + aP * dx[p]), 0.0) * std::max(l + aD * dl[q], 0.0);
+  }
+  const double r = bs->muPrev, ratio = sAff / s0;
+  const double lower = std::max(std::min(1e-8 * r, r * r), 3e-16);
+  const double upper = std::min(std::max(std::sqrt(r), 1e8 * r), 1e16);
+  *alphaP = aP;
+  return std::min(std::max(ratio * ratio * ratio * s0 / bs->numSlacks, lower), upper);
+}
+
 // Runs body on the small QP's barrier state under the mu rule, past the
 // start point, with central multipliers and muPrev = mu.
 void onCentredSmallQp(int rule, const std::function<void(ZV_context *, BarrierState *)> &body) {
@@ -263,13 +290,12 @@ TEST(DirectStep, MehrotraRulesLeaveSigmaAlone) {
       barrierDirectStep(z, 0);
       ASSERT_EQ(bs->pcActive, 1);
       ASSERT_EQ(bs->directStepOk, 1) << bs->directLabel;
-      double mn = 0.0, mx = 0.0, avg = 0.0, aP = 0.0, aD = 0.0, target = 0.0;
-      const double sum = complementarityStats(z, bs->x, bs->lambda, 1, &mn, &mx, &avg);
-      Vec work(static_cast<size_t>(bs->numPrimal) + bs->numDual);
-      muMehrotraRule(z, sum, bs->x, bs->lambda, bs->directPrimal[2], bs->directRow[0], &target, bs->muPrev,
-                     work.data(), &aP, &aD);
+      double aP = 0.0;
+      double target = handMehrotraTarget(z, Vec(bs->directPrimal[2], bs->directPrimal[2] + bs->numPrimal),
+                                         Vec(bs->directRow[0], bs->directRow[0] + bs->numDual), &aP);
+      ASSERT_GT(target, 1e-8);  // above the progress floor
       if (aP > 0.8 && target > bs->muPrev) target = bs->muPrev;
-      EXPECT_DOUBLE_EQ(bs->mu, target);
+      EXPECT_NEAR(bs->mu, target, 1e-12 * target);
     });
   }
 }
@@ -476,7 +502,7 @@ TEST(DirectStep, WarmStartRetriesACorrectorThatCutsTheStep) {
       z->options.strat_warm_start = warm;
       bs->muPrev = 1e12;
       double mn = 0.0, mx = 0.0, muAvg = 0.0;
-      const double sum = complementarityStats(z, bs->x, bs->lambda, 1, &mn, &mx, &muAvg);
+      complementarityStats(z, bs->x, bs->lambda, 1, &mn, &mx, &muAvg);
       barrierDirectStep(z, 0);
       ASSERT_EQ(bs->pcActive, 1);
       ASSERT_EQ(bs->directStepOk, 1) << bs->directLabel;
@@ -495,10 +521,10 @@ TEST(DirectStep, WarmStartRetriesACorrectorThatCutsTheStep) {
                                    Vec(bs->directRow[1], bs->directRow[1] + bs->numDual), nullptr, &centering),
                 1e-10);
       const double muDirect = bs->mu, stepP = bs->stepFracP, stepD = bs->stepFracD;
-      double target = 0.0, aP = 0.0, aD = 0.0;
-      Vec work(static_cast<size_t>(bs->numPrimal) + bs->numDual);
-      muMehrotraRule(z, sum, bs->x, bs->lambda, bs->directPrimal[2], bs->directRow[0], &target, bs->muPrev,
-                     work.data(), &aP, &aD);
+      double aP = 0.0;
+      const double target = handMehrotraTarget(
+          z, Vec(bs->directPrimal[2], bs->directPrimal[2] + bs->numPrimal),
+          Vec(bs->directRow[0], bs->directRow[0] + bs->numDual), &aP);
       ASSERT_GT(target, 1e3);
       bs->fracToBoundary = fractionToBoundary(z, target);
       double lo = 3e-16, hi = target, sigma = -1.0;

@@ -1,6 +1,6 @@
-// Step lengths to the boundary and corrector right-hand sides on a hand-laid
-// barrier state: two variables, one equality row, one inequality slack and
-// one bound slack.
+// Step lengths to the boundary, corrector right-hand sides and barrier
+// targets on hand-laid barrier states: two variables, one equality row, one
+// inequality slack and one bound slack; a slack with two cones.
 #include "interior/linesearch/barrier_steplength.h"
 #include "interior/direct/corrector_rhs.h"
 #include "interior/barrier_parameter/mu_rules.h"
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "context/alloc.h"
 #include "interior/state/barrier_state.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -184,6 +185,44 @@ TEST_F(TwoSlackTest, MehrotraAndAdaptiveTargets) {
   // Never above bar_maxmu.
   zc->options.bar_maxmu = 1e-3;
   EXPECT_DOUBLE_EQ(muClampToReference(zc, 5.0, 1.0), 1e-3);
+}
+
+// One variable, one inequality slack (s = 1, lambda = 1) and cones of sizes
+// 3 and 2 with x = (2, 1, 0), (4, 0) and z = (2, -1, 0), (1, 0): the
+// products are 1, 3 and 4. Under a zero predictor the affine point is the
+// current one, so the target is their average 8/3; the off-axis entry -1 of
+// the first cone multiplier is legitimate and must not be cut to 0 (which
+// gave the products 1, 4, 4 and the target (9/8)^3 8/3).
+TEST(MehrotraTarget, ConeMultipliersKeepTheirOffAxisEntries) {
+  zvtest::ContextFixture ctx;
+  ZV_context *zc = ctx.get();
+  zc->pre_n = 1;
+  zc->resolvedBarMurule = ZV_BAR_MURULE_DAMPMPC;
+  BarrierState *bs = ensureBarrierState(zc);
+  bs->muResetCount = 2;  // progress floor at its least
+  ConeData &cd = bs->cones;
+  cd.numCones = 2;
+  allocInts(zc, &cd.coneStart, 3);
+  cd.coneStart[0] = 0, cd.coneStart[1] = 3, cd.coneStart[2] = 5;
+  cd.coneDim = 5;
+  bs->numVars = 1;
+  bs->numIneqRows = 1;
+  bs->numSlacks = 1;
+  bs->numPrimal = 7;
+  bs->numDual = 6;
+  bs->penaltyVarsEnd = 1;
+  bs->fracToBoundary = 0.995;
+  const std::vector<double> x{0.5, 1, 2, 1, 0, 4, 0}, lambda{1, 2, -1, 0, 1, 0};
+  const std::vector<double> dx(7, 0.0), dl(6, 0.0);
+  double minP = 0, maxP = 0, avg = 0;
+  const double sum = complementarityStats(zc, x.data(), lambda.data(), 1, &minP, &maxP, &avg);
+  ASSERT_DOUBLE_EQ(sum, 8.0);
+  std::vector<double> work(13);
+  double target = 0, aP = 0, aD = 0;
+  muMehrotraRule(zc, sum, x.data(), lambda.data(), dx.data(), dl.data(), &target, 1.0, work.data(), &aP, &aD);
+  EXPECT_DOUBLE_EQ(aP, 1.0);
+  EXPECT_DOUBLE_EQ(aD, 1.0);
+  EXPECT_DOUBLE_EQ(target, 8.0 / 3.0);
 }
 
 TEST_F(TwoSlackTest, TargetFollowsTheStepHistory) {

@@ -494,12 +494,13 @@ TEST(Watchdog, SavedOnlyAfterALongRunOfWeakSteps) {
 }
 
 // The first trial is accepted and shows too steep a slope, so the search
-// doubles the step into undefined values: the accepted trial is handed on.
+// doubles the step into undefined values: the accepted trial is handed on
+// with its own objective value (not the undefined one of the later trial).
 TEST(WeakWolfe, HandsOnTheLastAcceptedTrial) {
   for (bool failGradient : {false, true}) {
     SCOPED_TRACE(failGradient);
-    int rc = 1, state = -1;
-    double scale = 0;
+    int rc = 1, state = -1, defined = -1;
+    double scale = 0, objective = 0, evalObjective = 0;
     size_t evaluations = 0;
     std::vector<double> trial, expected;
     onRosenbrock({{ZV_PARAM_LINESEARCH_MAXTRIALS, 1}}, [&](ZV_context *z, BarrierState *bs) {
@@ -518,6 +519,9 @@ TEST(WeakWolfe, HandsOnTheLastAcceptedTrial) {
       state = bs->stepState;
       scale = bs->stepScale;
       trial.assign(bs->xTrial, bs->xTrial + 2);
+      objective = z->pre_f;
+      evalObjective = bs->objEvalValue;
+      defined = bs->evalDefined;
     });
     EXPECT_EQ(evaluations, failGradient ? 1u : 2u);
     if (failGradient) {
@@ -528,6 +532,10 @@ TEST(WeakWolfe, HandsOnTheLastAcceptedTrial) {
     EXPECT_EQ(state, 12);
     EXPECT_EQ(scale, 1.0);
     EXPECT_EQ(trial, expected);
+    const double f = 100 * std::pow(expected[1] - expected[0] * expected[0], 2) + std::pow(1 - expected[0], 2);
+    EXPECT_DOUBLE_EQ(objective, f);
+    EXPECT_DOUBLE_EQ(evalObjective, f);
+    EXPECT_EQ(defined, 1);
   }
 }
 

@@ -1,0 +1,33 @@
+# Fails unless the shared library exports the ZV_ and ZVL_ calls and nothing
+# else besides the version node of its version script.
+#   cmake -DNM=<nm> -DLIBRARY=<libzorvan.so> -DVERSION_SCRIPT=<zorvan.map> -P check_exports.cmake
+file(STRINGS ${VERSION_SCRIPT} node_line REGEX "^[A-Za-z_][A-Za-z0-9_.]* *{")
+string(REGEX REPLACE " *{.*" "" VERSION_NODE "${node_line}")
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+set(calls 0)
+set(node_seen FALSE)
+set(others "")
+foreach(line IN LISTS lines)
+  # "<address> <kind> <name>", the name with its version for versioned symbols.
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
+  string(REGEX REPLACE "@.*" "" name "${name}")
+  if(name MATCHES "^ZVL?_[A-Za-z0-9_]+$")
+    math(EXPR calls "${calls} + 1")
+  elseif(name STREQUAL VERSION_NODE)
+    set(node_seen TRUE)
+  else()
+    string(APPEND others "  ${line}\n")
+  endif()
+endforeach()
+if(others)
+  message(FATAL_ERROR "${LIBRARY} exports symbols other than the ZV_/ZVL_ calls:\n${others}")
+endif()
+if(calls EQUAL 0 OR NOT node_seen)
+  message(FATAL_ERROR "${LIBRARY}: ${calls} ZV_/ZVL_ calls, version node ${VERSION_NODE} seen: ${node_seen}")
+endif()
+message(STATUS "${LIBRARY}: ${calls} ZV_/ZVL_ calls and the version node ${VERSION_NODE}")

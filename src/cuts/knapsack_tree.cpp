@@ -1,0 +1,148 @@
+// The tree knapsack separator: for every linear inequality row of a node
+// relaxation, the most violated cover of its knapsack at the node's point,
+// lifted up and down and offered to the node's pool when the point violates
+// it by more than the pool's threshold. Outcome: cuts in the pool, and the
+// knapsack record's skip period for the next nodes.
+#include <algorithm>
+#include <cmath>
+
+#include "cuts/cut_handover.h"
+#include "cuts/family_stats.h"
+#include "cuts/knapsack_cover.h"
+#include "cuts/knapsack_lifting.h"
+#include "cuts/knapsack_work.h"
+#include "cuts/row_helpers.h"
+#include "cuts/row_set.h"
+#include "cuts/skip_period.h"
+
+namespace {
+
+constexpr int32_t kLinear = 1;              // app_cType of a linear constraint
+constexpr double kProfitScale = 1000000.0;  // an item's profit per unit of 1 - x'
+constexpr double kNoLowerBound = -1.0;
+constexpr int32_t kRelaxed = 1;
+constexpr int32_t kSolutionWanted = 1;
+constexpr int32_t kSkipFactorAuto = -1;  // mip_skipfactor: the separators set their periods
+constexpr int32_t kIdlePeriod = 32;      // skip period after a call that added no cut
+
+// The one-cut set of a call, with room for n members.
+struct CutSetHolder {
+  CutSetHolder(ZV_context *zc, int32_t n) {
+    CUTScutSetInit(&set);
+    try {
+      CUTScutSetAlloc(zc, &set, 1, n, 0);
+    } catch (...) {
+      CUTScutSetFree(&set);  // the arrays made before the failure
+      throw;
+    }
+  }
+  ~CutSetHolder() { CUTScutSetFree(&set); }
+  CutSetHolder(const CutSetHolder &) = delete;
+  CutSetHolder &operator=(const CutSetHolder &) = delete;
+  CUTScutSet set;
+};
+
+// The cover of the knapsack most violated at x, as sum over it of y <=
+// |cover| - 1 in q; false when the exact solve gives none or its items do
+// not exceed the capacity.
+bool findCover(ZV_context *zc, const KnapsackRow &row, const double x[], CUTSknapsackWork &w, KnapsackInequality &q) {
+  double total = 0.0;
+  for (int32_t t = 0; t < row.k; ++t) {
+    const double value = x[row.vars[t]];
+    const double complemented = row.flags[t] == 1 ? 1.0 - value : value;
+    w.items[t] = KnapsackItem{std::floor((1.0 - complemented) * kProfitScale), row.weights[t], -1, t};
+    total += row.weights[t];
+  }
+  // The items left out of the cover weigh at most W - ceil(b) - 1.
+  const double leftOut = total - std::ceil(row.capacity) - 1.0;
+  if (knapsackSolveExact(zc, w.items, row.k, kSolutionWanted, kRelaxed, leftOut, kNoLowerBound,
+                         knapsackProfitBound(w.items, row.k)) < 0)
+    return false;
+  std::fill(w.marks, w.marks + row.k, 0);
+  for (int32_t t = 0; t < row.k; ++t) {
+    if (w.items[t].value == 0) w.marks[w.items[t].varIndex] = 1;
+  }
+  q.count = 0;
+  double weight = 0.0;
+  for (int32_t t = 0; t < row.k; ++t) {
+    if (w.marks[t] == 0) continue;
+    q.members[q.count] = t;
+    q.coefs[q.count] = 1.0;
+    ++q.count;
+    weight += row.weights[t];
+  }
+  q.rhs = q.count - 1;
+  return q.count > 0 && weight > row.capacity;
+}
+
+// The lifted cover of one knapsack row, offered to the pool.
+void separateRow(ZV_context *ctx, ZV_context *sub, const KnapsackRow &row, const double x[], CUTSpool *pool,
+                 CUTScutSet &cut, CUTSknapsackWork &w) {
+  KnapsackInequality q{0, w.members, w.coefs, 0.0};
+  KnapsackLiftWork lift{w.items, w.candidates, w.alphas, w.marks};
+  if (!findCover(sub, row, x, w, q)) return;
+  CUTSliftUp(sub, row, row.capacity, -1, x, q, lift);
+  if (CUTSliftDown(sub, row, x, q, lift) != 0) return;
+  // Back to the variables: alpha (1 - x) = alpha - alpha x.
+  double rhs = q.rhs;
+  for (int32_t t = 0; t < q.count; ++t) {
+    const int32_t item = q.members[t];
+    const double alpha = q.coefs[t];
+    cut.cols[t] = row.vars[item];
+    cut.coefs[t] = row.flags[item] == 1 ? -alpha : alpha;
+    if (row.flags[item] == 1) rhs -= alpha;
+  }
+  cut.nnz[0] = q.count;
+  cut.start[0] = 0;
+  cut.rhs[0] = rhs;
+  CUTSaddRowsToPool(ctx, sub, pool, CUTS_FAMILY_KNAPSACK, &cut, x);
+}
+
+// Row i of sub as a knapsack in w; false when it is no linear inequality
+// over the first n variables or gives no knapsack with items.
+bool buildTreeRow(const ZV_context *ctx, const ZV_context *sub, int32_t i, int32_t n, CUTSknapsackWork &w,
+                  KnapsackRow &row) {
+  if (sub->app_cType[i] != kLinear) return false;
+  if (relativeEqual(sub->app_cLoBnds[i], sub->app_cUpBnds[i], kCutsZero) != 0) return false;  // an equality
+  if (sub->app_jacRowStarts[i + 1] - sub->app_jacRowStarts[i] > n) return false;
+  int32_t nnz = 0;
+  double lo = 0.0;
+  double up = 0.0;
+  CUTSgetModelRow(sub, i, &nnz, w.rowCoefs, w.rowCols, &lo, &up);
+  for (int32_t e = 0; e < nnz; ++e) {
+    if (w.rowCols[e] < 0 || w.rowCols[e] >= n) return false;
+  }
+  double capacity = 0.0;
+  int32_t k = 0;
+  if (CUTSbuildKnapsackRow(ctx, nnz, w.rowCols, w.rowCoefs, ctx->app_xType, sub->app_xLoBnds, lo, up,
+                           sub->app_xUpBnds, &capacity, &k, w.itemVars, w.itemWeights, w.itemFlags, w.buildStatus,
+                           w.buildWeights, w.buildFlags) == 0)
+    return false;
+  row = KnapsackRow{k, w.itemVars, w.itemWeights, w.itemFlags, capacity};
+  return k > 0 && capacity >= 0.0;
+}
+
+}  // namespace
+
+int CUTSaddKnapsackTree(ZV_context *ctx, ZV_context *sub, const double x[], const double * /*lambda*/,
+                        void * /*extra*/, CUTSpool *pool, CUTSrowSet * /*rowSet*/, int32_t force) {
+  CUTSfamilyStats *stats = CUTSfamilyStatsOf(ctx, CUTS_FAMILY_KNAPSACK);
+  if (CUTSstatsSkipNode(stats, force) == 1) return 0;
+  const int32_t n = std::min(ctx->app_n, sub->app_n);
+  const int32_t m = std::min(ctx->app_m, sub->app_m);
+  const int32_t before = poolGetNumCuts(pool);
+  if (pool != nullptr && n > 0 && m > 0 && ctx->app_xType != nullptr && sub->app_cType != nullptr) {
+    KnapsackWorkLease lease(ctx, sub, n);
+    CutSetHolder cut(sub, n);
+    CUTSknapsackWork &w = lease.get();
+    for (int32_t i = 0; i < m; ++i) {
+      KnapsackRow row{};
+      if (buildTreeRow(ctx, sub, i, n, w, row)) separateRow(ctx, sub, row, x, pool, cut.set, w);
+    }
+  }
+  if (ctx->options.mip_skipfactor == kSkipFactorAuto) {
+    const int period = poolGetNumCuts(pool) > before ? CUTScomputeSkipPeriod(ctx, pool, x) : kIdlePeriod;
+    CUTSstatsSetSkipPeriod(stats, period);
+  }
+  return 0;
+}

@@ -1,0 +1,44 @@
+// After a sub-solve with a usable point, the host's lazy-constraint routine
+// sees the sub-context and may append rows to it; each appended row becomes
+// a lazy-constraint cut of the run. The routine runs as a host routine of
+// the main context: serialised unless concurrent_evals is on, and refused
+// (-515) when it calls a locking routine on the main context.
+#include "minlp/driver/lazy_constraints.h"
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "context/api_guard.h"
+#include "context/context.h"
+#include "eval/host_step.h"
+#include "minlp/driver/return_codes.h"
+#include "minlp/nodes/cut.h"
+
+namespace zorvan {
+
+bool check_lazy_constraints(ZV_context *main_context, ZV_context *solved, int return_code,
+                            ZorvanTask::DynamicData &data) {
+  if (!is_feasible_point_code(return_code)) return true;
+  const ZV_point_routine routine = main_context->mipLazyConsCallback;
+  if (routine == nullptr) return true;
+  const std::int32_t rows_before = solved->app_m;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    const ContextServingScope serving(main_context);
+    (void)runHostStep(serializeHostRoutines(main_context), [&] {
+      return routine(solved, solved->app_x, solved->app_l, main_context->mipLazyConsUserParams);
+    });
+  }
+  data.lazy_constraint_time += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (const int code = ZV_update(solved))
+    throw std::runtime_error("check_lazy_constraints: 'ZV_update'; return code: " + std::to_string(code) + ".");
+  const std::int32_t rows_after = solved->app_m;
+  if (rows_after <= rows_before) return rows_after == rows_before;
+  for (std::int32_t row = rows_before; row < rows_after; ++row)
+    data.lazy_constraints.push_back(std::make_shared<const Cut>(solved, row, CUT_LAZY_CONSTRAINT));
+  return false;
+}
+
+}  // namespace zorvan

@@ -1,0 +1,84 @@
+// The pass from one time stamp to the next: the cutoff, the convexity and
+// out-of-memory flags, the bound walk of the reached time stamp's updated
+// nodes, then every other field of the time stamp being left carried into the
+// one reached. Floating-point increments published for the reached time
+// stamp are added in the publishers' position order, so the totals do not
+// depend on which task published first.
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+
+#include "context/context.h"
+#include "minlp/driver/bound_propagation.h"
+#include "minlp/driver/machine_global_data.h"
+#include "minlp/driver/variable_type.h"
+
+namespace zorvan {
+
+namespace {
+
+void add_pseudo_costs(const ZV_context *zc, const std::vector<VariablePseudoCostInformation> &from,
+                      std::vector<VariablePseudoCostInformation> &to) {
+  const std::size_t count = std::min(from.size(), to.size());
+  for (std::size_t j = 0; j < count; ++j) {
+    if (zc->app_xType == nullptr || !is_integer_type(zc->app_xType[j])) continue;
+    to[j].down_count += from[j].down_count;
+    to[j].up_count += from[j].up_count;
+    to[j].down_sum += from[j].down_sum;
+    to[j].up_sum += from[j].up_sum;
+  }
+}
+
+void add_cut_statistics(const CutStatistics &from, CutStatistics &to) {
+  using C = CutStatistics;
+  for (std::int64_t C::*count : {&C::RootGenerated, &C::RootAdded, &C::RootCarried, &C::RootActive,
+                                 &C::RootActiveEnd, &C::TreeGenerated, &C::TreeAdded, &C::TreeCarried,
+                                 &C::TreeActive})
+    to.*count += from.*count;
+  to.SeparationTime += from.SeparationTime;
+}
+
+void add_heuristic_statistics(const HeuristicStatistics &from, HeuristicStatistics &to) {
+  to.time += from.time;
+  to.calls += from.calls;
+  to.successes += from.successes;
+}
+
+// Everything after the bound walk, by each member's rule.
+void carry_forward(const ZV_context *zc, const TimeStampData &cur, TimeStampData &next) {
+  add_pseudo_costs(zc, cur.pseudo_costs, next.pseudo_costs);
+  for (const auto &increment : next.pseudo_cost_increments) add_pseudo_costs(zc, increment.second, next.pseudo_costs);
+  next.pseudo_cost_increments.clear();
+  next.cuts.insert(cur.cuts.begin(), cur.cuts.end());
+  next.lazy_constraints.insert(cur.lazy_constraints.begin(), cur.lazy_constraints.end());
+  next.largest_reported_value = std::max(next.largest_reported_value, cur.largest_reported_value);
+  next.nlp_statistics.add(cur.nlp_statistics);
+  if (!next.has_last_node_objective) next.last_node_objective = cur.last_node_objective;
+  using T = TimeStampData;
+  for (Counter T::*count : {&T::root_cut_rounds, &T::root_round_count, &T::tree_round_count,
+                            &T::strong_branching_evaluations, &T::nodes_processed, &T::open_nodes})
+    next.*count += cur.*count;
+  for (double T::*time : {&T::lazy_constraint_time, &T::node_time, &T::strong_branching_time})
+    next.*time += cur.*time;
+  next.max_depth = std::max(next.max_depth, cur.max_depth);
+  next.restart_index = std::max(next.restart_index, cur.restart_index);
+  for (std::size_t k = 0; k < cur.cut_statistics.size(); ++k)
+    add_cut_statistics(cur.cut_statistics[k], next.cut_statistics[k]);
+  for (std::size_t k = 0; k < cur.heuristic_statistics.size(); ++k)
+    add_heuristic_statistics(cur.heuristic_statistics[k], next.heuristic_statistics[k]);
+}
+
+}  // namespace
+
+void MachineGlobalData::process_time_stamp() {
+  auto &cur = static_cast<TimeStampData &>(get_current_time_stamp_data());
+  auto &next = static_cast<TimeStampData &>(get_next_time_stamp_data());
+  update_cutoff(cur, next);
+  if (next.convexity_status == 0) next.convexity_status = cur.convexity_status;
+  next.out_of_memory = next.out_of_memory || cur.out_of_memory;
+  for (const std::shared_ptr<bnblib::AbstractNode> &node : next.bound_updates) propagate_bound(context_, node);
+  next.bound_updates.clear();  // walked once; the nodes need not stay alive for it
+  carry_forward(context_, cur, next);
+}
+
+}  // namespace zorvan
