@@ -323,21 +323,25 @@ bool minlpLogs(const double *x, void *user, double *a, double *b, double *t) {
   return true;
 }
 
+// The routines with the objective's terms (WithF) or for the constraints
+// alone, whose request arrays hold no objective entries.
+template <bool WithF>
 int minlpFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *user) {
   double a = 0, b = 0, t = 0;
   if (!minlpLogs(rq->x, user, &a, &b, &t)) return kCannotEvaluate;
-  if (rs->obj != nullptr) *rs->obj = -18.0 * a - 19.2 * b;
+  if (WithF && rs->obj != nullptr) *rs->obj = -18.0 * a - 19.2 * b;
   rs->c[0] = 0.8 * a + 0.96 * b;
   rs->c[1] = a + 1.2 * b;
   return 0;
 }
 
 // Gradient over (x1, x2); Jacobian (c0, x1), (c0, x2), (c1, x1), (c1, x2).
+template <bool WithF>
 int minlpGa(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *user) {
   double a = 0, b = 0, t = 0;
   if (!minlpLogs(rq->x, user, &a, &b, &t)) return kCannotEvaluate;
   const double da = 1.0 / (rq->x[1] + 1.0), db = 1.0 / t;
-  if (rs->objGrad != nullptr) {
+  if (WithF && rs->objGrad != nullptr) {
     rs->objGrad[0] = -19.2 * db;
     rs->objGrad[1] = -18.0 * da + 19.2 * db;
   }
@@ -349,10 +353,11 @@ int minlpGa(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, voi
 }
 
 // Upper triangle (x1, x1), (x1, x2), (x2, x2).
+template <bool WithF>
 int minlpH(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *user) {
   double a = 0, b = 0, t = 0;
   if (!minlpLogs(rq->x, user, &a, &b, &t)) return kCannotEvaluate;
-  const bool noF = rq->evalType == EVALH_NO_F || rq->evalType == EVALHV_NO_F || rq->sigma == nullptr;
+  const bool noF = !WithF || rq->evalType == EVALH_NO_F || rq->evalType == EVALHV_NO_F || rq->sigma == nullptr;
   const double s = noF ? 0.0 : *rq->sigma, l0 = rq->lambda[0], l1 = rq->lambda[1];
   const double wa = -18.0 * s + 0.8 * l0 + l1, wb = -19.2 * s + 0.96 * l0 + 1.2 * l1;
   const double qa = -1.0 / ((rq->x[1] + 1.0) * (rq->x[1] + 1.0)), qb = -1.0 / (t * t);
@@ -383,14 +388,16 @@ KnownMipModel buildConvexMinlp6009759(ZV_context *zc, bool withObjective, bool (
   linearRow(zc, 5, {3, 4}, {1.0, 1.0});
   EvalCallback *cb = nullptr;
   const int cons[] = {0, 1};
-  EXPECT_EQ(ZV_add_eval_callback(zc, withObjective ? 1 : 0, 2, cons, minlpFc, &cb), 0);
+  EXPECT_EQ(ZV_add_eval_callback(zc, withObjective ? 1 : 0, 2, cons, withObjective ? minlpFc<true> : minlpFc<false>, &cb),
+            0);
   if (fails != nullptr) {
     EXPECT_EQ(ZV_set_cb_user_params(zc, cb, reinterpret_cast<void *>(fails)), 0);
   }
   const int gv[] = {0, 1}, jc[] = {0, 0, 1, 1}, jv[] = {0, 1, 0, 1};
-  EXPECT_EQ(ZV_set_cb_grad(zc, cb, withObjective ? 2 : 0, gv, 4, jc, jv, minlpGa), 0);
+  EXPECT_EQ(ZV_set_cb_grad(zc, cb, withObjective ? 2 : 0, gv, 4, jc, jv, withObjective ? minlpGa<true> : minlpGa<false>),
+            0);
   const int h1[] = {0, 0, 1}, h2[] = {0, 1, 1};
-  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 3, h1, h2, minlpH), 0);
+  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 3, h1, h2, withObjective ? minlpH<true> : minlpH<false>), 0);
   return {{{1.300976, 0, 1, 0, 1, 0}, 6.009759, {}}, 0.0, {}};
 }
 
