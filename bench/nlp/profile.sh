@@ -3,7 +3,7 @@
 # families, and each phase's growth exponent d log(time) / d log(n) between
 # them. Zorvan's phases come from its timing file (debug = 1, outlev = 2),
 # Ipopt's from print_timing_statistics. Run bench/nlp/run.sh once first (it
-# builds bench_nlp); arguments are family names (default: all six), e.g.
+# builds bench_nlp); arguments are family names (default: all nine), e.g.
 #   bench/nlp/profile.sh obstacle pendulum sparseqp
 set -euo pipefail
 
@@ -22,9 +22,12 @@ declare -A pairs=(
   [pendulum]="pendulum_3333:10001 pendulum_33333:100001"
   [sparseqp]="sparseqp_10000:10000 sparseqp_100000:100000"
   [transport]="transport_100x100:10000 transport_250x400:100000"
+  [chain]="chain_5000:10000 chain_50000:100000"
+  [rod]="rod_3333:10001 rod_33333:100001"
+  [torsion]="torsion_100x100:10000 torsion_316x316:99856"
 )
 families=("$@")
-[[ ${#families[@]} -gt 0 ]] || families=(rosenbrock obstacle minsurf pendulum sparseqp transport)
+[[ ${#families[@]} -gt 0 ]] || families=(rosenbrock obstacle minsurf pendulum sparseqp transport chain rod torsion)
 for fam in "${families[@]}"; do
   [[ -n ${pairs[$fam]:-} ]] || { echo "unknown family $fam (one of: ${!pairs[*]})" >&2; exit 2; }
 done

@@ -18,5 +18,8 @@ ProblemPtr makeMinimalSurface(int k);                // k x k grid, convex with 
 ProblemPtr makePendulumControl(int stages);          // equality dynamics, f* = 0
 ProblemPtr makeSparseQp(int n);                      // equalities and bounds, convex
 ProblemPtr makeTransportLp(int sources, int sinks);  // supply and demand equalities
+ProblemPtr makeHangingChain(int points);             // one convex quadratic inequality per link
+ProblemPtr makeElasticRod(int segments);             // nonlinear equalities, not convex
+ProblemPtr makePlasticTorsion(int k);                // k x k grid, one convex quadratic inequality per cell
 
 }  // namespace nlpbench

@@ -1,4 +1,4 @@
-// The scalable set: six families, three sizes each (n about 10^3, 10^4, 10^5).
+// The scalable set: nine families, three sizes each (n about 10^3, 10^4, 10^5).
 #include "scalable.h"
 
 namespace nlpbench {
@@ -23,6 +23,9 @@ std::vector<ProblemPtr> scalableProblems() {
   out.push_back(makeTransportLp(20, 50));
   out.push_back(makeTransportLp(100, 100));
   out.push_back(makeTransportLp(250, 400));
+  for (int points : {500, 5000, 50000}) out.push_back(makeHangingChain(points));
+  for (int segments : {333, 3333, 33333}) out.push_back(makeElasticRod(segments));
+  for (int k : {32, 100, 316}) out.push_back(makePlasticTorsion(k));
   return out;
 }
 

@@ -77,6 +77,19 @@ void ZEROHALFworkRowSort(ZEROHALFworkRow *work) {
   work->sorted = true;
 }
 
+void ZEROHALFworkRowCopy(const ZEROHALFworkRow &from, ZEROHALFworkRow *to) {
+  ZEROHALFworkRowClear(to);
+  for (int32_t k = 0; k < from.touchedCount; ++k) {
+    const int32_t j = from.touched[k];
+    to->touched[k] = j;
+    to->isTouched[j] = 1;
+    to->coef[j] = from.coef[j];
+  }
+  to->touchedCount = from.touchedCount;
+  to->sorted = from.sorted;
+  to->rhs = from.rhs;
+}
+
 int ZEROHALFcombineRows(int32_t count, const int32_t rows[], int checkSlack, const ZEROHALFparitySystem &system,
                         const ZEROHALFilp &ilp, ZEROHALFworkRow *work) {
   if (checkSlack != 0) {

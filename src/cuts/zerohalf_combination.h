@@ -36,6 +36,8 @@ void ZEROHALFworkRowAddRow(ZEROHALFworkRow *work, const ZEROHALFilp &ilp, const 
                            int32_t row, int64_t sign);
 // Sorts the touched columns ascending.
 void ZEROHALFworkRowSort(ZEROHALFworkRow *work);
+// to := from: coefficients, rhs and touched columns in their order.
+void ZEROHALFworkRowCopy(const ZEROHALFworkRow &from, ZEROHALFworkRow *to);
 
 // +1 for a row that enters a combination as it reads (L, E), -1 for G.
 inline int64_t zhRowSign(const ZEROHALFilp &ilp, int32_t row) { return ilp.sense[row] == 'G' ? -1 : 1; }

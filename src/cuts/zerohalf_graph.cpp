@@ -131,9 +131,11 @@ bool placeBoundEdges(ZV_context *ctx, const ZEROHALFilp &ilp, ZEROHALFsepGraph *
     const double x = ilp.point[j];
     const double toLower = x - ilp.lower[j];
     const double toUpper = ilp.upper[j] - x;
-    if (toLower < kZhMaxSlack && !placeEdge(ctx, g, node, boundNode, zhParity(ilp.lower[j]), toLower, -1))
+    if (zhHasLowerBound(ilp.lower[j]) && toLower < kZhMaxSlack &&
+        !placeEdge(ctx, g, node, boundNode, zhParity(ilp.lower[j]), toLower, -1))
       return false;
-    if (toUpper < kZhMaxSlack && !placeEdge(ctx, g, node, boundNode, zhParity(ilp.upper[j]), toUpper, -1))
+    if (zhHasUpperBound(ilp.upper[j]) && toUpper < kZhMaxSlack &&
+        !placeEdge(ctx, g, node, boundNode, zhParity(ilp.upper[j]), toUpper, -1))
       return false;
   }
   return true;

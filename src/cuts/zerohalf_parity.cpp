@@ -10,6 +10,10 @@
 
 namespace {
 
+// Distance to a bound at +-kZhInfiniteBound, which stands for none: far
+// enough never to be used for fixing or weakening.
+constexpr double kNoBoundDistance = 2.0 * kZhInfiniteBound;
+
 int64_t gcd64(int64_t a, int64_t b) {
   while (b != 0) {
     const int64_t r = a % b;
@@ -35,18 +39,20 @@ void classifyColumn(const ZEROHALFilp &ilp, ZEROHALFparitySystem *s, int32_t j) 
   const int64_t l = ilp.lower[j];
   const int64_t u = ilp.upper[j];
   const double x = ilp.point[j];
-  if (x > static_cast<double>(u) - kZhFixedTolerance) {
+  const bool hasLower = zhHasLowerBound(ilp.lower[j]);
+  const bool hasUpper = zhHasUpperBound(ilp.upper[j]);
+  if (hasUpper && x > static_cast<double>(u) - kZhFixedTolerance) {
     s->columnFixed[j] = 1;
     setClassByBound(s, j, u, kZhUpperSide, 0.0);
     return;
   }
-  if (x < static_cast<double>(l) + kZhFixedTolerance) {
+  if (hasLower && x < static_cast<double>(l) + kZhFixedTolerance) {
     s->columnFixed[j] = 1;
     setClassByBound(s, j, l, kZhLowerSide, 0.0);
     return;
   }
-  const double du = static_cast<double>(u) - x;
-  const double dl = x - static_cast<double>(l);
+  const double du = hasUpper ? static_cast<double>(u) - x : kNoBoundDistance;
+  const double dl = hasLower ? x - static_cast<double>(l) : kNoBoundDistance;
   s->minLoss[j] = std::min(du, dl);
   if (du > 1.0 && dl > 1.0) {
     s->weakeningClass[j] = ZH_CLASS_NONE;

@@ -30,16 +30,6 @@ bool isWellFormed(const ZEROHALFilp &ilp) {
   return true;
 }
 
-// Releases the arrays of a result that was not handed over (an allocation
-// failure while filling it).
-struct PendingCuts {
-  ZEROHALFcuts cuts;
-  PendingCuts() { ZEROHALFcutsInit(&cuts); }
-  ~PendingCuts() { ZEROHALFcutsFree(&cuts); }
-  PendingCuts(const PendingCuts &) = delete;
-  PendingCuts &operator=(const PendingCuts &) = delete;
-};
-
 void copyOut(ZV_context *ctx, const ZEROHALFcutList &list, ZEROHALFcuts *out) {
   const uint64_t cuts = static_cast<uint64_t>(list.count);
   const uint64_t entries = static_cast<uint64_t>(std::max<int64_t>(list.entries, 1));
@@ -92,7 +82,7 @@ int ZEROHALFseparate(ZV_context *ctx, int32_t rows, int32_t columns, int64_t non
     if (list.count == 0) ZEROHALFtabuSearch(ctx, system, ilp, &list);
   }
   if (list.count == 0) return 0;
-  PendingCuts result;
+  ZEROHALFcutsOwner result;  // released unless handed over
   copyOut(ctx, list, &result.cuts);
   *out = result.cuts;
   ZEROHALFcutsInit(&result.cuts);

@@ -24,6 +24,16 @@ struct ZEROHALFcuts {
 void ZEROHALFcutsInit(ZEROHALFcuts *cuts);
 void ZEROHALFcutsFree(ZEROHALFcuts *cuts);
 
+// A result owned by a scope: empty at first, released at its end (also
+// when an allocation failure unwinds it).
+struct ZEROHALFcutsOwner {
+  ZEROHALFcuts cuts;
+  ZEROHALFcutsOwner() { ZEROHALFcutsInit(&cuts); }
+  ~ZEROHALFcutsOwner() { ZEROHALFcutsFree(&cuts); }
+  ZEROHALFcutsOwner(const ZEROHALFcutsOwner &) = delete;
+  ZEROHALFcutsOwner &operator=(const ZEROHALFcutsOwner &) = delete;
+};
+
 // Separates the system of rows rows over columns columns (row i: entries
 // rowStart[i] .. rowStart[i] + rowLength[i] - 1 of colIndex and coef, sense
 // L, G or E, right-hand side rhs[i]; integer bounds with +-1000000000 for

@@ -32,8 +32,8 @@ struct ZEROHALFilp {
   const int32_t *rowLength;
   const int32_t *colIndex;
   const int32_t *coef;
-  const int32_t *lower;  // -kZhInfiniteBound for no bound
-  const int32_t *upper;  // kZhInfiniteBound for no bound
+  const int32_t *lower;  // -kZhInfiniteBound (or below) for no bound
+  const int32_t *upper;  // kZhInfiniteBound (or above) for no bound
   const int32_t *rhs;
   const char *sense;
   const double *point;  // x*
@@ -78,6 +78,10 @@ struct ZEROHALFparitySystem {
 // Builds the parity system of ilp: 0, or 1 when x* violates a row (slack
 // below -kZhFixedTolerance, or an equality off by more than it).
 int ZEROHALFbuildParitySystem(ZV_context *ctx, const ZEROHALFilp &ilp, ZEROHALFparitySystem *system);
+
+// Bounds at +-kZhInfiniteBound stand for none.
+inline bool zhHasLowerBound(int32_t lower) { return lower > -kZhInfiniteBound; }
+inline bool zhHasUpperBound(int32_t upper) { return upper < kZhInfiniteBound; }
 
 // The parity of an integer, 0 or 1 (also for negative values).
 inline int16_t zhParity(int64_t v) { return static_cast<int16_t>(v & 1); }

@@ -15,13 +15,10 @@ namespace {
 using zhtest::Row;
 using zhtest::System;
 
-struct Searched {
-  Searched(ZV_context *zc, const System &s) : flat(s) {
-    EXPECT_EQ(ZEROHALFbuildParitySystem(zc, flat.ilp(), &parity), 0);
+struct Searched : zhtest::Prepared {
+  Searched(ZV_context *zc, const System &s) : Prepared(zc, s) {
     graphStatus = ZEROHALFbuildSepGraph(zc, parity, flat.ilp(), &graph);
   }
-  zhtest::Flat flat;
-  ZEROHALFparitySystem parity;
   ZEROHALFsepGraph graph;
   int graphStatus = 0;
 };

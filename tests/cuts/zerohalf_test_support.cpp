@@ -8,7 +8,7 @@
 
 namespace zhtest {
 
-Flat::Flat(const System &system) {
+Flat::Flat(const System &system) : lower_(system.lower), upper_(system.upper), point_(system.point) {
   for (const Row &row : system.rows) {
     start_.push_back(static_cast<int64_t>(cols_.size()));
     length_.push_back(static_cast<int32_t>(row.cols.size()));
@@ -24,11 +24,15 @@ Flat::Flat(const System &system) {
                      length_.data(),
                      cols_.data(),
                      coefs_.data(),
-                     system.lower.data(),
-                     system.upper.data(),
+                     lower_.data(),
+                     upper_.data(),
                      rhs_.data(),
                      sense_.data(),
-                     system.point.data()};
+                     point_.data()};
+}
+
+Prepared::Prepared(ZV_context *zc, const System &system) : flat(system) {
+  EXPECT_EQ(ZEROHALFbuildParitySystem(zc, flat.ilp(), &parity), 0);
 }
 
 std::vector<Cut> cutsOf(const ZEROHALFcutList &list) {

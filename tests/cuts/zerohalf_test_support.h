@@ -30,7 +30,7 @@ struct System {
   int32_t columns() const { return static_cast<int32_t>(lower.size()); }
 };
 
-// The system's flat arrays and the separator's view of them.
+// The system's flat arrays (copies) and the separator's view of them.
 class Flat {
  public:
   explicit Flat(const System &system);
@@ -40,7 +40,16 @@ class Flat {
   std::vector<int64_t> start_;
   std::vector<int32_t> length_, cols_, coefs_, rhs_;
   std::vector<char> sense_;
+  std::vector<int32_t> lower_, upper_;
+  std::vector<double> point_;
   ZEROHALFilp ilp_{};
+};
+
+// The system's flat arrays and its parity system (built at once).
+struct Prepared {
+  Prepared(ZV_context *zc, const System &system);
+  Flat flat;
+  ZEROHALFparitySystem parity;
 };
 
 // A cut Σ coefs·x <= rhs.

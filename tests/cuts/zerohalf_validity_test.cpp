@@ -10,7 +10,9 @@
 #include "cuts/zerohalf_combination.h"
 #include "cuts/zerohalf_graph.h"
 #include "cuts/zerohalf_odd_cycles.h"
+#include "cuts/zerohalf_tabu_search.h"
 #include "support/test_support.h"
+#include "zerohalf_driver_support.h"
 #include "zerohalf_test_support.h"
 
 namespace {
@@ -18,35 +20,83 @@ namespace {
 using zhtest::Row;
 using zhtest::System;
 
-// Every cut of the odd-cycle search holds at every integer point of the
-// system, its reported violation is Σ coefficient·x* - rhs and above
-// 0.0011, and the entry returns the same cuts in the same order.
-TEST(ZeroHalfValidity, OddCycleCutsHoldAtEveryIntegerPoint) {
+// The random system of a trial: 2 to 4 columns, 2 to 6 rows, the point
+// inside the system in every third trial, else at a vertex.
+System trialSystem(std::mt19937 &gen, int trial) {
+  const int32_t n = std::uniform_int_distribution<int>(2, 4)(gen);
+  const int32_t m = std::uniform_int_distribution<int>(2, 6)(gen);
+  return zhtest::randomSystem(gen, n, m, trial % 3 == 0);
+}
+
+// Every cut of either search, each run on its own, holds at every integer
+// point of the system, and its reported violation is above 0.0011: for the
+// odd-cycle search Σ coefficient·x* - rhs, for the tabu search the expected
+// one, within 1e-4 of it. The entry returns the odd-cycle cuts, or the tabu
+// search's when there are none, in list order.
+TEST(ZeroHalfValidity, CutsOfBothSearchesHoldAtEveryIntegerPoint) {
   zvtest::ContextFixture ctx;
   std::mt19937 gen(4101);
-  int32_t withCuts = 0;
+  int32_t withCycleCuts = 0;
+  int32_t withTabuCuts = 0;
   for (int trial = 0; trial < 600; ++trial) {
-    const int32_t n = std::uniform_int_distribution<int>(2, 4)(gen);
-    const int32_t m = std::uniform_int_distribution<int>(2, 6)(gen);
-    const System s = zhtest::randomSystem(gen, n, m, trial % 3 == 0);
+    const System s = trialSystem(gen, trial);
     const zhtest::Flat flat(s);
     ZEROHALFparitySystem parity;
     ASSERT_EQ(ZEROHALFbuildParitySystem(ctx.get(), flat.ilp(), &parity), 0) << "trial " << trial;
-    ZEROHALFcutList list;
-    ZEROHALFoddCycleSearch(ctx.get(), parity, flat.ilp(), &list);
-    const std::vector<zhtest::Cut> cuts = zhtest::cutsOf(list);
-    withCuts += cuts.empty() ? 0 : 1;
-    for (const zhtest::Cut &cut : cuts) {
-      EXPECT_EQ(zhtest::cutOffPoint(s, cut), "") << "trial " << trial;
-      EXPECT_NEAR(zhtest::cutExcess(cut, s.point), cut.violation, 1e-9);
-      EXPECT_GT(cut.violation, kZhMinViolation);
+    ZEROHALFcutList cycleList;
+    ZEROHALFoddCycleSearch(ctx.get(), parity, flat.ilp(), &cycleList);
+    ZEROHALFcutList tabuList;
+    ZEROHALFtabuSearch(ctx.get(), parity, flat.ilp(), &tabuList);
+    const std::vector<zhtest::Cut> cycleCuts = zhtest::cutsOf(cycleList);
+    const std::vector<zhtest::Cut> tabuCuts = zhtest::cutsOf(tabuList);
+    withCycleCuts += cycleCuts.empty() ? 0 : 1;
+    withTabuCuts += tabuCuts.empty() ? 0 : 1;
+    for (const std::vector<zhtest::Cut> *cuts : {&cycleCuts, &tabuCuts}) {
+      const double agreement = cuts == &cycleCuts ? 1e-9 : 1e-4;
+      for (const zhtest::Cut &cut : *cuts) {
+        EXPECT_EQ(zhtest::cutOffPoint(s, cut), "") << "trial " << trial;
+        EXPECT_NEAR(zhtest::cutExcess(cut, s.point), cut.violation, agreement) << "trial " << trial;
+        EXPECT_GT(cut.violation, kZhMinViolation);
+      }
     }
+    const std::vector<zhtest::Cut> &expected = cycleCuts.empty() || parity.nonzeros == 0 ? tabuCuts : cycleCuts;
     std::vector<zhtest::Cut> returned;
     const int result = zhtest::separate(ctx.get(), s, &returned);
-    EXPECT_EQ(result, cuts.empty() ? 0 : 1);
-    EXPECT_EQ(returned, cuts);
+    if (parity.nonzeros == 0) {
+      EXPECT_EQ(result, 0);
+      continue;
+    }
+    EXPECT_EQ(result, expected.empty() ? 0 : 1);
+    EXPECT_EQ(returned, expected);
   }
-  EXPECT_GT(withCuts, 60);  // the systems do exercise the search
+  EXPECT_GT(withCycleCuts, 40);  // the systems do exercise both searches
+  EXPECT_GT(withTabuCuts, 40);
+}
+
+// Both drivers on the same kind of systems, built as models: every row the
+// root driver stores and every cut the tree driver puts into the pool at
+// the system's point holds at every integer point of the system.
+TEST(ZeroHalfValidity, RowsAndCutsOfBothDriversHoldAtEveryIntegerPoint) {
+  std::mt19937 gen(4102);
+  int32_t rootRows = 0;
+  int32_t treeCuts = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const System s = trialSystem(gen, trial);
+    zhtest::TreeNode node(zhtest::modelOf(s), s.point);
+    for (const kctest::Row &row : zhtest::runRoot(node.ctx.get()).stored) {
+      EXPECT_EQ(zhtest::cutOffPoint(s, zhtest::cutOf(row)), "") << "trial " << trial << ": " << row;
+      ++rootRows;
+    }
+    cuttest::RowSetHolder rows;
+    node.buildModelRows(&rows.set);
+    for (const kctest::Row &row : node.separate(&rows.set)) {
+      EXPECT_EQ(zhtest::cutOffPoint(s, zhtest::cutOf(row)), "") << "trial " << trial << ": " << row;
+      EXPECT_GT(row.activity(s.point), row.up + kZhMinViolation - 1e-9);
+      ++treeCuts;
+    }
+  }
+  EXPECT_GT(rootRows, 40);  // the systems do exercise both drivers
+  EXPECT_GT(treeCuts, 40);
 }
 
 // The triangle x2 + x3 <= 1, x3 + x4 <= 1, x2 + x4 <= 1 at x* = 0.5 with
@@ -93,6 +143,36 @@ TEST(ZeroHalfValidity, CutsWhoseNumbersLeave32BitsAreNotMade) {
     zhtest::separate(ctx.get(), s, &cuts);
     for (const zhtest::Cut &cut : cuts) EXPECT_EQ(zhtest::cutOffPoint(s, cut), "");
   }
+}
+
+// Bounds at +-1e9 stand for none: x - 2y <= -1 at x* = 1e9 - 0.5 with x
+// unbounded above must not be weakened with x <= 1e9 (that would give
+// x - y <= 499999999, which cuts off x = 1e9 + 1, y = 5e8 + 1).
+TEST(ZeroHalfValidity, BoundsAtTheInfiniteValueAreNeverUsed) {
+  zvtest::ContextFixture ctx;
+  const System s{{0, 0},
+                 {kZhInfiniteBound, kZhInfiniteBound},
+                 {Row{{0, 1}, {1, -2}, 'L', -1}},
+                 {kZhInfiniteBound - 0.5, kZhInfiniteBound / 2 + 0.25}};
+  const zhtest::Flat flat(s);
+  ZEROHALFparitySystem parity;
+  ASSERT_EQ(ZEROHALFbuildParitySystem(ctx.get(), flat.ilp(), &parity), 0);
+  EXPECT_EQ(parity.columnFixed[0], 0);
+  EXPECT_EQ(parity.weakeningClass[0], ZH_CLASS_NONE);
+  std::vector<zhtest::Cut> cuts;
+  zhtest::separate(ctx.get(), s, &cuts);
+  const std::vector<int64_t> feasible{kZhInfiniteBound + 1, kZhInfiniteBound / 2 + 1};
+  for (const zhtest::Cut &cut : cuts) {
+    int64_t activity = 0;
+    for (size_t k = 0; k < cut.cols.size(); ++k) activity += int64_t{cut.coefs[k]} * feasible[cut.cols[k]];
+    EXPECT_LE(activity, cut.rhs);
+  }
+  // A column at x* = 1e9 with no upper bound is not fixed there either.
+  const System atInfinity{{0}, {kZhInfiniteBound}, {Row{{0}, {1}, 'G', 1}}, {double{kZhInfiniteBound}}};
+  const zhtest::Flat flatAt(atInfinity);
+  ZEROHALFparitySystem parityAt;
+  ASSERT_EQ(ZEROHALFbuildParitySystem(ctx.get(), flatAt.ilp(), &parityAt), 0);
+  EXPECT_EQ(parityAt.columnFixed[0], 0);
 }
 
 // 100,000 unfixed columns: beyond the graph's node limit the odd-cycle
@@ -158,6 +238,45 @@ TEST(ZeroHalfValidity, AllocationFailuresReleaseEverything) {
   EXPECT_GT(failures, 10);
   ctx->returnCode = 0;
   ctx->solveState = 0;
+}
+
+// The same for both drivers: a failure in either leaves by the fatal error
+// with nothing of the call's own left behind, until the call goes through.
+TEST(ZeroHalfValidity, AllocationFailuresInTheDriversReleaseEverything) {
+  cuttest::CutModel model = kctest::binaries(4, {});
+  for (int32_t k = 0; k < 4; ++k) model.rows.push_back({{k, (k + 1) % 4}, {2, 2}, -DBL_MAX, 3});
+  for (const std::vector<int> &pair : {std::vector<int>{0, 1}, {1, 2}, {0, 2}}) {
+    model.rows.push_back({pair, {1, 1}, -DBL_MAX, 1});  // a triangle, cut at 0.5
+  }
+  zhtest::TreeNode node(model, {0.5, 0.5, 0.5, 0.5});
+  node.ctx->options.outlev = 0;
+  node.sub->get()->options.outlev = 0;
+  cuttest::RowSetHolder rows;
+  node.buildModelRows(&rows.set);
+  for (const bool root : {true, false}) {
+    SCOPED_TRACE(root ? "root" : "tree");
+    int failures = 0;
+    for (long allowed = 0; allowed < 400; ++allowed) {
+      kctest::StoreHolder store(node.ctx.get());
+      try {
+        zvtest::ForcedAllocationFailure failing(allowed);
+        if (root) {
+          EXPECT_EQ(zhtest::runRoot(node.ctx.get(), store.get()).derived, 4);
+        } else {
+          EXPECT_FALSE(node.separate(&rows.set).empty());
+        }
+        break;
+      } catch (const ZvFatalError &e) {
+        EXPECT_EQ(e.code, -503);
+        ++failures;
+      }
+    }
+    EXPECT_GT(failures, 3);
+  }
+  for (ZV_context *zc : {node.ctx.get(), node.sub->get()}) {
+    zc->returnCode = 0;
+    zc->solveState = 0;
+  }
 }
 
 }  // namespace

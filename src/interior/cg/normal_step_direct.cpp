@@ -113,7 +113,8 @@ void barrierNormalStep(ZV_context *zc, double *maxAngle, double *v, double *norm
       *type = NORMAL_NEWTON;
       const double *fallback = nullptr;
       if (!onBoundary) {
-        for (int32_t j = 0; j < np; ++j) d[j] = slackCut(zc, vC, bound) * vC[j];
+        const double cut = slackCut(zc, vC, bound);
+        for (int32_t j = 0; j < np; ++j) d[j] = cut * vC[j];
         fallback = d;
       }
       checkReduction(zc, sys, v, fallback, type, reduction, normSq, residual);

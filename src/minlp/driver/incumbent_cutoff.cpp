@@ -23,12 +23,6 @@ constexpr double kIntegralCutoffReach = 0.999999;
 constexpr std::int32_t kMinimise = 0;
 constexpr std::int32_t kMaximise = 1;
 
-// The best solution of the pool (first in its order); null when empty.
-const Solution *best_of(const bnblib::SolutionPool &pool) {
-  const auto &solutions = pool.get_solutions();
-  return solutions.empty() ? nullptr : static_cast<const Solution *>(solutions.begin()->get());
-}
-
 }  // namespace
 
 void MachineGlobalData::update_cutoff(TimeStampData &cur, TimeStampData &next) {

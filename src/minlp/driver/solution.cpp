@@ -122,4 +122,9 @@ bool Solution::is_better_than(const bnblib::AbstractSolution &other_solution) co
   return origin < other.origin;
 }
 
+const Solution *best_of(const bnblib::SolutionPool &pool) {
+  const auto &solutions = pool.get_solutions();
+  return solutions.empty() ? nullptr : static_cast<const Solution *>(solutions.begin()->get());
+}
+
 }  // namespace zorvan

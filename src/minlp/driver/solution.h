@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bnblib/abstract_solution.h"
+#include "bnblib/solution_pool.h"
 #include "zorvan.h"
 
 namespace zorvan {
@@ -51,6 +52,9 @@ class Solution : public bnblib::AbstractSolution {
 // multipliers, optimality error 0, the context's optimality scale, code 0.
 std::shared_ptr<Solution> make_solution_at_point(ZV_context *context, const double *point,
                                                  const std::string &origin);
+
+// The best solution of a pool (its first member); null when it is empty.
+const Solution *best_of(const bnblib::SolutionPool &pool);
 
 // Gap between a solution (null when none) and a bound, in the goal's
 // direction; the largest finite double without a feasible solution.

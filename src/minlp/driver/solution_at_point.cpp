@@ -6,9 +6,8 @@
 #include <limits>
 #include <mutex>
 
-#include "context/api_guard.h"
 #include "context/scratch_array.h"
-#include "eval/dispatchers.h"
+#include "minlp/driver/point_evaluation.h"
 #include "minlp/driver/solution.h"
 #include "output/message.h"
 #include "solve/feasibility.h"
@@ -24,26 +23,10 @@ std::mutex &main_context_evaluation_mutex() {
   return mutex;
 }
 
-// The objective and constraint values at x into objective and c; the code
-// of the evaluation. The context's solve state and return code stay as
-// they were.
+// The evaluation of a main context, one worker at a time.
 int evaluate_point(ZV_context *zc, double *x, double *objective, double *c) {
   const std::lock_guard<std::mutex> lock(main_context_evaluation_mutex());
-  const ContextServingScope serving(zc);
-  Scratch<double> gradient(zc, zc->app_n);
-  Scratch<double> jacobian(zc, zc->app_nnzJ);
-  EvalArrays arrays{};
-  arrays.x = x;
-  arrays.obj = objective;
-  arrays.c = c;
-  arrays.objGrad = gradient.get();
-  arrays.jac = jacobian.get();
-  const std::int32_t solve_state = zc->solveState;
-  const std::int32_t return_code = zc->returnCode;
-  const int code = ZvEvaluateAppFC(zc, arrays, zc->runControl, 0);
-  zc->solveState = solve_state;
-  zc->returnCode = return_code;
-  return code;
+  return evaluate_model_at(zc, x, objective, c);
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+// The model of a context evaluated at one point in application space,
+// leaving the context's solve state and return code as they were.
+#pragma once
+
+#include "zorvan.h"
+
+namespace zorvan {
+
+// The objective and the constraint values (m) at x into objective and c; the
+// code of the evaluation (0 on success). Calls on one context must not
+// overlap: the evaluation writes the context's counters, timers and flags.
+int evaluate_model_at(ZV_context *zc, double *x, double *objective, double *c);
+
+}  // namespace zorvan
