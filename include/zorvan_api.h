@@ -364,6 +364,11 @@ ZV_API int ZV_get_cb_rsd_jacobian_nnz(ZV_context_ptr zc, const EvalCallback *cb,
 ZV_API int ZV_get_cb_hessian_nnz(ZV_context_ptr zc, const EvalCallback *cb, int64_t *nnz);
 
 /* Other host callbacks of a context; a NULL routine removes one. */
+/* The new-point routine is called after each new iterate. A branch and bound
+ * calls it at every new point of its sub-solves from the search's worker
+ * threads, with the main context and no point or multipliers; calls are made
+ * one at a time unless concurrent_evals is 1, and a locking call on the main
+ * context from it fails with -515. */
 ZV_API int ZV_set_newpt_callback(ZV_context_ptr zc, ZV_point_routine fnNewPt, void *userParams);
 ZV_API int ZV_set_linsolver_callback(ZV_context_ptr zc, ZV_linsolver_routine fnLinsolver, void *userParams);
 ZV_API int ZV_set_mip_node_callback(ZV_context_ptr zc, ZV_point_routine fnNode, void *userParams);

@@ -48,8 +48,13 @@ ZV_context *newCloneContext(ZvPutsRoutine puts, void *userParams, CloneKind kind
 
 ZV_context *cloneSolverInstance(ZV_context *parent, ZvPutsRoutine puts, void *putsUserParams, void *userParams,
                                 CloneKind kind) {
-  ZV_context *clone = newCloneContext(puts, userParams, kind);
+  // The clone prints through puts with puts's own user pointer from the
+  // start, also the message that it cannot be made; its user pointer is set
+  // once it exists.
+  ZV_context *clone = newCloneContext(puts, putsUserParams, kind);
   if (clone == nullptr) return nullptr;
+  clone->userParams = userParams;
+  clone->putsUserParams = putsUserParams;
   clone->rootContext = parent->rootContext;
   if (initModel(clone) != 0 || (puts != nullptr && ZV_set_puts_callback(clone, puts, putsUserParams) != 0)) {
     ZV_free(&clone);

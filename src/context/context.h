@@ -103,9 +103,12 @@ struct ZV_context {
   int32_t freeMklBuffers;
   int32_t integerModel;
   int32_t isNodeSubproblem;
-  // Set by the mixed-integer code for a node sub-context that presolves with
-  // multipass bound tightening.
+  // Set by the mixed-integer code in a sub-problem of a linear model (its
+  // relaxation is an LP); such a context presolves with multipass bound
+  // tightening.
   int32_t linearMipNode;
+  // A branch-and-bound sub-problem whose relaxation is solved as an LP.
+  int32_t lpSubproblem;
   int32_t isIntvarReformulation;
   int32_t isOldMultistartRun;
   // Value set through the reserved option id 999, read by the older multistart.
@@ -243,6 +246,11 @@ struct ZV_context {
   // application x and multipliers; set only on clones a parent solve makes.
   ZvIterationHook iterationHook;
   void *iterationHookUserParams;
+  // Internal hook the Clp path calls just before each Clp solve with
+  // (context, NULL, NULL, user pointer); set only by the branch and bound on
+  // its sub-problems, cleared in every copy.
+  ZV_point_routine lpEngineHook;
+  void *lpEngineHookUserParams;
   ZV_point_routine mipNodeCallback;
   void *mipNodeUserParams;
   ZV_point_routine mipUserCutsCallback;

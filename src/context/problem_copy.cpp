@@ -143,7 +143,8 @@ int64_t ZV_context::*const kPresolvedInt64Scalars[] = {
     &Z::pre_nnzJ, &Z::pre_nnzH, &Z::pre_rsd_nnzJ, &Z::pre_nnzJBase, &Z::pre_nnzJEq, &Z::pre_nnzJIneq,
 };
 
-// Sizes, set-flags, counters and the new-point and linear-solver routines.
+// Sizes, set-flags, counters and the new-point and linear-solver routines
+// (the LP engine hook is not copied).
 int32_t ZV_context::*const kProblemIntScalars[] = {
     &Z::app_n,          &Z::app_m,          &Z::objType,         &Z::objGoal,        &Z::objFnType,
     &Z::lastSolveN,     &Z::lastSolveM,     &Z::primalInitMissing, &Z::leastSquares, &Z::app_ncc,
@@ -162,6 +163,9 @@ void copyProblemScalars(ZV_context *clone, const ZV_context *parent) {
   clone->newptUserParams = parent->newptUserParams;
   clone->linsolverCallback = parent->linsolverCallback;
   clone->linsolverUserParams = parent->linsolverUserParams;
+  // The LP engine hook belongs to the sub-problem it was set on.
+  clone->lpEngineHook = nullptr;
+  clone->lpEngineHookUserParams = nullptr;
   if (parent->options.mip_method == 1) clone->isNodeSubproblem = parent->isNodeSubproblem;
 }
 

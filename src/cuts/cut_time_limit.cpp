@@ -5,14 +5,8 @@
 
 #include "linalg/timers.h"
 
-namespace {
-
-constexpr int kMipSolveWallSlot = 23;  // timer slot of the whole mixed-integer solve
-
-}  // namespace
-
 bool cutsTimeLimitReached(const ZV_context *ctx) {
   if (ctx->timers == nullptr) return false;
   const double limit = std::min(ctx->options.maxtime, ctx->options.mip_maxtime_real);
-  return timerElapsed(ctx->timers, kMipSolveWallSlot) >= limit;
+  return timerElapsed(ctx->timers, TIMER_SLOT_MIP_SOLVE) >= limit;
 }

@@ -318,7 +318,13 @@ int invokeNewptCallback(ZV_context *zc, ZV_context *hostZc, const double *x, con
   if (zc->options.debug == ZV_DEBUG_EXECUTION) {
     logMessage(zc, "--- Debug: calling back, requesting user NEWPOINT routine\n");
   }
-  const int code = zc->newptCallback(hostZc, x, lambda, zc->newptUserParams);
+  const auto call = [&] { return zc->newptCallback(hostZc, x, lambda, zc->newptUserParams); };
+  // The host's routine (the one of the family's root, which clones inherit)
+  // obeys concurrent_evals; a routine the library set on its own sub-problem
+  // serialises what it calls of the host itself.
+  const ZV_context *root = zc->rootContext != nullptr ? zc->rootContext : zc;
+  const bool hostRoutine = zc->newptCallback == root->newptCallback;
+  const int code = hostRoutine ? runHostStep(serializeHostRoutines(zc), call) : call();
   if (code >= 0) return 1;
   zc->solveState = SOLVE_STATE_DONE;
   if (code == -504) {

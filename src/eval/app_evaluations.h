@@ -39,8 +39,10 @@ void addLinearTermsFC(ZV_context *zc, const double *x, double *f, double *c);
 int hostStepGA(ZV_context *zc, const double *x, double *objGrad, double *jac);
 void addModelTermsGA(ZV_context *zc, const double *x, double *objGrad, double *jac, int withLinear);
 
-// Calls the host's new-point routine of zc with hostZc, x and lambda;
-// 1 to continue, 0 to stop (solveState 5 and the return code set).
+// Calls the new-point routine of zc with hostZc, x and lambda; the host's
+// routine runs one call at a time when host routines are serialised
+// (runHostStep). 1 to continue, 0 to stop (solveState 5 and the return code
+// set).
 int invokeNewptCallback(ZV_context *zc, ZV_context *hostZc, const double *x, const double *lambda);
 
 // The return code and messages of a failed host gradient (Hessian)

@@ -11,6 +11,7 @@
 enum TimerSlot : int {
   TIMER_SLOT_BLAS = 8,
   TIMER_SLOT_LAPACK = 9,
+  TIMER_SLOT_MIP_SOLVE = 23,  // the whole mixed-integer solve
   TIMER_SLOT_AV_PRODUCT = 34,
   TIMER_SLOT_ATV_PRODUCT = 35,
   TIMER_SLOT_HV_PRODUCT = 36,

@@ -1,6 +1,7 @@
 // Life cycle of the binding's handle and its message handler.
 #include "lp/clp_handle.h"
 
+#include <coin/ClpEventHandler.hpp>
 #include <coin/ClpSimplex.hpp>
 
 #include <memory>
@@ -40,12 +41,16 @@ ClpHandle *clpcNewModel() {
 // Clp's copy shares the message handler of a model that does not own its
 // handler; a source with a callback would hand its own handler to the copy,
 // which then prints through memory the source releases. The copy always gets
-// a default handler of its own instead.
+// a default handler of its own instead. Likewise an event handler installed
+// in the source refers to the run that installed it, which may be gone when
+// the copy solves: the copy gets a plain one.
 ClpHandle *clpcCopyModel(const ClpHandle *source) {
   if (source == nullptr) return nullptr;
   return clpGuarded<ClpHandle *>(nullptr, nullptr, [source] {
     auto model = std::make_unique<ClpSimplex>(*source->model);
     if (!model->defaultHandler()) giveDefaultHandler(model.get());
+    const ClpEventHandler plain;
+    model->passInEventHandler(&plain);
     return newHandle(std::move(model));
   });
 }

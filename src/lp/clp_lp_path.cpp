@@ -18,6 +18,7 @@
 #include "linalg/timers.h"
 #include "lp/clp_guard.h"
 #include "lp/clp_model.h"
+#include "lp/clp_node_rows.h"
 #include "lp/clp_solve.h"
 #include "lp/lp_data_clean.h"
 #include "lp/lp_subproblem.h"
@@ -220,8 +221,10 @@ void solveLpClp(ZV_context *zc, const LpEngineArgs &a) {
   }
   ClpHandle *h = zc->lpClpHandle;
   cleanLpData(zc, a.ncols, a.nrows, a.nnz, a.cost, a.values, a.colLower, a.colUpper, a.rowLower, a.rowUpper);
+  const bool nodeRowsAdded = clpNodeRowsAdded(zc, h, a);
   int32_t *starts = zc->activeSetState->lp.starts32;
   clpColumnStarts(zc, a.ncols, a.colStarts, starts);
+  if (zc->lpEngineHook != nullptr) (void)zc->lpEngineHook(zc, nullptr, nullptr, zc->lpEngineHookUserParams);
   const bool relay = (zc->options.outlev_internal & ZV_OUTLEV_INTERNAL_CLP_LOGS) != 0;
   if (relay) {
     clpcSetMessageCallback(h, relayClpMessage, zc);
@@ -234,8 +237,10 @@ void solveLpClp(ZV_context *zc, const LpEngineArgs &a) {
   const bool node = mixedIntegerSubcontext(zc);
   clpcSetPrimalTolerance(h, node ? std::min(zc->options.act_lpfeastol, kNodePrimalTol) : zc->options.act_lpfeastol);
   clpcSetDualTolerance(h, zc->pre_isLinear != 0 && !node ? kLpDualTol : kDualTol);
-  // Changes are sent only to a model of the LP's shape; any other is loaded whole.
+  // Changes are sent only to a model of the LP's shape; any other is loaded
+  // whole. A node LP that gained rows gets them first when every part is sent.
   int mode = a.loadMode;
+  if (mode == LP_LOAD_CHANGE_ALL && nodeRowsAdded) clpAddNodeRows(zc, h, a);
   if (clpcNumberColumns(h) != a.ncols || clpcNumberRows(h) != a.nrows) mode = LP_LOAD_ALL;
   loadByMode(zc, h, a, mode, starts);
   const bool keepTableau = gomoryTableauWanted(zc);

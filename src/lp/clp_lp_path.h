@@ -1,5 +1,6 @@
 // The Clp path of the LP subproblem: brings the LP into the context's
-// lpClpHandle by load mode, solves it with the primal or dual simplex and
+// lpClpHandle by load mode (a node LP's added rows first), calls the
+// context's LP engine hook, solves it with the primal or dual simplex and
 // returns the engine-neutral status, solution and basis.
 #pragma once
 

@@ -238,6 +238,28 @@ TEST(Clone, CloneOfACloneBelongsToTheHostsFamily) {
   EXPECT_EQ(mklServiceRecord().freeBuffersCalls, start.freeBuffersCalls);
 }
 
+int hostRoutine(ZV_context *, const double *, const double *, void *) { return 0; }
+
+// The new-point routine goes with the problem; the LP engine hook belongs to
+// the sub-problem it was set on.
+TEST(Clone, CopiesKeepTheNewPointRoutineAndDropTheLpEngineHook) {
+  zvtest::ContextFixture host;
+  buildParent(host.get());
+  ASSERT_EQ(ZV_set_newpt_callback(host.get(), hostRoutine, &marker), 0);
+  host->lpEngineHook = hostRoutine;
+  host->lpEngineHookUserParams = &marker;
+  for (const CloneKind kind : {CLONE_NODE_SUBPROBLEM, CLONE_MULTI_ALG}) {
+    SCOPED_TRACE(kind);
+    ZV_context *clone = cloneOf(host.get(), kind, 1);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->newptCallback, hostRoutine);
+    EXPECT_EQ(clone->newptUserParams, &marker);
+    EXPECT_EQ(clone->lpEngineHook, nullptr);
+    EXPECT_EQ(clone->lpEngineHookUserParams, nullptr);
+    EXPECT_EQ(ZV_free(&clone), 0);
+  }
+}
+
 // Changes made to a clone through the builders, after its first solve.
 void changeClone(ZV_context *clone) {
   EXPECT_EQ(ZV_set_var_lobnd(clone, 0, -3.0), 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <coin/ClpEventHandler.hpp>
 #include <coin/ClpSimplex.hpp>
 
 #include "column_lp.h"
@@ -142,6 +143,39 @@ TEST(ClpHandle, CopyPrintsThroughItsOwnDefaultHandler) {
     EXPECT_NEAR(clpcObjectiveValue(copy), -2.8, 1e-9);
     clpcDeleteModel(copy);
   }
+}
+
+// Counts the events of the solves it is installed in.
+class CountingEvents : public ClpEventHandler {
+ public:
+  explicit CountingEvents(int *count) : count_(count) {}
+  int event(Event) override {
+    ++*count_;
+    return -1;
+  }
+  ClpEventHandler *clone() const override { return new CountingEvents(*this); }
+
+ private:
+  int *count_;
+};
+
+// An event handler refers to the run that installed it in the source, which
+// may be gone when the copy solves: the copy gets a plain one.
+TEST(ClpHandle, CopyDoesNotKeepTheSourcesEventHandler) {
+  int sourceEvents = 0;
+  ClpHandle *source = loadedLp(0);
+  const CountingEvents counting(&sourceEvents);
+  source->model->passInEventHandler(&counting);
+  ClpHandle *copy = clpcCopyModel(source);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(dynamic_cast<CountingEvents *>(copy->model->eventHandler()), nullptr);
+  EXPECT_EQ(clpcDual(copy, 0), 0);
+  EXPECT_EQ(sourceEvents, 0);
+  EXPECT_NEAR(clpcObjectiveValue(copy), -2.8, 1e-9);
+  EXPECT_EQ(clpcDual(source, 0), 0);
+  EXPECT_GT(sourceEvents, 0);
+  clpcDeleteModel(copy);
+  clpcDeleteModel(source);
 }
 
 TEST(ClpHandle, HandlerWithoutCallbackPrintsLinesToStandardOutput) {

@@ -14,6 +14,7 @@
 #include "activeset/active_set_state.h"
 #include "context/clone.h"
 #include "context/fatal_error.h"
+#include "engine_lp.h"
 #include "lp/engine_lp_paths.h"
 #include "lp/lp_subproblem.h"
 #include "lp/stub_lp_access.h"
@@ -29,41 +30,24 @@ using namespace stublp;
 enum Engine { CPLEX = ZV_ACT_LPSOLVER_CPLEX, XPRESS = ZV_ACT_LPSOLVER_XPRESS };
 
 // An LP of two step columns and one elastic column; row 0 is the equality.
-struct SmallLp {
-  std::vector<int64_t> starts{0, 2, 4, 5};
-  std::vector<int32_t> rowIndex{0, 1, 0, 1, 1}, colIndex{0, 0, 1, 1, 2};
-  std::vector<double> values{1, 2, 3, 1, 1}, cost{1, 2, 3};
-  std::vector<double> colLower{-1, -1, 0}, colUpper{1, 1, 1e20}, rowLower{4, 6}, rowUpper{4, 1e20};
-  std::vector<int32_t> basis = std::vector<int32_t>(5, 0);
-  std::vector<double> primal = std::vector<double>(6, 0.0), duals = std::vector<double>(3, 0.0);
-  std::vector<double> reducedCosts = std::vector<double>(3, 0.0);
-  int32_t status = -1, iterations = 0;
-  double objValue = 0.0;
-
-  LpEngineArgs args(int32_t mode) {
-    LpEngineArgs a;
-    a.ncols = 3;
-    a.nrows = 2;
-    a.mEq = 1;
-    a.loadMode = mode;
-    a.rowLower = rowLower.data();
-    a.rowUpper = rowUpper.data();
-    a.cost = cost.data();
-    a.colStarts = starts.data();
-    a.rowIndex = rowIndex.data();
-    a.colIndex = colIndex.data();
-    a.values = values.data();
-    a.colLower = colLower.data();
-    a.colUpper = colUpper.data();
-    a.nnz = 5;
-    a.basis = basis.data();
-    a.status = &status;
-    a.objValue = &objValue;
-    a.primal = primal.data();
-    a.duals = duals.data();
-    a.reducedCosts = reducedCosts.data();
-    a.iterations = &iterations;
-    return a;
+struct SmallLp : EngineLp {
+  SmallLp() {
+    ncols = 3;
+    nrows = 2;
+    mEq = 1;
+    starts = {0, 2, 4, 5};
+    rowIndex = {0, 1, 0, 1, 1};
+    colIndex = {0, 0, 1, 1, 2};
+    values = {1, 2, 3, 1, 1};
+    cost = {1, 2, 3};
+    colLower = {-1, -1, 0};
+    colUpper = {1, 1, 1e20};
+    rowLower = {4, 6};
+    rowUpper = {4, 1e20};
+    basis.assign(5, 0);
+    primal.assign(6, 0.0);
+    duals.assign(3, 0.0);
+    reducedCosts.assign(3, 0.0);
   }
 };
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/entry_overlap.h"
 #include "support/hs071_model.h"
 #include "support/scratch_dir.h"
 #include "support/test_support.h"
@@ -320,6 +321,26 @@ TEST_F(MultiAlg, OptimalWithTooFewIterationsRunsAllAndKeepsTheBest) {
   double feas = 0.0;
   ASSERT_EQ(ZV_get_abs_feas_error(zc.get(), &feas), 0);
   EXPECT_NEAR(feas, best->feasError, 1e-3 * best->feasError + 1e-12);
+}
+
+int overlappingNewpoint(ZV_context *, const double *, const double *, void *user) {
+  static_cast<zvtest::EntryOverlap *>(user)->pass(std::chrono::microseconds(100));
+  return 0;
+}
+
+// The slots inherit the host's new-point routine; without concurrent
+// evaluations four threads still enter it one at a time.
+TEST_F(MultiAlg, NewPointRoutineRunsOneCallAtATimeWithoutConcurrentEvaluations) {
+  zvtest::EntryOverlap overlap;
+  ASSERT_EQ(ZV_set_newpt_callback(zc.get(), overlappingNewpoint, &overlap), 0);
+  setInt(ZV_PARAM_NUMTHREADS, 4);
+  setInt(ZV_PARAM_MA_TERMINATE, ZV_MA_TERMINATE_ALL);
+  setInt(ZV_PARAM_CONCURRENT_EVALS, ZV_CONCURRENT_EVALS_NO);
+  ASSERT_EQ(ZV_solve(zc.get()), 0) << out();
+  EXPECT_EQ(tableRows(out()).size(), 4u) << out();
+  expectHs071Optimum();
+  EXPECT_GT(overlap.calls, 4);
+  EXPECT_EQ(overlap.most, 1);
 }
 
 // A limit already passed when the run starts: no slot runs and the host's
