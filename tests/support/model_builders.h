@@ -124,4 +124,9 @@ KnownMipModel buildMax3x2y(ZV_context *zc);
 KnownMipModel buildConvexMinlp6009759(ZV_context *zc, bool withObjective = true,
                                       bool (*fails)(const double *x) = nullptr);
 
+// P7: min sum x_i  s.t.  x_i + x_(i+1 mod 5) >= 1 (row i),  x binary (five
+// variables, ten linear terms). Optimum 3 (x holds (1, 0, 1, 0, 1));
+// relaxation 2.5 at x = 0.5.
+KnownMipModel buildCycleCover5(ZV_context *zc);
+
 }  // namespace zvtest
