@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "cut_test_model.h"
+#include "cuts/cut_drivers.h"
 #include "cuts/gomory_cuts.h"
 #include "cuts/lift_project_cuts.h"
 #include "cuts/lift_project_program.h"
+#include "linalg/timers.h"
 #include "lp/clp_handle.h"
 #include "lp/clp_model.h"
 #include "relaxation_support.h"
@@ -130,7 +132,8 @@ void buildF4(ZV_context *zc) { zvtest::buildF4(zc); }
 
 // F4's relaxation point is (0.75, 0.75): two candidates, one membership LP
 // each for its linear rows; a failing second candidate ends the call with 1
-// and leaves the first one's cut.
+// and leaves the first one's cut in the store, where the node cut driver,
+// reading that result as liftProjectDone, leaves it.
 TEST(LiftProject, OneProgramPerCandidateOfALinearRelaxation) {
   for (int failAt : {-1, 1}) {
     SCOPED_TRACE(failAt);
@@ -141,13 +144,28 @@ TEST(LiftProject, OneProgramPerCandidateOfALinearRelaxation) {
     seam.failCandidate = failAt;
     ZV_context *c = r.clone();
     const std::vector<double> x = r.x();
-    EXPECT_EQ(CUTSaddLiftProjectWith(c, seam), failAt < 0 ? 0 : 1);
+    const int result = CUTSaddLiftProjectWith(c, seam);
+    EXPECT_EQ(result, failAt < 0 ? 0 : 1);
     EXPECT_EQ(seam.candidates, 2);
     EXPECT_EQ(seam.solves, failAt < 0 ? 2 : 1);
     EXPECT_EQ(c->numLiftProjectCuts, failAt < 0 ? 2 : 1);
     EXPECT_EQ(std::vector<double>(c->app_x, c->app_x + 2), x);
     const std::vector<DenseCut> cuts = storedCuts(c->liftProjectRows, c->liftProjectRhs, c->numLiftProjectCuts, 2);
     for (const std::string &bad : invalidCuts(c, cuts, kTol)) ADD_FAILURE() << bad;
+
+    // The node cut driver with lift-and-project alone.
+    ZV_context *ctx = r.parent();
+    SolverOptions &o = ctx->options;
+    o.mip_knapsack = o.mip_zerohalf = o.mip_clique = o.mip_mir = o.mip_gomory = 0;
+    o.mip_liftproject = 1;
+    c->liftProjectRequest = 1;
+    c->liftProjectDone = result;
+    setPointValues(ctx, x);
+    timerStart(ctx->timers, 23);  // the solve's clock, which the row set reads
+    PoolHolder pool(ctx, 10);
+    EXPECT_EQ(CUTSgenerateAtNode(ctx, c, 0, pool.get(), x.data(), nullptr, nullptr, 1), 0);
+    EXPECT_EQ(c->liftProjectDone, 1);
+    EXPECT_EQ(poolCuts(pool.get(), 2).empty(), failAt >= 0);
   }
 }
 
