@@ -1,11 +1,19 @@
 #include "minlp/driver/task_factories.h"
 
+#include "minlp/driver/initial_task.h"
+
 namespace zorvan {
 
 namespace {
 
+TaskFactories built_in_task_factories() {
+  TaskFactories factories;
+  factories.root_task = make_initial_task;
+  return factories;
+}
+
 TaskFactories &factory_table() {
-  static TaskFactories table;
+  static TaskFactories table = built_in_task_factories();
   return table;
 }
 
