@@ -1,6 +1,7 @@
 #include "minlp/driver/task_factories.h"
 
 #include "minlp/driver/initial_task.h"
+#include "minlp/nodes/node_task.h"
 
 namespace zorvan {
 
@@ -9,6 +10,7 @@ namespace {
 TaskFactories built_in_task_factories() {
   TaskFactories factories;
   factories.root_task = make_initial_task;
+  factories.node_task = new_node_task;
   return factories;
 }
 
