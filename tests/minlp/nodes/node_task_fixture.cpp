@@ -13,6 +13,14 @@ void NodeTaskTest::SetUp() {
   root_node = machine->create_root_node(0);
 }
 
+void NodeTaskTest::reset_machine() {
+  creator.reset();
+  machine = std::make_unique<drivertest::StateMachine>(zc.get(), drivertest::parameters());
+  machine->set_time_stamp(0);
+  creator = std::make_unique<drivertest::ScriptedTask>(*machine, nullptr);
+  creator->get_task_info().restart_index = 0;
+}
+
 std::unique_ptr<zorvan::NodeTask> NodeTaskTest::task_on(std::shared_ptr<zorvan::NodeNLPBB> node,
                                                         zorvan::Counter cutting_plane_round,
                                                         const double *start_point,

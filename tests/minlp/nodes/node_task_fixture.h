@@ -18,6 +18,9 @@ namespace nodetest {
 class NodeTaskTest : public drivertest::MachineStateTest {
  protected:
   void SetUp() override;
+  // A new machine with time stamp 0 current and a new creator of restart 0
+  // on it; the nodes stay.
+  void reset_machine();
   // A node task made by the creator (not registered).
   std::unique_ptr<zorvan::NodeTask> task_on(std::shared_ptr<zorvan::NodeNLPBB> node,
                                             zorvan::Counter cutting_plane_round = -1,
