@@ -32,7 +32,10 @@ bool isRunClone(const ZV_context *zc) {
 int checkStopLimits(ZV_context *zc, const void *runControl) {
   if (zc->isTunerRun != 0) return stopOrOwnerLimit(runControl, tunerCheckTimeLimit);
   if (zc->isOldMultistartRun != 0) return stopOrOwnerLimit(runControl, msCheckTimeLimit);
-  if (zc->isMultistartRun != 0) return msCheckTimeLimit(zc->rootContext);
+  // The run record names the context that runs the multistart, which need
+  // not be the host's own (a multistart of a sub-problem clone); a clone
+  // outside a run has no multistart limit.
+  if (zc->isMultistartRun != 0) return runControl != nullptr ? msCheckTimeLimit(runOwner(runControl)) : 0;
   if (zc->isMultiAlgRun != 0) return stopOrOwnerLimit(runControl, multiAlgTimeLimit);
   return 0;
 }

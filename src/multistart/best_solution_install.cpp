@@ -38,7 +38,8 @@ void MachineGlobalData::install_best_solution(TimeStampData &data) {
   // An incumbent is a feasible integer point; an infeasible best is not one.
   if (context_->integerModel != 0 && best->feasible) install_incumbent(context_, *best);
   install_solution_values(context_, *best);
-  if (best->feasible) context_->msFeasibleFound = 1;
+  // The sub-solves read the flag for their time-limit code meanwhile.
+  if (best->feasible) __atomic_store_n(&context_->msFeasibleFound, 1, __ATOMIC_RELEASE);
 }
 
 void MachineGlobalData::install_best_feasible(TimeStampData &data) {

@@ -5,6 +5,7 @@
 // user's context.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -22,9 +23,17 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   using TimeStampData = multistart::TimeStampData;
   using MultiStartSolveInfo = multistart::MultiStartSolveInfo;
 
+  // The run record a sub-context's runControl points to: the context whose
+  // multistart clock and limits its evaluations obey.
+  struct RunRecord {
+    ZV_context *owner;
+  };
+
   // Builds the base, keeps the parameters and the context and makes a solve
-  // table of get_ms_maxsolves rows.
-  MachineGlobalData(ZV_context *context, const bnblib::MachineParameters &parameters);
+  // table of get_ms_maxsolves rows. With add_root_task, prints the thread
+  // count, the return-code description and the table header and registers
+  // the root task.
+  MachineGlobalData(ZV_context *context, const bnblib::MachineParameters &parameters, bool add_root_task = false);
 
   // A breadth-first BfsMachineTaskManager bound to this machine.
   std::unique_ptr<bnblib::AbstractMachineTaskManager> create_task_manager() override;
@@ -34,6 +43,10 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   // solves of the time stamp left, in solve-id order, then the radius
   // update) and stop request carried into the next time stamp.
   void process_time_stamp() override;
+  // The rows of the solves reported at the new current time stamp, their
+  // solutions into its pools, the best solutions into the user's context,
+  // the host's multistart routine, the limits and the stop rule.
+  void display_progress() override;
 
   // The best of data's optimal pool, else of its base pool, as the context's
   // solution; nothing without either.
@@ -42,11 +55,34 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   // it is feasible.
   void install_best_feasible(TimeStampData &data);
 
+  // Whether the ms_terminate rule ends the run at the time stamp of ts.
+  bool terminate_rule_met(const TimeStampData &ts) const;
+  // The code of a run that ended without error at the time stamp of ts: a
+  // stop request first (-504), then the best optimal solution's code, then
+  // -401 / -411 by the feasibility of the installed solution when a time
+  // limit ended the run, then the best solution's own code, then the code of
+  // the lowest-numbered solve that ran; -600 when none ran.
+  int run_code(const TimeStampData &ts) const;
+  // Whether the run ended with an error of a task or of the machine.
+  bool failed() const { return status_ != 0; }
+  // initial_point_ becomes a copy of n values of point.
+  void store_initial_point(const double *point);
+  // Stops the machine: no further task starts.
+  void request_stop() { stop_ = true; }
+  // A task ran out of memory: the machine stops and the run answers -503.
+  void stop_out_of_memory();
+  bool out_of_memory() const { return out_of_memory_.load(); }
+
   bnblib::MachineParameters parameters_;
   ZV_context *context_;  // the user's context; not owned
   std::vector<MultiStartSolveInfo> solve_infos_;  // by solve id; never resized
   std::unique_ptr<double[]> initial_point_;       // n values; null until the root task sets it
   bool user_stop_ = false;                        // the host's multistart routine asked to stop
+  bool time_limit_stop_ = false;                  // maxtime or ms_maxtime_real ended the run
+  RunRecord run_record_;
+
+ private:
+  std::atomic<bool> out_of_memory_{false};
 };
 
 }  // namespace multistart

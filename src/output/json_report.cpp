@@ -2,13 +2,41 @@
 
 #include <cjson/cJSON.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "output/model_kinds.h"
 
 namespace {
 
 constexpr const char kDefaultJsonName[] = "zorvan_solve.json";
+// cJSON's short form of a number, and the digits that always read back.
+constexpr int kShortDigits = 15;
+constexpr int kRoundTripDigits = 17;
+
+// cJSON prints a number with 15 digits whenever its tolerant check accepts
+// them, so the largest doubles come out above the largest double (DBL_MAX as
+// 1.79769313486232e+308) and read back as an overflow. Those nodes are
+// written with all their digits instead.
+void keepLargeNumbersFinite(cJSON *node) {
+  for (cJSON *item = node->child; item != nullptr; item = item->next) {
+    if (!cJSON_IsNumber(item)) {
+      keepLargeNumbersFinite(item);
+      continue;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%1.*g", kShortDigits, item->valuedouble);
+    if (!std::isfinite(item->valuedouble) || std::isfinite(std::strtod(text, nullptr))) continue;
+    std::snprintf(text, sizeof text, "%1.*g", kRoundTripDigits, item->valuedouble);
+    auto *digits = static_cast<char *>(cJSON_malloc(std::strlen(text) + 1));
+    if (digits == nullptr) continue;
+    std::strcpy(digits, text);
+    item->type = cJSON_Raw;
+    item->valuestring = digits;
+  }
+}
 
 cJSON *reportRoot(const ZV_context *zc) {
   if (zc->options.out_jsoninfo != 1) return nullptr;
@@ -150,6 +178,7 @@ void jsonReportWrite(ZV_context *zc) {
   cJSON *root = static_cast<cJSON *>(zc->jsonReport);
   if (root == nullptr) return;
   const char *name = zc->options.out_jsonname != nullptr ? zc->options.out_jsonname : kDefaultJsonName;
+  keepLargeNumbersFinite(root);
   if (char *text = cJSON_Print(root)) {
     if (FILE *file = std::fopen(name, "w")) {
       std::fputs(text, file);

@@ -14,6 +14,7 @@
 #include "cut_test_model.h"
 #include "cuts/family_stats.h"
 #include "cuts/gomory_cuts.h"
+#include "linalg/timers.h"
 #include "lp/clp_handle.h"
 #include "lp/clp_model.h"
 #include "lp/clp_solve.h"
@@ -137,6 +138,13 @@ void Relaxation::setBounds(int var, double lo, double up) {
 }
 
 int Relaxation::solve() { return ZV_solve(clone_); }
+
+SolvedRoot::SolvedRoot(const std::function<void(ZV_context *)> &build) : relaxation(build, Solver::DualSimplex) {
+  EXPECT_EQ(relaxation.solve(), 0);
+  x = relaxation.x();
+  setPointValues(relaxation.parent(), x);
+  timerStart(relaxation.parent()->timers, 23);
+}
 
 std::vector<double> Relaxation::x() const {
   std::vector<double> x(clone_->app_n);

@@ -63,6 +63,15 @@ class Relaxation {
   ZV_context *clone_ = nullptr;
 };
 
+// The relaxation of the model built by build, solved by the dual simplex;
+// its parent is left as the root of a mixed-integer solve at the
+// relaxation's point (constraint values set, the solve's timer started).
+struct SolvedRoot {
+  explicit SolvedRoot(const std::function<void(ZV_context *)> &build);
+  Relaxation relaxation;
+  std::vector<double> x;
+};
+
 // The linear rows of a context's model (constants moved into the sides).
 std::vector<MipRow> linearRowsOf(ZV_context *zc);
 

@@ -11,6 +11,7 @@
 #include "context/model_instance.h"
 #include "eval/app_evaluations.h"
 #include "eval/run_limits.h"
+#include "multistart/ms_time_limit.h"
 #include "eval_fixture.h"
 #include "linalg/sparse_gauss_newton.h"
 #include "linalg/timers.h"
@@ -485,7 +486,19 @@ TEST(RunLimits, StopRequestsAndTimeLimits) {
       EXPECT_EQ(owner->runStopRequested, 1) << k.what;
     }
   }
+  // A multistart clone times against its run's owner, not the host.
+  timerStart(owner->timers, TIMER_SLOT_MULTISTART);
   clone->isMultiAlgRun = 0;
+  clone->isMultistartRun = 1;
+  owner->runStopRequested = 0;
+  owner->options.ms_maxtime_real = 1e8;
+  EXPECT_EQ(checkStopLimits(clone.get(), &run), 0);
+  owner->options.ms_maxtime_real = 0.0;
+  EXPECT_EQ(checkStopLimits(clone.get(), &run), -411);
+  EXPECT_EQ(owner->runStopRequested, 1);
+  owner->msFeasibleFound = 1;
+  EXPECT_EQ(checkStopLimits(clone.get(), &run), -401);
+  clone->isMultistartRun = 0;
   EXPECT_EQ(checkStopLimits(clone.get(), nullptr), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,24 @@ double number(const cJSON *object, const char *key) {
   const cJSON *item = cJSON_GetObjectItemCaseSensitive(object, key);
   EXPECT_TRUE(cJSON_IsNumber(item)) << key;
   return cJSON_IsNumber(item) ? item->valuedouble : NAN;
+}
+
+// Sends the written report into a new scratch directory, which it returns.
+fs::path redirectReport(ZV_context *zc) {
+  char pattern[] = "/tmp/zv_json_XXXXXX";
+  const fs::path dir = mkdtemp(pattern);
+  std::free(zc->options.out_jsonname);
+  zc->options.out_jsonname = strdup((dir / "report.json").c_str());
+  return dir;
+}
+
+// The report written there; the directory is removed.
+std::string readReport(const fs::path &dir) {
+  std::ifstream in(dir / "report.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  fs::remove_all(dir);
+  return text.str();
 }
 
 class JsonReport : public ::testing::Test {
@@ -220,10 +239,7 @@ TEST_F(JsonReport, ProblemTypeBlock) {
 
 TEST_F(JsonReport, PointBlocksAndTheWrittenFile) {
   ZV_context *zc = m.zc.get();
-  char pattern[] = "/tmp/zv_json_XXXXXX";
-  const fs::path dir = mkdtemp(pattern);
-  std::free(zc->options.out_jsonname);
-  zc->options.out_jsonname = strdup((dir / "report.json").c_str());
+  const fs::path dir = redirectReport(zc);
   zc->app_f = 4.0;
   zc->absFeasError = 1e-3;
   zc->feasErrorScale = 4.0;
@@ -238,12 +254,9 @@ TEST_F(JsonReport, PointBlocksAndTheWrittenFile) {
   jsonReportWrite(zc);
   EXPECT_EQ(zc->jsonReport, nullptr);
 
-  std::ifstream in(dir / "report.json");
-  std::stringstream text;
-  text << in.rdbuf();
-  JsonPtr root(cJSON_Parse(text.str().c_str()), cJSON_Delete);
-  fs::remove_all(dir);
-  ASSERT_NE(root, nullptr) << text.str();
+  const std::string text = readReport(dir);
+  JsonPtr root(cJSON_Parse(text.c_str()), cJSON_Delete);
+  ASSERT_NE(root, nullptr) << text;
   EXPECT_EQ(memberNames(root.get()),
             (std::vector<std::string>{"ApplicationModel", "InitialPoint", "ProblemType", "Output"}));
   const cJSON *start = cJSON_GetObjectItemCaseSensitive(root.get(), "InitialPoint");
@@ -255,6 +268,27 @@ TEST_F(JsonReport, PointBlocksAndTheWrittenFile) {
       cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(root.get(), "Output"), "Solution");
   EXPECT_EQ(number(solution, "ObjectiveValue"), 2.0);
   EXPECT_DOUBLE_EQ(number(solution, "AbsoluteFeasibilityError"), 1e-8);
+}
+
+// The largest doubles read back as themselves, not as an overflow; other
+// numbers keep cJSON's short form.
+TEST_F(JsonReport, TheWrittenFileKeepsTheLargestDoubles) {
+  ZV_context *zc = m.zc.get();
+  const fs::path dir = redirectReport(zc);
+  const double values[] = {DBL_MAX, -DBL_MAX, std::nextafter(DBL_MAX, 0.0), 1e308, 0.1, 2.0};
+  cJSON *root = static_cast<cJSON *>(zc->jsonReport);
+  cJSON *list = cJSON_AddArrayToObject(cJSON_AddObjectToObject(root, "Nested"), "Values");
+  for (double v : values) cJSON_AddItemToArray(list, cJSON_CreateNumber(v));
+  cJSON_AddNumberToObject(root, "Largest", DBL_MAX);
+  jsonReportWrite(zc);
+  const std::string text = readReport(dir);
+  JsonPtr read(cJSON_Parse(text.c_str()), cJSON_Delete);
+  ASSERT_NE(read, nullptr) << text;
+  EXPECT_EQ(number(read.get(), "Largest"), DBL_MAX);
+  const cJSON *back = cJSON_GetObjectItem(cJSON_GetObjectItem(read.get(), "Nested"), "Values");
+  ASSERT_EQ(cJSON_GetArraySize(back), 6);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(cJSON_GetArrayItem(back, k)->valuedouble, values[k]) << k;
+  EXPECT_NE(text.find("0.1,"), std::string::npos) << text;
 }
 
 TEST_F(JsonReport, NothingIsBuiltWhileTheOptionIsOff) {

@@ -6,11 +6,13 @@
 // that violates the constraints, and none evaluates beyond its limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "support/failing_hs071.h"
+#include "support/hs071_model.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -36,6 +38,7 @@ struct Outcome {
   std::vector<double> x = std::vector<double>(4);
   double obj = 0.0, objValue = 0.0, feasError = 0.0;
   std::vector<double> c = std::vector<double>(2);
+  std::vector<double> lambda = std::vector<double>(6);  // two rows, then four bounds
   int functionCalls = 0;
   std::string log;
 };
@@ -48,9 +51,8 @@ Outcome solve(int algorithm, FailingHs071 *host) {
   EXPECT_EQ(ZV_set_int_param(ctx.get(), ZV_PARAM_MAXFEVALS, kFevalLimit), 0);
   Outcome r;
   r.rc = ZV_solve(ctx.get());
-  std::vector<double> lambda(6);
   int status = 0;
-  ZV_get_solution(ctx.get(), &status, &r.obj, r.x.data(), lambda.data());
+  ZV_get_solution(ctx.get(), &status, &r.obj, r.x.data(), r.lambda.data());
   ZV_get_obj_value(ctx.get(), &r.objValue);
   ZV_get_con_values_all(ctx.get(), r.c.data());
   ZV_get_abs_feas_error(ctx.get(), &r.feasError);
@@ -59,8 +61,37 @@ Outcome solve(int algorithm, FailingHs071 *host) {
   return r;
 }
 
+// First-order conditions of HS071 at a returned point with its multipliers
+// (gradient + J^T lambda + bound multipliers = 0; a negative multiplier
+// holds its item at the lower side, a positive one at the upper side). The
+// tolerance is that of a stop at the default opttol: an interior-point run
+// leaves multipliers near 1e-5 on inactive bounds.
+void expectFirstOrderPoint(const Outcome &r) {
+  constexpr double kKktTol = 1e-4;
+  const double lo[2] = {25.0, 40.0}, up[2] = {HUGE_VAL, 40.0};
+  double grad[4], jac[8];
+  zvtest::hs071Derivatives(r.x.data(), grad, jac);
+  auto expectSide = [&](const std::string &what, double v, double value, double lower, double upper) {
+    if (v < -kKktTol) {
+      EXPECT_NEAR(value, lower, kKktTol * std::max(1.0, std::fabs(lower))) << what << " " << v;
+    }
+    if (v > kKktTol) {
+      EXPECT_NEAR(value, upper, kKktTol * std::max(1.0, std::fabs(upper))) << what << " " << v;
+    }
+  };
+  for (int i = 0; i < 2; ++i) expectSide("c" + std::to_string(i), r.lambda[i], r.c[i], lo[i], up[i]);
+  for (int j = 0; j < 4; ++j) {
+    double residual = grad[j] + r.lambda[2 + j];
+    for (int i = 0; i < 2; ++i) residual += jac[4 * i + j] * r.lambda[i];
+    EXPECT_NEAR(residual, 0.0, kKktTol * std::max(1.0, std::fabs(grad[j]))) << "stationarity of x" << j << r.log;
+    expectSide("x" + std::to_string(j), r.lambda[2 + j], r.x[j], 1.0, 5.0);
+  }
+}
+
 // The getters describe the x returned, with defined values; a success is
-// feasible and optimal.
+// feasible and a first-order point. It need not be the optimum above: a run
+// that meets failures on its way can reach another local optimum of HS071,
+// e.g. (1, 5, 1.4495, 3.4495) with f = 27.146.
 void expectResultOfPoint(const Outcome &r) {
   const zvtest::Hs071Values v = zvtest::hs071At(r.x.data());
   EXPECT_TRUE(std::isfinite(r.obj)) << r.log;
@@ -70,7 +101,7 @@ void expectResultOfPoint(const Outcome &r) {
   EXPECT_NEAR(r.feasError, v.violation, kValueTol * std::max(1.0, v.violation)) << r.log;
   if (r.rc != 0) return;
   EXPECT_LE(v.violation, kFeasTol);
-  for (int j = 0; j < 4; ++j) EXPECT_NEAR(r.x[j], kOptimum[j], kPointTol) << "x" << j;
+  expectFirstOrderPoint(r);
 }
 
 int cleanFunctionCalls(int algorithm) {
@@ -114,7 +145,9 @@ const std::vector<Case> kCases{
      nullptr},
     {"NaN gradient from an iteration on", kIpm, kG, HostFault::NanGradient, 0, 5, 0, -502, At::Elsewhere, nullptr},
     {"scattered NaN, rarely", kIpm, kF, HostFault::ScatteredNan, 2, 1, 0, 0, At::Optimum, nullptr},
-    {"scattered NaN, mostly", kIpm, kF, HostFault::ScatteredNan, 10, 1, 0, -502, At::Elsewhere, nullptr},
+    // The barrier tries its start point once more (call 6 has values) and
+    // rejects the undefined trials on its way.
+    {"scattered NaN, mostly", kIpm, kF, HostFault::ScatteredNan, 10, 1, 0, 0, At::Optimum, nullptr},
     {"NaN objective from a trial on", kActive, kF, HostFault::NanObjective, 0, 5, 0, -502, At::Elsewhere, nullptr},
     {"NaN objective from a trial on", kSqp, kF, HostFault::NanObjective, 0, 5, 0, -502, At::Start, nullptr},
     {"NaN gradient at a trial", kActive, kG, HostFault::NanGradient, 0, 4, 0, -502, At::Elsewhere, nullptr},

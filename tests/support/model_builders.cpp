@@ -299,6 +299,18 @@ KnownMipModel buildMiqp052(ZV_context *zc) {
   return {{{2.0, 1.0}, 0.52, {}}, 0.125, {2.35, 1.15}};
 }
 
+KnownMipModel buildCycleCover5(ZV_context *zc) {
+  constexpr int n = 5;
+  variables(zc, std::vector<double>(n, 0.0), std::vector<double>(n, 1.0), {});
+  EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>(n, ZVL_VARTYPE_BINARY).data()), 0);
+  EXPECT_EQ(ZV_add_obj_linear_struct(zc, n, std::vector<int>{0, 1, 2, 3, 4}.data(), std::vector<double>(n, 1.0).data()),
+            0);
+  EXPECT_EQ(ZV_add_cons(zc, n, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_lobnds_all(zc, std::vector<double>(n, 1.0).data()), 0);
+  for (int i = 0; i < n; ++i) linearRow(zc, i, {i, (i + 1) % n}, {1.0, 1.0});
+  return {{{1, 0, 1, 0, 1}, 3.0, {}}, 2.5, std::vector<double>(n, 0.5)};
+}
+
 KnownMipModel buildMax3x2y(ZV_context *zc) {
   buildTwoIntegerMax(zc, {3.0, 2.0}, {4.5, 8.5}, {{1.0, 1.0}, {3.0, 1.0}});
   return {{{2.0, 2.0}, 10.0, {}}, 11.0, {2.0, 2.5}};

@@ -110,4 +110,9 @@ KnownMipModel buildMiqp052(ZV_context *zc);
 // Optimum x = (2, 2), f = 10; relaxation (2, 2.5), f = 11.
 KnownMipModel buildMax3x2y(ZV_context *zc);
 
+// P7: min sum x_i  s.t.  x_i + x_(i+1 mod 5) >= 1 (row i),  x binary (five
+// variables, ten linear terms). Optimum 3 (x holds (1, 0, 1, 0, 1));
+// relaxation 2.5 at x = 0.5.
+KnownMipModel buildCycleCover5(ZV_context *zc);
+
 }  // namespace zvtest

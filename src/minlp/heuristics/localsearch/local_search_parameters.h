@@ -12,6 +12,11 @@
 
 namespace zorvan {
 
+// LocalSearchParameters::startMode.
+constexpr std::int32_t kLowerBoundStart = 0;
+constexpr std::int32_t kUpperBoundStart = 1;
+constexpr std::int32_t kRandomStart = 2;
+
 struct LocalSearchParameters {
   std::string name;  // suffix of the task's name ("lb", "ub", "random1", "random2")
   double tolerance = 1e-6;  // carried; the search does not read it

@@ -17,9 +17,6 @@ namespace zorvan {
 namespace {
 
 constexpr std::uint32_t kDefaultEngine32Seed = 5489;
-constexpr std::int32_t kLowerBoundStart = 0;
-constexpr std::int32_t kUpperBoundStart = 1;
-constexpr std::int32_t kRandomStart = 2;
 // Random start values lie within [-kRandomStartRange, kRandomStartRange].
 constexpr double kRandomStartRange = 1000.0;
 

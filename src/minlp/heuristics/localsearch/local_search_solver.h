@@ -51,11 +51,26 @@ class LocalSearchSolver {
   // weight passes 1e10, all weights and the computed scores are scaled by 1e-10.
   void update_weights();
 
-  // At the start of every step: true when the search goes on, otherwise the
-  // reason is recorded here and in result.
+  // At the start of every step: true when the search goes on. A point that
+  // violates no row ends the search first, recorded in result; otherwise an
+  // effort limit or the machine's stop request ends it, its reason recorded
+  // here and in result.
   bool check_stop(std::int64_t step, LocalSearchResult &result, bnblib::AbstractMachineGlobalData &machine);
-  // The variable to move at step.
+  // When no row is violated: the current point becomes result's solution,
+  // found at step; true then.
+  bool record_if_solved(std::int64_t step, LocalSearchResult &result);
+  // The limit that ends the search at step, or null.
+  const char *stop_reason(std::int64_t step, bnblib::AbstractMachineGlobalData &machine);
+  // The variable to move at step: the best of a sample of improving
+  // variables and the pending ones, or at a local minimum, after the weight
+  // update, a variable of a random violated row.
   std::int64_t choose_variable(std::int64_t step);
+  // The second half of choose_variable, once no move has a positive score.
+  std::int64_t choose_at_local_minimum();
+  // Moves v to its move value and computes its move again; v leaves
+  // goodVariables. With binaryCliques, the binaries the move put in conflict
+  // then go from 1 to 0 the same way.
+  void move_variable(std::int64_t v);
 
   std::int32_t verbosity;
   LocalSearchParameters &parameters;

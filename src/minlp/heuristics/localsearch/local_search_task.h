@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "minlp/heuristics/heuristic_task.h"
@@ -25,6 +26,9 @@ class LocalSearchTask : public HeuristicTask {
 
   LocalSearchParameters parameters_;
 };
+
+// A LocalSearchTask, as the task factory slots make them.
+std::unique_ptr<ZorvanTask> make_local_search_task(ZorvanTask &creator, const LocalSearchParameters &parameters);
 
 // The JSON record of one run under "NLPBB"/"Heuristics"/"LocalSearch",
 // when out_jsoninfo of host_context is set.

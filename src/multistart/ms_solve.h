@@ -1,0 +1,13 @@
+// The parallel multistart: the built-in runner of ms_enable 1.
+#pragma once
+
+#include "context/context.h"
+#include "solve/algorithm_registry.h"
+
+// Solves the user's model from many start points on the task engine and
+// leaves the best solution in zc (solveState 5). Returns -504 after a stop
+// request (interrupt, host routine), else 0 when a solve was optimal, else
+// -401 / -411 when a time limit ended the run, else the code of the best
+// solution, else the lowest-numbered solve's own code; -600 after an error
+// of a task. A task out of memory ends the call with ZvFatalError -503.
+int multistartSolveRun(ZV_context *zc, const SolveCallArgs &args);
