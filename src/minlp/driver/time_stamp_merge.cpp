@@ -22,10 +22,7 @@ void add_pseudo_costs(const ZV_context *zc, const std::vector<VariablePseudoCost
   const std::size_t count = std::min(from.size(), to.size());
   for (std::size_t j = 0; j < count; ++j) {
     if (zc->app_xType == nullptr || !is_integer_type(zc->app_xType[j])) continue;
-    to[j].down_count += from[j].down_count;
-    to[j].up_count += from[j].up_count;
-    to[j].down_sum += from[j].down_sum;
-    to[j].up_sum += from[j].up_sum;
+    add_pseudo_cost_record(to[j], from[j]);
   }
 }
 

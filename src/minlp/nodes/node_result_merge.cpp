@@ -23,12 +23,7 @@ void file_pseudo_costs(const std::vector<VariablePseudoCostInformation> &samples
   if (samples.empty()) return;
   std::vector<VariablePseudoCostInformation> &filed = t.pseudo_cost_increments[position];
   if (filed.size() < samples.size()) filed.resize(samples.size());
-  for (std::size_t j = 0; j < samples.size(); ++j) {
-    filed[j].down_count += samples[j].down_count;
-    filed[j].up_count += samples[j].up_count;
-    filed[j].down_sum += samples[j].down_sum;
-    filed[j].up_sum += samples[j].up_sum;
-  }
+  for (std::size_t j = 0; j < samples.size(); ++j) add_pseudo_cost_record(filed[j], samples[j]);
 }
 
 void add_node_totals(const NodeTaskDynamicData &data, TimeStampData &t) {

@@ -18,5 +18,7 @@ struct VariablePseudoCostInformation {
 // (a move of zero), changes nothing.
 void add_pseudo_cost_sample(VariablePseudoCostInformation &record, int direction, double father_value,
                             double child_value, double x);
+// Adds both counts and both sums of from to to.
+void add_pseudo_cost_record(VariablePseudoCostInformation &to, const VariablePseudoCostInformation &from);
 
 }  // namespace zorvan

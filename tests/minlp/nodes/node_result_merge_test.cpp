@@ -36,10 +36,10 @@ std::vector<double> pool_objectives(TimeStampData &t) {
 
 class NodeMerge : public NodeTaskTest {
  protected:
-  // A fresh machine and a pass at position on a node at depth 3 (relaxation
-  // value 2.5) whose record prepare fills; finish merges it into the next
-  // time stamp.
-  void merge(const std::function<void(NodeTaskDynamicData &, TimeStampData &)> &prepare, zorvan::Counter position = 4) {
+  // A pass at position on the node at depth 3 (relaxation value 2.5) whose
+  // record prepare fills; finish merges it into the next time stamp.
+  void merge(const std::function<void(NodeTaskDynamicData &, TimeStampData &)> &prepare,
+             zorvan::Counter position = 4) {
     zorvan::NodeTask &task = started(node, position);
     prepare(record_of(task), next());
     task.finish(record_of(task));
@@ -106,13 +106,16 @@ TEST_F(NodeMerge, FieldsOfThePass) {
          EXPECT_EQ(pool_objectives(const_cast<TimeStampData &>(t)),
                    (std::vector<double>{5.0, 10.0, 11.0, 12.0, 13.0, 14.0, 15.0, 16.0, 17.0, 18.0}));
        }},
-      {"convexity -1 stays", [](NodeTaskDynamicData &d, TimeStampData &t) { t.convexity_status = -1, d.convexity_flag = -1; },
+      {"convexity -1 stays",
+       [](NodeTaskDynamicData &d, TimeStampData &t) { t.convexity_status = -1, d.convexity_flag = -1; },
        [](const TimeStampData &t) { EXPECT_EQ(t.convexity_status, -1); }},
-      {"convexity 1 stays", [](NodeTaskDynamicData &d, TimeStampData &t) { t.convexity_status = 1, d.convexity_flag = -1; },
+      {"convexity 1 stays",
+       [](NodeTaskDynamicData &d, TimeStampData &t) { t.convexity_status = 1, d.convexity_flag = -1; },
        [](const TimeStampData &t) { EXPECT_EQ(t.convexity_status, 1); }},
       {"convexity found", [](NodeTaskDynamicData &d, TimeStampData &) { d.convexity_flag = -1; },
        [](const TimeStampData &t) { EXPECT_EQ(t.convexity_status, -1); }},
-      {"effort unit by maximum", [](NodeTaskDynamicData &d, TimeStampData &t) { t.largest_reported_value = 3.0, d.root_effort = 2.0; },
+      {"effort unit by maximum",
+       [](NodeTaskDynamicData &d, TimeStampData &t) { t.largest_reported_value = 3.0, d.root_effort = 2.0; },
        [](const TimeStampData &t) { EXPECT_EQ(t.largest_reported_value, 3.0); }},
       {"effort unit recorded", [](NodeTaskDynamicData &d, TimeStampData &) { d.root_effort = 7.0; },
        [](const TimeStampData &t) { EXPECT_EQ(t.largest_reported_value, 7.0); }},

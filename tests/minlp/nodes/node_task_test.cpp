@@ -39,11 +39,12 @@ TEST_F(NodeTaskTest, NamesAndEventLines) {
   EXPECT_EQ(later->get_name(), "1_(1,1,1)_(0,3,20)_3_3");
   NodeTask &running = started(std::move(later), 1);
   const double x[] = {3.0, 1.0, 0.5};
-  record_of(running).solutions.push_back(std::make_shared<zorvan::Solution>(zc.get(), x, nullptr, nullptr, nullptr,
-                                                                            12.5, 0.0, 0.0, 1.0, "LEAF", 0));
+  record_of(running).solutions.push_back(
+      std::make_shared<zorvan::Solution>(zc.get(), x, nullptr, nullptr, nullptr, 12.5, 0.0, 0.0, 1.0, "LEAF", 0));
   EXPECT_EQ(running.get_extra(record_of(running)),
             "{\"RESTART_ID\": 1, \"SOLUTION_VALUE\": \"12.500000\", \"TYPE\": \"NODE\", \"BOUND\": 1.250000, "
-            "\"BRANCHING_DECISION\": \"(0,3,20)\", \"DEPTH\": 2, \"CUTTING_PLANE_ROUND\": 3,\"MULTI_START_SOLVE_ID\": 4}");
+            "\"BRANCHING_DECISION\": \"(0,3,20)\", \"DEPTH\": 2, \"CUTTING_PLANE_ROUND\": 3,"
+            "\"MULTI_START_SOLVE_ID\": 4}");
 }
 
 TEST_F(NodeTaskTest, Priorities) {
