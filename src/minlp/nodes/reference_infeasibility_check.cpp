@@ -1,12 +1,17 @@
 // A consistency check of an infeasible node relaxation against the debugging
-// reference solution: when no variable decision on the way from the stored
+// reference solution: when no branching decision on the way from the stored
 // sub-problem down to the node excludes the reference point, the node's
 // region holds a known optimum, and declaring it infeasible is a fault that
-// ends the search with a logic error naming the node.
+// ends the search with a logic error naming the node. Every kind of decision
+// bounds the region: a variable decision by its bounds, a group of them by
+// each, a GUB side by the zero upper bounds of its variables.
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
+#include "minlp/branching/branching_decision_gub.h"
 #include "minlp/branching/branching_decision_variable.h"
+#include "minlp/branching/branching_decision_variables.h"
 #include "minlp/driver/machine_global_data.h"
 #include "minlp/driver/solution.h"
 #include "minlp/nodes/sub_solve_checks.h"
@@ -15,13 +20,31 @@ namespace zorvan {
 
 namespace {
 
+// The reference value of variable; NaN, which no bound excludes, for an
+// index outside the point.
+double value_of(const std::vector<double> &point, std::int64_t variable) {
+  if (variable < 0 || variable >= static_cast<std::int64_t>(point.size())) return std::nan("");
+  return point[static_cast<std::size_t>(variable)];
+}
+
+bool outside(const BranchingDecisionVariable &decision, const std::vector<double> &point) {
+  const double x = value_of(point, decision.variable_);
+  return decision.lower_bound_ > x || decision.upper_bound_ < x;
+}
+
 bool excludes(const AbstractBranchingDecision *decision, const std::vector<double> &point) {
-  const auto *variable = dynamic_cast<const BranchingDecisionVariable *>(decision);
-  if (variable == nullptr || variable->variable_ < 0 ||
-      variable->variable_ >= static_cast<std::int64_t>(point.size()))
+  if (const auto *variable = dynamic_cast<const BranchingDecisionVariable *>(decision))
+    return outside(*variable, point);
+  if (const auto *group = dynamic_cast<const BranchingDecisionVariables *>(decision)) {
+    for (const BranchingDecisionVariable &element : group->decisions_)
+      if (outside(element, point)) return true;
     return false;
-  const double x = point[static_cast<std::size_t>(variable->variable_)];
-  return variable->lower_bound_ > x || variable->upper_bound_ < x;
+  }
+  if (const auto *gub = dynamic_cast<const BranchingDecisionGub *>(decision)) {
+    for (const std::int64_t variable : gub->variables_)
+      if (value_of(point, variable) > 0.0) return true;
+  }
+  return false;
 }
 
 }  // namespace

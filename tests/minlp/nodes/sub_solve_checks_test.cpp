@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "context/context.h"
+#include "minlp/branching/branching_decision_gub.h"
 #include "minlp/branching/branching_decision_variable.h"
+#include "minlp/branching/branching_decision_variables.h"
 #include "minlp/driver/solution.h"
 #include "minlp/driver/subproblem_factory_fixture.h"
 #include "minlp/expect_error.h"
@@ -72,14 +74,14 @@ TEST_F(SubSolveChecks, FractionalIntegersOutsideTheBounds) {
 }
 
 // The node's region is cut by the variable decisions below the stored
-// sub-problem; the reference x0 = 4 lies in [0, 10] and [3, 5].
+// sub-problem; the reference (4, 1, 0) lies in [0, 10] and [3, 5].
 TEST_F(SubSolveChecks, InfeasibleNodeAgainstTheReference) {
   const auto a = child(root_node, 0, 2.5, 0.0, 10.0);
   const auto b = child(a, 0, 4.5, 3.0, 5.0);
   zorvan::NodeTask &task = started(b, 0);
   zorvan::NodeTaskDynamicData &data = record_of(task);
   EXPECT_NO_THROW(zorvan::check_infeasible_against_reference(task, data));  // no reference
-  const double x[] = {4.0, 1.0, 0.5};
+  const double x[] = {4.0, 1.0, 0.0};
   machine->reference_solution_ = std::make_shared<zorvan::Solution>(zc.get(), x, nullptr, nullptr, nullptr, 1.0, 0.0,
                                                                     0.0, 1.0, "DBG", 0);
   const std::string message = "Optimal solution sub-problem is declared infeasible: (0,0,10)_(0,3,5)";
@@ -91,6 +93,19 @@ TEST_F(SubSolveChecks, InfeasibleNodeAgainstTheReference) {
     EXPECT_NO_THROW(zorvan::check_infeasible_against_reference(task, data));
     decision->upper_bound_ = upper;
   }
+  // A GUB side or a group of variable decisions bounds the region as well.
+  const auto infeasible_side = [&](std::unique_ptr<zorvan::AbstractBranchingDecision> decision) {
+    const auto node = child(b, 0, 0.0, 0.0, 0.0);
+    node->branching_decision = std::move(decision);
+    zorvan::NodeTask &below = started(node, 1);
+    zorvan::check_infeasible_against_reference(below, record_of(below));
+  };
+  EXPECT_NO_THROW(infeasible_side(std::make_unique<zorvan::BranchingDecisionGub>(std::vector<std::int64_t>{1}, 0.0)));
+  EXPECT_NO_THROW(infeasible_side(std::make_unique<zorvan::BranchingDecisionVariables>(
+      std::vector<zorvan::BranchingDecisionVariable>{{1, 0.5, 1.0, 1.0, 0.0}, {0, 4.5, 5.0, 5.0, 0.0}}, 0.0)));
+  expect_error<std::logic_error>(
+      [&] { infeasible_side(std::make_unique<zorvan::BranchingDecisionGub>(std::vector<std::int64_t>{2, 9}, 0.0)); },
+      "Optimal solution sub-problem is declared infeasible: (0,0,10)_(0,3,5)_()");
   // A stored sub-problem at a ends the walk: a's decision is part of it.
   static_cast<zorvan::BranchingDecisionVariable *>(a->branching_decision.get())->upper_bound_ = 3.5;
   a->stored_context = factorytest::stored_copy(zc.get());
