@@ -71,6 +71,7 @@
 #include "minlp/nodes/node_list_sizes.h"
 #include "minlp/nodes/node_lp_relaxation.h"
 #include "minlp/nodes/node_nlpbb.h"
+#include "minlp/nodes/node_result_merge.h"
 #include "minlp/nodes/node_task.h"
 #include "minlp/nodes/node_task_dynamic_data.h"
 #include "minlp/nodes/sub_solve_checks.h"
