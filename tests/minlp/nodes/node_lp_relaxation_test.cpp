@@ -25,7 +25,15 @@ struct Model {
   double relaxation;  // the LP relaxation's optimum in the minimised objective
 };
 
-class NodeLpOfModel : public minlptest::SolvedNodeTest, public testing::WithParamInterface<Model> {};
+class NodeLpOfModel : public minlptest::SolvedNodeTest, public testing::WithParamInterface<Model> {
+ protected:
+  // The LP relaxation of the root solved by lp_algorithm into b.
+  zorvan::NodeLpRelaxation root_relaxation(int lp_algorithm, factorytest::Built &b) {
+    start(GetParam().build, lp_algorithm);
+    EXPECT_EQ(solve_node(b, factorytest::child(nullptr, 0, 0)), 0);
+    return zorvan::make_lp_relaxation(main.get(), b.zc);
+  }
+};
 
 // Every kept variable's column is integer exactly when the host's variable
 // is; the columns beyond the presolved variables are not.
@@ -41,10 +49,8 @@ void expect_integer_marks(const OsiClpSolverInterface &lp, const ZV_context *hos
 }
 
 TEST_P(NodeLpOfModel, SimplexSolvedNodeWrapsItsOwnModelWithTheFinalBasis) {
-  start(GetParam().build, ZV_LP_ALG_DUALSIMPLEX);
   factorytest::Built b;
-  ASSERT_EQ(solve_node(b, factorytest::child(nullptr, 0, 0)), 0);
-  const zorvan::NodeLpRelaxation r = zorvan::make_lp_relaxation(main.get(), b.zc);
+  const zorvan::NodeLpRelaxation r = root_relaxation(ZV_LP_ALG_DUALSIMPLEX, b);
   EXPECT_TRUE(r.is_sub_solve_lp_);
   EXPECT_EQ(r.clp_model_, nullptr);
   ClpSimplex *model_of_solve = b.zc->lpClpHandle->model;
@@ -68,10 +74,8 @@ TEST_P(NodeLpOfModel, SimplexSolvedNodeWrapsItsOwnModelWithTheFinalBasis) {
 // presolved rows (with the epigraph column of the linear objective), and
 // minimising that column over it gives the relaxation's optimum.
 TEST_P(NodeLpOfModel, InteriorPointSolvedNodeGetsTheBuiltLpOfItsRows) {
-  start(GetParam().build, ZV_LP_ALG_BARRIER);
   factorytest::Built b;
-  ASSERT_EQ(solve_node(b, factorytest::child(nullptr, 0, 0)), 0);
-  const zorvan::NodeLpRelaxation r = zorvan::make_lp_relaxation(main.get(), b.zc);
+  const zorvan::NodeLpRelaxation r = root_relaxation(ZV_LP_ALG_BARRIER, b);
   EXPECT_FALSE(r.is_sub_solve_lp_);
   ASSERT_NE(r.clp_model_, nullptr);
   ASSERT_EQ(r.solver_->getModelPtr(), r.clp_model_.get());
