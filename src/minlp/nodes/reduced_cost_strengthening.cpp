@@ -17,6 +17,7 @@
 #include "context/context.h"
 #include "minlp/driver/integrality.h"
 #include "minlp/driver/machine_global_data.h"
+#include "minlp/driver/number_format.h"
 #include "minlp/driver/objective_goal.h"
 #include "minlp/driver/reduced_cost.h"
 #include "minlp/driver/variable_type.h"
@@ -48,10 +49,10 @@ struct FoundBounds {
 };
 
 std::string sign_error(std::int32_t i, double lo, double x, double up, double rc, const Gap &gap) {
-  return "reduced_costs - variable_id: " + std::to_string(i) + "; lb: " + std::to_string(lo) +
-         "; x: " + std::to_string(x) + "; ub: " + std::to_string(up) + "; rc: " + std::to_string(rc) +
-         "; relobj: " + std::to_string(gap.objective) + "; tol: " + std::to_string(gap.tol) +
-         "; cutoff: " + std::to_string(gap.cutoff) + ".";
+  return "reduced_costs - variable_id: " + std::to_string(i) + "; lb: " + format_fixed(lo) + "; x: " +
+         format_fixed(x) + "; ub: " + format_fixed(up) + "; rc: " + format_fixed(rc) + "; relobj: " +
+         format_fixed(gap.objective) + "; tol: " + format_fixed(gap.tol) + "; cutoff: " + format_fixed(gap.cutoff) +
+         ".";
 }
 
 bool removed_by_presolve(const ZV_context *solved, std::int32_t i) {
@@ -123,8 +124,8 @@ void strengthen_bounds_by_reduced_costs(ZV_context *main_context, NodeNLPBB &nod
   gap.integer_tol = o.mip_integer_tol;
   gap.presolve_tol = o.presolve_tol;
   if (gap.value < -gap.tol)
-    throw std::logic_error("reduced_costs - cutoff_pre: " + std::to_string(gap.cutoff) +
-                           "; pre_objValue: " + std::to_string(gap.objective));
+    throw std::logic_error("reduced_costs - cutoff_pre: " + format_fixed(gap.cutoff) +
+                           "; pre_objValue: " + format_fixed(gap.objective));
   FoundBounds found;
   try {
     strengthen_variables(main_context, solved, gap, found);
