@@ -18,69 +18,81 @@ constexpr double kNearIntegerThreshold = 0.2;
 // root point; LRDG rounds all.
 constexpr double kRootDistanceThreshold = 0.4;
 
-// The constraint-directed step and the expansion; empty when it failed.
-std::vector<double> finish_by_constraints(ZV_context *zc, RoundingState &state, const double *x) {
-  if (!rounding::round_pending_by_constraints(zc, state, x)) return {};
+// The pre-assignment, then steps(state) and the presolve expansion; empty
+// when a step failed.
+template <typename Steps>
+std::vector<double> round_with(ZV_context *zc, const double *x, Steps steps) {
+  RoundingState state = rounding::pre_assign(zc, x);
+  if (!steps(state)) return {};
   return rounding::expand(zc, state);
 }
 
 }  // namespace
 
 std::vector<double> round_point(ZV_context *zc, const double *x) {
-  RoundingState state = rounding::pre_assign(zc, x);
-  rounding::round_nearest(zc, state, x);
-  return rounding::expand(zc, state);
+  return round_with(zc, x, [&](RoundingState &s) {
+    rounding::round_nearest(zc, s, x);
+    return true;
+  });
 }
 
 std::vector<double> round_point_by_constraints(ZV_context *zc, const double *x) {
-  RoundingState state = rounding::pre_assign(zc, x);
-  return finish_by_constraints(zc, state, x);
+  return round_with(zc, x, [&](RoundingState &s) { return rounding::round_pending_by_constraints(zc, s, x); });
 }
 
 std::vector<double> round_point_toward_root(ZV_context *zc, const double *x, const double *root) {
-  RoundingState state = rounding::pre_assign(zc, x);
-  rounding::round_toward_root(zc, state, x, root, 0.0);
-  return rounding::expand(zc, state);
+  return round_with(zc, x, [&](RoundingState &s) {
+    rounding::round_toward_root(zc, s, x, root, 0.0);
+    return true;
+  });
 }
 
 std::vector<double> round_point_by_parity(ZV_context *zc, const double *x) {
-  RoundingState state = rounding::pre_assign(zc, x);
-  rounding::round_by_parity(zc, state, x);
-  return rounding::expand(zc, state);
+  return round_with(zc, x, [&](RoundingState &s) {
+    rounding::round_by_parity(zc, s, x);
+    return true;
+  });
 }
 
 std::vector<double> round_point_near_then_constraints(ZV_context *zc, const double *x) {
-  RoundingState state = rounding::pre_assign(zc, x);
-  rounding::round_near_integers(zc, state, x, kNearIntegerThreshold);
-  return finish_by_constraints(zc, state, x);
+  return round_with(zc, x, [&](RoundingState &s) {
+    rounding::round_near_integers(zc, s, x, kNearIntegerThreshold);
+    return rounding::round_pending_by_constraints(zc, s, x);
+  });
 }
 
 std::vector<double> round_point_near_then_parity(ZV_context *zc, const double *x) {
-  RoundingState state = rounding::pre_assign(zc, x);
-  rounding::round_near_integers(zc, state, x, kNearIntegerThreshold);
-  rounding::round_by_parity(zc, state, x);
-  return rounding::expand(zc, state);
+  return round_with(zc, x, [&](RoundingState &s) {
+    rounding::round_near_integers(zc, s, x, kNearIntegerThreshold);
+    rounding::round_by_parity(zc, s, x);
+    return true;
+  });
 }
 
 std::vector<double> round_point_root_near_constraints(ZV_context *zc, const double *x, const double *root) {
-  RoundingState state = rounding::pre_assign(zc, x);
-  rounding::round_toward_root(zc, state, x, root, kRootDistanceThreshold);
-  rounding::round_near_integers(zc, state, x, kNearIntegerThreshold);
-  return finish_by_constraints(zc, state, x);
+  return round_with(zc, x, [&](RoundingState &s) {
+    rounding::round_toward_root(zc, s, x, root, kRootDistanceThreshold);
+    rounding::round_near_integers(zc, s, x, kNearIntegerThreshold);
+    return rounding::round_pending_by_constraints(zc, s, x);
+  });
 }
 
+// Near-integer step with the threshold, then every other pending variable
+// one way.
 std::vector<double> round_point_up_beyond_threshold(ZV_context *zc, const double *x, double threshold) {
-  RoundingState state = rounding::pre_assign(zc, x);
-  rounding::round_near_integers(zc, state, x, threshold);
-  rounding::round_all_pending(zc, state, x, true);
-  return rounding::expand(zc, state);
+  return round_with(zc, x, [&](RoundingState &s) {
+    rounding::round_near_integers(zc, s, x, threshold);
+    rounding::round_all_pending(zc, s, x, true);
+    return true;
+  });
 }
 
 std::vector<double> round_point_down_beyond_threshold(ZV_context *zc, const double *x, double threshold) {
-  RoundingState state = rounding::pre_assign(zc, x);
-  rounding::round_near_integers(zc, state, x, threshold);
-  rounding::round_all_pending(zc, state, x, false);
-  return rounding::expand(zc, state);
+  return round_with(zc, x, [&](RoundingState &s) {
+    rounding::round_near_integers(zc, s, x, threshold);
+    rounding::round_all_pending(zc, s, x, false);
+    return true;
+  });
 }
 
 }  // namespace zorvan

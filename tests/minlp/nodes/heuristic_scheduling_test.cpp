@@ -44,15 +44,20 @@ zorvan::SchedulingInput with(zorvan::SchedulingInput in, Change change) {
   return in;
 }
 
+// Options with these resolved values of the options the table reads.
+SolverOptions options_with(std::int32_t rounding, std::int32_t on_off, std::int32_t diving, std::int32_t lns) {
+  SolverOptions options{};
+  options.mip_rounding = rounding;
+  options.mip_heuristic_feaspump = on_off;
+  options.mip_heuristic_mpec = on_off;
+  options.mip_heuristic_localsearch = on_off;
+  options.mip_heuristic_diving = diving;
+  options.mip_heuristic_lns = lns;
+  return options;
+}
+
 TEST(HeuristicSchedulingTable, WhatEachPassCreates) {
-  zvtest::ContextFixture zc;
-  SolverOptions options = zc->options;
-  options.mip_rounding = 0;
-  options.mip_heuristic_feaspump = 1;
-  options.mip_heuristic_mpec = 1;
-  options.mip_heuristic_localsearch = 1;
-  options.mip_heuristic_diving = 31;
-  options.mip_heuristic_lns = 0;
+  const SolverOptions options = options_with(0, 1, 31, 0);
   const std::vector<H> root_first{H::FeasibilityPump, H::Mpec, H::LocalSearch, H::FractionalDiving,
                                   H::VectorLengthDiving, H::CoefficientDiving};
   const PlanCase cases[] = {
@@ -84,14 +89,7 @@ TEST(HeuristicSchedulingTable, WhatEachPassCreates) {
 }
 
 TEST(HeuristicSchedulingTable, NeighbourhoodAndRoundingTasks) {
-  zvtest::ContextFixture zc;
-  SolverOptions options = zc->options;
-  options.mip_rounding = 3;
-  options.mip_heuristic_feaspump = 0;
-  options.mip_heuristic_mpec = 0;
-  options.mip_heuristic_localsearch = 0;
-  options.mip_heuristic_diving = 0;
-  options.mip_heuristic_lns = 3;
+  const SolverOptions options = options_with(3, 0, 0, 3);
   const auto counts = [](Counter free, Counter near, Counter agree, Counter integers, Counter start_agree) {
     zorvan::SchedulingInput in = at(5);
     in.free = free;
