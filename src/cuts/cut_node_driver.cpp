@@ -8,6 +8,7 @@
 #include "cuts/family_stats.h"
 #include "cuts/gomory_cuts.h"
 #include "cuts/knapsack_cover.h"
+#include "cuts/lift_project_cuts.h"
 #include "cuts/mir_cuts.h"
 #include "cuts/row_set.h"
 #include "cuts/zerohalf_drivers.h"
@@ -52,15 +53,6 @@ bool skipNode(ZV_context *ctx) {
   return true;
 }
 
-// Moves sub's stored lift-and-project cuts into pool as CUTSaddStoredGomory
-// does for Gomory cuts. Stands in for CUTSaddStoredLiftProject of
-// cuts/lift_project_cuts.h: call that instead once it is in the tree.
-void addStoredLiftProject(ZV_context *ctx, ZV_context *sub, CUTSpool *pool) {
-  CUTSmoveStoredCuts(ctx, sub, pool, CUTS_FAMILY_LIFT_PROJECT, sub->liftProjectRows, sub->liftProjectRhs,
-                     sub->numLiftProjectCuts);
-  sub->liftProjectDone = 1;
-}
-
 }  // namespace
 
 int CUTSgenerateAtNode(ZV_context *ctx, ZV_context *sub, int32_t isRoot, CUTSpool *pool, const double x[],
@@ -86,7 +78,7 @@ int CUTSgenerateAtNode(ZV_context *ctx, ZV_context *sub, int32_t isRoot, CUTSpoo
   if (classic && o.mip_clique == kTree) CUTSaddCliqueTree(ctx, sub, x, lambda, extra, pool, &rows.set, force);
   if (gomoryAsked(o) && sub->gomoryRequest != 0 && sub->gomoryDone == 0) CUTSaddStoredGomory(ctx, sub, pool);
   if (liftProjectAsked(o) && sub->liftProjectRequest != 0 && sub->liftProjectDone == 0) {
-    addStoredLiftProject(ctx, sub, pool);
+    CUTSaddStoredLiftProject(ctx, sub, pool);
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "minlp/driver/initial_task.h"
 #include "minlp/heuristics/localsearch/local_search_task.h"
+#include "minlp/nodes/node_task.h"
 
 namespace zorvan {
 
@@ -10,6 +11,7 @@ namespace {
 TaskFactories built_in_task_factories() {
   TaskFactories factories;
   factories.root_task = make_initial_task;
+  factories.node_task = new_node_task;
   factories.local_search_task = make_local_search_task;
   factories.local_search_parameters = make_local_search_parameters;
   return factories;

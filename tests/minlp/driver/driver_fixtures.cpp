@@ -81,6 +81,20 @@ std::unique_ptr<bnblib::AbstractTask> StateMachine::registered(std::unique_ptr<b
   return owned;
 }
 
+bnblib::AbstractTask &StateMachine::start(std::unique_ptr<bnblib::AbstractTask> task, std::int64_t position) {
+  std::unique_ptr<bnblib::AbstractTask> owned = registered(std::move(task));
+  bnblib::AbstractTask &raw = *owned;
+  auto running = std::make_unique<RunningTaskData>();
+  running->starting_time_stamp = current_time_stamp_;
+  running->targeted_time_stamp = current_time_stamp_ + 1;
+  running->position = position;
+  running->dynamic_data = raw.create_dynamic_data();
+  running->dynamic_data->time_stamp_data = &get_current_time_stamp_data();
+  running->task = std::move(owned);
+  running_task_datas_[raw.get_node()->id] = std::move(running);
+  return raw;
+}
+
 void start_solve_timers(ZV_context *zc) {
   timerStart(zc->timers, zorvan::kMipSolveWallSlot);
   cpuTimerStart(zc->timers, zorvan::kMipSolveCpuSlot);

@@ -74,6 +74,10 @@ class StateMachine : public zorvan::MachineGlobalData {
   // Registers task as a root and moves it out of the waiting table, as
   // the engine does before it pushes a task to the queue.
   std::unique_ptr<bnblib::AbstractTask> registered(std::unique_ptr<bnblib::AbstractTask> task);
+  // Registers task as a root and starts it as a worker would: at the
+  // current time stamp, with that start-order position, targeting the next
+  // time stamp, with its run record. The machine keeps it.
+  bnblib::AbstractTask &start(std::unique_ptr<bnblib::AbstractTask> task, std::int64_t position);
 };
 
 // Starts the clocks of a mixed-integer solve, as the solve entry does.
