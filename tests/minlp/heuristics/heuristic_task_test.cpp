@@ -117,6 +117,11 @@ TEST_F(HeuristicFrame, ATaskThatFindsNothingStillPublishes) {
     EXPECT_EQ(o.records[0], "{\"Name\":\"0_probe\",\"NumberOfIterations\":3,\"HasImprovedBestSolution\":0}");
     EXPECT_GT(o.record_times[0], 0.0);
   }
+  // Without out_jsoninfo the report gets no record.
+  ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "out_jsoninfo", 0), 0);
+  const Outcome quiet = run(1, -519, 1);
+  EXPECT_EQ(quiet.statistics.calls, 1);
+  EXPECT_TRUE(quiet.records.empty());
 }
 
 // Fifty tasks on four workers: fifty calls and records, the optimum in the
