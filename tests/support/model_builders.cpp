@@ -292,19 +292,35 @@ KnownMipModel buildBinaryKnapsack21(ZV_context *zc) {
   return {{{0, 1, 1, 1}, 21.0, {}}, 22.0, {1, 1, 0.5, 0}};
 }
 
-KnownMipModel buildMiqp052(ZV_context *zc) {
+namespace {
+
+// min (x0 - a)^2 + (x1 - b)^2  s.t.  x0 + x1 <= 3.5,  x in [0, 5] of those types.
+void nearestPointBelowLine(ZV_context *zc, double a, double b, int type0, int type1) {
   variables(zc, {0.0, 0.0}, {5.0, 5.0}, {});
-  EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>{ZVL_VARTYPE_INTEGER, ZVL_VARTYPE_INTEGER}.data()), 0);
+  EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>{type0, type1}.data()), 0);
   EXPECT_EQ(ZV_add_obj_quadratic_struct(zc, 2, std::vector<int>{0, 1}.data(), std::vector<int>{0, 1}.data(),
                                         std::vector<double>{1.0, 1.0}.data()),
             0);
-  EXPECT_EQ(ZV_add_obj_linear_struct(zc, 2, std::vector<int>{0, 1}.data(), std::vector<double>{-5.2, -2.8}.data()),
+  EXPECT_EQ(ZV_add_obj_linear_struct(zc, 2, std::vector<int>{0, 1}.data(), std::vector<double>{-2 * a, -2 * b}.data()),
             0);
-  EXPECT_EQ(ZV_add_obj_constant(zc, 2.6 * 2.6 + 1.4 * 1.4), 0);
+  EXPECT_EQ(ZV_add_obj_constant(zc, a * a + b * b), 0);
   EXPECT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
   EXPECT_EQ(ZV_set_con_upbnd(zc, 0, 3.5), 0);
   linearRow(zc, 0, {0, 1}, {1.0, 1.0});
+}
+
+}  // namespace
+
+KnownMipModel buildMiqp052(ZV_context *zc) {
+  nearestPointBelowLine(zc, 2.6, 1.4, ZVL_VARTYPE_INTEGER, ZVL_VARTYPE_INTEGER);
   return {{{2.0, 1.0}, 0.52, {}}, 0.125, {2.35, 1.15}};
+}
+
+KnownMipModel buildP11(ZV_context *zc, bool continuous_x1) {
+  nearestPointBelowLine(zc, 2.4, 1.7, ZVL_VARTYPE_INTEGER,
+                        continuous_x1 ? ZVL_VARTYPE_CONTINUOUS : ZVL_VARTYPE_INTEGER);
+  if (continuous_x1) return {{{2.0, 1.5}, 0.2, {}}, 0.18, {2.1, 1.4}};
+  return {{{2.0, 1.0}, 0.65, {}}, 0.18, {2.1, 1.4}};
 }
 
 namespace {

@@ -106,6 +106,11 @@ KnownMipModel buildBinaryKnapsack21(ZV_context *zc);
 // [0, 5]. Optimum x = (2, 1), f = 0.52; relaxation (2.35, 1.15), f = 0.125.
 KnownMipModel buildMiqp052(ZV_context *zc);
 
+// P11: min (x0 - 2.4)^2 + (x1 - 1.7)^2  s.t.  x0 + x1 <= 3.5,  x integer in
+// [0, 5]. Optimum x = (2, 1), f = 0.65; relaxation (2.1, 1.4), f = 0.18.
+// With x1 continuous: optimum (2, 1.5), f = 0.2.
+KnownMipModel buildP11(ZV_context *zc, bool continuous_x1 = false);
+
 // max 3 x0 + 2 x1  s.t.  x0 + x1 <= 4.5,  3 x0 + x1 <= 8.5,  x integer in [0, 5].
 // Optimum x = (2, 2), f = 10; relaxation (2, 2.5), f = 11.
 KnownMipModel buildMax3x2y(ZV_context *zc);

@@ -15,6 +15,23 @@ namespace {
 constexpr char kRepairLabel[] = "repair";
 constexpr char kMisqpLabel[] = "MISQP";
 constexpr char kLocalSearchLabel[] = "local search";
+constexpr char kDichotomicRoundingLabel[] = "dichotomic rounding";
+constexpr char kFeasibilityPumpLabel[] = "feasibility pump";
+constexpr char kMpecLabel[] = "MPEC";
+constexpr char kDivingLabel[] = "diving";
+constexpr char kRensLabel[] = "RENS";
+constexpr char kRinsLabel[] = "RINS";
+
+// The slot's task; without a factory none, and the warning once per run.
+template <typename Factory, typename... Arguments>
+std::unique_ptr<ZorvanTask> make_heuristic(Factory factory, const char *label, ZorvanTask &creator,
+                                           Arguments &&...arguments) {
+  if (factory == nullptr) {
+    creator.get_machine().warn_unavailable_heuristic(label);
+    return nullptr;
+  }
+  return factory(creator, std::forward<Arguments>(arguments)...);
+}
 
 }  // namespace
 
@@ -42,22 +59,56 @@ std::unique_ptr<ZorvanTask> make_node_task(ZorvanTask &creator, std::shared_ptr<
 }
 
 std::unique_ptr<ZorvanTask> make_repair_task(ZorvanTask &creator, const double *point) {
-  const RepairTaskFactory factory = installed_task_factories().repair_task;
-  if (factory == nullptr) {
-    creator.get_machine().warn_unavailable_heuristic(kRepairLabel);
-    return nullptr;
-  }
-  return factory(creator, point);
+  return make_heuristic(installed_task_factories().repair_task, kRepairLabel, creator, point);
 }
 
 std::unique_ptr<ZorvanTask> make_misqp_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
                                             Counter cutting_plane_round, ZV_context *context) {
-  const MisqpTaskFactory factory = installed_task_factories().misqp_task;
-  if (factory == nullptr) {
-    creator.get_machine().warn_unavailable_heuristic(kMisqpLabel);
-    return nullptr;
-  }
-  return factory(creator, std::move(node), cutting_plane_round, context);
+  return make_heuristic(installed_task_factories().misqp_task, kMisqpLabel, creator, std::move(node),
+                        cutting_plane_round, context);
+}
+
+std::unique_ptr<ZorvanTask> make_dichotomic_rounding_task(ZorvanTask &creator, ZorvanTask::DynamicData &data,
+                                                          std::shared_ptr<bnblib::AbstractNode> node,
+                                                          Counter cutting_plane_round, ZV_context *solved,
+                                                          int direction) {
+  return make_heuristic(installed_task_factories().dichotomic_rounding_task, kDichotomicRoundingLabel, creator, data,
+                        std::move(node), cutting_plane_round, solved, direction);
+}
+
+std::unique_ptr<ZorvanTask> make_feasibility_pump_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                                       Counter cutting_plane_round, const double *point) {
+  return make_heuristic(installed_task_factories().feasibility_pump_task, kFeasibilityPumpLabel, creator,
+                        std::move(node), cutting_plane_round, point);
+}
+
+std::unique_ptr<ZorvanTask> make_mpec_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                           Counter cutting_plane_round, ZV_context *solved) {
+  return make_heuristic(installed_task_factories().mpec_task, kMpecLabel, creator, std::move(node),
+                        cutting_plane_round, solved);
+}
+
+std::unique_ptr<ZorvanTask> make_diving_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                             Counter cutting_plane_round, ZV_context *solved, std::int32_t kind,
+                                             const double *reference_point) {
+  return make_heuristic(installed_task_factories().diving_task, kDivingLabel, creator, std::move(node),
+                        cutting_plane_round, solved, kind, reference_point);
+}
+
+std::unique_ptr<ZorvanTask> make_rens_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                           Counter cutting_plane_round, ZV_context *solved) {
+  return make_heuristic(installed_task_factories().rens_task, kRensLabel, creator, std::move(node),
+                        cutting_plane_round, solved);
+}
+
+std::unique_ptr<ZorvanTask> make_rins_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                           Counter cutting_plane_round, ZV_context *solved, const double *incumbent) {
+  return make_heuristic(installed_task_factories().rins_task, kRinsLabel, creator, std::move(node),
+                        cutting_plane_round, solved, incumbent);
+}
+
+std::unique_ptr<ZorvanTask> make_node_local_search_task(ZorvanTask &creator, const LocalSearchParameters &parameters) {
+  return make_heuristic(installed_task_factories().local_search_task, kLocalSearchLabel, creator, parameters);
 }
 
 std::vector<std::unique_ptr<ZorvanTask>> make_local_search_tasks(ZorvanTask &creator) {

@@ -4,6 +4,7 @@
 // is process-wide and written only between runs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,32 @@ using RepairTaskFactory = std::unique_ptr<ZorvanTask> (*)(ZorvanTask &creator, c
 using MisqpTaskFactory = std::unique_ptr<ZorvanTask> (*)(ZorvanTask &creator,
                                                          std::shared_ptr<bnblib::AbstractNode> node,
                                                          Counter cutting_plane_round, ZV_context *context);
+// A dichotomic rounding task of a node pass for direction (0 up, 1 down):
+// (creator, its run record, node, round, solved sub-context, direction);
+// none when the task's rounding test refuses the direction.
+using DichotomicRoundingTaskFactory = std::unique_ptr<ZorvanTask> (*)(ZorvanTask &creator,
+                                                                      ZorvanTask::DynamicData &data,
+                                                                      std::shared_ptr<bnblib::AbstractNode> node,
+                                                                      Counter cutting_plane_round,
+                                                                      ZV_context *solved, int direction);
+// A feasibility pump from a point of n values.
+using FeasibilityPumpTaskFactory = std::unique_ptr<ZorvanTask> (*)(ZorvanTask &creator,
+                                                                   std::shared_ptr<bnblib::AbstractNode> node,
+                                                                   Counter cutting_plane_round, const double *point);
+// An MPEC or RENS task from the solved sub-context of a node pass.
+using MpecTaskFactory = MisqpTaskFactory;
+using RensTaskFactory = MisqpTaskFactory;
+// A dive of kind 4 to 8 from the solved sub-context, with a reference point
+// (n values) or null.
+using DivingTaskFactory = std::unique_ptr<ZorvanTask> (*)(ZorvanTask &creator,
+                                                          std::shared_ptr<bnblib::AbstractNode> node,
+                                                          Counter cutting_plane_round, ZV_context *solved,
+                                                          std::int32_t kind, const double *reference_point);
+// A RINS task from the solved sub-context and an incumbent (n values).
+using RinsTaskFactory = std::unique_ptr<ZorvanTask> (*)(ZorvanTask &creator,
+                                                        std::shared_ptr<bnblib::AbstractNode> node,
+                                                        Counter cutting_plane_round, ZV_context *solved,
+                                                        const double *incumbent);
 // A local-search task for one parameter set.
 using LocalSearchTaskFactory = std::unique_ptr<ZorvanTask> (*)(ZorvanTask &creator,
                                                                const LocalSearchParameters &parameters);
@@ -43,6 +70,12 @@ struct TaskFactories {
   MisqpTaskFactory misqp_task = nullptr;
   LocalSearchTaskFactory local_search_task = nullptr;
   LocalSearchParametersFactory local_search_parameters = nullptr;
+  DichotomicRoundingTaskFactory dichotomic_rounding_task = nullptr;
+  FeasibilityPumpTaskFactory feasibility_pump_task = nullptr;
+  MpecTaskFactory mpec_task = nullptr;
+  DivingTaskFactory diving_task = nullptr;
+  RensTaskFactory rens_task = nullptr;
+  RinsTaskFactory rins_task = nullptr;
 };
 
 // The installed factories; the root, node and local-search tasks are built
@@ -70,5 +103,23 @@ std::unique_ptr<ZorvanTask> make_misqp_task(ZorvanTask &creator, std::shared_ptr
 // One local-search task per parameter set of the main context, in the sets'
 // order.
 std::vector<std::unique_ptr<ZorvanTask>> make_local_search_tasks(ZorvanTask &creator);
+// The tasks a node pass schedules (labels "dichotomic rounding",
+// "feasibility pump", "MPEC", "diving", "RENS", "RINS", "local search").
+std::unique_ptr<ZorvanTask> make_dichotomic_rounding_task(ZorvanTask &creator, ZorvanTask::DynamicData &data,
+                                                          std::shared_ptr<bnblib::AbstractNode> node,
+                                                          Counter cutting_plane_round, ZV_context *solved,
+                                                          int direction);
+std::unique_ptr<ZorvanTask> make_feasibility_pump_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                                       Counter cutting_plane_round, const double *point);
+std::unique_ptr<ZorvanTask> make_mpec_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                           Counter cutting_plane_round, ZV_context *solved);
+std::unique_ptr<ZorvanTask> make_diving_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                             Counter cutting_plane_round, ZV_context *solved, std::int32_t kind,
+                                             const double *reference_point);
+std::unique_ptr<ZorvanTask> make_rens_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                           Counter cutting_plane_round, ZV_context *solved);
+std::unique_ptr<ZorvanTask> make_rins_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                           Counter cutting_plane_round, ZV_context *solved, const double *incumbent);
+std::unique_ptr<ZorvanTask> make_node_local_search_task(ZorvanTask &creator, const LocalSearchParameters &parameters);
 
 }  // namespace zorvan

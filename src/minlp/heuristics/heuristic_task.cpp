@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "minlp/nodes/node_nlpbb.h"
+
 namespace zorvan {
 
 namespace {
@@ -22,7 +24,9 @@ HeuristicTask::HeuristicTask(ZorvanTask &creator, std::shared_ptr<bnblib::Abstra
                              Counter cutting_plane_round, const std::string &name_suffix, std::string event_name)
     : ZorvanTask(creator, std::move(node), cutting_plane_round),
       name_(creator.get_name() + name_suffix),
-      event_name_(std::move(event_name)) {}
+      event_name_(std::move(event_name)) {
+  if (const auto *shared = dynamic_cast<const NodeNLPBB *>(get_node())) node_lists = shared->list_sizes();
+}
 
 std::vector<double> HeuristicTask::get_priority() const {
   return {static_cast<double>(get_task_info().restart_index), kSecondPriority};

@@ -2,6 +2,10 @@
 // producer code of the solutions node rounding finds with it.
 #pragma once
 
+#include <vector>
+
+#include "zorvan.h"
+
 namespace zorvan {
 
 enum class RoundingRule : int {
@@ -23,5 +27,13 @@ enum class RoundingRule : int {
 };
 
 constexpr int kRoundingRuleCount = 15;
+
+// The rule's name, "TRV0" to "LFCR"; an out-of-range error for a value
+// outside the enumeration.
+const char *rounding_rule_code(RoundingRule rule);
+// The rule's procedure at x (root: the root node's point, or null); empty
+// for PRDG and GRDG, for LRDG and LFCR without a root point, and when a
+// constraint-directed evaluation fails.
+std::vector<double> round_by_rule(ZV_context *zc, RoundingRule rule, const double *x, const double *root);
 
 }  // namespace zorvan

@@ -3,23 +3,14 @@
 // is on; nothing when the report or one of the three containers is missing.
 #include <cjson/cJSON.h>
 
-#include "context/context.h"
+#include "minlp/heuristics/heuristic_json.h"
 #include "minlp/heuristics/localsearch/local_search_task.h"
 
 namespace zorvan {
 
-namespace {
-
-// The container at key of parent (case ignored), or null.
-cJSON *member(cJSON *parent, const char *key) { return parent != nullptr ? cJSON_GetObjectItem(parent, key) : nullptr; }
-
-}  // namespace
-
 void add_local_search_json_info(ZV_context *host_context, const std::string &name, const LocalSearchResult &result) {
-  if (host_context->options.out_jsoninfo == 0) return;
-  cJSON *runs = member(member(member(static_cast<cJSON *>(host_context->jsonReport), "NLPBB"), "Heuristics"),
-                       "LocalSearch");
-  if (!cJSON_IsArray(runs)) return;
+  cJSON *runs = heuristic_json_runs(host_context, "LocalSearch");
+  if (runs == nullptr) return;
   cJSON *record = cJSON_CreateObject();
   if (record == nullptr) return;
   cJSON_AddStringToObject(record, "Name", name.c_str());

@@ -23,26 +23,9 @@ constexpr std::int64_t kLocalSearchDuration = 1;
 constexpr Counter kNoCutRound = -2;  // the task has no node
 constexpr int kOutOfMemory = -503;
 
-// The sub-context of one run: freed on every way out, by free_context on
-// the normal one.
-class OwnedSubContext {
- public:
-  OwnedSubContext() = default;
-  OwnedSubContext(const OwnedSubContext &) = delete;
-  OwnedSubContext &operator=(const OwnedSubContext &) = delete;
-  ~OwnedSubContext() {
-    if (context != nullptr) (void)ZV_free(&context);
-  }
-  ZV_context *context = nullptr;
-};
-
 // What the run hands to its targeted time stamp.
 void publish_local_search(ZorvanTask::DynamicData &data, const LocalSearchResult &result, TimeStampData &t) {
-  ZorvanTask::publish_results(data, t);
-  HeuristicStatistics &statistics = t.heuristic_statistics[HEURISTIC_LOCAL_SEARCH];
-  statistics.calls += 1;
-  statistics.time += ZorvanTask::get_elapsed_time(data);
-  if (ZorvanTask::has_improved_best_solution(data)) statistics.successes += 1;
+  publish_heuristic_results(data, t, HEURISTIC_LOCAL_SEARCH, {});
   add_local_search_json_info(data.task->get_machine().context_, data.task->get_name(), result);
 }
 
@@ -59,7 +42,7 @@ void LocalSearchTask::run_task() {
   MachineGlobalData &machine = get_machine();
   auto &data = static_cast<DynamicData &>(*machine.get_task_dynamic_data(this));
   LocalSearchResult result;
-  OwnedSubContext sub;
+  OwnedContext sub;
   build_context(sub.context, data, SubproblemOptions{});
   if (const int code = ZV_update(sub.context)) {
     if (code == kOutOfMemory) throw ZvFatalError{kOutOfMemory};
