@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -301,11 +302,16 @@ TEST_F(FactoryBuild, TimeLimitIsWhatIsLeftOfTheSolveCappedByTheSubSolveLimit) {
     ASSERT_EQ(ZV_set_double_param(m, ZV_PARAM_MAXTIME, c.maxtime), 0);
     ASSERT_EQ(ZV_set_double_param(m, ZV_PARAM_MIP_MAXTIMEREAL, c.mip_maxtime), 0);
     ASSERT_EQ(ZV_set_double_param(m, ZV_PARAM_MIP_SUB_MAXTIME, c.sub_maxtime), 0);
+    // The clone's limit shrinks by the wall time this takes (seconds under a
+    // sanitizer on a loaded machine), so that time widens the lower end.
+    const auto before = std::chrono::steady_clock::now();
     solve_started_ago(m, c.elapsed);
     Built b;
     zorvan::build_context(b.zc, record(nullptr, -2), {});
-    EXPECT_NEAR(double_param(b.zc, ZV_PARAM_MAXTIME), c.expected, 0.05);
-    EXPECT_GE(double_param(b.zc, ZV_PARAM_MAXTIME), 0.001);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    const double limit = double_param(b.zc, ZV_PARAM_MAXTIME);
+    EXPECT_LE(limit, c.expected + 1e-9);
+    EXPECT_GE(limit, std::max(0.001, c.expected - took - 0.05));
   }
 }
 
