@@ -102,6 +102,10 @@ bool multiAlgTimeReached(const ZV_context *parent);
 // Why the run stops now (ma_terminate met, every slot finished, the time
 // limit), as the line printed; NULL to go on.
 const char *multiAlgStopReason(const ZV_context *parent, const MultiAlgRecord &rec);
+// The kept result and the summed counts into the parent: code, objective,
+// point, multipliers, values, gradient, errors (the feasibility scale only
+// when unset) and counts; with no finished slot only the code.
+void multiAlgInstallRecord(ZV_context *parent, const MultiAlgRecord &rec);
 // The stop decision of the run: when it stops, prints the reason (outlev >
 // 1), copies the kept result and the summed counts into the parent and
 // returns 1; 0 to go on.

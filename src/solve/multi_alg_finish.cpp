@@ -18,7 +18,9 @@ void copyOut(const std::vector<double> &from, double *to) {
   if (to != nullptr) std::copy(from.begin(), from.end(), to);
 }
 
-void copyResult(ZV_context *parent, const MultiAlgRecord &rec) {
+}  // namespace
+
+void multiAlgInstallRecord(ZV_context *parent, const MultiAlgRecord &rec) {
   parent->returnCode = rec.bestReturnCode;
   if (rec.finished == 0) {
     // No slot has run: the parent keeps its evaluated start point, its
@@ -48,8 +50,6 @@ void copyResult(ZV_context *parent, const MultiAlgRecord &rec) {
   parent->nHVEvals = rec.sumHVEvals;
   if (parent->timers != nullptr) parent->timers->wallTotal[kMultiAlgEvalTimeSlot] = rec.sumEvalTime;
 }
-
-}  // namespace
 
 double multiAlgElapsed(const ZV_context *parent) {
   return parent->timers != nullptr ? timerElapsed(parent->timers, TIMER_SLOT_MULTIALG) : 0.0;
@@ -82,6 +82,6 @@ int multiAlgFinish(ZV_context *parent, MultiAlgRecord *rec) {
   if (reason == nullptr) return 0;
   if (reason == kTimeLimitReason && rec->bestReturnCode != 0) rec->bestReturnCode = multiAlgTimeLimitCode(parent);
   if (parent->options.outlev > 1) logMessage(parent, "%s", reason);
-  copyResult(parent, *rec);
+  multiAlgInstallRecord(parent, *rec);
   return 1;
 }
