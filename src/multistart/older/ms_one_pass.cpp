@@ -52,9 +52,9 @@ constexpr const char *kDefaultJson = "zorvan_ms.json";
 
 bool loopStopped(const MsRunState *run) { return run->stop.load(std::memory_order_acquire) != 0; }
 
+// The run sets solveState 5 once its threads have ended.
 void stopLoop(ZV_context *zc, MsRunState *run) {
   requestRunStop(zc);
-  zc->solveState = SOLVE_STATE_DONE;
   run->stop.store(1, std::memory_order_release);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -15,6 +16,7 @@
 
 #include "context/clone.h"
 #include "multistart/ms_run_fixture.h"
+#include "multistart/multistart_fixtures.h"
 #include "multistart/older/ms_run_state.h"
 #include "solve/algorithm_registry.h"
 #include "support/test_support.h"
@@ -25,13 +27,24 @@ namespace {
 constexpr double kObjectiveTolerance = 1e-7;
 constexpr int kOldMultistartSetting = 999;
 
-int olderRunner(ZV_context *zc, const SolveCallArgs &) { return parallelMultiStart(zc); }
+// Calls on the host's context that a test watches, and their count when the
+// run began (the solve's own evaluations come before it).
+const std::atomic<int> *gWatchedCalls = nullptr;
+int gCallsAtRunStart = 0;
+
+int olderRunner(ZV_context *zc, const SolveCallArgs &) {
+  if (gWatchedCalls != nullptr) gCallsAtRunStart = gWatchedCalls->load();
+  return parallelMultiStart(zc);
+}
 
 // The older multistart in the runner slot for the test's lifetime.
 class OlderMultistartTest : public ::testing::Test {
  protected:
   void SetUp() override { installRunner(RUNNER_MULTISTART, olderRunner); }
-  void TearDown() override { installRunner(RUNNER_MULTISTART, nullptr); }
+  void TearDown() override {
+    installRunner(RUNNER_MULTISTART, nullptr);
+    gWatchedCalls = nullptr;
+  }
 };
 
 struct Row {
@@ -146,11 +159,16 @@ TEST_F(OlderMultistartTest, DoubleWellReachesTheDeeperBasin) {
   for (const int threads : {1, 4}) {
     SCOPED_TRACE(threads);
     zvtest::ContextFixture zc;
-    mstest::HostWatch watch;
-    mstest::build_well(zc.get(), &watch);
+    mstest::EvaluationLog log;
+    mstest::build_double_well(zc.get(), &log);
     startWellAtOne(zc.get());
     mstest::set_multistart(zc.get(), 20, ZV_MSTERMINATE_MAXSOLVES, threads);
+    ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MSDETERMINISTIC, 0), 0);
+    gWatchedCalls = &log.forbidden_calls;
     const RunOutcome r = solve(zc.get());
+    // Start points are evaluated on the threads' clones, never on the host's context.
+    EXPECT_EQ(log.forbidden_calls.load(), gCallsAtRunStart);
+    EXPECT_GT(log.calls.load(), 20);
     EXPECT_EQ(r.code, 0);
     EXPECT_NEAR(r.objective, -0.3054284837, kObjectiveTolerance);
     EXPECT_NEAR(r.x[0], -1.0355787141, 1e-6);
