@@ -9,13 +9,6 @@
 
 namespace {
 
-constexpr int32_t kTerminateOptimal = 1;
-constexpr int32_t kTerminateFeasible = 2;
-constexpr int32_t kTerminateAny = 3;
-constexpr int32_t kTerminateRule = 4;
-constexpr int32_t kEndAfterTwoSolves = 1;
-constexpr int32_t kTwoSolves = 2;
-constexpr int kStoppedByHost = -504;
 constexpr int kMessageOutlev = 2;
 
 struct Ending {
@@ -28,23 +21,23 @@ Ending ending(ZV_context *zc, const MsRunState &run) {
   const int best = run.best.bestReturnCode;
   const int32_t terminate = zc->options.ms_terminate;
   const int32_t completed = run.completedSolves;
-  if (zc->oldMultistartFlag == kEndAfterTwoSolves && completed >= kTwoSolves) return {true, nullptr, best};
+  if (zc->oldMultistartFlag == kMsEndAfterTwoSolves && completed >= kMsTwoSolves) return {true, nullptr, best};
   if (run.failuresAtStop >= run.maxFailures)
     return {true, "Multistart stopping, too many evaluation errors.\n", best};
-  if (terminate == kTerminateAny && completed > 0)
+  if (terminate == kMsTerminateAny && completed > 0)
     return {true, "Multistart stopping after first completed solve.\n", best};
-  if (terminate == kTerminateOptimal && run.optimalFound != 0)
+  if (terminate == kMsTerminateOptimal && run.optimalFound != 0)
     return {true, "Multistart stopping, found local optimal solution.\n", best};
-  if (terminate == kTerminateFeasible && run.feasibleFound != 0)
+  if (terminate == kMsTerminateFeasible && run.feasibleFound != 0)
     return {true, "Multistart stopping, found feasible solution estimate.\n", best};
   if (completed >= run.solves) return {true, "Multistart stopping, reached ms_maxsolves limit.\n", best};
-  if (terminate == kTerminateRule && run.ruleFired != 0)
+  if (terminate == kMsTerminateRule && run.ruleFired != 0)
     return {true, "Multistart stopping, estimated low probability of finding unobserved solution.\n", best};
   if (msTimeReached(zc)) {
     const int code = best == 0 ? 0 : (__atomic_load_n(&zc->msFeasibleFound, __ATOMIC_ACQUIRE) != 0 ? -401 : -411);
     return {true, "Multistart stopping, reached time limit.\n", code};
   }
-  if (zc->returnCode == kStoppedByHost) return {true, "Multistart stopping, user callback termination.\n", kStoppedByHost};
+  if (zc->returnCode == kMsStoppedByHost) return {true, "Multistart stopping, user callback termination.\n", kMsStoppedByHost};
   // A host routine that failed (-500) ends the run with its code.
   if (zc->returnCode < 0) return {true, nullptr, zc->returnCode};
   return {false, nullptr, 0};

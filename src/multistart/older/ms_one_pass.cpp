@@ -31,20 +31,12 @@ namespace {
 constexpr int kDebugExecution = 2;
 constexpr int kNcvxAuto = -1;
 constexpr int32_t kQuadraticStarts = 4;
-constexpr int32_t kRulebased = 4;
-constexpr int32_t kTerminateOptimal = 1;
-constexpr int32_t kTerminateFeasible = 2;
-constexpr int32_t kTerminateAny = 3;
 constexpr double kUnseenThreshold = 0.2;
-constexpr int32_t kEndAfterTwoSolves = 1;
-constexpr int32_t kTwoSolves = 2;
 constexpr int kFeasibleLow = -199;
 constexpr int kUnbounded = -300;
 constexpr int kLimitHigh = -400;
 constexpr int kLimitLow = -409;
-constexpr int kStoppedByHost = -504;
 constexpr int kHostFailure = -500;
-constexpr int kInternalError = -600;
 constexpr int kSolveTimeSlot = 0;
 constexpr int kEvalTimeSlot = 5;
 constexpr const char *kDefaultLog = "zorvan_ms.log";
@@ -95,23 +87,13 @@ void generate(ZV_context *zc, MsRunState *run, MsThread *t) {
   if (zc->options.ms_deterministic != 1) {
     // The local mode reads the best point, which "mssol" writes.
 #pragma omp critical(mssol)
-    {
-      try {
-        msGenerateStartPoint(zc, run, t->random, t->failures, t->solveNumber, t->x.data());
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    }
+    failure = msCaptured([&] { msGenerateStartPoint(zc, run, t->random, t->failures, t->solveNumber, t->x.data()); });
   } else {
 #pragma omp critical(msstartpt)
-    {
-      try {
-        t->solveNumber = run->nextSolveNumber++;
-        msGenerateStartPoint(zc, run, &zc->msSeed, t->failures, t->solveNumber, t->x.data());
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    }
+    failure = msCaptured([&] {
+      t->solveNumber = run->nextSolveNumber++;
+      msGenerateStartPoint(zc, run, &zc->msSeed, t->failures, t->solveNumber, t->x.data());
+    });
   }
   if (failure) std::rethrow_exception(failure);
 }
@@ -228,7 +210,7 @@ SolveOutcome solveClone(ZV_context *zc, MsRunState *run, MsThread *t, bool haveV
   int32_t slot = -1;
   bool retrain = false;
   MsFilter *flt = run->filter.get();
-  if (zc->options.ms_initpt_cluster > 0 || zc->options.ms_terminate == kRulebased) {
+  if (zc->options.ms_initpt_cluster > 0 || zc->options.ms_terminate == kMsTerminateRule) {
     std::unique_lock<std::shared_mutex> lock(run->filterLock);
     slot = msRecordStartPoint(zc, flt, t->x.data(), haveValues ? t->c.data() : nullptr, haveValues ? f : DBL_MAX);
     retrain = slot >= 0 && flt->startsRecorded % flt->retrainInterval == 0;
@@ -312,9 +294,9 @@ int processCallback(ZV_context *zc, MsThread *t) {
   const int rc = runHostStep(serializeHostRoutines(zc), [&] {
     return zc->msProcessCallback(t->clone, t->x.data(), t->lambda.data(), zc->msProcessUserParams);
   });
-  if (rc == kStoppedByHost) {
+  if (rc == kMsStoppedByHost) {
     logMessage(zc, "\nEXIT: User routine for ms_process_callback returned %d.\n", rc);
-    return kStoppedByHost;
+    return kMsStoppedByHost;
   }
   if (rc < 0) {
     logMessage(zc, "\nERROR: User routine for ms_process_callback returned %d.\n", rc);
@@ -326,11 +308,11 @@ int processCallback(ZV_context *zc, MsThread *t) {
 
 bool stopAfter(ZV_context *zc, const MsRunState &run, int callback) {
   const int32_t terminate = zc->options.ms_terminate;
-  if (zc->oldMultistartFlag == kEndAfterTwoSolves && run.completedSolves >= kTwoSolves) return true;
-  return (terminate == kTerminateOptimal && run.optimalFound != 0) ||
-         (terminate == kTerminateFeasible && run.feasibleFound != 0) || terminate == kTerminateAny ||
+  if (zc->oldMultistartFlag == kMsEndAfterTwoSolves && run.completedSolves >= kMsTwoSolves) return true;
+  return (terminate == kMsTerminateOptimal && run.optimalFound != 0) ||
+         (terminate == kMsTerminateFeasible && run.feasibleFound != 0) || terminate == kMsTerminateAny ||
          run.completedSolves >= run.solves || msTimeReached(zc) || callback < 0 ||
-         (terminate == kRulebased && run.ruleFired != 0);
+         (terminate == kMsTerminateRule && run.ruleFired != 0);
 }
 
 // The recording of a solve under "mssol".
@@ -357,7 +339,7 @@ void recordSolve(ZV_context *zc, MsRunState *run, MsThread *t, const SolveOutcom
   }
   if (s.status == 0) run->optimalFound = 1;
   const int callback = processCallback(zc, t);
-  if (zc->options.ms_terminate == kRulebased && run->ruleFired == 0) {
+  if (zc->options.ms_terminate == kMsTerminateRule && run->ruleFired == 0) {
     std::shared_lock<std::shared_mutex> lock(run->filterLock);
     run->ruleFired = msUnseenSolutionRule(zc, run->filter.get(), run->completedSolves, kUnseenThreshold);
   }
@@ -374,14 +356,6 @@ void printRowText(ZV_context *zc, const MsThread *t, const SolveOutcome &s) {
   } else {
     logMessage(zc, "%8u  %8u  %6d  %14.6e %11.3e %11.3e %10.3f\n", static_cast<unsigned>(t->solveNumber),
                static_cast<unsigned>(t->thread), s.status, s.objective, s.absFeas, s.absOpt, s.seconds);
-  }
-}
-
-void printRow(ZV_context *zc, const MsThread *t, const SolveOutcome &s) noexcept {
-  try {
-    printRowText(zc, t, s);
-  } catch (...) {
-    // A row that cannot be written is left out.
   }
 }
 
@@ -418,18 +392,13 @@ void runPass(ZV_context *zc, MsRunState *run, MsThread *t, int32_t i) {
     stopLoop(zc, run);
   }
   if (!runStopRequestedOf(zc)) {
+    // A row that cannot be written is left out.
 #pragma omp critical(msprint)
-    printRow(zc, t, s);
+    msCaptured([&] { printRowText(zc, t, s); });
   }
   std::exception_ptr failure;
 #pragma omp critical(mssol)
-  {
-    try {
-      recordSolve(zc, run, t, s);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }
+  failure = msCaptured([&] { recordSolve(zc, run, t, s); });
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -441,12 +410,12 @@ void multiStartOnePass(ZV_context *zc, MsRunState *run, MsThread *t, int32_t i) 
   } catch (const ZvFatalError &e) {
     msFail(zc, run, e.code);
   } catch (...) {
-    msFail(zc, run, kInternalError);
+    msFail(zc, run, kMsInternalError);
   }
   try {
     closeSolveLog(t);
     freeSolveWork(t->clone);
   } catch (...) {
-    msFail(zc, run, kInternalError);
+    msFail(zc, run, kMsInternalError);
   }
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <shared_mutex>
 #include <vector>
@@ -17,6 +18,15 @@
 #include "solve/multi_alg.h"
 
 constexpr int kMsRunning = 1;
+// Values of ms_terminate and the internal setting that ends a run early.
+constexpr int32_t kMsTerminateOptimal = 1;
+constexpr int32_t kMsTerminateFeasible = 2;
+constexpr int32_t kMsTerminateAny = 3;
+constexpr int32_t kMsTerminateRule = 4;
+constexpr int32_t kMsEndAfterTwoSolves = 1;
+constexpr int32_t kMsTwoSolves = 2;
+constexpr int kMsStoppedByHost = -504;
+constexpr int kMsInternalError = -600;
 
 // One run. The best result and the counts summed over the clone solves are
 // kept in the multi-algorithm record, which installs them the same way.
@@ -96,6 +106,18 @@ int msFinish(ZV_context *zc, MsRunState *run);
 
 // Output routine of the clones (sink: MsSolveLog); returns 0.
 int msSubSolveOutput(const char *text, void *sink);
+
+// Runs body; what it throws is handed back instead (for critical sections,
+// which nothing may leave by an exception).
+template <typename Body>
+std::exception_ptr msCaptured(Body body) noexcept {
+  try {
+    body();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
 
 // Records the first failure of a worker and stops the run.
 void msFail(ZV_context *zc, MsRunState *run, int code);

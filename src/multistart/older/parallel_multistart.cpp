@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kDebugExecution = 2;
-constexpr int kInternalError = -600;
 constexpr int32_t kSubproblemSolves = 8;
 constexpr int32_t kSolvesPerVariable = 10;
 constexpr int32_t kMostAutomaticSolves = 100;
@@ -116,7 +115,7 @@ void msSerialLoop(ZV_context *zc, MsRunState *run) {
   MsThread t;
   if (!makeThread(zc, run, 0, 1, &t)) {
     releaseThread(&t);
-    msFail(zc, run, kInternalError);
+    msFail(zc, run, kMsInternalError);
     return;
   }
   for (int32_t i = 0; i < run->solves; ++i) multiStartOnePass(zc, run, &t, i);
@@ -129,12 +128,12 @@ void multiStartParLoop(ZV_context *zc, MsRunState *run) {
     try {
       printHeader(zc, threads);
     } catch (...) {
-      msFail(zc, run, kInternalError);
+      msFail(zc, run, kMsInternalError);
     }
   }
 #pragma omp barrier
   MsThread t;
-  if (!makeThread(zc, run, omp_get_thread_num(), threads, &t)) msFail(zc, run, kInternalError);
+  if (!makeThread(zc, run, omp_get_thread_num(), threads, &t)) msFail(zc, run, kMsInternalError);
   // Every clone exists (or the run has failed) before a solve starts.
 #pragma omp barrier
 #pragma omp for schedule(dynamic, 1)
@@ -165,8 +164,8 @@ int parallelMultiStart(ZV_context *zc) {
     }
     if (run->solveLogs.load() == 0) o.ms_outsub = 0;
     const int failure = run->failure.load();
-    if (failure == kInternalError) {
-      zc->returnCode = kInternalError;
+    if (failure == kMsInternalError) {
+      zc->returnCode = kMsInternalError;
     } else if (failure != 0) {
       zc->solveState = SOLVE_STATE_DONE;
       throw ZvFatalError{failure};
