@@ -141,7 +141,7 @@ void msRepositoryWrite(MsRepository *rep, ZV_context *zc) {
   FILE *f = openOutdirFile(zc, kPointFile, 0, 0);
   if (f == nullptr) return;
   char release[kReleaseLength] = {0};
-  ZVL_get_release(kReleaseLength, release);
+  ZVL_get_release(kReleaseLength - 1, release);  // it also terminates at release[length]
   std::fprintf(f, "// %s Multi-start Repository for feasible points.\n", release);
   std::fprintf(f, "// Each point contains information about the problem and the point.\n");
   std::fprintf(f, "// Points are sorted by objective value, from best to worst.\n\n");

@@ -5,7 +5,7 @@
 
 #include <cmath>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,11 +28,11 @@ class RepositoryTest : public ::testing::Test {
   bool fileExists() const { return std::ifstream(file()).good(); }
   // The objectives the file lists, in its order.
   std::vector<double> listed() const {
-    const std::string text = zvtest::readAll(file());
-    static const std::regex obj(R"(obj = +(\S+))");
+    std::istringstream lines(zvtest::readAll(file()));
     std::vector<double> values;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), obj); it != std::sregex_iterator(); ++it)
-      values.push_back(std::stod((*it)[1]));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("obj = ", 0) == 0) values.push_back(std::stod(line.substr(6)));
+    }
     return values;
   }
   void store(MsRepository *rep, double objective, std::vector<double> x, int rank = 1) {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -53,13 +52,21 @@ struct Row {
   std::string values;  // objective and errors as printed
 };
 
+// The table rows: seven numbers (six for models with integer variables),
+// the first three of them integers.
 std::vector<Row> rows(const std::string &text) {
-  static const std::regex row(R"(^ *(\d+) +\d+ +(-?\d+) +(\S+ +\S+ +\S+) +\S+$)");
   std::vector<Row> out;
   std::istringstream lines(text);
-  std::smatch m;
   for (std::string line; std::getline(lines, line);) {
-    if (std::regex_match(line, m, row)) out.push_back({std::stoi(m[1]), std::stoi(m[2]), m[3]});
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word);
+    if (words.size() < 6 || words.size() > 7) continue;
+    const bool numeric = std::all_of(words.begin(), words.end(), [](const std::string &w) {
+      return w.find_first_not_of("0123456789.e+-") == std::string::npos;
+    });
+    if (!numeric || words[0].find_first_not_of("0123456789") != std::string::npos) continue;
+    out.push_back({std::stoi(words[0]), std::stoi(words[2]), words[3] + " " + words[4] + " " + words[5]});
   }
   return out;
 }
