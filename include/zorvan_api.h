@@ -371,6 +371,13 @@ ZV_API int ZV_get_cb_hessian_nnz(ZV_context_ptr zc, const EvalCallback *cb, int6
  * context from it fails with -515. */
 ZV_API int ZV_set_newpt_callback(ZV_context_ptr zc, ZV_point_routine fnNewPt, void *userParams);
 ZV_API int ZV_set_linsolver_callback(ZV_context_ptr zc, ZV_linsolver_routine fnLinsolver, void *userParams);
+/* The node routine is called at each progress display of the branch and
+ * bound, from the search's worker that made the display, with the main
+ * context and no point or multipliers (NULL). Calls are made one at a time;
+ * beside the other host routines only when concurrent_evals is 1. It may
+ * read the incumbent and bounds through the MIP getters; a locking call on
+ * the main context from it fails with -515. Returning -504 stops the
+ * search. */
 ZV_API int ZV_set_mip_node_callback(ZV_context_ptr zc, ZV_point_routine fnNode, void *userParams);
 ZV_API int ZV_set_mip_usercuts_callback(ZV_context_ptr zc, ZV_point_routine fnUserCuts, void *userParams);
 /* The lazy-constraint routine is called after each branch-and-bound

@@ -225,6 +225,7 @@ int activeSetInit(ZV_context *zc) {
   zc->restartCount = 0;
   const int32_t n = zc->pre_n;
   as->misqpMode = 0;
+  as->sqp.unboundedRay = 0;
   if (zc->resolvedLinsolver == ZV_LINSOLVER_MA97 || zc->resolvedLinsolver == ZV_LINSOLVER_MA86) {
     zc->resolvedLinsolver = ZV_LINSOLVER_HYBRID;
   }

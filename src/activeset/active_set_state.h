@@ -265,9 +265,11 @@ struct ActiveSetState {
   SqpQpData sqp;
 };
 
-// The model has constraints or finite variable bounds: the LP layer has rows
-// or a box to work on.
-inline bool hasConstraintsOrBounds(const ZV_context *zc) { return zc->pre_m > 0 || zc->pre_nFiniteBnds > 0; }
+// The model has constraints or finite variable bounds (a fixed variable's
+// included): the LP layer has rows or a box to work on.
+inline bool hasConstraintsOrBounds(const ZV_context *zc) {
+  return zc->pre_m > 0 || zc->pre_nFiniteBnds > 0 || zc->pre_nFixedVars > 0;
+}
 
 // The context's block, created zero on first use.
 ActiveSetState *ensureActiveSetState(ZV_context *zc);

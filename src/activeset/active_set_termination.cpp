@@ -19,6 +19,7 @@
 #include "linalg/work_array.h"
 #include "presolve/presolve_data.h"
 #include "presolve/problem/scaling_bracket.h"
+#include "solve/divergence.h"
 #include "solve/feasibility.h"
 #include "solve/optimality.h"
 #include "zorvan.h"
@@ -121,6 +122,14 @@ bool objectiveBeyondRange(const ZV_context *zc, double f) {
   return zc->objGoal == kMaximise ? f > range : f < -range;
 }
 
+// The objective still improves on the previous accepted iterate and a
+// variable runs away.
+bool diverging(const ZV_context *zc, const ActiveSetLoop &L, double f) {
+  const double fPrev = L.objHistory[1];
+  const bool improved = zc->objGoal == kMaximise ? f > fPrev : f < fPrev;
+  return improved && iterateRunsAway(zc);
+}
+
 // Step 12: the verdicts of an LP problem from the LP status.
 int lpProblemCode(ZV_context *zc, const ActiveSetState &as, bool feasible, double f) {
   const int32_t status = as.lpStatus;
@@ -141,7 +150,9 @@ int generalCode(ZV_context *zc, ActiveSetState &as, bool feasible, bool stationa
   const bool trials = L.trialCount > 0;
   const bool accepted = L.acceptedCount > 0 && as.stepAccepted != 0;
   if (trials && stationary) return -200;
-  if (accepted && feasible && objectiveBeyondRange(zc, f)) return -300;
+  if (accepted && feasible && (objectiveBeyondRange(zc, f) || as.sqp.unboundedRay != 0 || diverging(zc, L, f))) {
+    return -300;
+  }
   const bool crossover = zc->crossoverMode != 0;
   if ((!crossover && as.iterationCount >= zc->resolvedMaxit) ||
       (crossover && as.crossoverIters >= o.bar_maxcrossit)) {

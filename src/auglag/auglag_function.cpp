@@ -72,7 +72,9 @@ int augLagrEvalFC(ZV_context *zc, const double *point, double *phi, double *cOut
   zc->solveState = kSolveStateEvalFC;
   const int rc = evalCode(ZvEvaluateFC(zc, getEvalArrays(zc), zc->runControl, 0, 1, 1));
   if (code != nullptr) *code = rc;
-  if (rc != 0 && rc != -502 && rc != -402 && rc != -412) return 1;
+  // An undefined point (the host's -502, or values that are not finite) is
+  // a failed evaluation: the clone rejects such a trial.
+  if (rc != 0 && rc != -402 && rc != -412) return 1;
   const int32_t n = zc->pre_n;
   double value = zc->pre_f;
   double half = 0.0;

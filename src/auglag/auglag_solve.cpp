@@ -5,6 +5,7 @@
 #include "auglag/auglag_solve.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "auglag/auglag_debug_files.h"
 #include "auglag/auglag_pdlp_frame.h"
@@ -18,11 +19,13 @@
 #include "output/iter_log.h"
 #include "output/message.h"
 #include "presolve/problem/scaling_bracket.h"
+#include "solve/iterates.h"
 #include "zorvan.h"
 
 namespace {
 
 constexpr int kRefusedCode = -600;
+constexpr int kUndefined = -502;
 constexpr int kRestartKindPerturb = 7;
 constexpr double kRestartFeasLimit = 1e-4;
 constexpr int kDebugProblem = 1;
@@ -52,13 +55,34 @@ void takeRestart(ZV_context *zc, AugLagrState *al) {
   zc->restartKind = kRestartKindPerturb;
 }
 
-void evaluateAtPoint(ZV_context *zc) {
+// The values and first derivatives at the point; false when the point is
+// undefined (the host's -502 or values that are not finite).
+bool evaluateAtPoint(ZV_context *zc) {
   unscaleSolution(zc, zc->presolveData);
   const EvalArraySet set = getEvalArrays(zc);
-  if (evalCode(ZvEvaluateFC(zc, set, zc->runControl, 0, 1, 1)) == 0) {
-    ZvEvaluateGA(zc, set, zc->runControl, nullptr, nullptr, nullptr, 0, 1, 1);
-  }
+  const int rc = evalCode(ZvEvaluateFC(zc, set, zc->runControl, 0, 1, 1));
+  if (rc == 0) ZvEvaluateGA(zc, set, zc->runControl, nullptr, nullptr, nullptr, 0, 1, 1);
+  return rc != kUndefined;
 }
+
+// The point and multipliers of the last measured iterate, to go back to
+// when the step ends at an undefined point.
+struct OuterIterate {
+  std::vector<double> point, lambda;
+  void keep(const ZV_context *zc, const AugLagrState *al) {
+    point.assign(al->point, al->point + al->pointLen);
+    lambda.assign(zc->pre_l, zc->pre_l + zc->pre_m + zc->pre_n);
+  }
+  // The run ends -502 with the iterate and the values saved with it.
+  void restore(ZV_context *zc, AugLagrState *al) const {
+    std::copy(point.begin(), point.end(), al->point);
+    std::copy(point.begin(), point.begin() + zc->pre_n, zc->pre_x);
+    std::copy(lambda.begin(), lambda.end(), zc->pre_l);
+    restoreIterate(zc, &zc->absFeasError, &zc->absOptError, &zc->app_f, zc->app_x, zc->app_l, zc->app_c,
+                   zc->app_objGrad, zc->app_jac);
+    zc->returnCode = kUndefined;
+  }
+};
 
 bool onClone(const AugLagrState *al) {
   return al->mode == AUGLAG_MODE_BOUND_CLONE || al->mode == AUGLAG_MODE_ELASTIC_CLONE;
@@ -123,8 +147,14 @@ void augLagrSolveMode(ZV_context *zc, int mode) {
   }
   // The loop measures the point before its first step; a fresh run
   // evaluates the start point's values and first derivatives here.
-  if (!restarting) evaluateAtPoint(zc);
+  // An undefined start point ends the run at once.
+  if (!restarting && !evaluateAtPoint(zc)) {
+    zc->returnCode = kUndefined;
+    finish(zc, al, false);
+    return;
+  }
   bool skipTest = restarting;
+  OuterIterate last;
   while (zc->returnCode >= 0) {
     if (!skipTest) {
       const int t = augLagrCheckTermination(zc);
@@ -139,6 +169,7 @@ void augLagrSolveMode(ZV_context *zc, int mode) {
     }
     skipTest = false;
     al->restartRequested = 0;
+    last.keep(zc, al);
     zc->solveState = SOLVE_STATE_NEWPOINT;
     if (zc->nIters == 0) {
       if (zc->feasScaleSet == 0) {
@@ -161,7 +192,10 @@ void augLagrSolveMode(ZV_context *zc, int mode) {
     }
     // A host's stop or routine failure during the step ends the run at once.
     if (hostEndedSolve(zc)) break;
-    evaluateAtPoint(zc);
+    if (!evaluateAtPoint(zc)) {
+      last.restore(zc, al);
+      break;
+    }
     if (zc->returnCode < 0) break;
     // The host's new-point routine sees every outer iterate; its stop or
     // failure ends the run (returnCode -504 or -500).

@@ -25,6 +25,7 @@ namespace {
 
 constexpr double kSigmaLimit = 1e16;
 constexpr int kSubIterLimitCode = -400;
+constexpr int kUnbounded = -300;
 constexpr int kEstimateMaxitBarrier = 1000;
 constexpr int kEstimateMaxitPdlp = 50;
 constexpr int kEstimateMaxitSimplex = 1000;
@@ -131,7 +132,8 @@ void measureAndTest(ZV_context *zc, AugLagrState *al, bool secondPass, bool coun
     code = rayCode;
   } else if (!feasible && o.infeastol_iters > 0 && al->infeasStallCount >= o.infeastol_iters) {
     code = -202;
-  } else if (zc->nMinorIters > 0 && feasible && unbounded) {
+  } else if (feasible && ((zc->nMinorIters > 0 && unbounded) || al->lastSubStatus == kUnbounded)) {
+    // The clone stayed unbounded at the largest penalty it tried.
     code = -300;
   } else if (iter >= zc->resolvedMaxit || (pdlp && al->subIterTotal >= zc->resolvedMaxit)) {
     code = pick(feasible, -400, -410);

@@ -272,9 +272,11 @@ struct ZV_context {
   // failure is kept for the wrapper.
   int32_t fatalCode;
 
-  // 8. Output files.
+  // 8. Output files. mipDebugFile is "zdbg_mip.log" of the running
+  // mixed-integer solve, shared by its holders (minlp/driver/mip_debug_log.h).
   FILE *logFile;
   FILE *csvFile;
+  FILE *mipDebugFile;
 
   // 9. Model pointers.
   int32_t msSeed;

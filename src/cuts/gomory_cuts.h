@@ -73,9 +73,14 @@ int CUTSgomoryRound(int64_t count, const double abar[], const double lo[], const
 // relaxed rows, a mismatch above 1000), -1 when there is nothing to derive,
 // 0 when the candidate loop ran.
 int CUTSaddGomoryKKT(ZV_context *ctx);
+// True when the barrier problem holds the presolved variables and
+// constraints only: no cones, fixed variables, penalty or relaxation
+// variables (the derivations from the barrier point read its rows).
+bool CUTSbarrierProblemPlain(const ZV_context *ctx);
 // Marks the active barrier constraints (active[i] for presolved constraint
-// i: 1 in mode 0, 2 in mode 1, else 0); in mode 0 the constraints it cannot
-// decide go to ambiguous (presolved indices). Returns the number marked.
+// i: 1 in mode 0; in mode 1, 1 for a linear constraint and 2 for another;
+// else 0); in mode 0 the constraints it cannot decide go to ambiguous
+// (presolved indices). Returns the number marked.
 int32_t CUTSactiveConstraints(ZV_context *ctx, int32_t active[], int32_t ambiguous[], int32_t *numAmbiguous,
                               int32_t mode);
 

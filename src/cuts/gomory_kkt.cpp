@@ -22,17 +22,10 @@ constexpr double kNearIntegerMargin = 0.1;  // kind 3 makes such basic candidate
 
 bool finite(double bound, double range) { return std::fabs(bound) < range; }
 
-// Cones, fixed variables, penalty and relaxation variables change the
-// barrier problem's rows; a KKT storage holding the AUG system has no KKT
-// factors.
+// A KKT storage holding the AUG system has no KKT factors.
 bool barrierProblemFits(const ZV_context *ctx) {
-  const BarrierState *bs = ctx->barrierState;
   const LinsysData *kkt = linsysOf(ctx, LINSYS_KKT);
-  if (bs == nullptr || kkt == nullptr || bs->numPrimal == 0) return false;
-  const ConeData &cd = bs->cones;
-  if (cd.numCones > 0 || cd.coneDim > 0 || cd.numReformulated > 0 || cd.reformRows > 0) return false;
-  return bs->numFixed == 0 && bs->numPenaltyVars == 0 && bs->numRelaxedEq == 0 && bs->kktHoldsAug == 0 &&
-         bs->numVars == ctx->pre_n;
+  return CUTSbarrierProblemPlain(ctx) && kkt != nullptr && ctx->barrierState->kktHoldsAug == 0;
 }
 
 // 'b' for every presolved variable of an active constraint, else 'n'; the
@@ -83,6 +76,14 @@ void iterateRow(const BarrierState *bs, const double y[], double row[]) {
 }
 
 }  // namespace
+
+bool CUTSbarrierProblemPlain(const ZV_context *ctx) {
+  const BarrierState *bs = ctx->barrierState;
+  if (bs == nullptr || bs->numPrimal == 0) return false;
+  const ConeData &cd = bs->cones;
+  if (cd.numCones > 0 || cd.coneDim > 0 || cd.numReformulated > 0 || cd.reformRows > 0) return false;
+  return bs->numFixed == 0 && bs->numPenaltyVars == 0 && bs->numRelaxedEq == 0 && bs->numVars == ctx->pre_n;
+}
 
 int CUTSaddGomoryKKT(ZV_context *ctx) {
   if (!barrierProblemFits(ctx)) return kCannotRun;

@@ -22,25 +22,6 @@ constexpr double kProfitScale = 1000000.0;  // an item's profit per unit of 1 - 
 constexpr double kNoLowerBound = -1.0;
 constexpr int32_t kRelaxed = 1;
 constexpr int32_t kSolutionWanted = 1;
-constexpr int32_t kSkipFactorAuto = -1;  // mip_skipfactor: the separators set their periods
-constexpr int32_t kIdlePeriod = 32;      // skip period after a call that added no cut
-
-// The one-cut set of a call, with room for n members.
-struct CutSetHolder {
-  CutSetHolder(ZV_context *zc, int32_t n) {
-    CUTScutSetInit(&set);
-    try {
-      CUTScutSetAlloc(zc, &set, 1, n, 0);
-    } catch (...) {
-      CUTScutSetFree(&set);  // the arrays made before the failure
-      throw;
-    }
-  }
-  ~CutSetHolder() { CUTScutSetFree(&set); }
-  CutSetHolder(const CutSetHolder &) = delete;
-  CutSetHolder &operator=(const CutSetHolder &) = delete;
-  CUTScutSet set;
-};
 
 // The cover of the knapsack most violated at x, as sum over it of y <=
 // |cover| - 1 in q; false when the exact solve gives none or its items do
@@ -133,16 +114,14 @@ int CUTSaddKnapsackTree(ZV_context *ctx, ZV_context *sub, const double x[], cons
   const int32_t before = poolGetNumCuts(pool);
   if (pool != nullptr && n > 0 && m > 0 && ctx->app_xType != nullptr && sub->app_cType != nullptr) {
     KnapsackWorkLease lease(ctx, sub, n);
-    CutSetHolder cut(sub, n);
+    CUTScutSetOwner cut;
+    CUTScutSetAlloc(sub, &cut.set, 1, n, 0);
     CUTSknapsackWork &w = lease.get();
     for (int32_t i = 0; i < m; ++i) {
       KnapsackRow row{};
       if (buildTreeRow(ctx, sub, i, n, w, row)) separateRow(ctx, sub, row, x, pool, cut.set, w);
     }
   }
-  if (ctx->options.mip_skipfactor == kSkipFactorAuto) {
-    const int period = poolGetNumCuts(pool) > before ? CUTScomputeSkipPeriod(ctx, pool, x) : kIdlePeriod;
-    CUTSstatsSetSkipPeriod(stats, period);
-  }
+  CUTSsetSkipPeriodAfterRun(ctx, stats, pool, x, poolGetNumCuts(pool) > before);
   return 0;
 }

@@ -44,3 +44,8 @@ int CUTSreduceRowsAtNode(ZV_context *ctx, ZV_context *sub, CUTSrowSet *rowSet, c
 // than 0, x satisfies it, and it is not a row led by a zero coefficient on a
 // variable fixed at 0 with up >= 0; else 0.
 int CUTSrowIsCandidate(const ZV_context *ctx, const CUTSrowSet *rowSet, const double x[], int32_t row);
+
+// False for the older appended rows of a large set: when it holds more than
+// 2000 rows beyond the model's app_m constraints, only the last 2000 of
+// those take part in a tree separation.
+bool CUTSrowInAppendedWindow(const ZV_context *ctx, const CUTSrowSet *rowSet, int32_t row);

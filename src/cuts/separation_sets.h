@@ -60,3 +60,16 @@ void CUTScutSetFree(CUTScutSet *set);
 void CUTSintCutSetInit(CUTSintCutSet *set);
 void CUTSintCutSetAlloc(ZV_context *zc, CUTSintCutSet *set, int32_t numCuts, int64_t nnzCapacity, int64_t workLen);
 void CUTSintCutSetFree(CUTSintCutSet *set);
+
+// A set released at scope exit, whatever its arrays hold then (a failed
+// Alloc leaves some made: they go too).
+template <typename Set, void (*Init)(Set *), void (*Free)(Set *)>
+struct CUTSsetOwner {
+  CUTSsetOwner() { Init(&set); }
+  ~CUTSsetOwner() { Free(&set); }
+  CUTSsetOwner(const CUTSsetOwner &) = delete;
+  CUTSsetOwner &operator=(const CUTSsetOwner &) = delete;
+  Set set;
+};
+using CUTSrowSetOwner = CUTSsetOwner<CUTSrowSet, CUTSrowSetInit, CUTSrowSetFree>;
+using CUTScutSetOwner = CUTSsetOwner<CUTScutSet, CUTScutSetInit, CUTScutSetFree>;

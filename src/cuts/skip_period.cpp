@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cuts/family_stats.h"
 #include "cuts/row_helpers.h"
 #include "linalg/blas.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int32_t kMaxSkipPeriod = 32;
 constexpr double kSkipScale = 15.0;  // distance weight of the period's divisor
+constexpr int32_t kSkipFactorAuto = -1;  // mip_skipfactor: the separators set their periods
 
 bool isIntegerType(int32_t type) { return type == 1 || type == 2; }
 
@@ -57,4 +59,10 @@ int CUTScomputeSkipPeriod(ZV_context *ctx, const CUTSpool *pool, const double x[
   const double quotient = fractional / (mean * kSkipScale * std::log10(static_cast<double>(integers)));
   if (!std::isfinite(quotient)) return kMaxSkipPeriod;
   return static_cast<int>(std::min(std::fabs(std::ceil(quotient)), static_cast<double>(kMaxSkipPeriod)));
+}
+
+void CUTSsetSkipPeriodAfterRun(ZV_context *ctx, CUTSfamilyStats *record, const CUTSpool *pool, const double x[],
+                               bool added) {
+  if (ctx->options.mip_skipfactor != kSkipFactorAuto) return;
+  CUTSstatsSetSkipPeriod(record, added ? CUTScomputeSkipPeriod(ctx, pool, x) : kMaxSkipPeriod);
 }

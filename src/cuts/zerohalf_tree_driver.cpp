@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int32_t kSkipFactorAuto = -1;  // mip_skipfactor: periods computed by the separators
-constexpr int32_t kIdlePeriod = 32;      // skip period after a call that added no cut
-
 // The separator's cuts as a cut set of double rows (from nodeCtx).
 void toCutSet(ZV_context *nodeCtx, const ZEROHALFcuts &cuts, CUTScutSet *set) {
   CUTScutSetAlloc(nodeCtx, set, cuts.numCuts, cuts.numNonzeros, 0);
@@ -27,14 +24,6 @@ void toCutSet(ZV_context *nodeCtx, const ZEROHALFcuts &cuts, CUTScutSet *set) {
   }
 }
 
-struct CutSetOwner {
-  CUTScutSet set;
-  CutSetOwner() { CUTScutSetInit(&set); }
-  ~CutSetOwner() { CUTScutSetFree(&set); }
-  CutSetOwner(const CutSetOwner &) = delete;
-  CutSetOwner &operator=(const CutSetOwner &) = delete;
-};
-
 // Separates the system and hands the cuts to pool: true when there were any.
 bool separate(ZV_context *ctx, ZV_context *nodeCtx, const ZEROHALFtreeSystem &s, const double x[], CUTSpool *pool) {
   ZEROHALFcutsOwner found;
@@ -42,7 +31,7 @@ bool separate(ZV_context *ctx, ZV_context *nodeCtx, const ZEROHALFtreeSystem &s,
                                       s.colIndex.data(), s.coef.data(), s.lower.data(), s.upper.data(), s.rhs.data(),
                                       s.sense.data(), x, 0, &found.cuts);
   if (result != 1 || found.cuts.numCuts <= 0) return false;
-  CutSetOwner owner;
+  CUTScutSetOwner owner;
   toCutSet(nodeCtx, found.cuts, &owner.set);
   CUTSaddRowsToPool(ctx, nodeCtx, pool, CUTS_FAMILY_ZERO_HALF, &owner.set, x);
   return true;
@@ -54,15 +43,14 @@ int CUTSaddZeroHalfTree(ZV_context *ctx, ZV_context *nodeCtx, const double x[], 
                         void * /*extra*/, CUTSpool *pool, int skipSeparation, CUTSrowSet *rowSet, int force) {
   CUTSfamilyStats *stats = CUTSfamilyStatsOf(ctx, CUTS_FAMILY_ZERO_HALF);
   if (CUTSstatsSkipNode(stats, force) != 0) return 0;
-  const bool autoSkip = ctx->options.mip_skipfactor == kSkipFactorAuto;
   if (rowSet->numRows == 0) {
-    if (autoSkip) CUTSstatsSetSkipPeriod(stats, kIdlePeriod);
+    CUTSsetSkipPeriodAfterRun(ctx, stats, pool, x, false);
     return 0;
   }
   CUTSstatsCountCall(stats, 0);
   ZEROHALFtreeSystem system;
   CUTSzeroHalfTreeSystem(ctx, nodeCtx, *rowSet, x, &system);
   const bool found = system.rows > 0 && skipSeparation == 0 && separate(ctx, nodeCtx, system, x, pool);
-  if (autoSkip) CUTSstatsSetSkipPeriod(stats, found ? CUTScomputeSkipPeriod(ctx, pool, x) : kIdlePeriod);
+  CUTSsetSkipPeriodAfterRun(ctx, stats, pool, x, found);
   return 0;
 }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr double kFiniteSide = 1e9;          // sides beyond this are none
-constexpr int32_t kAppendedRowWindow = 2000;  // appended rows that take part, the newest
 
 // The row's kind (L, G or E), or 0 for a free or ranged row.
 char kindOf(double lo, double up) {
@@ -35,8 +34,7 @@ bool integerCoefficients(const ZV_context *ctx, const CUTSrowSet &set, int32_t r
 }
 
 bool takesPart(const ZV_context *ctx, const CUTSrowSet &set, const double x[], int32_t r, const int32_t coefs[]) {
-  const int32_t appended = set.numRows - ctx->app_m;
-  if (appended > kAppendedRowWindow && r >= ctx->app_m && r < set.numRows - kAppendedRowWindow) return false;
+  if (!CUTSrowInAppendedWindow(ctx, &set, r)) return false;
   if (CUTSrowIsCandidate(ctx, &set, x, r) == 0) return false;
   double activity = 0.0;
   for (int32_t k = 0; k < set.nnz[r]; ++k) {

@@ -131,7 +131,12 @@ void initialExtrasAndSlacks(ZV_context *zc, bool restart) {
   }
 }
 
-int evaluateStart(ZV_context *zc) {
+// The start point evaluated on the run's own terms; -1 when the evaluation
+// failed or, on a first run, the host could not evaluate the point twice
+// (-502): an iteration from an undefined point only rejects trials until it
+// gives up. The start phase had the point's values defined, so a first
+// undefined evaluation may be the host's passing failure.
+int evaluateStart(ZV_context *zc, bool restart) {
   BarrierState *bs = zc->barrierState;
   if (bs->feasModeAllowed != 0 || bs->conHonorBnds != 0) {
     const double tol = zc->options.bar_feasmodetol;
@@ -140,6 +145,13 @@ int evaluateStart(ZV_context *zc) {
   }
   const int32_t reached = bs->feasReached;
   if (formfc(zc, bs->x, &bs->fBar, bs->conResid) != 0) return -1;
+  if (bs->evalDefined == 0 && !restart && formfc(zc, bs->x, &bs->fBar, bs->conResid) != 0) return -1;
+  if (bs->evalDefined == 0 && !restart) {
+    logMessage(zc, "ERROR: Could not evaluate objective or constraints at the initial point.\n");
+    logMessage(zc, "       Please try a different initial point.\n");
+    zc->returnCode = kUndefinedAtStart;
+    return -1;
+  }
   bs->feasReached = reached;
   bs->fPenalized = bs->fPenalizedTrial;
   return 0;
@@ -307,7 +319,7 @@ int barrierInit(ZV_context *zc) {
   if (!restart) {
     bs->feasErr = bs->feasErr0 = feasError(zc, zc->app_x, zc->app_c, nullptr, nullptr, nullptr);
   }
-  if (evaluateStart(zc) != 0) return fail(zc, zc->returnCode != 0 ? zc->returnCode : kUndefinedAtStart);
+  if (evaluateStart(zc, restart) != 0) return fail(zc, zc->returnCode != 0 ? zc->returnCode : kUndefinedAtStart);
   startFeasibleMode(zc);
   residualMeasures(zc);
 

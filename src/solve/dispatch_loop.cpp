@@ -10,6 +10,7 @@
 #include "context/lifecycle.h"
 #include "context/model_instance.h"
 #include "cuts/gomory_cuts.h"
+#include "cuts/lift_project_cuts.h"
 #include "eval/app_evaluations.h"
 #include "eval/dispatchers.h"
 #include "eval/eval_callback.h"
@@ -293,9 +294,10 @@ void mipSubproblemFollowUp(ZV_context *zc) {
       zc->absFeasError <= 0.01) {
     zc->options.bar_maxcrossit = std::max(zc->options.bar_maxcrossit, 5);
   }
-  // Cuts from the final factorisation of a direct interior-point run.
+  // Cuts from the final iterate (and factorisation) of a direct interior-point run.
   if (alg != ZV_ALG_BAR_DIRECT || zc->solveState != SOLVE_STATE_DONE || rc != 0) return;
   if (zc->gomoryRequest != 0 && zc->pre_isLinear == 0) zc->gomoryDone = CUTSaddGomoryKKT(zc);
+  if (zc->liftProjectRequest != 0) zc->liftProjectDone = CUTSaddLiftProject(zc);
 }
 
 // Crossover from the interior-point result to the active-set method.

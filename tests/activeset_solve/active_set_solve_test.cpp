@@ -91,6 +91,15 @@ void buildStationaryStart(ZV_context *zc) {
   ASSERT_EQ(ZV_add_obj_constant(zc, 5.0), 0);
 }
 
+// min x0 + x1^2 - 2 t x1 with x0 = 3 fixed and x1 = 1 fixed (t 0) or free
+// (t 1): the fixed variables' bound multipliers carry the gradient.
+void buildFixedQp(ZV_context *zc, bool x1Free) {
+  const double inf = 1e30;
+  variables(zc, {3, x1Free ? -inf : 1}, {3, x1Free ? inf : 1}, {});
+  ASSERT_EQ(ZV_add_obj_quadratic_struct(zc, 1, I{1}.data(), I{1}.data(), V{1}.data()), 0);
+  ASSERT_EQ(ZV_add_obj_linear_struct(zc, 2, I{0, 1}.data(), V{1, x1Free ? -2.0 : 0.0}.data()), 0);
+}
+
 using Builder = std::function<void(ZV_context *)>;
 
 struct LpCase {
@@ -211,6 +220,8 @@ TEST(ActiveSetSolve, QpsAndSmallNlpsReachTheirOptimum) {
       {"small qp", [](ZV_context *zc) { zvtest::buildSmallQp(zc); }, {0.5, 1.5}, -4.5, {1, 0, 0}},
       {"hs006", [](ZV_context *zc) { zvtest::buildHs006(zc); }, {1, 1}, 0.0, {}},
       {"rosenbrock", [](ZV_context *zc) { zvtest::buildRosenbrock(zc); }, {1, 1}, 0.0, {0, 0}},
+      {"all variables fixed", [](ZV_context *zc) { buildFixedQp(zc, false); }, {3, 1}, 4.0, {-1, -2}},
+      {"fixed and free", [](ZV_context *zc) { buildFixedQp(zc, true); }, {3, 1}, 2.0, {-1, 0}},
   };
   for (const LpCase &c : cases) {
     for (int presolve : {-1, 0}) {
@@ -223,6 +234,51 @@ TEST(ActiveSetSolve, QpsAndSmallNlpsReachTheirOptimum) {
         if (presolve == 0) setInts(ctx.get(), {{ZV_PARAM_PRESOLVE, ZV_PRESOLVE_NO}});
         c.build(ctx.get());
         expectOptimum(solve(ctx.get()), c.x, c.f, c.lambda, out.text());
+      }
+    }
+  }
+}
+
+// min -x1 + w x1^2 + x0^2 s.t. x0 + x1 >= 1, x0 >= 0, x1 free, presolve off.
+// With w = 0 it is unbounded: the SQP's QP steps (1e-8 on the QP diagonal)
+// stop at 1e8 and the objective falls by 1e8 per iteration, so the feasible
+// ray of the step ends the run; the active set's steps grow until its
+// iterates run away. Small curvature w = 1e-6 bounds it at x1 = 5e5, and a
+// row x1 <= 1e6 bounds it too: the rays of their steps give no verdict.
+TEST(ActiveSetSolve, UnboundedQpWithoutPresolveEndsWith300) {
+  struct Case {
+    const char *what;
+    double weight, rowUp;
+    int rc;
+    double x1;
+  };
+  const double inf = 1e30;
+  const Case cases[] = {
+      {"unbounded", 0.0, inf, -300, 0},
+      {"small curvature", 1e-6, inf, 0, 5e5},
+      {"far row", 0.0, 1e6, 0, 1e6},
+  };
+  constexpr int kFewIterations = 50;
+  for (const Case &k : cases) {
+    for (int algorithm : {ZV_ALG_ACT_CG, ZV_ALG_ACT_SQP}) {
+      SCOPED_TRACE(std::string(k.what) + " nlp_algorithm " + std::to_string(algorithm));
+      zvtest::ContextFixture ctx;
+      zvtest::OutputCapture out(ctx.get());
+      const double c[2] = {0, -1}, lo[2] = {0, -inf}, up[2] = {inf, inf};
+      const double rowLo[2] = {1, -inf}, rowUp[2] = {inf, k.rowUp};
+      const int rows[3] = {0, 0, 1}, cols[3] = {0, 1, 1}, hFirst[2] = {0, 1};
+      const double a[3] = {1, 1, 1}, h[2] = {1, k.weight};
+      const int m = k.rowUp < inf ? 2 : 1, nnzH = k.weight != 0.0 ? 2 : 1;
+      ASSERT_EQ(ZV_load_qp(ctx.get(), 2, c, lo, up, m, rowLo, rowUp, m + 1, rows, cols, a, nnzH, hFirst, hFirst, h), 0);
+      setInts(ctx.get(), {{ZV_PARAM_NLP_ALGORITHM, algorithm}, {ZV_PARAM_PRESOLVE, ZV_PRESOLVE_NO}});
+      const Result r = solve(ctx.get());
+      EXPECT_EQ(r.rc, k.rc) << out.text();
+      EXPECT_LT(r.iterations, kFewIterations);
+      if (k.rc == -300) {
+        EXPECT_NE(out.text().find("EXIT: Problem appears to be unbounded."), std::string::npos) << out.text();
+        EXPECT_LT(r.f, -1e7);
+      } else {
+        EXPECT_NEAR(r.x[1], k.x1, 1e-6 * k.x1);
       }
     }
   }

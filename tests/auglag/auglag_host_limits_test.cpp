@@ -2,7 +2,8 @@
 // a stop or routine failure at the subproblem's start value ends the run at
 // that call; the host's new-point routine sees every outer iterate and can
 // stop the run; an undefined constraint value in a clone's solve no longer
-// hangs it; and the clone's L-BFGS-B keeps the iteration limit.
+// hangs it; undefined points end it with -502; an unbounded clone ends it
+// with -300; and the clone's L-BFGS-B keeps the iteration limit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +34,61 @@ TEST(AugLagrHost, StopOrFailureAtTheSubproblemStartEndsTheRun) {
     EXPECT_EQ(r.functionCalls, 6);
     for (size_t j = 0; j < kShifted.size(); ++j) EXPECT_NEAR(r.x[j], kShifted[j], 1e-12);
   }
+}
+
+// A routine that returns -502 (with values) or a NaN objective on every call
+// from the given one: at the method's start point (call 5) the run ends at
+// once; inside the first clone's solve (call 15) the clone rejects the
+// undefined trials and the run ends at the last defined outer iterate, the
+// start point. Both used to be taken as defined values (the run returned 0,
+// or ran 140,000 evaluations to -410).
+TEST(AugLagrHost, UndefinedPointsEndTheRunWith502) {
+  struct Case {
+    zvtest::HostFault fault;
+    int code, firstCall, mostCalls;
+  };
+  const Case cases[] = {
+      {zvtest::HostFault::Code, -502, 5, 5},
+      {zvtest::HostFault::NanObjective, 0, 5, 5},
+      {zvtest::HostFault::Code, -502, 15, 100},
+      {zvtest::HostFault::NanObjective, 0, 15, 100},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("fault " + std::to_string(static_cast<int>(c.fault)) + " from call " + std::to_string(c.firstCall));
+    zvtest::ContextFixture zc;
+    zvtest::FailingHs071 host;
+    host.fault = c.fault;
+    host.code = c.code;
+    host.firstCall = c.firstCall;
+    zvtest::buildFailingHs071(zc.get(), &host);
+    ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
+    const zvtest::FailingOutcome r = zvtest::solveFailing(zc.get(), &host);
+    EXPECT_EQ(r.rc, -502) << r.log;
+    EXPECT_LE(r.functionCalls, c.mostCalls);
+    for (size_t j = 0; j < kShifted.size(); ++j) EXPECT_NEAR(r.x[j], kShifted[j], 1e-12);
+    EXPECT_NEAR(r.f, zvtest::hs071At(r.x.data()).f, 1e-9);
+  }
+}
+
+// min -x1 + x0^2 s.t. x0 + x1 >= 1, x0 >= 0, x1 free, presolve off: the
+// clone stays unbounded at every penalty it tries; the run ends -300 (it
+// ended -102 at the penalty limit).
+TEST(AugLagrHost, UnboundedQpEndsWith300) {
+  zvtest::ContextFixture zc;
+  const double inf = 1e30;
+  const double c[2] = {0, -1}, lo[2] = {0, -inf}, up[2] = {inf, inf}, side = 1, a[2] = {1, 1}, h = 1;
+  const int rows[2] = {0, 0}, cols[2] = {0, 1}, hIndex = 0;
+  ASSERT_EQ(ZV_load_qp(zc.get(), 2, c, lo, up, 1, &side, nullptr, 2, rows, cols, a, 1, &hIndex, &hIndex, &h), 0);
+  ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_NLP_ALGORITHM, ZV_ALG_AL), 0);
+  ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_PRESOLVE, ZV_PRESOLVE_NO), 0);
+  zvtest::OutputCapture out(zc.get());
+  EXPECT_EQ(ZV_solve(zc.get()), -300) << out.text();
+  int iterations = 0;
+  double f = 0.0;
+  ASSERT_EQ(ZV_get_number_iters(zc.get(), &iterations), 0);
+  ASSERT_EQ(ZV_get_obj_value(zc.get(), &f), 0);
+  EXPECT_LT(iterations, 50);
+  EXPECT_LT(f, -1e10);
 }
 
 struct NewPoints {

@@ -68,13 +68,7 @@ class PoolHolder {
 int32_t addRow(CUTSpool *pool, const std::vector<int32_t> &cols, const std::vector<double> &coefs, double lo,
                double up);
 
-struct RowSetHolder {
-  RowSetHolder() { CUTSrowSetInit(&set); }
-  ~RowSetHolder() { CUTSrowSetFree(&set); }
-  RowSetHolder(const RowSetHolder &) = delete;
-  RowSetHolder &operator=(const RowSetHolder &) = delete;
-  CUTSrowSet set;
-};
+using RowSetHolder = CUTSrowSetOwner;
 
 // Row r of a row set as vectors.
 std::vector<int32_t> rowCols(const CUTSrowSet &set, int32_t r);

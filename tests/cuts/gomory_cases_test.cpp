@@ -12,8 +12,6 @@
 #include "lp/clp_handle.h"
 #include "relaxation_support.h"
 #include "support/model_builders.h"
-#include "support/netlib_files.h"
-#include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -153,10 +151,8 @@ TEST(GomoryCases, CasesThatCannotRun) {
 // An LP stopped by its iteration limit derives nothing and keeps the
 // start/finish options set.
 TEST(GomoryCases, ANonOptimalLpLeavesTheStartFinishOptionsSet) {
-  zvtest::ScratchDir dir;
-  const std::string path = dir.path("p0033.mps");
-  ASSERT_TRUE(zvtest::gunzipFile(std::string(ZV_TEST_DATA_DIR) + "/miplib3/p0033.mps.gz", path));
-  Relaxation r([&](ZV_context *zc) { ASSERT_EQ(ZV_load_mps_file(zc, path.c_str()), 0); }, Solver::DualSimplex);
+  const MiplibFile p0033("p0033");
+  Relaxation r([&](ZV_context *zc) { p0033.load(zc); }, Solver::DualSimplex);
   ZV_context *c = r.clone();
   ASSERT_EQ(ZV_set_int_param_by_name(c, "simplex_maxit", 1), 0);
   c->gomoryRequest = 1;
@@ -167,24 +163,6 @@ TEST(GomoryCases, ANonOptimalLpLeavesTheStartFinishOptionsSet) {
   EXPECT_EQ(c->gomoryDone, 7);
   EXPECT_EQ(c->numGomoryCuts, 0);
 }
-
-// A context with presolved bounds only, for the steps that read nothing else.
-class PresolvedBounds {
- public:
-  PresolvedBounds(const std::vector<double> &lo, const std::vector<double> &up) {
-    zc_ = fixture_.get();
-    zc_->pre_n = static_cast<int32_t>(lo.size());
-    allocDoubles(zc_, &zc_->pre_xLoBnds, lo.size());
-    allocDoubles(zc_, &zc_->pre_xUpBnds, up.size());
-    std::copy(lo.begin(), lo.end(), zc_->pre_xLoBnds);
-    std::copy(up.begin(), up.end(), zc_->pre_xUpBnds);
-  }
-  ZV_context *get() const { return zc_; }
-
- private:
-  zvtest::ContextFixture fixture_;
-  ZV_context *zc_;
-};
 
 // Mended: a cleared tiny coefficient moves c times its bound into the
 // right-hand side, so 5e-9 on a column in [-1e9, 0] raises it by 5.

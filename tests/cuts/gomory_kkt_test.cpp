@@ -66,35 +66,17 @@ MipModel oneActiveRow(int n) {
 // -2 for a second-order cone and for more than 1000 surplus basic
 // variables; -1 for scaled rows and without a fractional integer variable.
 TEST(GomoryKkt, CasesThatCannotRunOrHaveNothingToDerive) {
-  struct Case {
-    const char *name;
-    std::function<void(ZV_context *)> build;
-    int done;
-  };
-  const MipModel scaled{{0, 0}, {5, 5}, {ZVL_VARTYPE_INTEGER, ZVL_VARTYPE_INTEGER}, {-1, -1}, {1, 1}, 0,
-                        {{{0, 1}, {1000, 1000}, -1e20, 3500}}};
+  const MipModel scaled = scaledRowModel();
   const MipModel integral{{0, 0}, {5, 5}, {ZVL_VARTYPE_INTEGER, ZVL_VARTYPE_INTEGER}, {-4, -2}, {1, 1}, 0,
                           {{{0, 1}, {1, 1}, -1e20, 4}}};
-  const Case cases[] = {
-      {"a second-order cone",
-       [](ZV_context *zc) {
-         zvtest::buildNormConeSocp(zc);
-         ASSERT_EQ(ZV_set_var_type(zc, 0, ZVL_VARTYPE_INTEGER), 0);
-       },
-       -2},
+  const DoneCase cases[] = {
+      {"a second-order cone", buildIntegerNormCone, -2},
       {"1000 surplus basic variables", [](ZV_context *zc) { buildMipModel(zc, oneActiveRow(1001)); }, 0},
       {"1001 surplus basic variables", [](ZV_context *zc) { buildMipModel(zc, oneActiveRow(1002)); }, -2},
       {"scaled rows", [&](ZV_context *zc) { buildMipModel(zc, scaled); }, -1},
       {"an integral point", [&](ZV_context *zc) { buildMipModel(zc, integral); }, -1},
   };
-  for (const Case &t : cases) {
-    SCOPED_TRACE(t.name);
-    Relaxation r(t.build, Solver::DirectInterior);
-    r.clone()->gomoryRequest = 1;
-    r.clone()->gomoryDone = 7;
-    ASSERT_EQ(r.solve(), 0);
-    EXPECT_EQ(r.clone()->gomoryDone, t.done);
-  }
+  for (const DoneCase &t : cases) expectDoneAfterSolve(t, Solver::DirectInterior, kGomoryFamily);
 }
 
 // Two blocks min x_k^2 + w_k^2, x_k + w_k >= 1.6 k; x_0 free: the first

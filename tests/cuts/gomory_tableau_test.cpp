@@ -12,8 +12,6 @@
 #include "relaxation_support.h"
 #include "cut_test_model.h"
 #include "support/model_builders.h"
-#include "support/netlib_files.h"
-#include "support/scratch_dir.h"
 #include "zorvan.h"
 
 namespace cuttest {
@@ -58,23 +56,9 @@ TEST(GomoryTableau, MiplibRootCutsTightenTheLpWithinTheOptimum) {
   for (const MiplibCase &t : {MiplibCase{"p0033", 2520.57, 3089}, MiplibCase{"lseu", 834.68, 1120},
                               MiplibCase{"p0201", 6875.0, 7615}}) {
     SCOPED_TRACE(t.name);
-    zvtest::ScratchDir dir;
-    const std::string path = dir.path(std::string(t.name) + ".mps");
-    ASSERT_TRUE(zvtest::gunzipFile(std::string(ZV_TEST_DATA_DIR) + "/miplib3/" + t.name + ".mps.gz", path));
-    Relaxation r([&](ZV_context *zc) { ASSERT_EQ(ZV_load_mps_file(zc, path.c_str()), 0); }, Solver::DualSimplex);
-    ZV_context *c = r.clone();
-    ASSERT_EQ(ZV_set_int_param_by_name(c, "scale", 0), 0);
-    c->gomoryRequest = 1;
-    ASSERT_EQ(r.solve(), 0);
-    EXPECT_NEAR(r.objective(), t.lpRelaxation, 0.01);
-    ASSERT_EQ(c->gomoryDone, 0);
-    PoolHolder pool(c, 10);
-    CUTSaddStoredGomory(c, c, pool.get());
-    const std::vector<DenseCut> cuts = poolCuts(pool.get(), c->app_n);
-    EXPECT_GE(cuts.size(), 1u);
-    const double bound = lpWithCuts(c, cuts);
-    EXPECT_GT(bound, r.objective() + 1e-6);
-    EXPECT_LE(bound, t.optimum + 1e-6);
+    double relaxation = 0.0;
+    expectMiplibRootCutsWithin(t.name, t.optimum, Solver::DualSimplex, kGomoryFamily, &relaxation);
+    EXPECT_NEAR(relaxation, t.lpRelaxation, 0.01);
   }
 }
 

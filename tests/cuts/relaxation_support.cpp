@@ -14,10 +14,13 @@
 #include "cut_test_model.h"
 #include "cuts/family_stats.h"
 #include "cuts/gomory_cuts.h"
+#include "cuts/lift_project_cuts.h"
+#include "linalg/timers.h"
 #include "lp/clp_handle.h"
 #include "lp/clp_model.h"
 #include "lp/clp_solve.h"
 #include "support/model_builders.h"
+#include "support/netlib_files.h"
 #include "zorvan.h"
 
 namespace cuttest {
@@ -105,6 +108,16 @@ MipModel randomMip(uint32_t seed, bool mixed) {
   return model;
 }
 
+MipModel scaledRowModel() {
+  return MipModel{{0, 0}, {5, 5}, {ZVL_VARTYPE_INTEGER, ZVL_VARTYPE_INTEGER}, {-1, -1}, {1, 1}, 0,
+                  {{{0, 1}, {1000, 1000}, -kInfinity, 3500}}};
+}
+
+void buildIntegerNormCone(ZV_context *zc) {
+  zvtest::buildNormConeSocp(zc);
+  ASSERT_EQ(ZV_set_var_type(zc, 0, ZVL_VARTYPE_INTEGER), 0);
+}
+
 Relaxation::Relaxation(const std::function<void(ZV_context *)> &build, Solver solver) {
   EXPECT_EQ(ZV_new(&parent_), 0);
   build(parent_);
@@ -138,6 +151,13 @@ void Relaxation::setBounds(int var, double lo, double up) {
 
 int Relaxation::solve() { return ZV_solve(clone_); }
 
+SolvedRoot::SolvedRoot(const std::function<void(ZV_context *)> &build) : relaxation(build, Solver::DualSimplex) {
+  EXPECT_EQ(relaxation.solve(), 0);
+  x = relaxation.x();
+  setPointValues(relaxation.parent(), x);
+  timerStart(relaxation.parent()->timers, 23);
+}
+
 std::vector<double> Relaxation::x() const {
   std::vector<double> x(clone_->app_n);
   EXPECT_EQ(ZV_get_var_primal_values_all(clone_, x.data()), 0);
@@ -154,6 +174,19 @@ int Relaxation::iterations() const {
   int iterations = 0;
   EXPECT_EQ(ZV_get_number_iters(clone_, &iterations), 0);
   return iterations;
+}
+
+std::vector<double> Relaxation::multipliers() const {
+  std::vector<double> l(static_cast<size_t>(clone_->app_n) + clone_->app_m);
+  EXPECT_EQ(ZV_get_var_dual_values_all(clone_, l.data()), 0);
+  EXPECT_EQ(ZV_get_con_dual_values_all(clone_, l.data() + clone_->app_n), 0);
+  return l;
+}
+
+std::vector<double> Relaxation::constraintValues() const {
+  std::vector<double> c(static_cast<size_t>(clone_->app_m) + 1);
+  EXPECT_EQ(ZV_get_con_values_all(clone_, c.data()), 0);
+  return c;
 }
 
 std::vector<MipRow> linearRowsOf(ZV_context *zc) {
@@ -374,6 +407,11 @@ const DerivedFamily kGomoryFamily{&ZV_context::gomoryRequest, &ZV_context::gomor
                                   &ZV_context::gomoryRhs,     &ZV_context::numGomoryCuts, CUTSaddStoredGomory,
                                   CUTS_FAMILY_GOMORY};
 
+const DerivedFamily kLiftProjectFamily{&ZV_context::liftProjectRequest, &ZV_context::liftProjectDone,
+                                      &ZV_context::liftProjectRows,    &ZV_context::liftProjectRhs,
+                                      &ZV_context::numLiftProjectCuts, CUTSaddStoredLiftProject,
+                                      CUTS_FAMILY_LIFT_PROJECT};
+
 DerivedCount checkDerivedCuts(const std::function<void(ZV_context *)> &build, Solver solver,
                               const DerivedFamily &family, double tol,
                               const std::function<void(Relaxation &)> &prepare) {
@@ -390,6 +428,8 @@ DerivedCount checkDerivedCuts(const std::function<void(ZV_context *)> &build, So
   EXPECT_EQ(plain.x(), r.x());
   EXPECT_EQ(plain.objective(), r.objective());
   EXPECT_EQ(plain.iterations(), r.iterations());
+  EXPECT_EQ(plain.multipliers(), r.multipliers());
+  EXPECT_EQ(plain.constraintValues(), r.constraintValues());
   if (rc != 0 || c->*family.done != 0) return count;
   const std::vector<DenseCut> stored = storedCuts(c->*family.rows, c->*family.rhs, c->*family.count, c->app_n);
   count.stored = static_cast<int>(stored.size());
@@ -458,5 +498,50 @@ DerivedCount checkRootAndChildren(const std::function<void(ZV_context *)> &build
   }
   return total;
 }
+
+void expectDoneAfterSolve(const DoneCase &t, Solver solver, const DerivedFamily &family) {
+  SCOPED_TRACE(t.name);
+  Relaxation r(t.build, solver);
+  r.clone()->*family.request = 1;
+  r.clone()->*family.done = 7;
+  ASSERT_EQ(r.solve(), 0);
+  EXPECT_EQ(r.clone()->*family.done, t.done);
+}
+
+MiplibFile::MiplibFile(const std::string &name) : path_(dir_.path(name + ".mps")) {
+  EXPECT_TRUE(zvtest::gunzipFile(std::string(ZV_TEST_DATA_DIR) + "/miplib3/" + name + ".mps.gz", path_));
+}
+
+void MiplibFile::load(ZV_context *zc) const { ASSERT_EQ(ZV_load_mps_file(zc, path_.c_str()), 0); }
+
+void expectMiplibRootCutsWithin(const std::string &name, double optimum, Solver solver, const DerivedFamily &family,
+                                double *relaxation) {
+  const MiplibFile file(name);
+  Relaxation r([&](ZV_context *zc) { file.load(zc); }, solver);
+  ZV_context *c = r.clone();
+  ASSERT_EQ(ZV_set_int_param_by_name(c, "scale", 0), 0);
+  c->*family.request = 1;
+  ASSERT_EQ(r.solve(), 0);
+  *relaxation = r.objective();
+  ASSERT_EQ(c->*family.done, 0);
+  PoolHolder pool(c, 10);
+  family.move(c, c, pool.get());
+  const std::vector<DenseCut> cuts = poolCuts(pool.get(), c->app_n);
+  EXPECT_GE(cuts.size(), 1u);
+  const double bound = lpWithCuts(c, cuts);
+  EXPECT_GT(bound, *relaxation + 1e-6);
+  EXPECT_LE(bound, optimum + 1e-6);
+}
+
+PresolvedBounds::PresolvedBounds(const std::vector<double> &lo, const std::vector<double> &up) {
+  EXPECT_EQ(ZV_new(&zc_), 0);
+  zc_->pre_n = static_cast<int32_t>(lo.size());
+  allocDoubles(zc_, &zc_->pre_xLoBnds, lo.size() + 1);
+  allocDoubles(zc_, &zc_->pre_xUpBnds, up.size() + 1);
+  std::copy(lo.begin(), lo.end(), zc_->pre_xLoBnds);
+  std::copy(up.begin(), up.end(), zc_->pre_xUpBnds);
+}
+
+PresolvedBounds::~PresolvedBounds() { ZV_free(&zc_); }
 
 }  // namespace cuttest

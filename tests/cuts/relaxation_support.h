@@ -12,6 +12,7 @@
 
 #include "context/context.h"
 #include "cuts/pool.h"
+#include "support/scratch_dir.h"
 
 namespace cuttest {
 
@@ -35,6 +36,12 @@ void buildMipModel(ZV_context *zc, const MipModel &model);
 // variables with bounds in [-3, 5], rows of the kinds L, G, E and ranged.
 MipModel randomMip(uint32_t seed, bool mixed);
 
+// min -x0 - x1, 1000 x0 + 1000 x1 <= 3500 with x integer in [0, 5] and
+// x0^2 + x1^2 as objective: a row the internal scaling scales.
+MipModel scaledRowModel();
+// The second-order cone model of the test builders with x0 integer.
+void buildIntegerNormCone(ZV_context *zc);
+
 // How the clone is solved.
 enum class Solver { DualSimplex, DirectInterior };
 
@@ -53,14 +60,26 @@ class Relaxation {
   void setBounds(int var, double lo, double up);
   int solve();
 
-  // The clone's point, objective and iteration count after the solve.
+  // The clone's point, objective, iteration count, multipliers (of the
+  // variables, then of the constraints) and constraint values after the solve.
   std::vector<double> x() const;
   double objective() const;
   int iterations() const;
+  std::vector<double> multipliers() const;
+  std::vector<double> constraintValues() const;
 
  private:
   ZV_context *parent_ = nullptr;
   ZV_context *clone_ = nullptr;
+};
+
+// The relaxation of the model built by build, solved by the dual simplex;
+// its parent is left as the root of a mixed-integer solve at the
+// relaxation's point (constraint values set, the solve's timer started).
+struct SolvedRoot {
+  explicit SolvedRoot(const std::function<void(ZV_context *)> &build);
+  Relaxation relaxation;
+  std::vector<double> x;
 };
 
 // The linear rows of a context's model (constants moved into the sides).
@@ -107,6 +126,7 @@ struct DerivedFamily {
   int32_t family;  // CUTSfamily
 };
 extern const DerivedFamily kGomoryFamily;
+extern const DerivedFamily kLiftProjectFamily;
 
 // What a run over models found: stored cuts, cuts moved into a pool.
 struct DerivedCount {
@@ -114,7 +134,8 @@ struct DerivedCount {
 };
 
 // Solves the clone with the family's request (and a twin without it, which
-// must read back the same rc, x, f and iteration count), then checks every
+// must read back the same rc, x, f, iteration count, multipliers and
+// constraint values), then checks every
 // stored cut against the integer-feasible points of the clone's box (largest
 // activity at most rhs + tol) and every moved cut for its violation at the
 // clone's point, its family, scope and bounds, and the counts of the
@@ -131,5 +152,47 @@ DerivedCount checkRandomModels(MipModel (*model)(uint32_t seed, bool mixed), uin
 // by hand on the root point's first fractional integer variable.
 DerivedCount checkRootAndChildren(const std::function<void(ZV_context *)> &build, Solver solver,
                                   const DerivedFamily &family, double tol);
+
+// The family's result after a solve of the clone of build with the request
+// (the result member set to 7 before, so that a call that never ran shows).
+struct DoneCase {
+  const char *name;
+  std::function<void(ZV_context *)> build;
+  int done;
+};
+void expectDoneAfterSolve(const DoneCase &t, Solver solver, const DerivedFamily &family);
+
+// A MIPLIB 3 program of tests/data unpacked into a scratch file.
+class MiplibFile {
+ public:
+  explicit MiplibFile(const std::string &name);
+  // Loads the program into a context (a Relaxation's build).
+  void load(ZV_context *zc) const;
+
+ private:
+  zvtest::ScratchDir dir_;
+  std::string path_;
+};
+
+// The root relaxation of a MIPLIB program solved with the family's request
+// (no scaling): the cuts moved into a pool must hold the LP with them
+// strictly above its relaxation and at most at the optimum. relaxation is
+// the root's objective, to be compared with the catalogue.
+void expectMiplibRootCutsWithin(const std::string &name, double optimum, Solver solver, const DerivedFamily &family,
+                                double *relaxation);
+
+// A context with presolved bounds only (pre_n variables, no constraints),
+// for the steps that read nothing else.
+class PresolvedBounds {
+ public:
+  PresolvedBounds(const std::vector<double> &lo, const std::vector<double> &up);
+  ~PresolvedBounds();
+  PresolvedBounds(const PresolvedBounds &) = delete;
+  PresolvedBounds &operator=(const PresolvedBounds &) = delete;
+  ZV_context *get() const { return zc_; }
+
+ private:
+  ZV_context *zc_ = nullptr;
+};
 
 }  // namespace cuttest

@@ -10,7 +10,6 @@
 
 #include "cuts/row_set.h"
 #include "cuts/zerohalf_drivers.h"
-#include "linalg/timers.h"
 #include "relaxation_support.h"
 #include "support/model_builders.h"
 #include "support/netlib_files.h"
@@ -27,16 +26,9 @@ constexpr int32_t kFamily = 3;        // zero-half cuts
 constexpr double kViolation = 0.001;  // the pool takes cuts violated by more
 constexpr double kLpTol = 1e-6;
 
-// The relaxation of the model built by build, solved; the parent is left
-// as the root of a mixed-integer solve at the relaxation's point.
-struct SolvedRoot {
-  explicit SolvedRoot(const std::function<void(ZV_context *)> &build)
-      : relaxation(build, cuttest::Solver::DualSimplex) {
-    EXPECT_EQ(relaxation.solve(), 0);
-    x = relaxation.x();
-    cuttest::setPointValues(relaxation.parent(), x);
-    timerStart(relaxation.parent()->timers, 23);
-  }
+// A solved root relaxation and the zero-half tree driver at its point.
+struct SolvedRoot : cuttest::SolvedRoot {
+  using cuttest::SolvedRoot::SolvedRoot;
   // The tree driver at x on the model rows; the cuts it put into pool.
   std::vector<cuttest::DenseCut> treeCuts(CUTSpool *pool) {
     ZV_context *ctx = relaxation.parent();
@@ -46,8 +38,6 @@ struct SolvedRoot {
     for (const Row &r : kctest::poolRows(pool)) EXPECT_EQ(r.family, kFamily);
     return cuttest::poolCuts(pool, ctx->app_n);
   }
-  cuttest::Relaxation relaxation;
-  std::vector<double> x;
 };
 
 Row stored(std::vector<double> coefs, double up) { return Row{{0, 1}, std::move(coefs), -DBL_MAX, up, kFamily}; }

@@ -145,7 +145,9 @@ const std::vector<Case> kCases{
      nullptr},
     {"NaN gradient from an iteration on", kIpm, kG, HostFault::NanGradient, 0, 5, 0, -502, At::Elsewhere, nullptr},
     {"scattered NaN, rarely", kIpm, kF, HostFault::ScatteredNan, 2, 1, 0, 0, At::Optimum, nullptr},
-    {"scattered NaN, mostly", kIpm, kF, HostFault::ScatteredNan, 10, 1, 0, -502, At::Elsewhere, nullptr},
+    // The barrier tries its start point once more (call 6 has values) and
+    // rejects the undefined trials on its way.
+    {"scattered NaN, mostly", kIpm, kF, HostFault::ScatteredNan, 10, 1, 0, 0, At::Optimum, nullptr},
     {"NaN objective from a trial on", kActive, kF, HostFault::NanObjective, 0, 5, 0, -502, At::Elsewhere, nullptr},
     {"NaN objective from a trial on", kSqp, kF, HostFault::NanObjective, 0, 5, 0, -502, At::Start, nullptr},
     {"NaN gradient at a trial", kActive, kG, HostFault::NanGradient, 0, 4, 0, -502, At::Elsewhere, nullptr},

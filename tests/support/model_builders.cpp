@@ -17,6 +17,20 @@ void finalizeAsSolve(ZV_context *zc) {
 
 namespace {
 
+// A Hessian whose entries are those of the first two variables, (0, 0),
+// (0, 1), (1, 1): the entries, or their product with the request's vector
+// (n entries).
+int writeHessianOfFirstTwo(const EvalRequest *rq, EvalResult *rs, const double h[3], int n) {
+  if (rq->evalType == EVALHV || rq->evalType == EVALHV_NO_F) {
+    for (int j = 0; j < n; ++j) rs->hessVec[j] = 0.0;
+    rs->hessVec[0] = h[0] * rq->vec[0] + h[1] * rq->vec[1];
+    rs->hessVec[1] = h[1] * rq->vec[0] + h[2] * rq->vec[1];
+    return 0;
+  }
+  for (int k = 0; k < 3; ++k) rs->hess[k] = h[k];
+  return 0;
+}
+
 int rosenbrockFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
   const double *x = rq->x;
   *rs->obj = 100 * (x[1] - x[0] * x[0]) * (x[1] - x[0] * x[0]) + (1 - x[0]) * (1 - x[0]);
@@ -34,13 +48,7 @@ int rosenbrockH(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs,
   const double *x = rq->x;
   const double s = rq->evalType == EVALH_NO_F || rq->evalType == EVALHV_NO_F ? 0.0 : *rq->sigma;
   const double h[3] = {s * (1200 * x[0] * x[0] - 400 * x[1] + 2), -400 * s * x[0], 200 * s};
-  if (rq->evalType == EVALHV || rq->evalType == EVALHV_NO_F) {
-    rs->hessVec[0] = h[0] * rq->vec[0] + h[1] * rq->vec[1];
-    rs->hessVec[1] = h[1] * rq->vec[0] + h[2] * rq->vec[1];
-    return 0;
-  }
-  for (int k = 0; k < 3; ++k) rs->hess[k] = h[k];
-  return 0;
+  return writeHessianOfFirstTwo(rq, rs, h, 2);
 }
 
 }  // namespace
@@ -297,6 +305,100 @@ KnownMipModel buildMiqp052(ZV_context *zc) {
   EXPECT_EQ(ZV_set_con_upbnd(zc, 0, 3.5), 0);
   linearRow(zc, 0, {0, 1}, {1.0, 1.0});
   return {{{2.0, 1.0}, 0.52, {}}, 0.125, {2.35, 1.15}};
+}
+
+namespace {
+
+// The logarithms of the convex MINLP: A = ln(x2 + 1), B = ln(t), t = x1 - x2 + 1.
+using MinlpFailure = bool (*)(const double *x);
+constexpr int kCannotEvaluate = -502;  // the routine's answer where it cannot evaluate
+
+bool minlpLogs(const double *x, void *user, double *a, double *b, double *t) {
+  const auto fails = reinterpret_cast<MinlpFailure>(user);
+  if (fails != nullptr && fails(x)) return false;
+  *t = x[0] - x[1] + 1.0;
+  if (!(*t > 0.0) || !(x[1] + 1.0 > 0.0)) return false;
+  *a = std::log(x[1] + 1.0);
+  *b = std::log(*t);
+  return true;
+}
+
+// The routines with the objective's terms (WithF) or for the constraints
+// alone, whose request arrays hold no objective entries.
+template <bool WithF>
+int minlpFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *user) {
+  double a = 0, b = 0, t = 0;
+  if (!minlpLogs(rq->x, user, &a, &b, &t)) return kCannotEvaluate;
+  if (WithF && rs->obj != nullptr) *rs->obj = -18.0 * a - 19.2 * b;
+  rs->c[0] = 0.8 * a + 0.96 * b;
+  rs->c[1] = a + 1.2 * b;
+  return 0;
+}
+
+// Gradient over (x1, x2); Jacobian (c0, x1), (c0, x2), (c1, x1), (c1, x2).
+template <bool WithF>
+int minlpGa(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *user) {
+  double a = 0, b = 0, t = 0;
+  if (!minlpLogs(rq->x, user, &a, &b, &t)) return kCannotEvaluate;
+  const double da = 1.0 / (rq->x[1] + 1.0), db = 1.0 / t;
+  if (WithF && rs->objGrad != nullptr) {
+    rs->objGrad[0] = -19.2 * db;
+    rs->objGrad[1] = -18.0 * da + 19.2 * db;
+  }
+  rs->jac[0] = 0.96 * db;
+  rs->jac[1] = 0.8 * da - 0.96 * db;
+  rs->jac[2] = 1.2 * db;
+  rs->jac[3] = da - 1.2 * db;
+  return 0;
+}
+
+// Upper triangle (x1, x1), (x1, x2), (x2, x2).
+template <bool WithF>
+int minlpH(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *user) {
+  double a = 0, b = 0, t = 0;
+  if (!minlpLogs(rq->x, user, &a, &b, &t)) return kCannotEvaluate;
+  const bool noF = !WithF || rq->evalType == EVALH_NO_F || rq->evalType == EVALHV_NO_F || rq->sigma == nullptr;
+  const double s = noF ? 0.0 : *rq->sigma, l0 = rq->lambda[0], l1 = rq->lambda[1];
+  const double wa = -18.0 * s + 0.8 * l0 + l1, wb = -19.2 * s + 0.96 * l0 + 1.2 * l1;
+  const double qa = -1.0 / ((rq->x[1] + 1.0) * (rq->x[1] + 1.0)), qb = -1.0 / (t * t);
+  const double h[3] = {wb * qb, -wb * qb, wa * qa + wb * qb};
+  return writeHessianOfFirstTwo(rq, rs, h, 6);
+}
+
+}  // namespace
+
+KnownMipModel buildConvexMinlp6009759(ZV_context *zc, bool withObjective, bool (*fails)(const double *x)) {
+  variables(zc, {0, 0, 0, 0, 0, 0}, {2, 2, 1, 1, 1, 1}, {});
+  const int b = ZVL_VARTYPE_BINARY, c = ZVL_VARTYPE_CONTINUOUS;
+  EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>{c, c, c, b, b, b}.data()), 0);
+  if (withObjective) {
+    EXPECT_EQ(ZV_add_obj_linear_struct(zc, 5, std::vector<int>{0, 2, 3, 4, 5}.data(),
+                                       std::vector<double>{10, -7, 5, 6, 8}.data()),
+              0);
+    EXPECT_EQ(ZV_add_obj_constant(zc, 10.0), 0);
+  }
+  EXPECT_EQ(ZV_add_cons(zc, 6, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_lobnds_all(zc, std::vector<double>{0, -2, -1e20, -1e20, -1e20, -1e20}.data()), 0);
+  EXPECT_EQ(ZV_set_con_upbnds_all(zc, std::vector<double>{1e20, 1e20, 0, 0, 0, 1}.data()), 0);
+  linearRow(zc, 0, {2}, {-0.8});
+  linearRow(zc, 1, {2, 5}, {-1.0, -2.0});
+  linearRow(zc, 2, {1, 0}, {1.0, -1.0});
+  linearRow(zc, 3, {1, 3}, {1.0, -2.0});
+  linearRow(zc, 4, {0, 1, 4}, {1.0, -1.0, -2.0});
+  linearRow(zc, 5, {3, 4}, {1.0, 1.0});
+  EvalCallback *cb = nullptr;
+  const int cons[] = {0, 1};
+  EXPECT_EQ(ZV_add_eval_callback(zc, withObjective ? 1 : 0, 2, cons, withObjective ? minlpFc<true> : minlpFc<false>, &cb),
+            0);
+  if (fails != nullptr) {
+    EXPECT_EQ(ZV_set_cb_user_params(zc, cb, reinterpret_cast<void *>(fails)), 0);
+  }
+  const int gv[] = {0, 1}, jc[] = {0, 0, 1, 1}, jv[] = {0, 1, 0, 1};
+  EXPECT_EQ(ZV_set_cb_grad(zc, cb, withObjective ? 2 : 0, gv, 4, jc, jv, withObjective ? minlpGa<true> : minlpGa<false>),
+            0);
+  const int h1[] = {0, 0, 1}, h2[] = {0, 1, 1};
+  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 3, h1, h2, withObjective ? minlpH<true> : minlpH<false>), 0);
+  return {{{1.300976, 0, 1, 0, 1, 0}, 6.009759, {}}, 0.0, {}};
 }
 
 KnownMipModel buildCycleCover5(ZV_context *zc) {

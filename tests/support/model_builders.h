@@ -110,6 +110,20 @@ KnownMipModel buildMiqp052(ZV_context *zc);
 // Optimum x = (2, 2), f = 10; relaxation (2, 2.5), f = 11.
 KnownMipModel buildMax3x2y(ZV_context *zc);
 
+// Convex MINLP, variables (x1, x2, x3, y1, y2, y3):
+// min 5 y1 + 6 y2 + 8 y3 + 10 x1 - 7 x3 - 18 ln(x2 + 1) - 19.2 ln(x1 - x2 + 1) + 10
+// s.t. 0.8 ln(x2 + 1) + 0.96 ln(x1 - x2 + 1) - 0.8 x3 >= 0,
+//      ln(x2 + 1) + 1.2 ln(x1 - x2 + 1) - x3 - 2 y3 >= -2,
+//      x2 <= x1,  x2 <= 2 y1,  x1 - x2 <= 2 y2,  y1 + y2 <= 1,
+//      x1, x2 in [0, 2], x3 in [0, 1], y binary.
+// The logarithms through one evaluation callback with exact first and
+// second derivatives; it cannot evaluate (returns -502) where x1 - x2 + 1 <= 0 or
+// where the routine fails (a test's switch; none by default). Without
+// withObjective the model has its variables and constraints only.
+// Optimum y = (0, 1, 0), x = (1.300976, 0, 1), f = 6.009759.
+KnownMipModel buildConvexMinlp6009759(ZV_context *zc, bool withObjective = true,
+                                      bool (*fails)(const double *x) = nullptr);
+
 // P7: min sum x_i  s.t.  x_i + x_(i+1 mod 5) >= 1 (row i),  x binary (five
 // variables, ten linear terms). Optimum 3 (x holds (1, 0, 1, 0, 1));
 // relaxation 2.5 at x = 0.5.

@@ -18,6 +18,8 @@ struct SqpQpData {
   // Nested solves: the number so far (numbers the log file) and the code of
   // the last one.
   int32_t solveCount = 0, lastResult = 0;
+  // A QP step showed the model unbounded (sqpStepRayPassesObjrange).
+  int32_t unboundedRay = 0;
   int32_t sqpFallback = 0, skipEqp = 0;
   // SQP backtracking: merit model slope along the QP step, merit at x and at
   // the trial, the previous trial's merit and length, the first cut.

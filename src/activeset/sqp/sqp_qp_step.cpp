@@ -111,6 +111,7 @@ bool solveSqpQpStep(ZV_context *zc) {
   if (!feasibility) slope = qpStepSlope(zc, as);
   if (timed) timerAccumulate(zc->timers, kSlotQp);
   if ((slope >= 0.0 || rc <= kNoSolution) && as.misqpMode == 0) fallBackToLp(zc, as);
+  if (as.sqpQpStep != 0 && !feasibility && rc == 0 && sqpStepRayPassesObjrange(zc, as)) s.unboundedRay = 1;
   // The LP engine's model stays at the point of its last solve.
   if (as.sqpQpStep != 0) lp.matrixChanged = 1;
   return as.sqpQpStep != 0;

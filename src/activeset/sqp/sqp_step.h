@@ -37,6 +37,11 @@ void buildSqpQpProblem(ZV_context *zc, SqpQpProblem &p);
 // below), gives way to the LP of the iteration, solved in the same call.
 bool solveSqpQpStep(ZV_context *zc);
 
+// A QP model (quadratic objective, linear rows, exact Hessian) whose
+// objective passes objrange on the feasible part of the ray along the QP
+// step (lpStep) from the feasible iterate: the problem is unbounded.
+bool sqpStepRayPassesObjrange(ZV_context *zc, ActiveSetState &as);
+
 // The EQP correction of an SQP iteration is solved only after a
 // convexified QP on a working set without degenerate rows.
 bool sqpEqpWanted(const ActiveSetState &as);

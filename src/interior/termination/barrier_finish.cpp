@@ -35,14 +35,15 @@ bool evaluateRestoredPoint(ZV_context *zc) {
 // The presolved x the run hands on. The evaluation mapped the restored point
 // into pre_x unscaled; the barrier's iterate replaces it when it is that
 // point (always before a restart), else the restored point is scaled as the
-// iterate would be.
-void handOnPoint(ZV_context *zc, const BarrierState *bs) {
+// iterate would be. Either way pre_x ends scaled and its bit says so: a
+// clone unscales only what the bits mark.
+void handOnPoint(ZV_context *zc, const BarrierState *bs, bool scaled) {
   const int32_t n = zc->pre_n;
-  const bool scaled = zc->options.scale != ZV_SCALE_NEVER;
   std::vector<double> image(bs->x, bs->x + n);
   if (scaled) unscaleVariables(zc, nullptr, n, zc->pre_varScaleFactors, zc->pre_varScaleShifts, image.data());
   if (bs->restartPending != 0 || std::equal(image.begin(), image.end(), zc->pre_x)) {
     std::copy(bs->x, bs->x + n, zc->pre_x);
+    if (scaled) zc->transformState |= TRANSFORM_POINT;
   } else if (scaled) {
     scaleVariables(zc, &zc->transformState, n, zc->pre_varScaleFactors, zc->pre_varScaleShifts, zc->pre_x);
   }
@@ -57,10 +58,14 @@ void barrierFinish(ZV_context *zc) {
   // A restart evaluates its own start point; the run's result keeps the
   // saved values when the restored point's cannot be had again.
   if (!evaluateRestoredPoint(zc) && bs->restartPending == 0) restoreSavedValues(zc);
+  // The run's multipliers are in the scaled space, where the evaluation
+  // has just left unscaled ones.
+  const bool scaled = zc->options.scale != ZV_SCALE_NEVER;
   if (zc->pre_l != nullptr && bs->preLambda != nullptr) {
     std::copy(bs->preLambda, bs->preLambda + zc->pre_m + zc->pre_n, zc->pre_l);
+    if (scaled) zc->transformState |= TRANSFORM_MULTIPLIERS;
   }
-  handOnPoint(zc, bs);
+  handOnPoint(zc, bs, scaled);
   if (bs->restartPending == 0) finishBarrierDebugFiles(zc);
   zc->solveState = SOLVE_STATE_DONE;
 }

@@ -19,6 +19,7 @@
 #include "linalg/sparse_products.h"
 #include "linalg/timers.h"
 #include "presolve/problem/scaling_bracket.h"
+#include "solve/divergence.h"
 #include "solve/iterates.h"
 #include "zorvan.h"
 
@@ -61,8 +62,6 @@ constexpr double kNearOptimalFactor = 100.0;
 constexpr int32_t kBnbFeasibleIters = 100;
 constexpr double kBnbObjProgress = 0.9999;
 constexpr int32_t kMaximise = 1;
-constexpr double kDivergedIterate = 1e15;
-constexpr double kBeyondBounds = 1e3;
 
 enum StepResultCode : int32_t { STEP_ACCEPTED = 1, STEP_REJECTED = 2, STEP_ERROR = 3, STEP_MU_RESET = 4, STEP_RESTORED = 5 };
 constexpr int32_t kDirectStep = 2;
@@ -158,41 +157,13 @@ void restoreSaved(ZV_context *zc, BarrierState *bs) {
   zc->absOptError = bs->optErr;
 }
 
-// The largest magnitude of a finite bound of the model's variables and
-// constraints (0 when there is none).
-double largestFiniteBound(const ZV_context *zc) {
-  const double range = zc->options.bndrange;
-  double big = 0.0;
-  const auto take = [&](const double *b, int32_t count) {
-    for (int32_t k = 0; k < count; ++k) {
-      if (std::fabs(b[k]) < range) big = std::max(big, std::fabs(b[k]));
-    }
-  };
-  take(zc->app_xLoBnds, zc->app_n);
-  take(zc->app_xUpBnds, zc->app_n);
-  take(zc->app_cLoBnds, zc->app_m);
-  take(zc->app_cUpBnds, zc->app_m);
-  return big;
-}
-
-// The iterates diverge: the objective still improves and a variable has
-// gone, on a side without a finite bound, beyond any value the iterates of a
-// bounded problem take and far beyond every bound of the model (the
-// objective's own test may be out of reach: the safeguarded steps of a
-// direct iteration grow only linearly).
+// The iterates diverge: the objective still improves and a variable runs
+// away (the objective's own test may be out of reach: the safeguarded steps
+// of a direct iteration grow only linearly).
 bool iteratesDiverge(ZV_context *zc, const BarrierState *bs, double fApp) {
   const double fPrev = unscaleObjective(zc, bs->term.prevObjValue);
   const bool improved = zc->objGoal == kMaximise ? fApp > fPrev : fApp < fPrev;
-  if (!improved) return false;
-  const double range = zc->options.bndrange;
-  double runaway = 0.0;
-  for (int32_t j = 0; j < zc->app_n; ++j) {
-    const double x = zc->app_x[j];
-    if ((x > 0.0 && zc->app_xUpBnds[j] >= range) || (x < 0.0 && zc->app_xLoBnds[j] <= -range)) {
-      runaway = std::max(runaway, std::fabs(x));
-    }
-  }
-  return runaway >= kDivergedIterate && runaway >= kBeyondBounds * largestFiniteBound(zc);
+  return improved && iterateRunsAway(zc);
 }
 
 enum class Flow { TimeTest, Return };

@@ -27,4 +27,8 @@ struct CutStatistics {
 // One record per CutType, by its value.
 using CutStatisticsTable = std::array<CutStatistics, kCutTypeCount>;
 
+// Adds every counter and the time of each record of from to the record of
+// the same type in to.
+void add_cut_statistics(const CutStatisticsTable &from, CutStatisticsTable &to);
+
 }  // namespace zorvan

@@ -1,6 +1,7 @@
-// The machine's construction and tables: the output interval, the shown
-// bound, the root task from its factory slot, the task queue, the time-stamp
-// data and the root nodes of the restarts.
+// The machine's construction and tables: the output interval, the debug
+// log, the shown bound, the JSON containers, the reference solutions, the
+// root task from its factory slot, the task queue, the time-stamp data and
+// the root nodes of the restarts.
 #include "minlp/driver/machine_global_data.h"
 
 #include <stdexcept>
@@ -38,8 +39,12 @@ MachineGlobalData::MachineGlobalData(ZV_context *context, const bnblib::MachineP
     : bnblib::AbstractMachineGlobalData(parameters),
       parameters_(parameters),
       context_(context),
-      shown_bound_(-worst_value(context)),
       output_interval_(output_interval(context)) {
+  mip_debug_ = context->options.mip_debug;
+  if (mip_debug_ == 1 && !debug_log_.open(context)) mip_debug_ = 0;
+  shown_bound_ = -worst_value(context);
+  create_json_containers();
+  read_reference_solutions();
   const RootTaskFactory root_task = installed_task_factories().root_task;
   if (root_task == nullptr) throw std::logic_error("The root task of the branch and bound is not available.");
   add_task(nullptr, root_task(*this));
@@ -54,8 +59,6 @@ std::unique_ptr<bnblib::AbstractMachineTaskManager> MachineGlobalData::create_ta
 std::unique_ptr<bnblib::AbstractTimeStampData> MachineGlobalData::create_time_stamp_data() {
   return std::make_unique<TimeStampData>(*this);
 }
-
-void MachineGlobalData::display_progress() {}
 
 std::shared_ptr<NodeNLPBB> MachineGlobalData::create_root_node(Counter restart_index) {
   if (restart_index < 0)

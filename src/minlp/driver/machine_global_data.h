@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "bnblib/abstract_machine.h"
@@ -16,6 +18,7 @@
 #include "bnblib/abstract_solution.h"
 #include "bnblib/machine_parameters.h"
 #include "minlp/driver/counter.h"
+#include "minlp/driver/mip_debug_log.h"
 #include "minlp/driver/time_stamp_data.h"
 #include "zorvan.h"
 
@@ -56,8 +59,12 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   // The best feasible solution of the current pool into the context: the MIP
   // incumbent; with final also the solution, multipliers, values and errors.
   void export_incumbent(bool final);
-  // Fills one "IntermediaryOutputs" record.
+  // Fills one "IntermediaryOutputs" record: the best feasible value, the
+  // context's solution block, bound, times, peak memory and node count.
   void add_intermediary_output(cJSON *object);
+  // Prints, the first time in this run for the label, that the heuristic
+  // is not part of the build. Callable from any thread.
+  void warn_unavailable_heuristic(const std::string &label);
 
   bnblib::MachineParameters parameters_;
   ZV_context *context_;  // the solved problem; not owned
@@ -65,7 +72,7 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   std::vector<std::shared_ptr<bnblib::AbstractNode>> root_nodes_;  // by restart index
   std::int32_t user_stop_code_ = 0;  // -504 once the host's node routine asked to stop
   std::int64_t mip_debug_ = 0;
-  std::ofstream debug_log_;
+  MipDebugLog debug_log_;  // "zdbg_mip.log", shared with the MINLP object
   double shown_bound_;
   std::int32_t display_phase_ = 0;  // 0 nothing shown, 1 root relaxation, 2 root cuts, 3 tree
   std::int64_t shown_cut_count_ = 0;
@@ -76,6 +83,42 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   std::int64_t next_display_mark_ = 0;  // several threads: display count of the next interval line
   std::int64_t display_count_ = 0;
   bool evaluation_warning_checked_ = false;
+
+ private:
+  // The texts of a progress line.
+  struct LineTexts {
+    std::string solution, tag, bound, gap;
+  };
+
+  // Steps of display_progress. The best bound: the roots' bounds the
+  // convexity status allows, never worse than the last one shown.
+  double best_bound(const TimeStampData &d) const;
+  // The bound, gaps, last node objective, node count, strong-branching time
+  // and sub-solve statistics into the context.
+  void write_progress_results(const TimeStampData &d, double bound, double absolute, double relative);
+  // Once a node is processed: warns when evaluations seem expensive.
+  void check_evaluation_cost(const TimeStampData &d);
+  // The host's node routine; -504 stops the run.
+  void call_node_routine();
+  // The table phase with its header; true when a line is due.
+  bool advance_display_phase(const TimeStampData &d);
+  // Sets the stop flag when a rule holds; true when a line is due.
+  bool apply_stop_rules(const TimeStampData &d, double seconds, double absolute, double relative,
+                        Counter unexplored);
+  void print_progress_line(const TimeStampData &d, const LineTexts &texts, double seconds,
+                           double average_simplex_iterations, Counter unexplored);
+  // The cuts of the last round of the root of that restart.
+  Counter root_cut_count(Counter restart_index) const;
+
+  // Construction steps: "IntermediaryOutputs" and the "NLPBB" containers of
+  // the JSON report; the debugging reference solutions.
+  void create_json_containers();
+  void read_reference_solutions();
+  // A new record appended to "IntermediaryOutputs".
+  void append_intermediary_output();
+
+  std::mutex unavailable_heuristics_mutex_;
+  std::set<std::string> unavailable_heuristics_;  // warned about in this run
 };
 
 }  // namespace zorvan

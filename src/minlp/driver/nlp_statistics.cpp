@@ -10,6 +10,7 @@
 
 #include "context/context.h"
 #include "eval/eval_protocol.h"
+#include "minlp/driver/counter.h"
 
 namespace zorvan {
 
@@ -34,14 +35,6 @@ Value checked(Getter getter, ZV_context *zc, const char *name) {
 }
 
 double timer_slot(const ZV_context *zc, int slot) { return zc->timers != nullptr ? zc->timers->wallTotal[slot] : 0.0; }
-
-// A count as the context's 32-bit counters hold it; a total beyond their
-// range stays at the largest value rather than wrapping to a negative one.
-std::int32_t to_counter(std::int64_t count) {
-  constexpr std::int64_t largest = std::numeric_limits<std::int32_t>::max();
-  constexpr std::int64_t smallest = std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(count > largest ? largest : (count < smallest ? smallest : count));
-}
 
 }  // namespace
 
@@ -75,15 +68,15 @@ void ZorvanNlpStatistics::add(const ZorvanNlpStatistics &other) {
 }
 
 void ZorvanNlpStatistics::write_to_context(ZV_context *zc) const {
-  zc->mipNumSolves = to_counter(nlp_solves);
-  zc->nIters = to_counter(nlp_iterations);
-  zc->nLPSolves = to_counter(lp_solves);
-  zc->nLPIters = to_counter(lp_iterations);
-  zc->nFCEvals = to_counter(fc_evaluations);
-  zc->nGAEvals = to_counter(ga_evaluations);
-  zc->nHEvals = to_counter(h_evaluations);
-  zc->nHVEvals = to_counter(hv_evaluations);
-  zc->nTotalEvals = to_counter(fc_evaluations + ga_evaluations + h_evaluations + hv_evaluations);
+  zc->mipNumSolves = to_context_counter(nlp_solves);
+  zc->nIters = to_context_counter(nlp_iterations);
+  zc->nLPSolves = to_context_counter(lp_solves);
+  zc->nLPIters = to_context_counter(lp_iterations);
+  zc->nFCEvals = to_context_counter(fc_evaluations);
+  zc->nGAEvals = to_context_counter(ga_evaluations);
+  zc->nHEvals = to_context_counter(h_evaluations);
+  zc->nHVEvals = to_context_counter(hv_evaluations);
+  zc->nTotalEvals = to_context_counter(fc_evaluations + ga_evaluations + h_evaluations + hv_evaluations);
   TimerBlock *timers = zc->timers;
   if (timers == nullptr) return;
   timers->wallTotal[kSolveTimeSlot] = static_cast<float>(solve_time);

@@ -9,5 +9,7 @@ namespace zorvan {
 std::string format_number(double x);
 // What an output string stream writes with default settings.
 std::string format_double(double x);
+// Six decimals, as "%f" writes them (inf and -inf for infinities).
+std::string format_fixed(double x);
 
 }  // namespace zorvan

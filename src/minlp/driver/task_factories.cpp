@@ -1,11 +1,24 @@
 #include "minlp/driver/task_factories.h"
 
+#include "minlp/driver/initial_task.h"
+#include "minlp/heuristics/localsearch/local_search_task.h"
+#include "minlp/nodes/node_task.h"
+
 namespace zorvan {
 
 namespace {
 
+TaskFactories built_in_task_factories() {
+  TaskFactories factories;
+  factories.root_task = make_initial_task;
+  factories.node_task = new_node_task;
+  factories.local_search_task = make_local_search_task;
+  factories.local_search_parameters = make_local_search_parameters;
+  return factories;
+}
+
 TaskFactories &factory_table() {
-  static TaskFactories table;
+  static TaskFactories table = built_in_task_factories();
   return table;
 }
 

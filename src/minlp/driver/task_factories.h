@@ -45,9 +45,30 @@ struct TaskFactories {
   LocalSearchParametersFactory local_search_parameters = nullptr;
 };
 
-// The installed factories; an empty entry is the built-in one, or none.
+// The installed factories; the root, node and local-search tasks are built
+// in (InitialTask, NodeTask, LocalSearchTask), the other entries are empty
+// until their tasks are part of the build.
 const TaskFactories &installed_task_factories();
 // Installs factories and returns the table it replaces.
 TaskFactories install_task_factories(const TaskFactories &factories);
+
+// Tasks from the installed slots, made by the running task creator and not
+// yet registered.
+
+// An empty slot throws "Node tasks are not available in this build of
+// Zorvan." (a logic error: the run ends as an internal error).
+void require_node_tasks();
+std::unique_ptr<ZorvanTask> make_node_task(ZorvanTask &creator, std::shared_ptr<NodeNLPBB> node,
+                                           Counter cutting_plane_round, const double *start_point,
+                                           Counter multi_start_solve_id);
+// An empty heuristic slot gives no task and prints, once per run for each
+// heuristic, "WARNING: The <label> heuristic is not available in this build
+// of Zorvan.".
+std::unique_ptr<ZorvanTask> make_repair_task(ZorvanTask &creator, const double *point);
+std::unique_ptr<ZorvanTask> make_misqp_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                            Counter cutting_plane_round, ZV_context *context);
+// One local-search task per parameter set of the main context, in the sets'
+// order.
+std::vector<std::unique_ptr<ZorvanTask>> make_local_search_tasks(ZorvanTask &creator);
 
 }  // namespace zorvan

@@ -22,20 +22,8 @@ void add_pseudo_costs(const ZV_context *zc, const std::vector<VariablePseudoCost
   const std::size_t count = std::min(from.size(), to.size());
   for (std::size_t j = 0; j < count; ++j) {
     if (zc->app_xType == nullptr || !is_integer_type(zc->app_xType[j])) continue;
-    to[j].down_count += from[j].down_count;
-    to[j].up_count += from[j].up_count;
-    to[j].down_sum += from[j].down_sum;
-    to[j].up_sum += from[j].up_sum;
+    add_pseudo_cost_record(to[j], from[j]);
   }
-}
-
-void add_cut_statistics(const CutStatistics &from, CutStatistics &to) {
-  using C = CutStatistics;
-  for (std::int64_t C::*count : {&C::RootGenerated, &C::RootAdded, &C::RootCarried, &C::RootActive,
-                                 &C::RootActiveEnd, &C::TreeGenerated, &C::TreeAdded, &C::TreeCarried,
-                                 &C::TreeActive})
-    to.*count += from.*count;
-  to.SeparationTime += from.SeparationTime;
 }
 
 void add_heuristic_statistics(const HeuristicStatistics &from, HeuristicStatistics &to) {
@@ -62,8 +50,7 @@ void carry_forward(const ZV_context *zc, const TimeStampData &cur, TimeStampData
     next.*time += cur.*time;
   next.max_depth = std::max(next.max_depth, cur.max_depth);
   next.restart_index = std::max(next.restart_index, cur.restart_index);
-  for (std::size_t k = 0; k < cur.cut_statistics.size(); ++k)
-    add_cut_statistics(cur.cut_statistics[k], next.cut_statistics[k]);
+  add_cut_statistics(cur.cut_statistics, next.cut_statistics);
   for (std::size_t k = 0; k < cur.heuristic_statistics.size(); ++k)
     add_heuristic_statistics(cur.heuristic_statistics[k], next.heuristic_statistics[k]);
 }

@@ -13,7 +13,5 @@ bool is_integer_variable(ZV_context *zc, std::int32_t index);
 // |x_i - nearest integer| at the context's point.
 double fractionality(ZV_context *zc, std::int32_t index);
 double round_to_nearest(double value);
-// x_i outside the context's bounds, or within mip_integer_tol of an integer.
-bool is_integral_or_out_of_bounds(ZV_context *zc, std::int32_t index);
 
 }  // namespace zorvan

@@ -30,7 +30,8 @@ class NodeTask : public ZorvanTask {
   // The one constructor of every node task: the creator's machine and
   // restart index, the shared node, round -1 for a node's first pass, a copy
   // of the start point (n values of the main context, or none) and 0 for a
-  // first solve, k for the k-th multistart retry.
+  // first solve, k for the k-th multistart retry. The task reads the node's
+  // lists as long as they are now; a null node is an invalid argument.
   NodeTask(ZorvanTask &creator, std::shared_ptr<NodeNLPBB> node, Counter cutting_plane_round,
            const double *start_point, Counter multi_start_solve_id);
 
@@ -46,20 +47,23 @@ class NodeTask : public ZorvanTask {
   std::string get_name() const override;
   // The NODE event line.
   std::string get_extra(const bnblib::TaskDynamicData &data) const override;
-  // The node road.
+  // The node road; not part of this build yet: throws "Node tasks are not
+  // available in this build of Zorvan." (a logic error).
   void run_task() override;
 
   bool is_root() const;
   std::shared_ptr<NodeNLPBB> get_root_node() const;
   std::shared_ptr<NodeNLPBB> get_node_shared() const;
 
-  // Merges the pass's results into the targeted time stamp.
+  // Merges the pass's results into the targeted time stamp
+  // (merge_node_results, filed under the task's position).
   void finish(NodeTaskDynamicData &data);
   // One child node and node task per decision, in list order; the list keeps
   // empty entries.
   void create_children(NodeTaskDynamicData &data, BranchingDecisions &decisions);
   // Every integer variable of the main context within the sub-context's
-  // mip_integer_tol of an integer at the sub-context's point.
+  // mip_integer_tol of an integer at the sub-context's point, also one
+  // outside the sub-context's bounds (a NaN is not integral).
   bool is_integer_feasible(ZV_context *solved) const;
   NodeLpRelaxation make_lp_relaxation(ZV_context *solved);
   // Tighter bounds of integer variables from reduced costs and the cutoff,
@@ -88,5 +92,10 @@ class NodeTask : public ZorvanTask {
   std::unique_ptr<double[]> initial_point_;  // start point of the main context's n variables, or empty
   Counter multi_start_solve_id_;
 };
+
+// The node-task factory of the task slots: a NodeTask from these arguments.
+std::unique_ptr<ZorvanTask> new_node_task(ZorvanTask &creator, std::shared_ptr<NodeNLPBB> node,
+                                          Counter cutting_plane_round, const double *start_point,
+                                          Counter multi_start_solve_id);
 
 }  // namespace zorvan

@@ -14,8 +14,11 @@ struct VariablePseudoCostInformation {
 };
 
 // Direction 0 adds a down sample (z_child - z_father) / (floor(x) - x), 1 an
-// up sample over (ceil(x) - x); any other direction changes nothing.
+// up sample over (ceil(x) - x); any other direction, and an integral x
+// (a move of zero), changes nothing.
 void add_pseudo_cost_sample(VariablePseudoCostInformation &record, int direction, double father_value,
                             double child_value, double x);
+// Adds both counts and both sums of from to to.
+void add_pseudo_cost_record(VariablePseudoCostInformation &to, const VariablePseudoCostInformation &from);
 
 }  // namespace zorvan

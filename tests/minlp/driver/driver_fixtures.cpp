@@ -4,16 +4,30 @@
 
 #include <utility>
 
+#include "linalg/timers.h"
+#include "minlp/driver/mip_timers.h"
 #include "minlp/driver/solution.h"
 
 namespace drivertest {
 
 namespace {
 
+// As a root task does after its work: one node is open, so the display
+// lets the machine run until its tasks end.
+void open_root_node(ScriptedTask &root) {
+  root.get_machine().update_targeted_time_stamp_data(
+      &root, [](bnblib::AbstractTimeStampData &data) { static_cast<zorvan::TimeStampData &>(data).open_nodes += 1; });
+}
+
+// The machine is built by a solve, which has started its clock.
 std::unique_ptr<zorvan::ZorvanTask> make_root(zorvan::MachineGlobalData &machine) {
-  auto root = std::make_unique<ScriptedTask>(machine, std::move(root_script()));
+  start_solve_timers(machine.context_);
+  ScriptedTask::Script script = std::move(root_script());
   root_script() = nullptr;
-  return root;
+  return std::make_unique<ScriptedTask>(machine, [script](ScriptedTask &root) {
+    if (script) script(root);
+    open_root_node(root);
+  });
 }
 
 }  // namespace
@@ -65,6 +79,25 @@ std::unique_ptr<bnblib::AbstractTask> StateMachine::registered(std::unique_ptr<b
   std::unique_ptr<bnblib::AbstractTask> owned = std::move(record->second->task);
   not_yet_available_tasks_.erase(record);
   return owned;
+}
+
+bnblib::AbstractTask &StateMachine::start(std::unique_ptr<bnblib::AbstractTask> task, std::int64_t position) {
+  std::unique_ptr<bnblib::AbstractTask> owned = registered(std::move(task));
+  bnblib::AbstractTask &raw = *owned;
+  auto running = std::make_unique<RunningTaskData>();
+  running->starting_time_stamp = current_time_stamp_;
+  running->targeted_time_stamp = current_time_stamp_ + 1;
+  running->position = position;
+  running->dynamic_data = raw.create_dynamic_data();
+  running->dynamic_data->time_stamp_data = &get_current_time_stamp_data();
+  running->task = std::move(owned);
+  running_task_datas_[raw.get_node()->id] = std::move(running);
+  return raw;
+}
+
+void start_solve_timers(ZV_context *zc) {
+  timerStart(zc->timers, zorvan::kMipSolveWallSlot);
+  cpuTimerStart(zc->timers, zorvan::kMipSolveCpuSlot);
 }
 
 bnblib::MachineParameters parameters(std::int64_t threads, std::int64_t batch) {

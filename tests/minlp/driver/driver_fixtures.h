@@ -46,8 +46,10 @@ class ScriptedTask : public zorvan::ZorvanTask {
 // The script of the stand-in root task the next machine registers.
 ScriptedTask::Script &root_script();
 
-// Installs the stand-in root task (running root_script, then cleared) for
-// the lifetime of the object and restores the previous factories.
+// Installs the stand-in root task for the lifetime of the object and
+// restores the previous factories. Made by the machine's constructor, it
+// starts the solve timers; its run runs root_script (then cleared) and opens
+// one node, as the root task does.
 class RootTaskSlot {
  public:
   explicit RootTaskSlot(ScriptedTask::Script script = nullptr);
@@ -72,7 +74,14 @@ class StateMachine : public zorvan::MachineGlobalData {
   // Registers task as a root and moves it out of the waiting table, as
   // the engine does before it pushes a task to the queue.
   std::unique_ptr<bnblib::AbstractTask> registered(std::unique_ptr<bnblib::AbstractTask> task);
+  // Registers task as a root and starts it as a worker would: at the
+  // current time stamp, with that start-order position, targeting the next
+  // time stamp, with its run record. The machine keeps it.
+  bnblib::AbstractTask &start(std::unique_ptr<bnblib::AbstractTask> task, std::int64_t position);
 };
+
+// Starts the clocks of a mixed-integer solve, as the solve entry does.
+void start_solve_timers(ZV_context *zc);
 
 // Machine parameters with that many threads and batch size.
 bnblib::MachineParameters parameters(std::int64_t threads = 1, std::int64_t batch = 1);

@@ -66,6 +66,7 @@ void publish(ScriptedTask &task, int k) {
 RunResult run_machine(std::int64_t threads) {
   zvtest::ContextFixture zc;
   drivertest::add_three_variables(zc.get());
+  zc->options.outlev = 0;
   const drivertest::RootTaskSlot root([](ScriptedTask &task) {
     for (int k = 0; k < kTasks; ++k) {
       auto child = std::make_unique<ScriptedTask>(task, [k](ScriptedTask &self) { publish(self, k); });

@@ -146,6 +146,9 @@ TEST(SubSolveWork, ClpEventsMoveTheTargetByTheAverageSimplexIterations) {
     EXPECT_EQ(run_machine(2,
                           [&](ScriptedTask &task) {
                             ZorvanTask::DynamicData &d = record_of(task);
+                            // An open node, as the root task leaves one: the
+                            // displays of the passes do not end the search.
+                            starting_of(d).open_nodes = 1;
                             starting_of(d).nlp_statistics.lp_solves = c.lp_solves;
                             starting_of(d).nlp_statistics.lp_iterations = c.lp_iterations;
                             d.fixed_target = c.fixed_target;

@@ -106,6 +106,7 @@ class TaskDebugLog : public ::testing::Test {
  protected:
   void SetUp() override {
     drivertest::add_three_variables(zc.get());
+    zc->options.outlev = 0;
     ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", (directory.path() + "/").c_str()), 0);
   }
   const zvtest::ScratchDir directory;
