@@ -18,6 +18,7 @@
 #include "multistart/multistart_fixtures.h"
 #include "multistart/older/ms_run_state.h"
 #include "solve/algorithm_registry.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -300,7 +301,11 @@ TEST_F(OlderMultistartTest, FilterRulesOnFourThreadsRecordEverySolveOnce) {
     ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MS_INITPT_CLUSTER, cluster), 0);
     // Skipped points are drawn again while other threads record and train.
     ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MSDETERMINISTIC, 0), 0);
+    zvtest::ScratchDir dir;
+    ASSERT_EQ(ZV_set_char_param(zc.get(), ZV_PARAM_OUTDIR, dir.path().c_str()), 0);
     const RunOutcome r = solve(zc.get());
+    // Clustering keeps as many points as there are solves.
+    EXPECT_NE(zvtest::readAll(dir.path("zorvan_mspoints.log")).find("// Next feasible point."), std::string::npos);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(solveNumbers(r.rows), oneTo(40));
     EXPECT_NEAR(r.objective, -1.0316284535, kObjectiveTolerance);
