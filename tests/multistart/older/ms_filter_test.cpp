@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "multistart/older/ms_filter.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -31,6 +32,7 @@ class FilterTest : public ::testing::Test {
     ASSERT_EQ(ZV_set_var_upbnds_all(zc(), up.data()), 0);
     ASSERT_EQ(ZV_set_var_primal_init_values_all(zc(), zero.data()), 0);
     ASSERT_EQ(ZV_set_int_param(zc(), ZV_PARAM_MS_INITPT_CLUSTER, cluster), 0);
+    ASSERT_EQ(ZV_set_char_param(zc(), ZV_PARAM_OUTDIR, dir.path().c_str()), 0);
     rep = msRepositoryCreate(zc(), 60, 0, kMinimise, n, 0, 1e-6);
   }
   // A known solution at x with that objective.
@@ -44,6 +46,7 @@ class FilterTest : public ::testing::Test {
 
   ZV_context *zc() const { return fx->get(); }
 
+  zvtest::ScratchDir dir;
   std::unique_ptr<zvtest::ContextFixture> fx;
   std::unique_ptr<MsRepository> rep;
   double c[1] = {0.0};
