@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "context/alloc.h"
@@ -409,6 +410,8 @@ void multiStartOnePass(ZV_context *zc, MsRunState *run, MsThread *t, int32_t i) 
     runPass(zc, run, t, i);
   } catch (const ZvFatalError &e) {
     msFail(zc, run, e.code);
+  } catch (const std::bad_alloc &) {
+    msFail(zc, run, kMsOutOfMemory);
   } catch (...) {
     msFail(zc, run, kMsInternalError);
   }

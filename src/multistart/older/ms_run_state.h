@@ -27,6 +27,7 @@ constexpr int32_t kMsEndAfterTwoSolves = 1;
 constexpr int32_t kMsTwoSolves = 2;
 constexpr int kMsStoppedByHost = -504;
 constexpr int kMsInternalError = -600;
+constexpr int kMsOutOfMemory = -503;
 
 // One run. The best result and the counts summed over the clone solves are
 // kept in the multi-algorithm record, which installs them the same way.

@@ -2,8 +2,8 @@
 // multistart runner slot: the number of solves, the double well's global
 // minimum, the stop after failed start evaluations, deterministic runs with
 // one and four threads, the host's process routine, the internal two-solve
-// setting, the filter's rules on four threads and per-solve logs that
-// cannot be opened.
+// setting, the filter's rules on four threads, per-solve logs that cannot
+// be opened and allocation failures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -325,6 +325,31 @@ TEST_F(OlderMultistartTest, UnopenableSolveLogIsNamed) {
       << r.text;
   EXPECT_EQ(r.rows.size(), 3u);
   EXPECT_EQ(zc->options.ms_outsub, 0);
+}
+
+TEST_F(OlderMultistartTest, AllocationFailuresEndTheRunWithACode) {
+  std::set<int> codes;
+  // A run of this model makes about 1500 allocations; the sweep covers the
+  // run state, the clones, the solves and the result.
+  for (long allowed = 900; allowed <= 2400; allowed += 30) {
+    SCOPED_TRACE(allowed);
+    zvtest::ContextFixture zc;
+    mstest::HostWatch watch;
+    mstest::build_well(zc.get(), &watch);
+    startWellAtOne(zc.get());
+    mstest::set_multistart(zc.get(), 4, ZV_MSTERMINATE_MAXSOLVES, 2);
+    ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_OUTLEV, 0), 0);
+    int code = 0;
+    {
+      zvtest::ForcedAllocationFailure failure(allowed);
+      code = ZV_solve(zc.get());
+    }
+    EXPECT_TRUE(code == 0 || code == -503 || code == -600) << code;
+    codes.insert(code);
+    EXPECT_TRUE(zvtest::contextMutexIsFree(zc.get()));
+  }
+  EXPECT_EQ(codes.count(-503), 1u);
+  EXPECT_EQ(codes.count(0), 1u);
 }
 
 }  // namespace
