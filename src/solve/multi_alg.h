@@ -90,6 +90,9 @@ bool multiAlgFeasible(int rc, double absFeasError, double feasTol);
 // The best-result rule: whether the result replaces the kept one.
 bool multiAlgReplaces(const MultiAlgRecord &rec, int rc, bool feasible, double objective, double absFeasError,
                       bool maximise);
+// Adds a finished clone's iteration and evaluation counts and its
+// evaluation time to the record's sums (the caller serialises).
+void multiAlgAddCounts(MultiAlgRecord *rec, const ZV_context *clone);
 // Counts the slot, keeps the result when it is the better one and raises
 // the found flags (the parent's multiAlgFeasibleFound too).
 void multiAlgRecordResult(ZV_context *parent, const MultiAlgResult &r, MultiAlgRecord *rec);

@@ -71,16 +71,7 @@ MultiAlgResult solveSlot(MultiAlgRun *run, MultiAlgWorker *w) {
   ZV_get_solution(clone, &status, &objective, w->x.data(), w->lambda.data());
   MultiAlgRecord &rec = run->record;
 #pragma omp critical(macount)
-  {
-    rec.sumIters += clone->nIters;
-    rec.sumMinorIters += clone->nMinorIters;
-    rec.sumCgIters += clone->nCGIters;
-    rec.sumFCEvals += clone->nFCEvals;
-    rec.sumGAEvals += clone->nGAEvals;
-    rec.sumHEvals += clone->nHEvals;
-    rec.sumHVEvals += clone->nHVEvals;
-    if (clone->timers != nullptr) rec.sumEvalTime += clone->timers->wallTotal[kMultiAlgEvalTimeSlot];
-  }
+  multiAlgAddCounts(&rec, clone);
   w->slotsFinished += 1;
   const double *values = clone->leastSquares != 0 ? clone->rsd_r : clone->app_c;
   if (values != nullptr) std::copy(values, values + w->c.size(), w->c.begin());

@@ -79,3 +79,14 @@ void multiAlgRecordResult(ZV_context *parent, const MultiAlgResult &r, MultiAlgR
   }
   if (r.rc == 0) rec->optimalFound = 1;
 }
+
+void multiAlgAddCounts(MultiAlgRecord *rec, const ZV_context *clone) {
+  rec->sumIters += clone->nIters;
+  rec->sumMinorIters += clone->nMinorIters;
+  rec->sumCgIters += clone->nCGIters;
+  rec->sumFCEvals += clone->nFCEvals;
+  rec->sumGAEvals += clone->nGAEvals;
+  rec->sumHEvals += clone->nHEvals;
+  rec->sumHVEvals += clone->nHVEvals;
+  if (clone->timers != nullptr) rec->sumEvalTime += clone->timers->wallTotal[kMultiAlgEvalTimeSlot];
+}

@@ -39,7 +39,6 @@ constexpr int kLimitHigh = -400;
 constexpr int kLimitLow = -409;
 constexpr int kHostFailure = -500;
 constexpr int kSolveTimeSlot = 0;
-constexpr int kEvalTimeSlot = 5;
 constexpr const char *kDefaultLog = "zorvan_ms.log";
 constexpr const char *kDefaultJson = "zorvan_ms.json";
 
@@ -226,18 +225,8 @@ SolveOutcome solveClone(ZV_context *zc, MsRunState *run, MsThread *t, bool haveV
   out.relFeas = ZVL_get_rel_feas_error(clone);
   out.absOpt = ZVL_get_abs_opt_error(clone);
   out.relOpt = ZVL_get_rel_opt_error(clone);
-  MultiAlgRecord &sums = run->best;
 #pragma omp critical(mscount)
-  {
-    sums.sumIters += clone->nIters;
-    sums.sumMinorIters += clone->nMinorIters;
-    sums.sumCgIters += clone->nCGIters;
-    sums.sumFCEvals += clone->nFCEvals;
-    sums.sumGAEvals += clone->nGAEvals;
-    sums.sumHEvals += clone->nHEvals;
-    sums.sumHVEvals += clone->nHVEvals;
-    if (clone->timers != nullptr) sums.sumEvalTime += clone->timers->wallTotal[kEvalTimeSlot];
-  }
+  multiAlgAddCounts(&run->best, clone);
   if (slot >= 0) {
     std::unique_lock<std::shared_mutex> lock(run->filterLock);
     msRecordLocalSolution(zc, flt, slot, out.objective, out.absFeas);
