@@ -18,7 +18,7 @@ struct Ending {
 };
 
 Ending ending(ZV_context *zc, const MsRunState &run) {
-  const int best = run.best.bestReturnCode;
+  const int best = run.bestStatus;
   const int32_t terminate = zc->options.ms_terminate;
   const int32_t completed = run.completedSolves;
   if (zc->oldMultistartFlag == kMsEndAfterTwoSolves && completed >= kMsTwoSolves) return {true, nullptr, best};
@@ -51,12 +51,16 @@ int msFinish(ZV_context *zc, MsRunState *run) {
   const Ending e = ending(zc, *run);
   if (!e.over) return 0;
   if (e.message != nullptr && zc->options.outlev >= kMessageOutlev) logMessage(zc, "%s", e.message);
-  MultiAlgRecord &best = run->best;
-  best.bestReturnCode = e.code;
-  best.finished = run->completedSolves;
-  if (hasEvalCallbacks(zc)) best.sumFCEvals += run->startedSolves;
-  best.sumEvalTime += run->startEvalTime;
-  multiAlgInstallRecord(zc, best);
+  run->bestStatus = e.code;
   zc->returnCode = e.code;
+  if (run->completedSolves == 0) {
+    keepStartPoint(zc);
+    return 1;
+  }
+  installKeptPoint(zc, run->best);
+  // One start-point evaluation per started solve.
+  if (hasEvalCallbacks(zc)) run->totals.fcEvals += run->startedSolves;
+  run->totals.evalTime += run->startEvalTime;
+  installTotals(zc, run->totals);
   return 1;
 }

@@ -33,21 +33,18 @@ constexpr int kDebugExecution = 2;
 constexpr int kNcvxAuto = -1;
 constexpr int32_t kQuadraticStarts = 4;
 constexpr double kUnseenThreshold = 0.2;
-constexpr int kFeasibleLow = -199;
-constexpr int kUnbounded = -300;
 constexpr int kLimitHigh = -400;
 constexpr int kLimitLow = -409;
 constexpr int kHostFailure = -500;
-constexpr int kSolveTimeSlot = 0;
 constexpr const char *kDefaultLog = "zorvan_ms.log";
 constexpr const char *kDefaultJson = "zorvan_ms.json";
 
-bool loopStopped(const MsRunState *run) { return run->stop.load(std::memory_order_acquire) != 0; }
+bool loopStopped(const MsRunState *run) { return run->flags.stopped(); }
 
 // The run sets solveState 5 once its threads have ended.
 void stopLoop(ZV_context *zc, MsRunState *run) {
   requestRunStop(zc);
-  run->stop.store(1, std::memory_order_release);
+  run->flags.setStop();
 }
 
 // The QCQP start strategy of index i, 0 for a generated point.
@@ -69,10 +66,10 @@ int evaluateStart(ZV_context *zc, MsRunState *run, MsThread *t, double *f) {
   if (rc != 0) return rc;
   const TimeValue start = wallClockNow();
   EvalArrays a{};
-  a.x = t->x.data();
-  a.lambda = t->lambda.data();
+  a.x = t->arrays.x.data();
+  a.lambda = t->arrays.lambda.data();
   a.obj = f;
-  a.c = t->c.data();
+  a.c = t->arrays.c.data();
   rc = ZvEvaluateAppFC(t->clone, a, &t->log, 0);
   const float seconds = elapsedBetween(start, wallClockNow());
 #pragma omp atomic
@@ -87,12 +84,12 @@ void generate(ZV_context *zc, MsRunState *run, MsThread *t) {
   if (zc->options.ms_deterministic != 1) {
     // The local mode reads the best point, which "mssol" writes.
 #pragma omp critical(mssol)
-    failure = msCaptured([&] { msGenerateStartPoint(zc, run, t->random, t->failures, t->solveNumber, t->x.data()); });
+    failure = msCaptured([&] { msGenerateStartPoint(zc, run, t->random, t->failures, t->solveNumber, t->arrays.x.data()); });
   } else {
 #pragma omp critical(msstartpt)
     failure = msCaptured([&] {
       t->solveNumber = run->nextSolveNumber++;
-      msGenerateStartPoint(zc, run, &zc->msSeed, t->failures, t->solveNumber, t->x.data());
+      msGenerateStartPoint(zc, run, &zc->msSeed, t->failures, t->solveNumber, t->arrays.x.data());
     });
   }
   if (failure) std::rethrow_exception(failure);
@@ -114,14 +111,14 @@ bool chooseStart(ZV_context *zc, MsRunState *run, MsThread *t, bool *haveValues,
         logMessage(zc, "--- Debug:   eval FC error, have failed %d consecutive times\n", t->failures);
       if (o.ms_initpt_cluster > 0) {
         std::shared_lock<std::shared_mutex> lock(run->filterLock);
-        msFilterRejects(zc, run->filter.get(), t->x.data(), nullptr, DBL_MAX, &t->filterRandom);
+        msFilterRejects(zc, run->filter.get(), t->arrays.x.data(), nullptr, DBL_MAX, &t->filterRandom);
       }
       skip = true;
     } else {
       t->failures = 0;
       if (o.ms_initpt_cluster > 0) {
         std::shared_lock<std::shared_mutex> lock(run->filterLock);
-        skip = msFilterRejects(zc, run->filter.get(), t->x.data(), t->c.data(), *f, &t->filterRandom) != 0;
+        skip = msFilterRejects(zc, run->filter.get(), t->arrays.x.data(), t->arrays.c.data(), *f, &t->filterRandom) != 0;
       }
     }
     *haveValues = rc >= 0;
@@ -155,21 +152,10 @@ void closeSolveLog(MsThread *t) {
 
 void setCloneOptions(ZV_context *zc, MsThread *t, int32_t strategy) {
   ZV_context *clone = t->clone;
-  ZVL_reset_params_to_defaults(clone);
-  copyParams(zc, clone);
   const SolverOptions &p = zc->options;
-  SolverOptions &o = clone->options;
-  o.linsolver_numthreads = p.linsolver_numthreads;
-  o.concurrent_evals = p.concurrent_evals;
-  o.ms_enable = 0;
-  o.ms_maxsolves = 0;
-  const double left = std::min(p.maxtime, p.ms_maxtime_real) - msElapsed(zc);
-  o.maxtime_real = std::max(0.0, std::min(p.maxtime_real, left));
-  o.maxtime = std::max(0.0, std::min(p.ms_sub_maxtime, left));
-  o.datacheck = 0;
-  o.derivcheck = 0;
-  o.out_csvinfo = 0;
-  if (strategy > 0) o.ncvx_qcqp_init = strategy;
+  prepareCloneOptions(zc, clone, std::min(p.maxtime, p.ms_maxtime_real) - msElapsed(zc), p.ms_sub_maxtime);
+  clone->options.ms_maxsolves = 0;
+  if (strategy > 0) clone->options.ncvx_qcqp_init = strategy;
   if (p.out_jsoninfo == 1 && p.ms_outsub > 0) {
     char *name = nullptr;
     addFileNameSuffix(clone, p.out_jsonname != nullptr ? p.out_jsonname : kDefaultJson, t->solveNumber, &name);
@@ -181,7 +167,7 @@ void setCloneOptions(ZV_context *zc, MsThread *t, int32_t strategy) {
 // Start values of the clone; a failing setter's code, else 0.
 int setStartValues(ZV_context *zc, MsThread *t) {
   ZV_context *clone = t->clone;
-  int rc = ZV_set_var_primal_init_values_all(clone, t->x.data());
+  int rc = ZV_set_var_primal_init_values_all(clone, t->arrays.x.data());
   if (rc >= 0 && zc->dualInitMissing == 0) {
     if (zc->app_m > 0) rc = ZV_set_con_dual_init_values_all(clone, zc->app_l);
     if (rc >= 0) rc = ZV_set_var_dual_init_values_all(clone, zc->app_l + zc->app_m);
@@ -198,38 +184,25 @@ int setStartValues(ZV_context *zc, MsThread *t) {
   return 0;
 }
 
-struct SolveOutcome {
-  int status;
-  double objective;
-  double seconds;
-  double absFeas, relFeas, absOpt, relOpt;
-};
-
-SolveOutcome solveClone(ZV_context *zc, MsRunState *run, MsThread *t, bool haveValues, double f) {
+SubSolveResult solveOnClone(ZV_context *zc, MsRunState *run, MsThread *t, bool haveValues, double f) {
   ZV_context *clone = t->clone;
   int32_t slot = -1;
   bool retrain = false;
   MsFilter *flt = run->filter.get();
   if (zc->options.ms_initpt_cluster > 0 || zc->options.ms_terminate == kMsTerminateRule) {
     std::unique_lock<std::shared_mutex> lock(run->filterLock);
-    slot = msRecordStartPoint(zc, flt, t->x.data(), haveValues ? t->c.data() : nullptr, haveValues ? f : DBL_MAX);
+    slot = msRecordStartPoint(zc, flt, t->arrays.x.data(), haveValues ? t->arrays.c.data() : nullptr,
+                              haveValues ? f : DBL_MAX);
     retrain = slot >= 0 && flt->startsRecorded % flt->retrainInterval == 0;
   }
-  clone->runControl = &t->log;
-  SolveOutcome out{};
-  out.status = ZV_solve(clone);
-  int status = out.status;
-  ZV_get_solution(clone, &status, &out.objective, t->x.data(), t->lambda.data());
-  out.seconds = clone->timers != nullptr ? clone->timers->wallTotal[kSolveTimeSlot] : 0.0;
-  out.absFeas = ZVL_get_abs_feas_error(clone);
-  out.relFeas = ZVL_get_rel_feas_error(clone);
-  out.absOpt = ZVL_get_abs_opt_error(clone);
-  out.relOpt = ZVL_get_rel_opt_error(clone);
+  double objective = 0.0;
+  const int rc = solveClone(clone, &t->log, &t->arrays, &objective);
+  const SubSolveResult out = readCloneResult(clone, rc, objective, &t->arrays);
 #pragma omp critical(mscount)
-  multiAlgAddCounts(&run->best, clone);
+  addCloneCounts(clone, &run->totals);
   if (slot >= 0) {
     std::unique_lock<std::shared_mutex> lock(run->filterLock);
-    msRecordLocalSolution(zc, flt, slot, out.objective, out.absFeas);
+    msRecordLocalSolution(zc, flt, slot, out.objective, out.absFeasError);
   }
   // The thread whose recording reached the interval retrains, excluding all
   // filter use meanwhile; no thread waits on another.
@@ -241,17 +214,18 @@ SolveOutcome solveClone(ZV_context *zc, MsRunState *run, MsThread *t, bool haveV
   return out;
 }
 
+// A limit code counts as feasible only while the run is not stopping.
 bool feasibleStatus(int s, bool stopRequested) {
-  if (s >= kFeasibleLow && s <= 0) return true;
-  if (s == kUnbounded) return true;
-  return s >= kLimitLow && s <= kLimitHigh && !stopRequested;
+  if (s >= kLimitLow && s <= kLimitHigh) return !stopRequested;
+  return feasibleSubSolveCode(s);
 }
 
 // Whether the solve becomes the best (equal objectives: the lower solve
 // number, so that the best does not depend on the order solves end in).
-bool replacesBest(const ZV_context *zc, const MsRunState &run, bool feasible, const SolveOutcome &s, int32_t number) {
+bool replacesBest(const ZV_context *zc, const MsRunState &run, bool feasible, const SubSolveResult &s,
+                  int32_t number) {
   if (run.completedSolves == 1) return true;
-  const double best = run.best.bestObjective;
+  const double best = run.best.objective;
   if (run.feasibleFound != 0) {
     if (!feasible) return false;
     if (s.objective == best) return number < run.bestSolveNumber;
@@ -259,30 +233,13 @@ bool replacesBest(const ZV_context *zc, const MsRunState &run, bool feasible, co
     if (zc->objGoal == 1) return s.objective > best;
     return false;
   }
-  return feasible || s.absFeas < run.best.bestAbsFeasError;
-}
-
-void keepBest(MsRunState *run, MsThread *t, const SolveOutcome &s) {
-  ZV_context *clone = t->clone;
-  MultiAlgRecord &b = run->best;
-  b.bestObjective = s.objective;
-  std::copy(t->x.begin(), t->x.begin() + b.bestX.size(), b.bestX.begin());
-  std::copy(t->lambda.begin(), t->lambda.begin() + b.bestLambda.size(), b.bestLambda.begin());
-  const double *values = clone->leastSquares != 0 ? clone->rsd_r : clone->app_c;
-  if (values != nullptr) std::copy(values, values + b.bestC.size(), b.bestC.begin());
-  ZVL_get_objgrad_values(clone, b.bestGrad.data());
-  b.bestAbsFeasError = s.absFeas;
-  b.bestFeasErrorScale = clone->feasErrorScale;
-  b.bestAbsOptError = s.absOpt;
-  b.bestOptErrorScale = s.relOpt > 0.0 ? s.absOpt / s.relOpt : 1.0;
-  b.bestReturnCode = s.status;
-  run->bestSolveNumber = t->solveNumber;
+  return feasible || s.absFeasError < run.best.absFeasError;
 }
 
 int processCallback(ZV_context *zc, MsThread *t) {
   if (zc->msProcessCallback == nullptr) return 0;
   const int rc = runHostStep(serializeHostRoutines(zc), [&] {
-    return zc->msProcessCallback(t->clone, t->x.data(), t->lambda.data(), zc->msProcessUserParams);
+    return zc->msProcessCallback(t->clone, t->arrays.x.data(), t->arrays.lambda.data(), zc->msProcessUserParams);
   });
   if (rc == kMsStoppedByHost) {
     logMessage(zc, "\nEXIT: User routine for ms_process_callback returned %d.\n", rc);
@@ -306,14 +263,14 @@ bool stopAfter(ZV_context *zc, const MsRunState &run, int callback) {
 }
 
 // The recording of a solve under "mssol".
-void recordSolve(ZV_context *zc, MsRunState *run, MsThread *t, const SolveOutcome &s) {
+void recordSolve(ZV_context *zc, MsRunState *run, MsThread *t, const SubSolveResult &s) {
   if (loopStopped(run)) return;
   run->completedSolves += 1;
-  const bool feasible = feasibleStatus(s.status, runStopRequestedOf(zc));
+  const bool feasible = feasibleStatus(s.rc, runStopRequestedOf(zc));
   if (feasible) {
     run->feasibleSolves += 1;
-    const MsPoint p{t->x.data(), t->lambda.data(), s.status, run->completedSolves, s.objective,
-                    s.absFeas,   s.relFeas,        s.absOpt, s.relOpt};
+    const MsPoint p{s.x,          s.lambda,       s.rc,           run->completedSolves, s.objective,
+                    s.absFeasError, s.relFeasError, s.absOptError, s.relOptError};
     std::unique_lock<std::shared_mutex> lock(run->filterLock);
     msRepositoryStore(run->repository.get(), zc, p);
   }
@@ -322,12 +279,16 @@ void recordSolve(ZV_context *zc, MsRunState *run, MsThread *t, const SolveOutcom
     logMessage(zc, replace ? "--- Debug:   multistart making this the new best solution\n"
                            : "--- Debug:   multistart ignoring solution because it's no better\n");
   }
-  if (replace) keepBest(run, t, s);
+  if (replace) {
+    keepResult(s, &run->best);
+    run->bestStatus = s.rc;
+    run->bestSolveNumber = t->solveNumber;
+  }
   if (feasible) {
     run->feasibleFound = 1;
     __atomic_store_n(&zc->msFeasibleFound, 1, __ATOMIC_RELEASE);
   }
-  if (s.status == 0) run->optimalFound = 1;
+  if (s.rc == 0) run->optimalFound = 1;
   const int callback = processCallback(zc, t);
   if (zc->options.ms_terminate == kMsTerminateRule && run->ruleFired == 0) {
     std::shared_lock<std::shared_mutex> lock(run->filterLock);
@@ -339,13 +300,13 @@ void recordSolve(ZV_context *zc, MsRunState *run, MsThread *t, const SolveOutcom
   }
 }
 
-void printRowText(ZV_context *zc, const MsThread *t, const SolveOutcome &s) {
+void printRowText(ZV_context *zc, const MsThread *t, const SubSolveResult &s) {
   if (zc->integerModel != 0) {
     logMessage(zc, "%8u  %8u  %6d  %14.6e %11.3e %10.3f\n", static_cast<unsigned>(t->solveNumber),
-               static_cast<unsigned>(t->thread), s.status, s.objective, s.absFeas, s.seconds);
+               static_cast<unsigned>(t->thread), s.rc, s.objective, s.absFeasError, s.seconds);
   } else {
     logMessage(zc, "%8u  %8u  %6d  %14.6e %11.3e %11.3e %10.3f\n", static_cast<unsigned>(t->solveNumber),
-               static_cast<unsigned>(t->thread), s.status, s.objective, s.absFeas, s.absOpt, s.seconds);
+               static_cast<unsigned>(t->thread), s.rc, s.objective, s.absFeasError, s.absOptError, s.seconds);
   }
 }
 
@@ -375,10 +336,10 @@ void runPass(ZV_context *zc, MsRunState *run, MsThread *t, int32_t i) {
     stopLoop(zc, run);
     return;
   }
-  const SolveOutcome s = solveClone(zc, run, t, haveValues, f);
+  const SubSolveResult s = solveOnClone(zc, run, t, haveValues, f);
   if (t->clone->stickyError != 0) {
 #pragma omp critical(mssol)
-    zc->returnCode = s.status;
+    zc->returnCode = s.rc;
     stopLoop(zc, run);
   }
   if (!runStopRequestedOf(zc)) {

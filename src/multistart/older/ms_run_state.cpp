@@ -10,7 +10,6 @@ namespace {
 
 constexpr int32_t kFewestFailures = 3;
 constexpr double kFailureShare = 0.2;  // of the solves
-constexpr int32_t kNoBestYet = -203;
 constexpr int32_t kWriteFile = 1;
 
 }  // namespace
@@ -21,10 +20,9 @@ std::unique_ptr<MsRunState> msInitRunState(ZV_context *zc) {
   run->solves = o.ms_maxsolves;
   const int32_t n = zc->app_n;
   run->initialPoint.assign(zc->app_x, zc->app_x + n);
-  multiAlgInitRecord(zc, &run->best);
-  run->best.bestReturnCode = kNoBestYet;
+  initKeptResult(zc, &run->best);
   run->maxFailures = std::max(kFewestFailures, static_cast<int32_t>(kFailureShare * run->solves));
-  const MultiAlgSizes sizes = multiAlgSizes(zc);
+  const SubSolveSizes sizes = subSolveSizes(zc);
   run->repository = msRepositoryCreate(zc, o.ms_num_to_save, kWriteFile, zc->objGoal, n, sizes.nC, o.ms_savetol);
   run->filter = msFilterCreate(zc, run->repository.get(), run->solves);
   run->solveLogs.store(o.ms_outsub > 0 ? 1 : 0);
@@ -34,17 +32,15 @@ std::unique_ptr<MsRunState> msInitRunState(ZV_context *zc) {
 void msFreeRunState(std::unique_ptr<MsRunState> *run) { run->reset(); }
 
 int msSubSolveOutput(const char *text, void *sink) {
-  const auto *log = static_cast<const MsSolveLog *>(sink);
+  const auto *log = static_cast<const SubSolveLog *>(sink);
   const SolverOptions &p = log->parent->options;
-  if (log->log == nullptr || log->solveLogs->load() == 0 || p.ms_outsub == 0 || p.outlev == 0) return 0;
+  if (log->log == nullptr || p.ms_outsub == 0 || p.outlev == 0) return 0;
   std::fputs(text, log->log);
   std::fflush(log->log);
   return 0;
 }
 
 void msFail(ZV_context *zc, MsRunState *run, int code) {
-  int none = 0;
-  run->failure.compare_exchange_strong(none, code);
   requestRunStop(zc);
-  run->stop.store(1, std::memory_order_release);
+  run->flags.fail(code);
 }

@@ -15,7 +15,8 @@
 #include "context/context.h"
 #include "multistart/older/ms_filter.h"
 #include "multistart/older/ms_repository.h"
-#include "solve/multi_alg.h"
+#include "solve/sub_solve_run.h"
+#include "tuner/tuner_best_solve.h"
 
 constexpr int kMsRunning = 1;
 // Values of ms_terminate and the internal setting that ends a run early.
@@ -29,8 +30,7 @@ constexpr int kMsStoppedByHost = -504;
 constexpr int kMsInternalError = -600;
 constexpr int kMsOutOfMemory = -503;
 
-// One run. The best result and the counts summed over the clone solves are
-// kept in the multi-algorithm record, which installs them the same way.
+// One run.
 struct MsRunState {
   int32_t state = kMsRunning;
   int32_t solves = 0;  // number of solves of the run
@@ -41,8 +41,11 @@ struct MsRunState {
   int32_t optimalFound = 0;
   int32_t feasibleFound = 0;
   int32_t ruleFired = 0;
-  MultiAlgRecord best;
+  KeptResult best;
+  int32_t bestStatus = -203;
   int32_t bestSolveNumber = 0;  // tie-break of equal objectives
+  // Counts summed over the clone solves.
+  SubSolveTotals totals;
   int32_t failuresAtStop = 0;
   int32_t maxFailures = 0;
   float startEvalTime = 0.0f;
@@ -51,30 +54,23 @@ struct MsRunState {
   // Filter tests hold it shared; recording into the filter, storing in the
   // repository and retraining hold it exclusively.
   std::shared_mutex filterLock;
-  // The loop stop flag of the threads.
-  std::atomic<int> stop{0};
+  // The loop stop flag and the first failure of a worker.
+  SubSolveRunFlags flags;
   // Per-solve logs still written in this run.
   std::atomic<int> solveLogs{0};
   // Next solve number in deterministic mode.
   int32_t nextSolveNumber = 2;
-  // First failure of a worker (-600, or a fatal code thrown inside one).
-  std::atomic<int> failure{0};
-};
-
-// The output sink and run control of a clone: the parent comes first (the
-// evaluation layer reads the owner from there).
-struct MsSolveLog {
-  ZV_context *parent;
-  FILE *log;
-  const std::atomic<int> *solveLogs;
 };
 
 // What one thread owns.
 struct MsThread {
   int32_t thread = 0;
-  MsSolveLog log{};
+  // The clone's output sink and run control.
+  SubSolveLog log{};
   ZV_context *clone = nullptr;
-  std::vector<double> x, lambda, c;
+  // The start point and then the solve's results; the multipliers have room
+  // for the residuals of a least-squares model.
+  SubSolveArrays arrays;
   int32_t solveNumber = 0;
   int32_t failures = 0;  // consecutive failed start-point evaluations
   int32_t solvesDone = 0;
@@ -105,7 +101,7 @@ void msGenerateStartPoint(ZV_context *zc, MsRunState *run, int32_t *random, int3
 // 1 when the run is over (the result then installed in zc), else 0.
 int msFinish(ZV_context *zc, MsRunState *run);
 
-// Output routine of the clones (sink: MsSolveLog); returns 0.
+// Output routine of the clones (sink: SubSolveLog); returns 0.
 int msSubSolveOutput(const char *text, void *sink);
 
 // Runs body; what it throws is handed back instead (for critical sections,

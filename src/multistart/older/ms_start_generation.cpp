@@ -27,7 +27,7 @@ double localValue(const ZV_context *zc, const MsRunState &run, int32_t j, double
   const double u = randomUniform(random);
   double a = std::min(o.ms_maxbndrange, o.ms_startptrange);
   if (xLo <= -o.bndrange && xUp >= o.bndrange) a = std::min(o.bndrange, o.ms_startptrange);
-  return run.best.bestX[j] + (0.5 - u) * width * std::min(xUp - xLo, a);
+  return run.best.x[j] + (0.5 - u) * width * std::min(xUp - xLo, a);
 }
 
 double globalValue(const ZV_context *zc, const MsRunState &run, int32_t j, double lo, double up, int32_t *random) {

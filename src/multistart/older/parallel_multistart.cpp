@@ -78,12 +78,12 @@ void printHeader(ZV_context *zc, int threads) {
 
 // The thread's generator states, log, clone and work arrays; false when the
 // clone cannot be made. Never throws.
-bool makeThread(ZV_context *zc, MsRunState *run, int32_t thread, int threads, MsThread *t) {
+bool makeThread(ZV_context *zc, int32_t thread, int threads, MsThread *t) {
   t->thread = thread;
   t->ownRandom = zc->msSeed + thread;
   t->random = threads == 1 || zc->options.ms_deterministic == 1 ? &zc->msSeed : &t->ownRandom;
   t->filterRandom = zc->msSeed + thread;
-  t->log = MsSolveLog{zc, nullptr, &run->solveLogs};
+  t->log = SubSolveLog{zc, nullptr};
   try {
     // The log record is the clone's user pointer too: the final report finds
     // the run's owner through it.
@@ -91,10 +91,10 @@ bool makeThread(ZV_context *zc, MsRunState *run, int32_t thread, int threads, Ms
     if (t->clone == nullptr) return false;
     const int integrality = zc->integerModel != 0 && zc->options.mip_method == kMipMethodMisqp ? 1 : 0;
     copyModelAndParams(zc, t->clone, integrality, 0, 0);
-    const MultiAlgSizes s = multiAlgSizes(zc);
-    t->x.assign(zc->app_x, zc->app_x + s.n);
-    t->lambda.assign(static_cast<size_t>(s.n) + std::max(zc->app_m, s.nC), 0.0);
-    t->c.assign(static_cast<size_t>(std::max(s.nC, 1)), 0.0);
+    const SubSolveSizes s = subSolveSizes(zc);
+    sizeSubSolveArrays(zc, &t->arrays);
+    std::copy(zc->app_x, zc->app_x + s.n, t->arrays.x.begin());
+    t->arrays.lambda.resize(static_cast<size_t>(s.n) + std::max(zc->app_m, s.nC), 0.0);
   } catch (...) {
     return false;
   }
@@ -113,7 +113,7 @@ void releaseThread(MsThread *t) {
 void msSerialLoop(ZV_context *zc, MsRunState *run) {
   printHeader(zc, 1);
   MsThread t;
-  if (!makeThread(zc, run, 0, 1, &t)) {
+  if (!makeThread(zc, 0, 1, &t)) {
     releaseThread(&t);
     msFail(zc, run, kMsInternalError);
     return;
@@ -133,7 +133,7 @@ void multiStartParLoop(ZV_context *zc, MsRunState *run) {
   }
 #pragma omp barrier
   MsThread t;
-  if (!makeThread(zc, run, omp_get_thread_num(), threads, &t)) msFail(zc, run, kMsInternalError);
+  if (!makeThread(zc, omp_get_thread_num(), threads, &t)) msFail(zc, run, kMsInternalError);
   // Every clone exists (or the run has failed) before a solve starts.
 #pragma omp barrier
 #pragma omp for schedule(dynamic, 1)
@@ -163,7 +163,7 @@ int parallelMultiStart(ZV_context *zc) {
       multiStartParLoop(zc, run.get());
     }
     if (run->solveLogs.load() == 0) o.ms_outsub = 0;
-    const int failure = run->failure.load();
+    const int failure = run->flags.failure.load();
     if (failure == kMsInternalError) {
       zc->returnCode = kMsInternalError;
     } else if (failure != 0) {
