@@ -16,6 +16,7 @@
 #include "interior/state/barrier_state.h"
 #include "interior/cones/cone_barrier_terms.h"
 #include "interior/cones/cone_steplength.h"
+#include "presolve/problem/scaling_bracket.h"
 #include "solve/optimality.h"
 
 namespace {
@@ -34,6 +35,8 @@ struct Measured {
   Vec lagGrad;
   double stat = 0.0;
   double comp = 0.0;
+  // The same error for the unscaled objective.
+  double appErr = 0.0;
   double err() const { return std::max(stat, comp); }
 };
 
@@ -48,22 +51,47 @@ double reformAuxStationarity(ZV_context *zc, const double *y) {
   return maxAbs(r.data(), bs->numVars - bs->cones.reformRows, bs->numVars);
 }
 
+// Stationarity and complementarity errors of a candidate; lambda is
+// corrected in place and lagGrad filled.
+void measureErrors(ZV_context *zc, const double *objGrad, const double *y, double *lambda, double *lagGrad,
+                   double *stat, double *comp, double reformScale) {
+  lagrangianGradient(zc, 0, zc->pre_n, zc->pre_m, zc->pre_nnzJ, lambda, zc->pre_jac, zc->pre_jacIndexVars,
+                     zc->pre_jacIndexCons, objGrad, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds,
+                     zc->pre_xBoundKind, zc->pre_xLoBnds, zc->pre_xUpBnds, zc->barrierState->x, zc->pre_c, lagGrad,
+                     stat, comp);
+  *stat = std::max(*stat, reformScale * reformAuxStationarity(zc, y));
+  const BarrierState *bs = zc->barrierState;
+  if (coneBlocksPresent(bs->cones)) {
+    updateSOConeCompErr(zc, lambda + zc->pre_m + zc->pre_n - bs->numEqRows - bs->numIneqRows, comp);
+  }
+}
+
+// 1 / s0 of the scaled problem (1 when the objective is not scaled).
+double objectiveUnscale(ZV_context *zc) { return std::fabs(unscaleObjective(zc, 1.0)); }
+
 // `mapped` holds the presolved multipliers followed by the cone and
 // reformulation multipliers, which the Lagrangian gradient reads there; y
 // is the candidate in barrier rows.
 Measured measureMapped(ZV_context *zc, const double *objGrad, Vec mapped, const double *y) {
   Measured out;
+  const double unscale = objectiveUnscale(zc);
+  Vec appLambda = unscale != 1.0 ? mapped : Vec();
   out.lambda = std::move(mapped);
   out.lagGrad.assign(static_cast<size_t>(std::max(zc->pre_n, 1)), 0.0);
-  lagrangianGradient(zc, 0, zc->pre_n, zc->pre_m, zc->pre_nnzJ, out.lambda.data(), zc->pre_jac, zc->pre_jacIndexVars,
-                     zc->pre_jacIndexCons, objGrad, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds,
-                     zc->pre_xBoundKind, zc->pre_xLoBnds, zc->pre_xUpBnds, zc->barrierState->x, zc->pre_c,
-                     out.lagGrad.data(), &out.stat, &out.comp);
-  out.stat = std::max(out.stat, reformAuxStationarity(zc, y));
-  const BarrierState *bs = zc->barrierState;
-  if (coneBlocksPresent(bs->cones)) {
-    updateSOConeCompErr(zc, out.lambda.data() + zc->pre_m + zc->pre_n - bs->numEqRows - bs->numIneqRows, &out.comp);
+  measureErrors(zc, objGrad, y, out.lambda.data(), out.lagGrad.data(), &out.stat, &out.comp, 1.0);
+  if (unscale == 1.0) {
+    out.appErr = out.err();
+    return out;
   }
+  // The scaled errors shrink with the objective's factor: the stopping test
+  // needs those of the problem as posed, with gradient and multipliers in
+  // its units (bounds and constraint rows are left as the run sees them).
+  for (double &v : appLambda) v *= unscale;
+  Vec appGrad(objGrad, objGrad + zc->pre_n), appLagGrad(out.lagGrad.size(), 0.0);
+  for (double &v : appGrad) v *= unscale;
+  double stat = 0.0, comp = 0.0;
+  measureErrors(zc, appGrad.data(), y, appLambda.data(), appLagGrad.data(), &stat, &comp, unscale);
+  out.appErr = std::max(stat, comp);
   return out;
 }
 
@@ -96,6 +124,7 @@ void keep(const Measured &m, double *preLambda, double *preLagGrad, const ZV_con
   std::copy(m.lambda.begin(), m.lambda.begin() + zc->pre_m + zc->pre_n, preLambda);
   std::copy(m.lagGrad.begin(), m.lagGrad.begin() + zc->pre_n, preLagGrad);
   out->optErr = m.err();
+  out->appOptErr = m.appErr;
   out->statErr = m.stat;
   out->compErr = m.comp;
 }
@@ -109,6 +138,7 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
   const int32_t m = bs->numDual, np = bs->numPrimal;
   if (m == 0) {
     out.optErr = out.statErr = out.statErrBarrier = out.kktErrBarrier = maxAbs(bs->objGrad, 0, zc->pre_n);
+    out.appOptErr = out.optErr * objectiveUnscale(zc);
     std::copy(bs->objGrad, bs->objGrad + zc->pre_n, preLagGrad);
     return out;
   }
@@ -144,7 +174,7 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
   if (bs->switchMode != 0) {
     const Measured fresh = measureMapped(zc, objGrad, mapToPresolved(zc, q.data()), q.data());
     keep(fresh, preLambda, preLagGrad, zc, &out);
-    out.optErr = fresh.stat;
+    out.optErr = out.appOptErr = fresh.stat;
     out.statErr = out.switchStatErr;
     out.compErr = out.switchSlackErr;
     out.kind = MULT_KIND_FRESH;

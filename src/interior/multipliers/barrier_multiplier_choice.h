@@ -18,6 +18,8 @@ enum MultiplierKind : int32_t {
 struct MultiplierChoice {
   int32_t kind = MULT_KIND_ITERATION;
   double optErr = 0.0;
+  // optErr of the unscaled problem: the objective's scale factor undone.
+  double appOptErr = 0.0;
   double statErr = 0.0;
   double compErr = 0.0;
   double statErrBarrier = 0.0;

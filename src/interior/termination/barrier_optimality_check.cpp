@@ -78,6 +78,7 @@ void chooseMultipliers(ZV_context *zc, BarrierState *bs, const Vec &w, Vec *preL
   BarrierMeasures &m = bs->measures;
   bs->term.multEstimateKind = c.kind;
   bs->optErr = c.optErr;
+  bs->term.appOptErr = c.appOptErr;
   m.statErr = c.statErr;
   m.compErr = c.compErr;
   m.statErrBarrier = c.statErrBarrier;
@@ -138,7 +139,7 @@ void feasibilityProblem(ZV_context *zc, BarrierState *bs, Vec *preLagGrad) {
   if (!noObjective || bs->isFeasible == 0 || zc->isSqpQpSubproblem != 0 || zc->isNodeSubproblem != 0) return;
   std::fill(preLagGrad->begin(), preLagGrad->end(), 0.0);
   std::fill(zc->pre_l, zc->pre_l + zc->pre_m + zc->pre_n, 0.0);
-  bs->optErr = bs->measures.statErr = bs->measures.compErr = 0.0;
+  bs->optErr = bs->term.appOptErr = bs->measures.statErr = bs->measures.compErr = 0.0;
   bs->term.multEstimateKind = kMultZero;
 }
 
@@ -150,7 +151,7 @@ void optimalityTest(ZV_context *zc, BarrierState *bs, double optTarget) {
       (bs->feasErr < kNearlyFeasibleErr || (feasible && bs->feasErr < kNearlyOptimalErr))) {
     bs->nearlyOptimal = 1;
   }
-  if (feasible && bs->term.isFeasiblePresolved != 0 && bs->optErr <= optTarget && bs->switchMode == 0) {
+  if (feasible && bs->term.isFeasiblePresolved != 0 && bs->term.appOptErr <= optTarget && bs->switchMode == 0) {
     zc->terminationFlag = 1;
   } else if (std::fabs(o.fstopval) < o.objrange && feasible) {
     const double fApp = barrierAppObjective(zc);
@@ -169,8 +170,9 @@ void optimalityTest(ZV_context *zc, BarrierState *bs, double optTarget) {
 // into the barrier arrays. The evaluation's failure code stays in lastRC.
 int32_t restoreForRefinement(ZV_context *zc, BarrierState *bs) {
   if (zc->options.debug == ZV_DEBUG_PROBLEM) logMessage(zc, "Restore Solution...\n");
-  restoreIterate(zc, &bs->feasErr, &bs->optErr, &zc->app_f, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad,
-                 zc->app_jac);
+  restoreIterate(zc, &bs->feasErr, &bs->term.appOptErr, &zc->app_f, zc->app_x, zc->app_l, zc->app_c,
+                 zc->app_objGrad, zc->app_jac);
+  bs->optErr = bs->term.savedOptErr;
   const int32_t state = zc->solveState;
   const int32_t code = evalCode(evalFCGA(zc, getEvalArrays(zc), zc->runControl, 0, 1, 1, 1));
   zc->solveState = state;
@@ -193,13 +195,14 @@ int32_t restoreForRefinement(ZV_context *zc, BarrierState *bs) {
 // the failure code of an evaluation at the restored point, else 0.
 bool restoreSolution(ZV_context *zc, BarrierState *bs, int32_t *evalCodeOut) {
   *evalCodeOut = 0;
-  const BarrierTermState &t = bs->term;
+  BarrierTermState &t = bs->term;
   if (bs->refineCount < 1) {
     const bool compare = bs->pointRestored != 0 || (zc->nIters > 0 && bs->stepCount == 0);
     if (zc->terminationFlag != 0 || !compare || !(bs->optErr > t.prevOptErr)) return false;
     double obj = 0.0;
-    restoreIterate(zc, &bs->feasErr, &bs->optErr, &obj, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad,
+    restoreIterate(zc, &bs->feasErr, &t.appOptErr, &obj, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad,
                    zc->app_jac);
+    bs->optErr = t.savedOptErr;
     zc->app_f = obj;
     return true;
   }
@@ -216,11 +219,11 @@ void recordBest(ZV_context *zc, BarrierState *bs, double fApp) {
   if (bs->isFeasible != 0) {
     const bool better = maximising(zc) ? fApp > zc->bestFeasObj : fApp < zc->bestFeasObj;
     if (zc->bestFeasFound == 0 || better) {
-      recordBestIterate(zc, 1, zc->app_x, zc->app_l, zc->app_c, bs->feasErr, bs->optErr, fApp);
+      recordBestIterate(zc, 1, zc->app_x, zc->app_l, zc->app_c, bs->feasErr, t.appOptErr, fApp);
       t.bestRecorded = 1;
     }
   } else if (zc->bestFeasFound == 0 && (t.bestRecorded == 0 || bs->feasErr < zc->bestFeasFeasError)) {
-    recordBestIterate(zc, 0, zc->app_x, zc->app_l, zc->app_c, bs->feasErr, bs->optErr, fApp);
+    recordBestIterate(zc, 0, zc->app_x, zc->app_l, zc->app_c, bs->feasErr, t.appOptErr, fApp);
     t.bestRecorded = 1;
   }
 }
@@ -264,11 +267,12 @@ void barrierOptimalityCheck(ZV_context *zc, double feasTarget, double optTarget)
   if (!restored && appValuesDefined(zc)) {
     // The kept multipliers go with the saved iterate: barrierFinish hands them on.
     if (bs->preLambda != nullptr) std::copy(zc->pre_l, zc->pre_l + zc->pre_m + zc->pre_n, bs->preLambda);
-    saveIterate(zc, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad, zc->app_jac, bs->feasErr, bs->optErr, fApp);
+    saveIterate(zc, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad, zc->app_jac, bs->feasErr, t.appOptErr, fApp);
+    t.savedOptErr = bs->optErr;
     recordBest(zc, bs, fApp);
   }
   zc->absFeasError = bs->feasErr;
-  zc->absOptError = bs->optErr;
+  zc->absOptError = t.appOptErr;
   if (zc->terminationFlag != 0) {
     bs->subproblemSolved = bs->muUpdateAllowed = 1;
     // An evaluation that failed at a restored point keeps its code.

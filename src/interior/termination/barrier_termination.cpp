@@ -49,6 +49,11 @@ double stationarityScale(const ZV_context *zc, const BarrierState *bs, double op
   }
   return s;
 }
+// Scale of the relative optimality tolerance: the largest initial gradient
+// entry, or without multipliers the smaller of it and |f|; at least 1.
+double optimalityScale(const BarrierState *bs, double objValue, double gradNorm0) {
+  return bs->numDual == 0 ? std::max(1.0, std::min(std::fabs(objValue), gradNorm0)) : std::max(1.0, gradNorm0);
+}
 constexpr int32_t kEstimateEvery = 10;
 constexpr double kSwitchInfeasErr = 1e-4;
 constexpr double kStationaryRatio = 1e-6;
@@ -150,11 +155,12 @@ bool infeasibilityTests(ZV_context *zc, BarrierState *bs) {
 
 void restoreSaved(ZV_context *zc, BarrierState *bs) {
   double obj = 0.0;
-  restoreIterate(zc, &bs->feasErr, &bs->optErr, &obj, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad,
+  restoreIterate(zc, &bs->feasErr, &bs->term.appOptErr, &obj, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad,
                  zc->app_jac);
+  bs->optErr = bs->term.savedOptErr;
   zc->app_f = obj;
   zc->absFeasError = bs->feasErr;
-  zc->absOptError = bs->optErr;
+  zc->absOptError = bs->term.appOptErr;
 }
 
 // The iterates diverge: the objective still improves and a variable runs
@@ -211,7 +217,7 @@ Flow smallStep(ZV_context *zc, BarrierState *bs, double penaltyTarget, double op
   const BarrierTermState &t = bs->term;
   const bool xtolMet = t.xtolCount >= zc->options.xtol_iters;
   if (bs->isFeasible != 0) {
-    zc->returnCode = bs->optErr <= kNearOptimalFactor * optTarget ? -100 : (xtolMet ? -101 : -102);
+    zc->returnCode = t.appOptErr <= kNearOptimalFactor * optTarget ? -100 : (xtolMet ? -101 : -102);
   } else {
     zc->returnCode = xtolMet ? -201 : -202;
   }
@@ -286,19 +292,24 @@ int barrierCheckTermination(ZV_context *zc) {
     zc->feasScaleSet = 1;
   }
   bs->measures.feasScale = zc->feasErrorScale;
-  const double optScale = bs->numDual == 0 ? std::max(1.0, std::min(std::fabs(bs->objEvalValue), bs->gradNorm0))
-                                           : std::max(1.0, bs->gradNorm0);
-  bs->measures.optScale = zc->optErrorScale = optScale;
+  // The run measures the scaled problem; the stopping test and the reported
+  // errors take the problem as posed (objective factor undone).
+  const double optScale = optimalityScale(bs, bs->objEvalValue, bs->gradNorm0);
+  const double unscale = std::fabs(unscaleObjective(zc, 1.0));
+  const double appOptScale = optimalityScale(bs, bs->objEvalValue * unscale, bs->gradNorm0 * unscale);
+  bs->measures.optScale = optScale;
+  zc->optErrorScale = appOptScale;
   bs->measures.statScaleBarrier = stationarityScale(zc, bs, optScale);
   const double feasTarget = std::min(zc->resolvedFeastol * bs->measures.feasScale, zc->resolvedFeastolAbs);
   const double optTarget = std::min(zc->resolvedOpttol * optScale, zc->resolvedOpttolAbs);
+  const double appOptTarget = std::min(zc->resolvedOpttol * appOptScale, zc->resolvedOpttolAbs);
   t.feasTarget = zc->absFeasTol = feasTarget;
 
   // Optimality check.
   if (bs->runIterCount >= 1 && bs->stepResult == STEP_REJECTED && bs->pointRestored == 0) {
     bs->muUpdateAllowed = bs->subproblemSolved = 0;
   } else {
-    barrierOptimalityCheck(zc, feasTarget, optTarget);
+    barrierOptimalityCheck(zc, feasTarget, appOptTarget);
     bs->pointRestored = 0;
   }
   if (zc->terminationFlag != 0) return zc->returnCode;
@@ -331,7 +342,7 @@ int barrierCheckTermination(ZV_context *zc) {
     if (zc->terminationFlag != 0) return zc->returnCode;
   }
 
-  if (stoppingTests(zc, bs, fApp, penaltyTarget, optTarget, tinyStep) == Flow::Return) return zc->returnCode;
+  if (stoppingTests(zc, bs, fApp, penaltyTarget, appOptTarget, tinyStep) == Flow::Return) return zc->returnCode;
   timeTest(zc, bs);
   return zc->returnCode;
 }

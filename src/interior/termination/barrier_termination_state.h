@@ -13,6 +13,11 @@ struct BarrierTermState {
   // the check, the complementarity violation and the KKT errors.
   double prevFeasErr;
   double prevOptErr;
+  // Optimality error of the problem as posed (the objective's scale factor
+  // undone), which the stopping test and the reports use, and the scaled
+  // error of the saved iterate (the saved record holds the unscaled one).
+  double appOptErr;
+  double savedOptErr;
   double feasErrPresolved;
   double feasTarget;
   double compErrBarrier;
