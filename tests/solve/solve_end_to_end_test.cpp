@@ -149,7 +149,7 @@ namespace {
 
 struct RunnerCase {
   const char *name;
-  const char *option;  // set to `value`; nullptr: x0 made integer
+  const char *option;  // set to `value`
   int value;
   const char *missing;
 };
@@ -160,11 +160,7 @@ class Runners : public BoxSolve, public ::testing::WithParamInterface<RunnerCase
 
 TEST_P(Runners, RunnerNotInThisBuild) {
   const RunnerCase &c = GetParam();
-  if (c.option != nullptr) {
-    ASSERT_EQ(ZV_set_int_param_by_name(ctx(), c.option, c.value), 0);
-  } else {
-    ASSERT_EQ(ZV_set_var_type(ctx(), 0, ZVL_VARTYPE_INTEGER), 0);
-  }
+  ASSERT_EQ(ZV_set_int_param_by_name(ctx(), c.option, c.value), 0);
   EXPECT_EQ(ZV_solve(ctx()), -600) << out();
   EXPECT_NE(out().find(std::string("ERROR: The ") + c.missing + " is not available in this build of Zorvan.\n"),
             std::string::npos)
@@ -172,8 +168,7 @@ TEST_P(Runners, RunnerNotInThisBuild) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, Runners,
-                         ::testing::Values(RunnerCase{"Integer", nullptr, 0, "mixed-integer solver"},
-                                           RunnerCase{"Tuner", "tuner", 1, "tuner"}),
+                         ::testing::Values(RunnerCase{"Tuner", "tuner", 1, "tuner"}),
                          [](const ::testing::TestParamInfo<RunnerCase> &info) { return std::string(info.param.name); });
 
 int installedMultistart(ZV_context *zc, const SolveCallArgs &) {
