@@ -16,6 +16,11 @@
 #include "minlp/branching/branching_decision_gub.h"
 #include "minlp/branching/branching_decision_variable.h"
 #include "minlp/branching/branching_decision_variables.h"
+#include "minlp/classic/dump_text.h"
+#include "minlp/classic/node.h"
+#include "minlp/classic/node_results.h"
+#include "minlp/classic/subproblem_record.h"
+#include "minlp/classic/tree.h"
 #include "minlp/driver/array_copies.h"
 #include "minlp/driver/clp_event_handler.h"
 #include "minlp/driver/counter.h"
@@ -74,7 +79,9 @@
 #include "minlp/nodes/node_result_merge.h"
 #include "minlp/nodes/node_task.h"
 #include "minlp/nodes/node_task_dynamic_data.h"
+#include "minlp/nodes/reduced_cost_strengthening.h"
 #include "minlp/nodes/sub_solve_checks.h"
+#include "minlp/nodes/unscaled_presolved.h"
 #include "minlp/nodes/variable_pseudo_cost_information.h"
 
 #include <gtest/gtest.h>

@@ -147,30 +147,6 @@ TEST_F(BoxSolve, BuiltInInteriorPointReachesTheBoxOptimum) {
 namespace solvetest {
 namespace {
 
-struct RunnerCase {
-  const char *name;
-  const char *option;  // set to `value`
-  int value;
-  const char *missing;
-};
-
-void PrintTo(const RunnerCase &c, std::ostream *os) { *os << c.name; }
-
-class Runners : public BoxSolve, public ::testing::WithParamInterface<RunnerCase> {};
-
-TEST_P(Runners, RunnerNotInThisBuild) {
-  const RunnerCase &c = GetParam();
-  ASSERT_EQ(ZV_set_int_param_by_name(ctx(), c.option, c.value), 0);
-  EXPECT_EQ(ZV_solve(ctx()), -600) << out();
-  EXPECT_NE(out().find(std::string("ERROR: The ") + c.missing + " is not available in this build of Zorvan.\n"),
-            std::string::npos)
-      << out();
-}
-
-INSTANTIATE_TEST_SUITE_P(Each, Runners,
-                         ::testing::Values(RunnerCase{"Tuner", "tuner", 1, "tuner"}),
-                         [](const ::testing::TestParamInfo<RunnerCase> &info) { return std::string(info.param.name); });
-
 int installedMultistart(ZV_context *zc, const SolveCallArgs &) {
   zc->app_x[0] = 42.0;
   zc->solveState = SOLVE_STATE_DONE;

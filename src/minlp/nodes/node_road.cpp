@@ -247,8 +247,6 @@ void NodeTask::run_task() {
   data.pseudo_cost_increments.assign(static_cast<std::size_t>(main_context->app_n), {});
   check_restart_request(s);
   if (finishes_early(s)) return finish(data);
-  const double r0 = s.node.relaxation_value;
-  (void)r0;  // the cutting-plane gain test of later passes reads it
   if (is_root() && s.pass == 0 && multi_start_solve_id_ == 0 && first_search(s.restart, main_context))
     data.log_iterations = true;
   const int rc = solve_node_relaxation(*this, data, s.sub, s.cuts, RelaxationRequest{cut_flag(s), s.pass == 0});

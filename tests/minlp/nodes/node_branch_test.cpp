@@ -28,21 +28,22 @@ class NodeBranch : public NodeTaskTest {
     sub->app_x[1] = 0.9;  // binary
     sub->app_x[2] = 0.5;  // continuous
   }
-  // The variable of the first decision of a node task of restart.
-  std::int64_t branch_variable(zorvan::Counter restart, int rule) {
+  // A running root task of restart, with rule on the sub-context.
+  zorvan::NodeTask &started_with(zorvan::Counter restart, int rule) {
     auto task = task_on(root_node);
     task->get_task_info().restart_index = restart;
-    zorvan::NodeTask &t = started(std::move(task), 0);
     sub->options.mip_branchrule = rule;
+    return started(std::move(task), 0);
+  }
+  // The variable of the first decision.
+  std::int64_t branch_variable(zorvan::Counter restart, int rule) {
+    zorvan::NodeTask &t = started_with(restart, rule);
     const zorvan::BranchingDecisions list = t.branch(record_of(t), sub.get());
     EXPECT_EQ(list.size(), 2u);
     return dynamic_cast<const zorvan::BranchingDecisionVariable &>(*list.at(0)).variable_;
   }
   void expect_branch_error(zorvan::Counter restart, int rule, const std::string &message) {
-    auto task = task_on(root_node);
-    task->get_task_info().restart_index = restart;
-    zorvan::NodeTask &t = started(std::move(task), 0);
-    sub->options.mip_branchrule = rule;
+    zorvan::NodeTask &t = started_with(restart, rule);
     expect_error<std::logic_error>([&] { t.branch(record_of(t), sub.get()); }, message);
   }
   zvtest::ContextFixture sub;
