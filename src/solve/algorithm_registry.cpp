@@ -8,6 +8,7 @@
 #include "context/call_checks.h"
 #include "interior/barrier_solve.h"
 #include "interior/state/barrier_state.h"
+#include "minlp/driver/search_runner.h"
 #include "multistart/ms_solve.h"
 #include "output/message.h"
 #include "solve/multi_alg.h"
@@ -23,7 +24,7 @@ std::atomic<AlgorithmRoutine> algorithms[ALGORITHM_SLOT_COUNT];
 const AlgorithmRoutine builtinAlgorithms[ALGORITHM_SLOT_COUNT] = {barrierSolveRun, activeSetRun, augLagrSolveMode,
                                                                          lbfgsbSolveRun};
 std::atomic<RunnerRoutine> runners[RUNNER_SLOT_COUNT];
-const RunnerRoutine builtinRunners[RUNNER_SLOT_COUNT] = {nullptr, tunerSolveRun, multiAlgSolveRun,
+const RunnerRoutine builtinRunners[RUNNER_SLOT_COUNT] = {zorvan::run_branch_and_bound, tunerSolveRun, multiAlgSolveRun,
                                                              multistartSolveRun};
 
 const char *const algorithmNames[ALGORITHM_SLOT_COUNT] = {

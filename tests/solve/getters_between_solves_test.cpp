@@ -245,7 +245,8 @@ TEST(IncumbentBetweenSolves, CoversAddedVariables) {
   ASSERT_EQ(ZV_get_mip_incumbent_x(zc.get(), x.get()), 0);
   EXPECT_TRUE(x.intact());
   const std::vector<double> expected{1.0, 0.0, 0.0, 0.0, 0.0};
-  for (int j = 0; j < 5; ++j) EXPECT_NEAR(x.data[j], expected[j], 1e-6) << "x" << j;
+  // The solved values within a node solve's accuracy, the added ones exactly 0.
+  for (int j = 0; j < 5; ++j) EXPECT_NEAR(x.data[j], expected[j], j < 2 ? 1e-3 : 0.0) << "x" << j;
 }
 
 }  // namespace

@@ -147,34 +147,6 @@ TEST_F(BoxSolve, BuiltInInteriorPointReachesTheBoxOptimum) {
 namespace solvetest {
 namespace {
 
-struct RunnerCase {
-  const char *name;
-  const char *option;  // set to `value`; nullptr: x0 made integer
-  int value;
-  const char *missing;
-};
-
-void PrintTo(const RunnerCase &c, std::ostream *os) { *os << c.name; }
-
-class Runners : public BoxSolve, public ::testing::WithParamInterface<RunnerCase> {};
-
-TEST_P(Runners, RunnerNotInThisBuild) {
-  const RunnerCase &c = GetParam();
-  if (c.option != nullptr) {
-    ASSERT_EQ(ZV_set_int_param_by_name(ctx(), c.option, c.value), 0);
-  } else {
-    ASSERT_EQ(ZV_set_var_type(ctx(), 0, ZVL_VARTYPE_INTEGER), 0);
-  }
-  EXPECT_EQ(ZV_solve(ctx()), -600) << out();
-  EXPECT_NE(out().find(std::string("ERROR: The ") + c.missing + " is not available in this build of Zorvan.\n"),
-            std::string::npos)
-      << out();
-}
-
-INSTANTIATE_TEST_SUITE_P(Each, Runners,
-                         ::testing::Values(RunnerCase{"Integer", nullptr, 0, "mixed-integer solver"}),
-                         [](const ::testing::TestParamInfo<RunnerCase> &info) { return std::string(info.param.name); });
-
 int installedMultistart(ZV_context *zc, const SolveCallArgs &) {
   zc->app_x[0] = 42.0;
   zc->solveState = SOLVE_STATE_DONE;

@@ -18,12 +18,8 @@
 
 namespace zorvan {
 
-bool check_lazy_constraints(ZV_context *main_context, ZV_context *solved, int return_code,
-                            ZorvanTask::DynamicData &data) {
-  if (!is_feasible_point_code(return_code)) return true;
+double call_lazy_constraint_routine(ZV_context *main_context, ZV_context *solved, const std::string &caller) {
   const ZV_point_routine routine = main_context->mipLazyConsCallback;
-  if (routine == nullptr) return true;
-  const std::int32_t rows_before = solved->app_m;
   const auto start = std::chrono::steady_clock::now();
   {
     const ContextServingScope serving(main_context);
@@ -31,9 +27,18 @@ bool check_lazy_constraints(ZV_context *main_context, ZV_context *solved, int re
       return routine(solved, solved->app_x, solved->app_l, main_context->mipLazyConsUserParams);
     });
   }
-  data.lazy_constraint_time += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (const int code = ZV_update(solved))
-    throw std::runtime_error("check_lazy_constraints: 'ZV_update'; return code: " + std::to_string(code) + ".");
+    throw std::runtime_error(caller + ": 'ZV_update'; return code: " + std::to_string(code) + ".");
+  return seconds;
+}
+
+bool check_lazy_constraints(ZV_context *main_context, ZV_context *solved, int return_code,
+                            ZorvanTask::DynamicData &data) {
+  if (!is_feasible_point_code(return_code)) return true;
+  if (main_context->mipLazyConsCallback == nullptr) return true;
+  const std::int32_t rows_before = solved->app_m;
+  data.lazy_constraint_time += call_lazy_constraint_routine(main_context, solved, "check_lazy_constraints");
   const std::int32_t rows_after = solved->app_m;
   if (rows_after <= rows_before) return rows_after == rows_before;
   for (std::int32_t row = rows_before; row < rows_after; ++row)

@@ -1,10 +1,19 @@
 // The check of the host's lazy constraints after a sub-solve.
 #pragma once
 
+#include <string>
+
 #include "minlp/driver/zorvan_task.h"
 #include "zorvan.h"
 
 namespace zorvan {
+
+// Calls the host's lazy-constraint routine (registered) at the point and
+// multipliers of the solved sub-context, as a host routine of the main
+// context, then ZV_update on the sub-context; a nonzero update result
+// throws a runtime error "<caller>: 'ZV_update'; return code: <code>.".
+// The seconds the routine took.
+double call_lazy_constraint_routine(ZV_context *main_context, ZV_context *solved, const std::string &caller);
 
 // True when the point of the solved sub-context stands; false when the
 // host's lazy-constraint routine appended rows, which then became type-8 cuts

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "minlp/classic/gub_rows.h"
 #include "minlp/driver/machine_task_manager.h"
 #include "minlp/driver/objective_goal.h"
 #include "minlp/driver/task_factories.h"
@@ -50,7 +51,7 @@ MachineGlobalData::MachineGlobalData(ZV_context *context, const bnblib::MachineP
   add_task(nullptr, root_task(*this));
 }
 
-MachineGlobalData::~MachineGlobalData() = default;
+MachineGlobalData::~MachineGlobalData() { GUBfree(&gub_set_); }
 
 std::unique_ptr<bnblib::AbstractMachineTaskManager> MachineGlobalData::create_task_manager() {
   return std::make_unique<MachineTaskManager>(*this);

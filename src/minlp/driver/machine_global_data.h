@@ -6,6 +6,7 @@
 // registers the root task.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,10 @@
 #include "zorvan.h"
 
 struct cJSON;
+
+namespace zorvan {
+struct MINLPgub;
+}
 
 namespace zorvan {
 
@@ -83,6 +88,13 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   std::int64_t next_display_mark_ = 0;  // several threads: display count of the next interval line
   std::int64_t display_count_ = 0;
   bool evaluation_warning_checked_ = false;
+  // Set with the stop for the reasons that may cut running sub-solves short
+  // (the host's stop request, the time limit): the other stop rules let the
+  // running tasks finish, so that what they report does not depend on timing.
+  std::atomic<bool> abort_sub_solves_{false};
+  // The GUB rows of the solved problem, detected for GUB branching; owned,
+  // released by the destructor; null when not detected.
+  MINLPgub *gub_set_ = nullptr;
 
  private:
   // The texts of a progress line.

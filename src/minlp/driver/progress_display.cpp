@@ -132,6 +132,7 @@ void MachineGlobalData::call_node_routine() {
   }
   if (code != kUserStop) return;
   user_stop_code_ = kUserStop;
+  abort_sub_solves_ = true;
   stop_ = true;
 }
 
@@ -172,9 +173,10 @@ bool MachineGlobalData::apply_stop_rules(const TimeStampData &d, double seconds,
   const bool feasible = incumbent != nullptr && incumbent->feasible;
   const bool first_feasible = (o.mip_terminate == 1 || o.mip_terminate == 2) && feasible &&
                               (o.mip_cutoff >= o.objrange || beats_cutoff(context_, incumbent->objective));
-  const bool line = first_feasible || seconds >= o.maxtime || seconds >= o.mip_maxtime_real ||
-                    (o.mip_maxnodes > 0 && d.nodes_processed >= o.mip_maxnodes) || relative <= o.mip_opt_gap_rel ||
-                    absolute <= o.mip_opt_gap_abs;
+  const bool out_of_time = seconds >= o.maxtime || seconds >= o.mip_maxtime_real;
+  const bool line = first_feasible || out_of_time || (o.mip_maxnodes > 0 && d.nodes_processed >= o.mip_maxnodes) ||
+                    relative <= o.mip_opt_gap_rel || absolute <= o.mip_opt_gap_abs;
+  if (out_of_time) abort_sub_solves_ = true;
   if (line || unexplored == 0) stop_ = true;
   return line;
 }

@@ -31,7 +31,9 @@ double mip_solve_seconds(const ZV_context *main_context) {
 }
 
 bool sub_solve_must_stop(const ZorvanTask::DynamicData &data) {
-  return data.task->get_machine().must_stop() || bnblib::is_interrupted();
+  const MachineGlobalData &machine = data.task->get_machine();
+  return machine.abort_sub_solves_ || bnblib::is_interrupted() ||
+         machine.get_elapsed_time() > machine.parameters_.time_limit;
 }
 
 void call_main_newpoint_routine(const ZorvanTask::DynamicData &data) {

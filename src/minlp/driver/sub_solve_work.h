@@ -13,7 +13,9 @@ namespace zorvan {
 // timing block.
 double mip_solve_seconds(const ZV_context *main_context);
 
-// The task's machine must stop or the process was interrupted.
+// The process was interrupted, the machine's time limit has passed, or the
+// machine stopped for a reason that cuts running sub-solves short. A stop
+// by the gap, node or first-solution rules lets them finish.
 bool sub_solve_must_stop(const ZorvanTask::DynamicData &data);
 
 // The main context's new-point routine, when it has one, with (main context,

@@ -55,6 +55,7 @@ void print_iteration_line(ZV_context *main_context, const ZV_context *sub) {
 }  // namespace
 
 int task_output_callback(const char *text, void *user_params) {
+  if (user_params == nullptr) return 0;  // a kept copy of a sub-problem prints nothing
   ZorvanTask::DynamicData &data = record_of(user_params);
   if (text != nullptr && data.task->get_machine().context_->options.mip_outsub == ZV_MIP_OUTSUB_YES) {
     data.debug_log << text;

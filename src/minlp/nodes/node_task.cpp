@@ -102,8 +102,6 @@ std::string NodeTask::get_extra(const bnblib::TaskDynamicData &data) const {
          ",\"MULTI_START_SOLVE_ID\": " + std::to_string(multi_start_solve_id_ + 1) + "}";
 }
 
-void NodeTask::run_task() { throw std::logic_error("Node tasks are not available in this build of Zorvan."); }
-
 std::unique_ptr<ZorvanTask> new_node_task(ZorvanTask &creator, std::shared_ptr<NodeNLPBB> node,
                                           Counter cutting_plane_round, const double *start_point,
                                           Counter multi_start_solve_id) {

@@ -47,8 +47,7 @@ class NodeTask : public ZorvanTask {
   std::string get_name() const override;
   // The NODE event line.
   std::string get_extra(const bnblib::TaskDynamicData &data) const override;
-  // The node road; not part of this build yet: throws "Node tasks are not
-  // available in this build of Zorvan." (a logic error).
+  // The node road: one pass over the node, ending with finish.
   void run_task() override;
 
   bool is_root() const;

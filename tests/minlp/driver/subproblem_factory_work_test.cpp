@@ -173,7 +173,12 @@ TEST(SubSolveWork, ClpEventsMoveTheTargetByTheAverageSimplexIterations) {
 class StoppingMachine : public drivertest::StateMachine {
  public:
   using StateMachine::StateMachine;
-  void request_stop() { stop_ = true; }
+  // A stop that cuts sub-solves short (the host's request, the time limit),
+  // or one of the search's rules, which lets running sub-solves finish.
+  void request_stop(bool abort_sub_solves) {
+    stop_ = true;
+    abort_sub_solves_ = abort_sub_solves;
+  }
 };
 
 TEST(SubSolveWork, AStopEndsTheSubSolveWithoutCountingWork) {
@@ -197,7 +202,7 @@ TEST(SubSolveWork, AStopEndsTheSubSolveWithoutCountingWork) {
     EXPECT_EQ(zorvan::task_newpoint_callback(sub.zc.get(), nullptr, nullptr, &d), kStopped);
     EXPECT_EQ(handler.event(ClpEventHandler::endOfIteration), 0);
   }
-  machine.request_stop();
+  machine.request_stop(true);
   EXPECT_EQ(zorvan::task_newpoint_callback(sub.zc.get(), nullptr, nullptr, &d), kStopped);
   EXPECT_EQ(handler.event(ClpEventHandler::endOfIteration), 0);
   EXPECT_EQ(d.work, 2501.0);
@@ -207,6 +212,9 @@ TEST(SubSolveWork, AStopEndsTheSubSolveWithoutCountingWork) {
   ASSERT_NE(same, nullptr);
   EXPECT_EQ(same->dynamic_data, &d);
   EXPECT_EQ(same->work, &d.work);
+  machine.request_stop(false);
+  EXPECT_EQ(zorvan::task_newpoint_callback(sub.zc.get(), nullptr, nullptr, &d), 0);
+  EXPECT_EQ(handler.event(ClpEventHandler::endOfIteration), -1);
 }
 
 // The fixture's machine with the iteration lines of a sub-problem.

@@ -112,16 +112,14 @@ TEST_F(NodeTaskTest, ConstructorKeepsCopiesAndTheNodesListSizes) {
   expect_error<std::invalid_argument>([&] { task_on(nullptr); }, "A node task needs a node.");
 }
 
-// The node-task slot is filled; until the node road is built a node task's
-// run ends the search as an internal error.
-TEST_F(NodeTaskTest, SlotMakesNodeTasksWhoseRunIsNotAvailable) {
+// The node-task slot makes node tasks from its arguments.
+TEST_F(NodeTaskTest, SlotMakesNodeTasks) {
   const double point[] = {1.0, 1.0, 0.5};
   std::unique_ptr<zorvan::ZorvanTask> made = zorvan::make_node_task(*creator, root_node, -1, point, 2);
   auto *task = dynamic_cast<NodeTask *>(made.get());
   ASSERT_NE(task, nullptr);
   EXPECT_EQ(task->multi_start_solve_id_, 2);
   EXPECT_EQ(task->initial_point_[2], 0.5);
-  expect_error<std::logic_error>([&] { task->run_task(); }, "Node tasks are not available in this build of Zorvan.");
 }
 
 }  // namespace

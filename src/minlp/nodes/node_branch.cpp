@@ -1,0 +1,57 @@
+// The branching step of a node: the decisions of the node's children, by
+// mip_branchrule. The first search of a restarting run always branches on
+// the most fractional variable; GUB branching, when asked for, goes before
+// the rule. Rules without a build here fail the run with a logic error.
+#include <stdexcept>
+#include <string>
+
+#include "context/context.h"
+#include "minlp/branching/gub_branching.h"
+#include "minlp/branching/variable_branching.h"
+#include "minlp/driver/machine_global_data.h"
+#include "minlp/nodes/node_task.h"
+
+namespace zorvan {
+
+namespace {
+
+constexpr Counter kFirstRestartingSearch = 0;
+
+std::string unavailable(const std::string &rule) {
+  return rule + " branching is not available in this build of Zorvan.";
+}
+
+// Rules 4 to 8: the guided divers.
+const char *diver_name(std::int32_t rule) {
+  switch (rule) {
+    case ZV_MIP_BRANCH_LESSFRAC: return "less_frac";
+    case ZV_MIP_BRANCH_VECTORLENGTH: return "vectorlength";
+    case ZV_MIP_BRANCH_COEFFICIENT: return "coefficient";
+    case ZV_MIP_BRANCH_GUIDED: return "guided";
+    case ZV_MIP_BRANCH_LINESEARCH: return "linesearch";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+BranchingDecisions NodeTask::branch(NodeTaskDynamicData &, ZV_context *solved) {
+  if (get_task_info().restart_index == kFirstRestartingSearch)
+    return variable_branching(solved, is_better_branching_candidate);
+  const std::int32_t rule = solved->options.mip_branchrule;
+  if (const char *diver = diver_name(rule)) throw std::logic_error(unavailable(diver));
+  if (solved->options.mip_gub_branch == ZV_MIP_GUB_BRANCH_YES) {
+    BranchingDecisions gub = gub_branching(solved, get_machine().gub_set_);
+    if (!gub.empty()) return gub;
+  }
+  switch (rule) {
+    case ZV_MIP_BRANCH_MOSTFRAC: return variable_branching(solved, is_better_branching_candidate);
+    // Strong branching goes the reliability road: leaving the node
+    // unbranched would lose its subtree.
+    case ZV_MIP_BRANCH_PSEUDOCOST:
+    case ZV_MIP_BRANCH_STRONG: throw std::logic_error(unavailable("Reliability"));
+    default: throw std::logic_error("Unknown branching rule '" + std::to_string(rule) + "'.");
+  }
+}
+
+}  // namespace zorvan
