@@ -174,7 +174,12 @@ void finishRun(ZV_context *zc, ActiveSetState &as, bool copyIterate) {
     copyAcceptedIterate(zc, as);
     // A run that ends at a trial (its evaluation failed, or a limit came
     // first) returns the accepted point with the values saved with it.
-    if (as.loop.valuesAtTrial != 0 && zc->crossoverMode == 0 && as.misqpMode == 0) restoreSavedValues(zc);
+    if (as.loop.valuesAtTrial != 0 && zc->crossoverMode == 0 && as.misqpMode == 0) {
+      restoreSavedValues(zc);
+      // A passed optimality test measured the multipliers returned, which
+      // are newer than those saved with the point.
+      if (as.loop.kktSatisfied != 0) zc->absOptError = as.optError;
+    }
   }
   // The failing step that ended a crossover after its exit keeps the exit's code.
   if (copyIterate && as.crossoverFailed != 0) zc->returnCode = as.crossoverExitCode;

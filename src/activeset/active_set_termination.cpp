@@ -182,6 +182,15 @@ bool allSmall(const double *d, const double *x, int32_t n, double tol) {
   return true;
 }
 
+// A rejected trial left its values in the model arrays: the iterate is
+// evaluated again. False when the host cannot give its values this time;
+// the run's end then puts back those saved with the iterate.
+bool reevaluateIterate(ZV_context *zc, const ActiveSetState &as) {
+  const WorkArray<double> rowValues(zc, std::max(as.rows.nRows, 1));
+  double f = 0.0;
+  return evalSplitRowsAtPoint(zc, as.rows, as.x, &f, rowValues.data()) == 0 && zc->fcEvalOk != 0;
+}
+
 }  // namespace
 
 void activeSetCheckTermination(ZV_context *zc, int pass) {
@@ -251,11 +260,7 @@ void activeSetCheckTermination(ZV_context *zc, int pass) {
   const bool lpSolved = zc->pre_isLinear != 0 && as.lp.solved != 0;
   if (L.feasiblePresolved != 0 && as.optError < tolOpt) {
     L.kktSatisfied = 1;
-    if (!accepted && !lpSolved) {
-      double fx = 0.0;
-      evalSplitRowsAtPoint(zc, as.rows, as.x, &fx, as.rowValues);
-      L.valuesAtTrial = 0;
-    }
+    if (!accepted && !lpSolved) L.valuesAtTrial = reevaluateIterate(zc, as) ? 0 : 1;
   } else if (fstop) {
     L.fstopReached = zc->fstopvalReached = 1;
     L.kktSatisfied = 1;

@@ -24,6 +24,7 @@ struct PresolveData;
 struct PresolveLinearTerms;
 struct LinearTermList;
 struct TunerOptionSets;
+struct TunerBestSolve;
 struct BlasFunctionTable;
 struct ClpHandle;
 struct BarrierState;
@@ -604,6 +605,8 @@ struct ZV_context {
   int32_t msRuleStopped;
   TunerOptionSets *tunerOptionSets;
   int32_t tunerFileLoaded;
+  // The record of the tuner run in progress (owned by the run); NULL outside it.
+  TunerBestSolve *tunerBestSolve;
   void *jsonReport;
   // The parsed debug-options file of the current solve (a cJSON document).
   void *debugOptions;

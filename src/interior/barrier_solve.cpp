@@ -9,6 +9,7 @@
 #include "interior/derivatives/barrier_derivs.h"
 #include "interior/direct/barrier_direct_step.h"
 #include "interior/derivatives/barrier_hessian.h"
+#include "interior/barrier_fixed_point.h"
 #include "interior/barrier_init.h"
 #include "interior/linesearch/barrier_line_search.h"
 #include "interior/multipliers/barrier_ls_multipliers.h"
@@ -91,4 +92,7 @@ void barrierSolveWith(ZV_context *zc, const BarrierIterationRoutines &routines) 
   barrierFinish(zc);
 }
 
-void barrierSolveRun(ZV_context *zc, int) { barrierSolveWith(zc, kDefaultRoutines); }
+void barrierSolveRun(ZV_context *zc, int) {
+  if (barrierSolveAtFixedPoint(zc)) return;
+  barrierSolveWith(zc, kDefaultRoutines);
+}

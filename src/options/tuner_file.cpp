@@ -22,12 +22,6 @@ double tunerValue(const char *text) {
   return readDecimalNumber(text, &value) ? value : 0.0;
 }
 
-// Products of value counts saturate instead of overflowing.
-int64_t timesCount(int64_t product, int64_t count) {
-  if (count != 0 && product > INT64_MAX / count) return INT64_MAX;
-  return product * count;
-}
-
 bool hasEntryNamed(const TunerOptionSets *sets, const char *name) {
   for (int32_t k = 0; k < sets->numOptions; ++k) {
     if (equalIgnoringCase(sets->optionName[k], name)) return true;
@@ -35,12 +29,16 @@ bool hasEntryNamed(const TunerOptionSets *sets, const char *name) {
   return false;
 }
 
+}  // namespace
+
 void resetTunerOptionSets(TunerOptionSets *sets) {
   sets->numOptions = 0;
   sets->maxValues = 0;
   sets->hasAlgorithmEntry = 0;
   sets->numCombinations = 1;
 }
+
+namespace {
 
 int loadTunerFileAs(ZV_context *zc, const char *fn, const char *path) {
   const ApiCall call{zc, fn, CallKind::Query};
@@ -130,7 +128,15 @@ void TunerLineRecorder::finish() {
 }
 
 void TunerLineRecorder::append(const char *name, int64_t kind, int64_t count, const double *values) {
-  TunerOptionSets *sets = zc_->tunerOptionSets;
+  appendTunerEntry(zc_->tunerOptionSets, name, kind, count, values);
+}
+
+int64_t timesCombinationCount(int64_t product, int64_t count) {
+  if (product < 0 || count < 0 || (count != 0 && product > INT64_MAX / count)) return kTunerCountOverflow;
+  return product * count;
+}
+
+void appendTunerEntry(TunerOptionSets *sets, const char *name, int64_t kind, int64_t count, const double *values) {
   if (sets->numOptions >= kTunerMaxOptions) return;
   const int32_t k = sets->numOptions;
   sets->valueCount[k] = count;
@@ -138,7 +144,7 @@ void TunerLineRecorder::append(const char *name, int64_t kind, int64_t count, co
   sets->valueKind[k] = kind;
   std::snprintf(sets->optionName[k], kTunerNameLength, "%s", name);
   for (int64_t v = 0; v < count && v < kTunerMaxValues; ++v) sets->values[k][v].value = values[v];
-  sets->numCombinations = timesCount(sets->numCombinations, count);
+  sets->numCombinations = timesCombinationCount(sets->numCombinations, count);
   sets->numOptions = k + 1;
 }
 

@@ -26,12 +26,20 @@ struct TunerValueStats {
 };
 static_assert(sizeof(TunerValueStats) == 64, "a value slot is 64 bytes wide");
 
+// The combination count of sets whose product of value counts does not fit
+// in 64 bits.
+constexpr int64_t kTunerCountOverflow = -1;
+
 // Entry k varies with stride[k]: combination c selects value
-// (c / stride[k]) % valueCount[k]. numCombinations is the product of all counts.
+// (c / stride[k]) % valueCount[k]. numCombinations is the product of all
+// counts, kTunerCountOverflow once it does not fit.
 struct TunerOptionSets {
   int32_t numOptions;
   int32_t maxValues;          // largest count of the entries read from file lines
   int32_t hasAlgorithmEntry;  // 1: the last entry is nlp_algorithm
+  // 1 once a solve of the current tuner run was feasible (read and written
+  // by several threads through tunerFeasibleFound / setTunerFeasibleFound).
+  int32_t feasibleFound;
   int64_t numCombinations;
   int64_t valueCount[kTunerMaxOptions];
   int64_t stride[kTunerMaxOptions];
@@ -42,6 +50,15 @@ struct TunerOptionSets {
 
 // Gives the context its zero-filled option sets once.
 void allocTunerOptionSets(ZV_context *zc);
+
+// No entries and one combination.
+void resetTunerOptionSets(TunerOptionSets *sets);
+// product * count for a combination count; kTunerCountOverflow once the
+// product is past INT64_MAX (and from then on).
+int64_t timesCombinationCount(int64_t product, int64_t count);
+// Appends an entry: its name, value kind, count, values and stride; the
+// combination count is multiplied by the count.
+void appendTunerEntry(TunerOptionSets *sets, const char *name, int64_t kind, int64_t count, const double *values);
 
 // 0 not tunable, 1 tunable with listed values only, 2 tunable over the
 // built-in range [*lo, *hi]; *lo and *hi are -1 unless the result is 2.
@@ -72,3 +89,12 @@ class TunerLineRecorder {
 // -505 when the file cannot be opened, -515 on a sticky error or during a
 // solve, -516 for a bad context.
 int loadTunerFile(ZV_context *zc, const char *path);
+
+// The feasible-found flag of the option sets, read by the sub-solves' time
+// checks while a worker may set it.
+inline bool tunerFeasibleFound(const TunerOptionSets *sets) {
+  return __atomic_load_n(&sets->feasibleFound, __ATOMIC_ACQUIRE) != 0;
+}
+inline void setTunerFeasibleFound(TunerOptionSets *sets, int32_t value) {
+  __atomic_store_n(&sets->feasibleFound, value, __ATOMIC_RELEASE);
+}

@@ -11,6 +11,7 @@
 #include "multistart/ms_solve.h"
 #include "output/message.h"
 #include "solve/multi_alg.h"
+#include "tuner/tuner_run.h"
 #include "zorvan.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::atomic<AlgorithmRoutine> algorithms[ALGORITHM_SLOT_COUNT];
 const AlgorithmRoutine builtinAlgorithms[ALGORITHM_SLOT_COUNT] = {barrierSolveRun, activeSetRun, augLagrSolveMode,
                                                                          lbfgsbSolveRun};
 std::atomic<RunnerRoutine> runners[RUNNER_SLOT_COUNT];
-const RunnerRoutine builtinRunners[RUNNER_SLOT_COUNT] = {nullptr, nullptr, multiAlgSolveRun,
+const RunnerRoutine builtinRunners[RUNNER_SLOT_COUNT] = {nullptr, tunerSolveRun, multiAlgSolveRun,
                                                              multistartSolveRun};
 
 const char *const algorithmNames[ALGORITHM_SLOT_COUNT] = {

@@ -11,6 +11,7 @@
 
 #include "context/context.h"
 #include "solve/algorithm_registry.h"
+#include "solve/sub_solve_run.h"
 
 constexpr int kMultiAlgSlots = 4;
 // Code of a run whose clone cannot be made.
@@ -19,8 +20,6 @@ constexpr int kMultiAlgNoClone = -600;
 constexpr int kMaTerminateOptimal = 1;
 constexpr int kMaTerminateFeasible = 2;
 constexpr int kMaTerminateAny = 3;
-// Wall slot of the evaluation time, summed over the slots.
-constexpr int kMultiAlgEvalTimeSlot = 5;
 
 // One multi-algorithm run: the slots finished and the result
 // kept so far, with the counts summed over the finished slots.
@@ -28,19 +27,9 @@ struct MultiAlgRecord {
   int finished = 0;
   int optimalFound = 0;
   int feasibleFound = 0;
-  double bestObjective = 0.0;
-  std::vector<double> bestX;
-  std::vector<double> bestLambda;
-  std::vector<double> bestC;
-  std::vector<double> bestGrad;
-  double bestAbsFeasError = DBL_MAX;
-  double bestFeasErrorScale = 1.0;
-  double bestAbsOptError = DBL_MAX;
-  double bestOptErrorScale = 1.0;
+  KeptResult best;
   int bestReturnCode = -200;
-  int sumIters = 0, sumMinorIters = 0, sumCgIters = 0;
-  int sumFCEvals = 0, sumGAEvals = 0, sumHEvals = 0, sumHVEvals = 0;
-  float sumEvalTime = 0.0f;
+  SubSolveTotals totals;
 };
 
 // The output of one clone and its run control: the parent comes first (the
@@ -54,31 +43,7 @@ struct MultiAlgOutput {
 };
 
 // What one finished slot hands to the best-result rule.
-struct MultiAlgResult {
-  int rc;
-  double objective;
-  const double *x;
-  const double *lambda;
-  const double *c;
-  const double *grad;
-  double absFeasError;
-  double feasErrorScale;
-  double absOptError;
-  double relOptError;
-  // The slot's feasibility tolerance min(feastol * scale, feastol_abs).
-  double feasTol;
-  // Wall time of the slot's solve.
-  double seconds;
-};
-
-// Vector lengths of the run: x, multipliers, constraint values (residuals of
-// a least-squares model).
-struct MultiAlgSizes {
-  int32_t n;
-  int64_t nLambda;
-  int32_t nC;
-};
-MultiAlgSizes multiAlgSizes(const ZV_context *zc);
+using MultiAlgResult = SubSolveResult;
 
 // The record with its start values: objective +-objrange by the goal, x,
 // multipliers and values zero, errors DBL_MAX, code -200.
@@ -113,11 +78,8 @@ int multiAlgPuts(const char *text, void *output);
 // The state every slot of a run shares.
 struct MultiAlgRun {
   MultiAlgRecord record;
-  std::atomic<int> stop{0};
+  SubSolveRunFlags flags;
   std::atomic<int> slotLogs{0};
-  // First failure of a worker: a clone that could not be made (-600) or a
-  // fatal code thrown inside a worker; 0 when none.
-  std::atomic<int> failure{0};
 };
 
 // A thread's clone of the parent with its output record and scratch arrays.
@@ -125,7 +87,7 @@ struct MultiAlgWorker {
   MultiAlgOutput output{};
   ZV_context *clone = nullptr;
   int slotsFinished = 0;
-  std::vector<double> x, lambda, c, grad;
+  SubSolveArrays arrays;
 };
 
 // Makes the worker's clone (kind 3) with the parent's model and options;

@@ -14,39 +14,14 @@ namespace {
 
 constexpr const char *kTimeLimitReason = "Multiple algorithms stopping, reached time limit.\n";
 
-void copyOut(const std::vector<double> &from, double *to) {
-  if (to != nullptr) std::copy(from.begin(), from.end(), to);
-}
-
 void copyResult(ZV_context *parent, const MultiAlgRecord &rec) {
   parent->returnCode = rec.bestReturnCode;
   if (rec.finished == 0) {
-    // No slot has run: the parent keeps its evaluated start point, its
-    // objective, feasibility error and counts; no optimality error exists.
-    parent->absOptError = DBL_MAX;
-    parent->optErrorScale = 1.0;
+    keepStartPoint(parent);
     return;
   }
-  parent->app_f = rec.bestObjective;
-  copyOut(rec.bestX, parent->app_x);
-  copyOut(rec.bestLambda, parent->app_l);
-  copyOut(rec.bestC, parent->leastSquares != 0 ? parent->rsd_r : parent->app_c);
-  copyOut(rec.bestGrad, parent->app_objGrad);
-  parent->absFeasError = rec.bestAbsFeasError;
-  parent->absOptError = rec.bestAbsOptError;
-  if (parent->feasScaleSet == 0) {
-    parent->feasErrorScale = rec.bestFeasErrorScale;
-    parent->feasScaleSet = 1;
-  }
-  parent->optErrorScale = rec.bestOptErrorScale;
-  parent->nIters = rec.sumIters;
-  parent->nMinorIters = rec.sumMinorIters;
-  parent->nCGIters = rec.sumCgIters;
-  parent->nFCEvals = rec.sumFCEvals;
-  parent->nGAEvals = rec.sumGAEvals;
-  parent->nHEvals = rec.sumHEvals;
-  parent->nHVEvals = rec.sumHVEvals;
-  if (parent->timers != nullptr) parent->timers->wallTotal[kMultiAlgEvalTimeSlot] = rec.sumEvalTime;
+  installKeptPoint(parent, rec.best);
+  installTotals(parent, rec.totals);
 }
 
 }  // namespace

@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "context/array_copy.h"
 #include "context/clone.h"
 #include "context/fatal_error.h"
 #include "eval/run_limits.h"
-#include "options/param_copy.h"
 #include "output/message.h"
 #include "solve/multi_alg.h"
 #include "solve/solve_release.h"
@@ -17,9 +15,7 @@
 
 namespace {
 
-constexpr int kSolveTimeSlot = 0;
-
-bool stopped(const MultiAlgRun *run) { return run->stop.load(std::memory_order_acquire) != 0; }
+bool stopped(const MultiAlgRun *run) { return run->flags.stopped(); }
 
 void openSlotLog(ZV_context *parent, int slot, MultiAlgRun *run, MultiAlgWorker *w) {
   MultiAlgOutput &out = w->output;
@@ -33,72 +29,19 @@ void openSlotLog(ZV_context *parent, int slot, MultiAlgRun *run, MultiAlgWorker 
 }
 
 void setCloneOptions(ZV_context *parent, int slot, ZV_context *clone) {
-  ZVL_reset_params_to_defaults(clone);
-  copyParams(parent, clone);
-  const SolverOptions &p = parent->options;
-  SolverOptions &o = clone->options;
-  o.linsolver_numthreads = p.linsolver_numthreads;
-  o.concurrent_evals = p.concurrent_evals;
-  const double left = multiAlgTimeLimitOf(parent) - multiAlgElapsed(parent);
-  o.maxtime_real = std::max(0.0, std::min(p.maxtime_real, left));
-  o.maxtime = std::max(0.0, std::min(p.ma_sub_maxtime, left));
-  o.ms_enable = 0;
-  o.datacheck = 0;
-  o.derivcheck = 0;
-  o.out_csvinfo = 0;
-  o.nlp_algorithm = slot + 1;
-}
-
-// The parent's start point, multipliers and their flags, again.
-void copyStartData(const ZV_context *parent, ZV_context *clone) {
-  const MultiAlgSizes s = multiAlgSizes(parent);
-  std::copy(parent->app_x, parent->app_x + s.n, clone->app_x);
-  if (parent->app_xInitGiven != nullptr && clone->app_xInitGiven != nullptr) {
-    std::copy(parent->app_xInitGiven, parent->app_xInitGiven + s.n, clone->app_xInitGiven);
-  }
-  std::copy(parent->app_l, parent->app_l + s.nLambda, clone->app_l);
-  copyArray(clone, &clone->savedBoundMultipliers, parent->savedBoundMultipliers, s.n, int64_t{s.n} + 1);
-  clone->primalInitMissing = parent->primalInitMissing;
-  clone->dualInitMissing = parent->dualInitMissing;
+  prepareCloneOptions(parent, clone, multiAlgTimeLimitOf(parent) - multiAlgElapsed(parent),
+                      parent->options.ma_sub_maxtime);
+  clone->options.nlp_algorithm = slot + 1;
 }
 
 MultiAlgResult solveSlot(MultiAlgRun *run, MultiAlgWorker *w) {
   ZV_context *clone = w->clone;
-  clone->runControl = &w->output;
-  const int rc = ZV_solve(clone);
-  int status = rc;
   double objective = 0.0;
-  ZV_get_solution(clone, &status, &objective, w->x.data(), w->lambda.data());
-  MultiAlgRecord &rec = run->record;
+  const int rc = solveClone(clone, &w->output, &w->arrays, &objective);
 #pragma omp critical(macount)
-  {
-    rec.sumIters += clone->nIters;
-    rec.sumMinorIters += clone->nMinorIters;
-    rec.sumCgIters += clone->nCGIters;
-    rec.sumFCEvals += clone->nFCEvals;
-    rec.sumGAEvals += clone->nGAEvals;
-    rec.sumHEvals += clone->nHEvals;
-    rec.sumHVEvals += clone->nHVEvals;
-    if (clone->timers != nullptr) rec.sumEvalTime += clone->timers->wallTotal[kMultiAlgEvalTimeSlot];
-  }
+  addCloneCounts(clone, &run->record.totals);
   w->slotsFinished += 1;
-  const double *values = clone->leastSquares != 0 ? clone->rsd_r : clone->app_c;
-  if (values != nullptr) std::copy(values, values + w->c.size(), w->c.begin());
-  ZVL_get_objgrad_values(clone, w->grad.data());
-  MultiAlgResult r{};
-  r.rc = rc;
-  r.objective = objective;
-  r.x = w->x.data();
-  r.lambda = w->lambda.data();
-  r.c = w->c.data();
-  r.grad = w->grad.data();
-  r.absFeasError = ZVL_get_abs_feas_error(clone);
-  r.feasErrorScale = clone->feasErrorScale;
-  r.absOptError = ZVL_get_abs_opt_error(clone);
-  r.relOptError = ZVL_get_rel_opt_error(clone);
-  r.feasTol = std::min(clone->resolvedFeastol * clone->feasErrorScale, clone->resolvedFeastolAbs);
-  r.seconds = clone->timers != nullptr ? clone->timers->wallTotal[kSolveTimeSlot] : 0.0;
-  return r;
+  return readCloneResult(clone, rc, objective, &w->arrays);
 }
 
 void printRow(ZV_context *parent, int slot, const MultiAlgResult &r) {
@@ -108,7 +51,7 @@ void printRow(ZV_context *parent, int slot, const MultiAlgResult &r) {
 
 void stopRun(ZV_context *parent, MultiAlgRun *run) {
   requestRunStop(parent);
-  run->stop.store(1, std::memory_order_release);
+  run->flags.setStop();
 }
 
 void runSlot(ZV_context *parent, int slot, MultiAlgRun *run, MultiAlgWorker *w) {
@@ -119,7 +62,7 @@ void runSlot(ZV_context *parent, int slot, MultiAlgRun *run, MultiAlgWorker *w) 
     logMessage(clone, "\n");
     logMessage(clone, "Solving with algorithm %d <multi algorithms>.\n\n", slot + 1);
   }
-  if (w->slotsFinished > 0) copyStartData(parent, clone);
+  if (w->slotsFinished > 0) restoreCloneStart(parent, clone);
   if (stopped(run)) return;
   const MultiAlgResult r = solveSlot(run, w);
   // The row is printed with the result kept or compared, so the table shows
@@ -147,9 +90,8 @@ void closeSlotLog(MultiAlgWorker *w) {
 }  // namespace
 
 void multiAlgFail(ZV_context *parent, MultiAlgRun *run, int code) {
-  int none = 0;
-  run->failure.compare_exchange_strong(none, code);
-  stopRun(parent, run);
+  run->flags.fail(code);
+  requestRunStop(parent);
 }
 
 int multiAlgPuts(const char *text, void *output) {
@@ -168,11 +110,7 @@ bool multiAlgMakeWorker(ZV_context *parent, MultiAlgRun *run, MultiAlgWorker *w)
     w->clone = cloneSolverInstance(parent, multiAlgPuts, &w->output, &w->output, CLONE_MULTI_ALG);
     if (w->clone == nullptr) return false;
     copyModelAndParams(parent, w->clone, 0, 0, 0);
-    const MultiAlgSizes s = multiAlgSizes(parent);
-    w->x.assign(static_cast<size_t>(s.n), 0.0);
-    w->lambda.assign(static_cast<size_t>(s.nLambda), 0.0);
-    w->c.assign(static_cast<size_t>(s.nC), 0.0);
-    w->grad.assign(static_cast<size_t>(s.n), 0.0);
+    sizeSubSolveArrays(parent, &w->arrays);
   } catch (...) {
     multiAlgReleaseWorker(w);
     return false;

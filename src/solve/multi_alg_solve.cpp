@@ -78,7 +78,7 @@ int multiAlgSolveRun(ZV_context *parent, const SolveCallArgs &) {
       runParallel(parent, &run, threads);
     }
     if (run.slotLogs.load() == 0) parent->options.ma_outsub = 0;
-    const int failure = run.failure.load();
+    const int failure = run.flags.failure.load();
     if (failure == kMultiAlgNoClone) {
       parent->returnCode = kMultiAlgNoClone;
     } else if (failure != 0) {

@@ -82,7 +82,9 @@
 #include "minlp/nodes/node_result_merge.h"
 #include "minlp/nodes/node_task.h"
 #include "minlp/nodes/node_task_dynamic_data.h"
+#include "minlp/nodes/reduced_cost_strengthening.h"
 #include "minlp/nodes/sub_solve_checks.h"
+#include "minlp/nodes/unscaled_presolved.h"
 #include "minlp/nodes/variable_pseudo_cost_information.h"
 
 #include <gtest/gtest.h>

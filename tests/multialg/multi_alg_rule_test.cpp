@@ -39,8 +39,8 @@ MultiAlgRecord heldRecord(Held held) {
   rec.finished = held == Held::Nothing ? 0 : 1;
   rec.feasibleFound = held == Held::Feasible || held == Held::Optimal ? 1 : 0;
   rec.optimalFound = held == Held::Optimal ? 1 : 0;
-  rec.bestObjective = 10.0;
-  rec.bestAbsFeasError = held == Held::Infeasible ? 1.0 : 0.0;
+  rec.best.objective = 10.0;
+  rec.best.absFeasError = held == Held::Infeasible ? 1.0 : 0.0;
   return rec;
 }
 
@@ -94,9 +94,9 @@ TEST(MultiAlgRule, RecordingKeepsTheBestResultAndRaisesTheFlags) {
   MultiAlgRecord rec;
   multiAlgInitRecord(zc.get(), &rec);
   EXPECT_EQ(rec.bestReturnCode, -200);
-  EXPECT_EQ(rec.bestObjective, zc->options.objrange);
-  EXPECT_EQ(rec.bestAbsFeasError, DBL_MAX);
-  EXPECT_EQ(rec.bestX, std::vector<double>(4, 0.0));
+  EXPECT_EQ(rec.best.objective, zc->options.objrange);
+  EXPECT_EQ(rec.best.absFeasError, DBL_MAX);
+  EXPECT_EQ(rec.best.x, std::vector<double>(4, 0.0));
   zc->multiAlgFeasibleFound = 0;
 
   struct Step {
@@ -122,24 +122,24 @@ TEST(MultiAlgRule, RecordingKeepsTheBestResultAndRaisesTheFlags) {
     const std::vector<double> c(2, 30.0 + static_cast<double>(k));
     const std::vector<double> grad(4, 0.5);
     const MultiAlgResult r{s.rc, s.objective, x.data(), lambda.data(), c.data(), grad.data(), s.absFeasError,
-                           12.0, 1e-3, 1e-4, 1e-6, 0.0};
+                           12.0, 1e-3, 1e-4, 1e-6, 0.0, 0.0, 0.0};
     capture.clear();
     multiAlgRecordResult(zc.get(), r, &rec);
     EXPECT_EQ(rec.finished, static_cast<int>(k + 1));
     EXPECT_EQ(rec.bestReturnCode, s.keptRc) << k;
-    EXPECT_EQ(rec.bestObjective, s.keptObjective) << k;
+    EXPECT_EQ(rec.best.objective, s.keptObjective) << k;
     EXPECT_EQ(rec.feasibleFound, s.feasibleFound) << k;
     EXPECT_EQ(zc->multiAlgFeasibleFound, s.feasibleFound) << k;
     EXPECT_EQ(rec.optimalFound, s.optimalFound) << k;
-    const bool replaced = rec.bestX == x;
-    EXPECT_EQ(replaced, rec.bestObjective == s.objective && rec.bestReturnCode == s.rc && k != 4) << k;
+    const bool replaced = rec.best.x == x;
+    EXPECT_EQ(replaced, rec.best.objective == s.objective && rec.bestReturnCode == s.rc && k != 4) << k;
     if (replaced) {
-      EXPECT_EQ(rec.bestLambda, lambda);
-      EXPECT_EQ(rec.bestC, c);
-      EXPECT_EQ(rec.bestGrad, grad);
-      EXPECT_EQ(rec.bestAbsFeasError, s.absFeasError);
-      EXPECT_EQ(rec.bestFeasErrorScale, 12.0);
-      EXPECT_DOUBLE_EQ(rec.bestOptErrorScale, 10.0);  // abs / rel of the optimality error
+      EXPECT_EQ(rec.best.lambda, lambda);
+      EXPECT_EQ(rec.best.c, c);
+      EXPECT_EQ(rec.best.grad, grad);
+      EXPECT_EQ(rec.best.absFeasError, s.absFeasError);
+      EXPECT_EQ(rec.best.feasErrorScale, 12.0);
+      EXPECT_DOUBLE_EQ(rec.best.optErrorScale, 10.0);  // abs / rel of the optimality error
     }
     EXPECT_EQ(capture.text(), replaced ? "--- Debug:   multiple algorithms making this the new best solution\n"
                                        : "--- Debug:   multiple algorithms ignoring solution because it's no better\n")

@@ -18,6 +18,7 @@
 #include "support/entry_overlap.h"
 #include "support/hs071_model.h"
 #include "support/scratch_dir.h"
+#include "support/solve_results.h"
 #include "support/test_support.h"
 #include "testing/alloc_failure.h"
 #include "zorvan.h"
@@ -103,24 +104,11 @@ size_t count(const std::string &text, const std::string &fragment) {
 
 bool feasibleCode(int rc) { return (rc >= -199 && rc <= 0) || rc == -300 || (rc >= -409 && rc <= -400); }
 
-struct Counts {
-  int iters = 0, fc = 0, ga = 0, h = 0;
-};
-
-Counts countsOf(ZV_context *zc) {
-  Counts c;
-  EXPECT_EQ(ZV_get_number_iters(zc, &c.iters), 0);
-  EXPECT_EQ(ZV_get_number_FC_evals(zc, &c.fc), 0);
-  EXPECT_EQ(ZV_get_number_GA_evals(zc, &c.ga), 0);
-  EXPECT_EQ(ZV_get_number_H_evals(zc, &c.h), 0);
-  return c;
-}
-
 // One algorithm alone on a fresh context: its code, objective and counts.
 struct Solo {
   int rc;
   double objective;
-  Counts counts;
+  zvtest::SolveCounts counts;
 };
 
 Solo solveAlone(int alg, int maxit) {
@@ -132,7 +120,7 @@ Solo solveAlone(int alg, int maxit) {
   EXPECT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MAXIT, maxit), 0);
   Solo s{ZV_solve(zc.get()), 0.0, {}};
   EXPECT_EQ(ZV_get_obj_value(zc.get(), &s.objective), 0);
-  s.counts = countsOf(zc.get());
+  s.counts = zvtest::solveCounts(zc.get());
   return s;
 }
 
@@ -150,16 +138,8 @@ class MultiAlg : public ::testing::Test {
     const std::lock_guard<std::mutex> lock(outMutex);
     return text;
   }
-  std::vector<double> solution() {
-    std::vector<double> x(4);
-    EXPECT_EQ(ZV_get_var_primal_values_all(zc.get(), x.data()), 0);
-    return x;
-  }
-  double objective() {
-    double f = 0.0;
-    EXPECT_EQ(ZV_get_obj_value(zc.get(), &f), 0);
-    return f;
-  }
+  std::vector<double> solution() { return zvtest::primalValues(zc.get()); }
+  double objective() { return zvtest::objectiveValue(zc.get()); }
   // The looser tolerances fit the least accurate slot (interior-point CG);
   // the objective to the relative optimality tolerance 1e-6.
   void expectHs071Optimum(double objTol = 1e-6 * kHs071Objective, double xTol = 1e-5) {
@@ -213,20 +193,17 @@ TEST_F(MultiAlg, OneThreadRunsEverySlotInOrderFromTheStartPoint) {
     EXPECT_LE(objective(), row.objective * (1 + 1e-6)) << row.alg;
   }
 
-  Counts sum;
+  zvtest::SolveCounts sum;
   for (const Row &row : rows) {
     const Solo solo = solveAlone(row.alg, 0);
     EXPECT_EQ(row.status, solo.rc) << row.alg;
     EXPECT_NEAR(row.objective, solo.objective, 1e-6 * std::fabs(solo.objective)) << row.alg;
-    sum.iters += solo.counts.iters;
-    sum.fc += solo.counts.fc;
-    sum.ga += solo.counts.ga;
-    sum.h += solo.counts.h;
+    sum.add(solo.counts);
     const std::lock_guard<std::mutex> lock(rec.mutex);
     ASSERT_EQ(rec.firstX.count(row.alg), 1u) << row.alg;
     EXPECT_EQ(rec.firstX[row.alg], kHs071Start) << row.alg;
   }
-  const Counts multi = countsOf(zc.get());
+  const zvtest::SolveCounts multi = zvtest::solveCounts(zc.get());
   EXPECT_EQ(multi.iters, sum.iters);
   EXPECT_EQ(multi.fc, sum.fc);
   EXPECT_EQ(multi.ga, sum.ga);

@@ -29,6 +29,7 @@ constexpr int kLastCall = -1;  // the function routine's last call in a clean so
 constexpr double kValueTol = 1e-9;
 // A success's violation: feastol (1e-6) relative to the start's violation 12.
 constexpr double kFeasTol = 1e-6 * 12.0;
+constexpr double kOptTol = 1e-6;    // opttol, relative
 constexpr double kPointTol = 1e-4;  // of an optimum, at the default tolerances
 const double kOptimum[4] = {1.0, 4.7429996, 3.8211499, 1.3794083};
 const double kStart[4] = {1.0, 5.0, 5.0, 1.0};
@@ -36,7 +37,7 @@ const double kStart[4] = {1.0, 5.0, 5.0, 1.0};
 struct Outcome {
   int rc = 0;
   std::vector<double> x = std::vector<double>(4);
-  double obj = 0.0, objValue = 0.0, feasError = 0.0;
+  double obj = 0.0, objValue = 0.0, feasError = 0.0, relOptError = 0.0;
   std::vector<double> c = std::vector<double>(2);
   std::vector<double> lambda = std::vector<double>(6);  // two rows, then four bounds
   int functionCalls = 0;
@@ -56,6 +57,7 @@ Outcome solve(int algorithm, FailingHs071 *host) {
   ZV_get_obj_value(ctx.get(), &r.objValue);
   ZV_get_con_values_all(ctx.get(), r.c.data());
   ZV_get_abs_feas_error(ctx.get(), &r.feasError);
+  ZV_get_rel_opt_error(ctx.get(), &r.relOptError);
   r.functionCalls = host->functionCalls;
   r.log = out.text();
   return r;
@@ -101,6 +103,7 @@ void expectResultOfPoint(const Outcome &r) {
   EXPECT_NEAR(r.feasError, v.violation, kValueTol * std::max(1.0, v.violation)) << r.log;
   if (r.rc != 0) return;
   EXPECT_LE(v.violation, kFeasTol);
+  EXPECT_LE(r.relOptError, kOptTol) << r.log;
   expectFirstOrderPoint(r);
 }
 
@@ -205,6 +208,25 @@ TEST(EvaluationFailureResult, MultiAlgorithmWithScatteredNan) {
     EXPECT_LE(r.rc, 0) << r.log;
     expectResultOfPoint(r);
     EXPECT_LE(r.functionCalls, kMultiSlots * (kFevalLimit + 1) + 2);
+  }
+}
+
+// SQP runs whose last trial is undefined and whose iterate, evaluated again
+// after its optimality test passed, is undefined too (the NaN pattern
+// starts later in the calls): the success keeps the multipliers the test
+// measured, with their error, and the values saved with the point.
+TEST(EvaluationFailureResult, SqpSuccessAfterUndefinedReevaluation) {
+  for (int callsBefore : {108, 570}) {
+    SCOPED_TRACE("calls before " + std::to_string(callsBefore));
+    FailingHs071 host;
+    host.fault = HostFault::ScatteredNan;
+    host.code = 13;
+    host.firstCall = 1;
+    host.functionCalls = callsBefore;
+    const Outcome r = solve(kSqp, &host);
+    EXPECT_EQ(r.rc, 0) << r.log;
+    expectResultOfPoint(r);
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(r.x[j], kOptimum[j], kPointTol) << "x" << j;
   }
 }
 

@@ -172,8 +172,7 @@ TEST_P(Runners, RunnerNotInThisBuild) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, Runners,
-                         ::testing::Values(RunnerCase{"Integer", nullptr, 0, "mixed-integer solver"},
-                                           RunnerCase{"Tuner", "tuner", 1, "tuner"}),
+                         ::testing::Values(RunnerCase{"Integer", nullptr, 0, "mixed-integer solver"}),
                          [](const ::testing::TestParamInfo<RunnerCase> &info) { return std::string(info.param.name); });
 
 int installedMultistart(ZV_context *zc, const SolveCallArgs &) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -71,6 +72,16 @@ struct Solver {
   double normA = 0.0;
 };
 
+// The sequential MUMPS library keeps module state of its own, so two of its
+// calls must not run at once: solves on several threads (tuner,
+// multistart, multi-algorithm clones) take turns here.
+std::mutex mumpsMutex;
+
+void callMumps(DMUMPS_STRUC_C *id) {
+  const std::lock_guard<std::mutex> lock(mumpsMutex);
+  dmumps_c(id);
+}
+
 int64_t mapMumpsError(int info1) {
   switch (info1) {
     case -5: case -7: case -8: case -9: case -11: case -13: case -14: case -19: case -20:
@@ -87,7 +98,7 @@ void release(void **pt) {
   if (s == nullptr) return;
   if (s->mumpsOpen) {
     s->id.job = kMumpsEnd;
-    dmumps_c(&s->id);
+    callMumps(&s->id);
   }
   delete s;
   pt[0] = nullptr;
@@ -146,7 +157,7 @@ int64_t analyse(void **pt, const Settings &set, int64_t n, const double *a, cons
   id.par = 1;
   id.sym = 2;
   id.job = kMumpsInit;
-  dmumps_c(&id);
+  callMumps(&id);
   if (id.infog[0] < 0) return mapMumpsError(id.infog[0]);
   s->mumpsOpen = true;
   id.icntl[0] = id.icntl[1] = id.icntl[2] = -1;
@@ -165,7 +176,7 @@ int64_t analyse(void **pt, const Settings &set, int64_t n, const double *a, cons
   id.jcn = s->jcn.data();
   id.perm_in = s->position.data();
   id.job = kMumpsAnalyse;
-  dmumps_c(&id);
+  callMumps(&id);
   if (id.infog[0] < 0) return mapMumpsError(id.infog[0]);
   if (iparm[18] < 0) iparm[18] = std::llround(id.rinfog[0] / 1e6);
   return 0;
@@ -199,7 +210,7 @@ int64_t factorise(Solver &s, const Settings &set, const double *a, int64_t *ipar
   id.icntl[13] = kDefaultWorkspaceRelax;
   for (int attempt = 0;; ++attempt) {
     id.job = kMumpsFactor;
-    dmumps_c(&id);
+    callMumps(&id);
     const int info1 = id.infog[0];
     const bool shortWorkspace = info1 == -8 || info1 == -9 || info1 == -14 || info1 == -20;
     if (!shortWorkspace || attempt == kWorkspaceRetries) break;
@@ -238,7 +249,7 @@ int64_t mumpsSolve(Solver &s, double *v) {
   s.id.lrhs = s.n;
   s.id.rhs = v;
   s.id.job = kMumpsSolve;
-  dmumps_c(&s.id);
+  callMumps(&s.id);
   return s.id.infog[0] < 0 ? mapMumpsError(s.id.infog[0]) : 0;
 }
 
