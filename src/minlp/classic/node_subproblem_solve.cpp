@@ -90,10 +90,7 @@ int32_t NODEclearSubproblem(ZV_context *ctx, MINLPnode *node, int32_t makeOwnPoo
   }
   node->pSubCtx = nullptr;
   node->pSubRec = nullptr;
-  for (double **array : {&node->pSubX, &node->pSubLambda, &node->pSubC, &node->pSubObjGrad, &node->pSubJac,
-                         &node->pSubHess, &node->pSubHessVector, &node->pAppX, &node->pAppLambda}) {
-    *array = nullptr;
-  }
+  for (double **array : NODEsubproblemArrays(node)) *array = nullptr;
   return 0;
 }
 
