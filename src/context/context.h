@@ -190,8 +190,11 @@ struct ZV_context {
   int32_t resolvedBarLinsys;
   int32_t resolvedRestarts;
   int32_t resolvedInitptStrategy;
-  // A branch-and-bound root sub-problem (beside isNodeSubproblem).
+  // A branch-and-bound root sub-problem (beside isNodeSubproblem), and
+  // whether presolve keeps the integer variables of a node sub-problem
+  // (their types saved in app_xTypeSaved) instead of removing them.
   int32_t isMipRootSubproblem;
+  int32_t keepIntVars;
   // Start point of the solve: how far it is evaluated (0 nothing, 1 values,
   // 3 values and first derivatives), the first evaluation's code, objective
   // and feasibility error, and the restarts of the dispatch loop so far.
@@ -555,6 +558,10 @@ struct ZV_context {
   double *bestFeasC;
   int32_t mipIncumbentFound;
   double mipIncumbentObj;
+  // Smallest improvement a new incumbent of the classic branch and bound
+  // must bring: max(abs, rel * max(1, |old|, |new|)).
+  double mipImproveTolAbs;
+  double mipImproveTolRel;
   double mipIncumbentBound;
   double *app_xMipIncumbent;
   int32_t mipNumNodes;

@@ -417,6 +417,44 @@ KnownMipModel buildConvexMinlp6009759(ZV_context *zc, bool withObjective, bool (
   return {{{1.300976, 0, 1, 0, 1, 0}, 6.009759, {}}, 0.0, {}};
 }
 
+namespace {
+
+int miqpFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double x = rq->x[0], y = rq->x[1];
+  *rs->obj = x * x - 4.8 * x + y * y - 2.6 * y + 7.45;
+  return 0;
+}
+
+int miqpGa(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  rs->objGrad[0] = 2.0 * rq->x[0] - 4.8;
+  rs->objGrad[1] = 2.0 * rq->x[1] - 2.6;
+  return 0;
+}
+
+int miqpH(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const bool noF = rq->evalType == EVALH_NO_F || rq->evalType == EVALHV_NO_F || rq->sigma == nullptr;
+  const double s = noF ? 0.0 : *rq->sigma;
+  const double h[3] = {2.0 * s, 0.0, 2.0 * s};
+  return writeHessianOfFirstTwo(rq, rs, h, 2);
+}
+
+}  // namespace
+
+KnownMipModel buildCallbackMiqp(ZV_context *zc) {
+  variables(zc, {0.0, 0.0}, {5.0, 5.0}, {});
+  EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>{ZVL_VARTYPE_INTEGER, ZVL_VARTYPE_INTEGER}.data()), 0);
+  EXPECT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_upbnd(zc, 0, 3.0), 0);
+  linearRow(zc, 0, {0, 1}, {1.0, 1.0});
+  EXPECT_EQ(ZV_set_obj_property(zc, 1), 0);
+  EvalCallback *cb = nullptr;
+  EXPECT_EQ(ZV_add_eval_callback(zc, 1, 0, nullptr, miqpFc, &cb), 0);
+  const int gv[] = {0, 1}, h1[] = {0, 0, 1}, h2[] = {0, 1, 1};
+  EXPECT_EQ(ZV_set_cb_grad(zc, cb, 2, gv, 0, nullptr, nullptr, miqpGa), 0);
+  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 3, h1, h2, miqpH), 0);
+  return {{{2.0, 1.0}, 0.25, {}}, 0.245, {2.05, 0.95}};
+}
+
 KnownMipModel buildCycleCover5(ZV_context *zc) {
   constexpr int n = 5;
   variables(zc, std::vector<double>(n, 0.0), std::vector<double>(n, 1.0), {});

@@ -129,6 +129,11 @@ KnownMipModel buildMax3x2y(ZV_context *zc);
 KnownMipModel buildConvexMinlp6009759(ZV_context *zc, bool withObjective = true,
                                       bool (*fails)(const double *x) = nullptr);
 
+// Callback MIQP: min x^2 - 4.8 x + y^2 - 2.6 y + 7.45 (objective of one
+// evaluation callback, marked convex)  s.t.  x + y <= 3,  x, y integer in
+// [0, 5]. Optimum (2, 1), f = 0.25; relaxation (2.05, 0.95), f = 0.245.
+KnownMipModel buildCallbackMiqp(ZV_context *zc);
+
 // P7: min sum x_i  s.t.  x_i + x_(i+1 mod 5) >= 1 (row i),  x binary (five
 // variables, ten linear terms). Optimum 3 (x holds (1, 0, 1, 0, 1));
 // relaxation 2.5 at x = 0.5.

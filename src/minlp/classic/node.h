@@ -7,6 +7,7 @@
 // ZvFatalError{-503}); a node belongs to the solve's thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
@@ -122,6 +123,11 @@ void NODEinit(ZV_context *ctx, MINLPnode *node, MINLPnode *parent, int32_t nObjG
 // Releases the node's own data, its pools and marks, and
 // frees the slot; the id, the debug fields and the subproblem handles stay.
 void NODEreset(MINLPnode *node, int32_t withPools);
+// The handles of the node's subproblem arrays, pSubX to pAppLambda (not pAppX2).
+inline std::array<double **, 9> NODEsubproblemArrays(MINLPnode *node) {
+  return {&node->pSubX,    &node->pSubLambda,     &node->pSubC, &node->pSubObjGrad, &node->pSubJac,
+          &node->pSubHess, &node->pSubHessVector, &node->pAppX, &node->pAppLambda};
+}
 // NODEreset, with freeSub the subproblem too, then the record itself.
 void NODEfree(MINLPnode *node, int32_t freeSub, int32_t withPools);
 // Releases the subproblem context, its record and the arrays pSubX to

@@ -110,10 +110,7 @@ void NODEfreeSubproblem(MINLPnode *node) {
   if (node->pSubCtx != nullptr) ZV_free(&node->pSubCtx);
   node->pSubCtx = nullptr;
   SUBrecordFree(&node->pSubRec);
-  for (double **array : {&node->pSubX, &node->pSubLambda, &node->pSubC, &node->pSubObjGrad, &node->pSubJac,
-                         &node->pSubHess, &node->pSubHessVector, &node->pAppX, &node->pAppLambda}) {
-    freeDoubles(array);
-  }
+  for (double **array : NODEsubproblemArrays(node)) freeDoubles(array);
 }
 
 void NODEfree(MINLPnode *node, int32_t freeSub, int32_t withPools) {

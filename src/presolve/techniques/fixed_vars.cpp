@@ -26,9 +26,11 @@ constexpr int32_t kConsNone = -1, kConsLinear = 1;
 bool verbose(const ZV_context *zc) { return zc->options.presolve_dbg >= 2; }
 bool removed(const ZV_context *zc, int32_t j) { return zc->app_xPresolveRemoved[j] != 0; }
 
-// An integer variable of a node sub-problem below the root keeps its bounds.
+// An integer variable of a node sub-problem below the root, or of one whose
+// builder asks to keep them, keeps its bounds.
 bool keptIntegerOfNode(const ZV_context *zc, int32_t j) {
-  if (zc->app_xTypeSaved == nullptr || !mixedIntegerSubcontext(zc) || zc->isMipRootSubproblem != 0) return false;
+  if (zc->app_xTypeSaved == nullptr) return false;
+  if (zc->keepIntVars == 0 && (!mixedIntegerSubcontext(zc) || zc->isMipRootSubproblem != 0)) return false;
   return zc->app_xTypeSaved[j] == 1 || zc->app_xTypeSaved[j] == 2;
 }
 

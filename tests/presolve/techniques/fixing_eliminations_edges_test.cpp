@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "context/alloc.h"
 #include "presolve/presolve_deductions.h"
 #include "presolve/presolve_driver.h"
 #include "presolve/presolve_fixture.h"
@@ -107,6 +108,26 @@ TEST(FixingEliminationEdges, Table) {
     if (!c.expected.up.empty()) {
       EXPECT_EQ(got.up, c.expected.up);
     }
+  }
+}
+
+// A fixed integer variable of a root subproblem stays in the problem only
+// when the subproblem's builder asks to keep the integer variables.
+TEST(FixingEliminationEdges, KeptIntegerVariablesOfARootSubproblem) {
+  const Model fixedInteger{{2.0, 0.0}, {2.0, 5.0}, {{{1.0, 1.0}, 0.0, kInf}}, {}, {}};
+  for (const int32_t keep : {0, 1}) {
+    SCOPED_TRACE(keep);
+    const Outcome got = runTechnique(fixedInteger, 2, [keep](ZV_context *zc, PresolveData *pd) {
+      allocInts(zc, &zc->app_xTypeSaved, 2);
+      zc->app_xTypeSaved[0] = ZVL_VARTYPE_INTEGER;
+      zc->isNodeSubproblem = 1;
+      zc->isMipRootSubproblem = 1;
+      zc->keepIntVars = keep;
+      return fixedVars(zc, pd, -1);
+    });
+    EXPECT_EQ(got.rc, 0);
+    EXPECT_EQ(got.fixed[0] == 2.0, keep == 0);
+    EXPECT_TRUE(std::isnan(got.fixed[1]));
   }
 }
 
