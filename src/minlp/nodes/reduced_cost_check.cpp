@@ -14,6 +14,7 @@
 #include "minlp/driver/reduced_cost.h"
 #include "minlp/nodes/node_helpers.h"
 #include "minlp/nodes/sub_solve_checks.h"
+#include "minlp/nodes/unscaled_presolved.h"
 
 namespace zorvan {
 
@@ -36,19 +37,22 @@ std::int32_t presolved_index(const ZV_context *solved, std::int32_t i) {
 
 }  // namespace
 
+// The point, bounds and objective are read unscaled and minimised, the
+// units of get_reduced_cost.
 bool check_reduced_costs(NodeTask &, ZV_context *solved) {
-  const double objective = solved->pre_f;
+  const UnscaledPresolved problem(solved);
+  const double objective = problem.objective();
   const double tolerance = std::max(kMinimumTolerance, kRelativeTolerance * std::fabs(objective));
   const double integer_tolerance = solved->options.mip_integer_tol;
   for (std::int32_t i = 0; i < solved->app_n; ++i) {
     if (!is_integer_variable(solved, i) || is_variable_fixed(solved, i)) continue;
     const std::int32_t j = presolved_index(solved, i);
     if (j < 0) continue;
-    const double lower = solved->pre_xLoBnds[j];
-    const double upper = solved->pre_xUpBnds[j];
+    const double lower = problem.lower(j);
+    const double upper = problem.upper(j);
     if (lower == upper) continue;
     const double rc = get_reduced_cost(solved, j);
-    const double x = solved->pre_x[j];
+    const double x = problem.x(j);
     const bool wrong = (std::fabs(x - lower) <= integer_tolerance && rc > tolerance) ||
                        (std::fabs(x - upper) <= integer_tolerance && rc < -tolerance);
     if (!wrong) continue;
