@@ -14,6 +14,7 @@
 // --check verifies the MINLP models (parsed, derivatives against central
 // differences) and that Zorvan reads every MILP file, instead of solving,
 // and exits 1 on a defect.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

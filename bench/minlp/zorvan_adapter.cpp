@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mip_result.h"
@@ -58,7 +59,8 @@ MipResult solveLoaded(ZV_context *zc, const MipSettings &s, std::vector<double> 
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.status = rc;
   r.success = rc == 0;
-  setStatusText(r, statusName(rc));
+  const std::string text = std::string(statusName(rc)) + " (" + std::to_string(rc) + ")";
+  setStatusText(r, text.c_str());
   r.nodes = ZVL_get_mip_num_nodes(zc);
   r.solves = ZVL_get_mip_num_solves(zc);
   int n = 0;

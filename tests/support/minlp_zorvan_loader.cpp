@@ -124,9 +124,7 @@ int vartype(MinlpVarType t) {
   return t == MinlpVarType::Integer ? ZVL_VARTYPE_INTEGER : ZVL_VARTYPE_CONTINUOUS;
 }
 
-double shifted(double bound, double constant) {
-  return std::fabs(bound) >= kMinlpInfinity ? bound : bound - constant;
-}
+bool finite(double bound) { return std::fabs(bound) < kMinlpInfinity; }
 
 }  // namespace
 
@@ -136,10 +134,12 @@ int loadMinlpModel(ZV_context *zc, const MinlpModel &model, std::shared_ptr<void
     if (rc == 0) rc = code;
     return rc == 0;
   };
+  // Infinite bounds are the builders' defaults and are left unset.
   for (const MinlpVariable &v : model.vars) {
     int j = -1;
     if (!call(ZV_add_var(zc, &j)) || !call(ZV_set_var_type(zc, j, vartype(v.type))) ||
-        !call(ZV_set_var_lobnd(zc, j, v.lower)) || !call(ZV_set_var_upbnd(zc, j, v.upper)))
+        (finite(v.lower) && !call(ZV_set_var_lobnd(zc, j, v.lower))) ||
+        (finite(v.upper) && !call(ZV_set_var_upbnd(zc, j, v.upper))))
       return rc;
     if (v.hasStart && !call(ZV_set_var_primal_init_value(zc, j, v.start))) return rc;
   }
@@ -150,8 +150,8 @@ int loadMinlpModel(ZV_context *zc, const MinlpModel &model, std::shared_ptr<void
   for (const MinlpRow &row : model.rows) {
     int r = -1;
     // The row's constant moves into its bounds.
-    if (!call(ZV_add_con(zc, &r)) || !call(ZV_set_con_lobnd(zc, r, shifted(row.lower, row.f.constant))) ||
-        !call(ZV_set_con_upbnd(zc, r, shifted(row.upper, row.f.constant))))
+    if (!call(ZV_add_con(zc, &r)) || (finite(row.lower) && !call(ZV_set_con_lobnd(zc, r, row.lower - row.f.constant))) ||
+        (finite(row.upper) && !call(ZV_set_con_upbnd(zc, r, row.upper - row.f.constant))))
       return rc;
     for (const auto &term : row.f.linear)
       if (!call(ZV_add_con_linear_term(zc, r, term.first, term.second))) return rc;
