@@ -21,7 +21,7 @@ const char *statusName(int rc) {
   if (rc <= -200 && rc > -300) return "infeasible";
   if (rc <= -300 && rc > -400) return "unbounded";
   if (rc <= -400 && rc > -500) return "limit reached";
-  if (rc == -600) return "not in build";
+  if (rc == -600) return "internal error";
   return "error";
 }
 
