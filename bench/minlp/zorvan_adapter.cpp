@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/zorvan_options.h"
 #include "mip_result.h"
 #include "zorvan.h"
 
@@ -15,34 +16,13 @@ namespace {
 
 bool ok(int rc) { return rc == 0; }
 
-const char *statusName(int rc) {
-  if (rc == 0) return "optimal";
-  if (rc <= -100 && rc > -200) return "feasible, not optimal";
-  if (rc <= -200 && rc > -300) return "infeasible";
-  if (rc <= -300 && rc > -400) return "unbounded";
-  if (rc <= -400 && rc > -500) return "limit reached";
-  if (rc == -600) return "internal error";
-  return "error";
-}
-
-// Sets one option given as text: an integer, else a real, else a string value.
-bool setOption(ZV_context *zc, const std::string &name, const std::string &value) {
-  char *end = nullptr;
-  const long asInt = std::strtol(value.c_str(), &end, 10);
-  if (!value.empty() && *end == '\0' && ok(ZV_set_int_param_by_name(zc, name.c_str(), static_cast<int>(asInt))))
-    return true;
-  const double asReal = std::strtod(value.c_str(), &end);
-  if (!value.empty() && *end == '\0' && ok(ZV_set_double_param_by_name(zc, name.c_str(), asReal))) return true;
-  return ok(ZV_set_char_param_by_name(zc, name.c_str(), value.c_str()));
-}
-
 bool applySettings(ZV_context *zc, const MipSettings &s) {
   bool set = ok(ZV_set_int_param_by_name(zc, "outlev", s.showLog ? 1 : 0)) &&
              ok(ZV_set_int_param_by_name(zc, "mip_numthreads", s.threads)) &&
              ok(ZV_set_double_param_by_name(zc, "mip_maxtime_real", s.timeLimit)) &&
              ok(ZV_set_double_param_by_name(zc, "mip_opt_gap_abs", s.absGap)) &&
              ok(ZV_set_double_param_by_name(zc, "mip_opt_gap_rel", s.relGap));
-  for (const auto &option : s.zorvanOptions) set = set && setOption(zc, option.first, option.second);
+  for (const auto &option : s.zorvanOptions) set = set && benchzorvan::setOption(zc, option.first, option.second);
   return set;
 }
 
@@ -59,7 +39,7 @@ MipResult solveLoaded(ZV_context *zc, const MipSettings &s, std::vector<double> 
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.status = rc;
   r.success = rc == 0;
-  const std::string text = std::string(statusName(rc)) + " (" + std::to_string(rc) + ")";
+  const std::string text = std::string(benchzorvan::statusName(rc, "internal error")) + " (" + std::to_string(rc) + ")";
   setStatusText(r, text.c_str());
   r.nodes = ZVL_get_mip_num_nodes(zc);
   r.solves = ZVL_get_mip_num_solves(zc);
