@@ -80,7 +80,7 @@ class TextTminlp : public Bonmin::TMINLP {
     if (!initX) return true;
     for (Index j = 0; j < n; ++j) {
       const zvtest::MinlpVariable &v = model_.vars[j];
-      // Zorvan's default start: the start value, else 0 moved into the bounds.
+      // The model's start value, else 0 moved into the bounds.
       x[j] = v.hasStart ? v.start : std::min(std::max(0.0, v.lower), v.upper);
     }
     return true;
