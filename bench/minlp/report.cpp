@@ -30,10 +30,12 @@ bool wrongOptimum(const Instance &in, const MipResult &r) {
   return r.success && in.convex && in.hasOptimum && !(r.hasSolution && optimumReached(in, r.objective));
 }
 
-std::string reachedText(const Instance &in, const MipResult &r) {
+// Zorvan's success away from a certain optimum is a defect; a peer's is its own affair.
+std::string reachedText(const Instance &in, const Run &run) {
+  const MipResult &r = run.result;
   if (!r.hasSolution) return "-";
   if (optimumReached(in, r.objective)) return "yes";
-  return wrongOptimum(in, r) ? "NO (wrong)" : "no";
+  return run.solver == Solver::Zorvan && wrongOptimum(in, r) ? "NO (wrong)" : "no";
 }
 
 }  // namespace
@@ -82,7 +84,7 @@ void printTable(const std::string &title, const std::vector<InstanceRuns> &set) 
       }
       std::printf("| %s | %s | %.10g | %s | %d | %s | %s | %s | %ld | %s | %.3f | %s |\n", in.name.c_str(),
                   in.convex ? "yes" : "no", in.optimum, solverName(run.solver), run.threads, r.statusText,
-                  objectiveText(r).c_str(), reachedText(in, r).c_str(), r.nodes,
+                  objectiveText(r).c_str(), reachedText(in, run).c_str(), r.nodes,
                   run.solver == Solver::Zorvan ? std::to_string(r.solves).c_str() : "-", r.seconds, second.c_str());
     }
   }
