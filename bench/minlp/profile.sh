@@ -15,7 +15,7 @@ trap 'rm -rf "$scratch"' EXIT
 (cd "$scratch" && OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 "$build/bench/minlp/bench_minlp" --only "$instance" \
   --solver zorvan --threads 1 --zorvan-option mip_debug=1 "$@" | grep -E "^\| $instance \|")
 python3 - "$scratch/zdbg_mip_gantt_tasks.csv" <<'PY'
-import collections, csv, json, sys
+import collections, csv, re, sys
 count, total = collections.Counter(), collections.defaultdict(float)
 first, last = None, 0.0
 with open(sys.argv[1]) as f:
@@ -23,7 +23,9 @@ with open(sys.argv[1]) as f:
         start, end = float(row['START']), float(row['END'])
         first = start if first is None else min(first, start)
         last = max(last, end)
-        kind = json.loads(row['EXTRA']).get('TYPE', '?') if row['EXTRA'] else '?'
+        # EXTRA is JSON-like but may hold a bare inf: read the type alone.
+        found = re.search(r'"TYPE": "([^"]*)"', row['EXTRA'] or '')
+        kind = found.group(1) if found else '?'
         count[kind] += 1
         total[kind] += end - start
 print('| task type | tasks | total s | mean ms |\n|---|---|---|---|')
