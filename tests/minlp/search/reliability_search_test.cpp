@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bnblib/harness/toy_machine.h"
 #include "search_models.h"
 
 namespace {
@@ -27,9 +28,20 @@ struct TracedRun {
   std::string trace;
 };
 
-TracedRun run_knapsack(int rule, int restart, int threads = 1, int candidate_limit = kDefaultLimit) {
+// Two knapsack rows over six binaries: two fractional variables at the root.
+searchtest::LinearModel two_rows() {
+  searchtest::LinearModel m;
+  m.objective = {10, 13, 7, 8, 9, 6};
+  m.rows.push_back({-searchtest::kInfinite, 11.0, {4, 6, 3, 5, 2, 4}});
+  m.rows.push_back({-searchtest::kInfinite, 9.0, {3, 2, 5, 4, 6, 2}});
+  return m;
+}
+
+TracedRun run_model(const searchtest::LinearModel &model, int rule, int restart, int threads,
+                    int candidate_limit = kDefaultLimit, int team = 0) {
+  const bnbtest::OpenMpTeam omp(team > 0 ? team : threads);
   zvtest::ContextFixture zc;
-  load(zc.get(), searchtest::knapsack());
+  load(zc.get(), model);
   set_option(zc.get(), "mip_branchrule", rule);
   set_option(zc.get(), "mip_restart", restart);
   set_option(zc.get(), "mip_numthreads", threads);
@@ -37,6 +49,10 @@ TracedRun run_knapsack(int rule, int restart, int threads = 1, int candidate_lim
   TracedRun r;
   r.result = searchtest::solve_traced(zc.get(), r.trace);
   return r;
+}
+
+TracedRun run_knapsack(int rule, int restart, int threads = 1, int candidate_limit = kDefaultLimit) {
+  return run_model(searchtest::knapsack(), rule, restart, threads, candidate_limit);
 }
 
 struct TraceRow {
@@ -119,20 +135,32 @@ TEST(ReliabilitySearch, RunsWithoutEvaluationsStillFindTheOptimum) {
 }
 
 TEST(ReliabilitySearch, SameSearchForEachThreadCount) {
-  std::vector<double> optimum;
-  for (const int threads : {1, 4}) {
-    SCOPED_TRACE(threads);
-    const TracedRun first = run_knapsack(kPseudoCost, 0, threads);
-    expect_optimum(first.result);
-    for (int repeat = 0; repeat < 3; ++repeat) {
-      const TracedRun again = run_knapsack(kPseudoCost, 0, threads);
-      EXPECT_EQ(again.result.nodes, first.result.nodes);
-      EXPECT_EQ(evaluation_count(again.trace), evaluation_count(first.trace));
-      EXPECT_EQ(again.trace, first.trace);
-      EXPECT_EQ(again.result.x, first.result.x);
+  struct Model {
+    const char *name;
+    searchtest::LinearModel model;
+    int root_evaluations;
+  };
+  for (const Model &m : {Model{"knapsack", searchtest::knapsack(), 1}, Model{"two rows", two_rows(), 2}}) {
+    SCOPED_TRACE(m.name);
+    std::vector<double> optimum;
+    for (const int threads : {1, 4}) {
+      SCOPED_TRACE(threads);
+      const TracedRun first = run_model(m.model, kPseudoCost, 0, threads);
+      ASSERT_EQ(first.result.rc, 0) << first.result.output;
+      int at_root = 0;
+      for (const TraceRow &row : rows_of(first.trace))
+        if (row.task.rfind("1_root_-1_strong_branching_", 0) == 0) ++at_root;
+      EXPECT_EQ(at_root, m.root_evaluations);
+      for (const int team : {threads, 2, 1}) {
+        const TracedRun again = run_model(m.model, kPseudoCost, 0, threads, kDefaultLimit, team);
+        EXPECT_EQ(again.result.nodes, first.result.nodes);
+        EXPECT_EQ(evaluation_count(again.trace), evaluation_count(first.trace));
+        EXPECT_EQ(again.trace, first.trace);
+        EXPECT_EQ(again.result.x, first.result.x);
+      }
+      if (optimum.empty()) optimum = first.result.x;
+      EXPECT_EQ(first.result.x, optimum);
     }
-    if (optimum.empty()) optimum = first.result.x;
-    EXPECT_EQ(first.result.x, optimum);
   }
 }
 
