@@ -2,7 +2,7 @@
 // branch of the node's relaxation, each solved from the node's point on a
 // fresh sub-problem. Outcomes: a value and gain per branch, an infeasible
 // branch (proved by its solve) or an unresolved one; a machine stop leaves
-// the result unevaluated.
+// the result unevaluated; a sub-solve out of memory throws ZvFatalError -503.
 #include "minlp/branching/strong_branching_evaluation.h"
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "context/context.h"
+#include "context/fatal_error.h"
 #include "minlp/driver/integrality.h"
 #include "minlp/driver/machine_global_data.h"
 #include "minlp/driver/objective_goal.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr int kFirstInfeasibleCode = -200;
 constexpr int kLastInfeasibleCode = -205;
 constexpr std::int32_t kOutsubYes = 1;
+constexpr int kOutOfMemory = -503;
 
 struct Branch {
   double value = 0.0;
@@ -70,6 +72,8 @@ bool evaluate_branch(ZorvanTask::DynamicData &data, const std::vector<double> &p
   OwnedContext sub;
   const int rc = solve_subproblem(data, sub, [&](ZV_context *zc) { restrict_branch(zc, host, point, j, up); });
   if (machine.must_stop()) return false;
+  // A sub-solve out of memory ends the task as out of memory, as a node does.
+  if (rc == kOutOfMemory) throw ZvFatalError{kOutOfMemory};
   ZV_context *zc = sub.context;
   switch (classify_strong_branch(rc)) {
     case StrongBranchOutcome::usable:

@@ -2,8 +2,11 @@
 // the root, 2 below), priority, name and event line, and its run, which
 // stores the candidate's outcome for the strong-branching task and publishes
 // the evaluation's statistics, solutions, time and count.
+#include <stdexcept>
+#include <string>
 #include <utility>
 
+#include "context/context.h"
 #include "minlp/branching/strong_branching_evaluation.h"
 #include "minlp/branching/strong_branching_task.h"
 #include "minlp/driver/machine_global_data.h"
@@ -56,6 +59,8 @@ std::string StrongBranchingEvaluationTask::get_extra(const bnblib::TaskDynamicDa
 void StrongBranchingEvaluationTask::run_task() {
   MachineGlobalData &machine = get_machine();
   auto &data = static_cast<DynamicData &>(*machine.get_task_dynamic_data(this));
+  if (strong_branching_task_->point_.size() < static_cast<std::size_t>(machine.context_->app_n))
+    throw std::logic_error("The strong-branching point of task '" + get_name() + "' is shorter than the model.");
   strong_branching_task_->results_.at(static_cast<std::size_t>(variable_)) =
       strong_branching_evaluation(data, strong_branching_task_->point_.data(), variable_);
   machine.update_targeted_time_stamp_data(this, [&data](bnblib::AbstractTimeStampData &stamp) {
