@@ -87,6 +87,8 @@ std::vector<ReliabilityCandidate> limit_candidates(const std::vector<std::int64_
 std::pair<BranchingDecisions, StrongBranchingTasks> reliability_branching(NodeTaskDynamicData &data, ZV_context *zc) {
   auto &task = static_cast<NodeTask &>(*data.task);
   ZV_context *host = task.get_machine().context_;
+  if (zc->app_n > host->app_n)
+    throw std::logic_error("The sub-problem of node '" + task.get_name() + "' has more variables than the model.");
   const auto &stamp = static_cast<const TimeStampData &>(*data.time_stamp_data);
   const std::vector<VariablePseudoCostInformation> totals =
       total_pseudo_costs(stamp.pseudo_costs, data.pseudo_cost_increments);
@@ -102,7 +104,7 @@ std::pair<BranchingDecisions, StrongBranchingTasks> reliability_branching(NodeTa
   std::pair<BranchingDecisions, StrongBranchingTasks> out;
   const bool strong = std::any_of(kept.begin(), kept.end(), [](const ReliabilityCandidate &c) { return c.strong; });
   if (!strong) {
-    std::vector<StrongBranchingResult> results(static_cast<std::size_t>(std::max(host->app_n, zc->app_n)));
+    std::vector<StrongBranchingResult> results(static_cast<std::size_t>(host->app_n));
     for (const std::int64_t j : variables) results[static_cast<std::size_t>(j)] = estimate(j);
     const std::vector<double> point(zc->app_x, zc->app_x + zc->app_n);
     out.first = reliability_branching_decisions(data, zc->app_xLoBnds, zc->app_xUpBnds, point.data(), variables, results);

@@ -17,6 +17,7 @@
 #include "minlp/nodes/node_task_fixture.h"
 #include "minlp/nodes/solved_node_fixture.h"
 #include "support/model_builders.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(StrongBranchingTasks, AMachineStopLeavesTheTaskWithoutEffect) {
 // for goal; its node relaxation is at y = relaxed.
 class StrongBranchingEvaluation : public minlptest::SolvedNodeTest {
  protected:
-  zorvan::StrongBranchingResult evaluate(int goal, double lower, double upper, double relaxed) {
+  void build(int goal, double lower, double upper) {
     start(
         [&](ZV_context *zc) {
           drivertest::add_typed_variables(zc, {ZVL_VARTYPE_INTEGER}, 0.0, 10.0);
@@ -162,9 +163,15 @@ class StrongBranchingEvaluation : public minlptest::SolvedNodeTest {
           EXPECT_EQ(ZV_set_obj_goal(zc, goal), 0);
         },
         ZV_LP_ALG_DUALSIMPLEX);
+  }
+  static std::shared_ptr<zorvan::NodeNLPBB> node_at(double relaxed) {
     auto node = std::make_shared<zorvan::NodeNLPBB>();
     node->relaxation_value = relaxed;
-    data = &record(node, -1);
+    return node;
+  }
+  zorvan::StrongBranchingResult evaluate(int goal, double lower, double upper, double relaxed) {
+    build(goal, lower, upper);
+    data = &record(node_at(relaxed), -1);
     const double point[] = {relaxed};
     return zorvan::strong_branching_evaluation(*data, point, 0);
   }
@@ -197,6 +204,28 @@ TEST_F(StrongBranchingEvaluation, MinimisingAnInfeasibleDownBranchTakesTheObject
   EXPECT_FALSE(r.up_infeasible);
   EXPECT_NEAR(r.up_value, 4.0, 1e-7);  // y >= 4
   expect_one_solution(4.0);
+}
+
+TEST_F(StrongBranchingEvaluation, WithSubSolveOutputEachBranchLogsItsBoundsAndValue) {
+  build(1, 0.0, 3.7);
+  const zvtest::ScratchDir directory;
+  ASSERT_EQ(ZV_set_char_param_by_name(main.get(), "outdir", (directory.path() + "/").c_str()), 0);
+  ASSERT_EQ(ZV_set_int_param_by_name(main.get(), "mip_outsub", 1), 0);
+  auto task = std::make_unique<drivertest::ScriptedTask>(*machine, nullptr);
+  task->node = node_at(3.7);
+  task->node_lists = node_at(3.7)->list_sizes();
+  task->parameters.cutting_plane_round = -1;
+  bnblib::AbstractTask &raw = machine->start(std::move(task), 7);
+  auto &run = static_cast<zorvan::ZorvanTask::DynamicData &>(*machine->get_task_dynamic_data(&raw));
+  const double point[] = {3.7};
+  EXPECT_TRUE(zorvan::strong_branching_evaluation(run, point, 0).evaluated);
+  run.debug_log.flush();
+  const std::string log = zvtest::readAll(directory.path("zdbg_mip_7.log"));
+  const size_t down = log.find("--- Strong branching evaluation: Down branch estimate: 0 <= x0 <= 10 (=3.7000000000000002)\n");
+  const size_t up = log.find("--- Strong branching evaluation: Up branch estimate: 0 <= x0 <= 10 (=3.7000000000000002)\n");
+  ASSERT_NE(down, std::string::npos) << log;
+  ASSERT_NE(up, std::string::npos) << log;
+  EXPECT_LT(down, up);
 }
 
 }  // namespace
