@@ -18,6 +18,7 @@
 #include "minlp/branching/strong_branching_task.h"
 #include "minlp/expect_error.h"
 #include "minlp/nodes/node_task_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -200,8 +201,14 @@ TEST_F(ReliabilityDecisions, InfeasibleSidesCloseTheNodeOrDeduceBounds) {
   EXPECT_EQ(deduced.to_string(), "((0,3,5)(2,0,3))");
 
   reset_machine();
+  const zvtest::ScratchDir directory;
+  ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", (directory.path() + "/").c_str()), 0);
+  zc->options.mip_outsub = 1;
   results[1].down_infeasible = results[1].up_infeasible = true;
   EXPECT_TRUE(decide({0, 1, 2}, results).empty());
+  reset_machine();  // the old machine and its runs close the debug log
+  EXPECT_EQ(zvtest::readAll(directory.path("zdbg_mip_0.log")),
+            "Infeasible node from strong branching on j 1 dinfeas 1 dscore 2 uinfeas 1 uscore 3\n");
 }
 
 TEST_F(ReliabilityDecisions, UnresolvedSidesGiveNoDeductionAndScoreZero) {
