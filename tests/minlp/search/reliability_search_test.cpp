@@ -4,10 +4,12 @@
 // however often it runs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bnblib/harness/toy_machine.h"
@@ -162,6 +164,42 @@ TEST(ReliabilitySearch, SameSearchForEachThreadCount) {
       EXPECT_EQ(first.result.x, optimum);
     }
   }
+}
+
+// Counts the calls of the host's lazy-constraint routine and the most that
+// ran at once; it adds no rows.
+struct CallWatch {
+  std::atomic<int> in_flight{0}, most{0}, calls{0};
+};
+
+int watch_lazy_calls(ZV_context *, const double *, const double *, void *user) {
+  auto &watch = *static_cast<CallWatch *>(user);
+  const int now = ++watch.in_flight;
+  for (int seen = watch.most.load(); now > seen && !watch.most.compare_exchange_weak(seen, now);) {
+  }
+  for (int k = 0; k < 1000; ++k) std::this_thread::yield();  // widen the window for an overlap
+  ++watch.calls;
+  --watch.in_flight;
+  return 0;
+}
+
+TEST(ReliabilitySearch, ParallelEvaluationsCallTheHostOneAtATimeWithoutConcurrentEvaluations) {
+  zvtest::ContextFixture zc;
+  searchtest::LinearModel model = two_rows();
+  model.goal = 0;  // minimise the negated objective
+  for (double &c : model.objective) c = -c;
+  load(zc.get(), model);
+  set_option(zc.get(), "mip_branchrule", kPseudoCost);
+  set_option(zc.get(), "mip_restart", 0);
+  set_option(zc.get(), "mip_numthreads", 4);
+  set_option(zc.get(), "concurrent_evals", 0);
+  CallWatch watch;
+  ASSERT_EQ(ZV_set_mip_lazyconstraints_callback(zc.get(), watch_lazy_calls, &watch), 0);
+  const bnbtest::OpenMpTeam omp(4);
+  const searchtest::SearchResult r = searchtest::solve(zc.get());
+  ASSERT_EQ(r.rc, 0) << r.output;
+  EXPECT_GT(watch.calls.load(), 4);
+  EXPECT_EQ(watch.most.load(), 1);
 }
 
 }  // namespace
