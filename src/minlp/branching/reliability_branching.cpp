@@ -54,7 +54,8 @@ std::vector<std::int64_t> reliability_candidates(ZV_context *zc) {
     keep_if_any(list, [&](std::int64_t j) { return zc->app_xPriorities[j] == top; });
   }
   require_candidates(list, "No candidates after removing low priority candidates.");
-  keep_if_any(list, [&](std::int64_t j) { return zc->app_xLoBnds[j] < zc->app_x[j] && zc->app_x[j] < zc->app_xUpBnds[j]; });
+  keep_if_any(list,
+              [&](std::int64_t j) { return zc->app_xLoBnds[j] < zc->app_x[j] && zc->app_x[j] < zc->app_xUpBnds[j]; });
   require_candidates(list, "No candidates after removing outside bounds candidates.");
   const auto frac = [&](std::int64_t j) { return fractionality(zc, static_cast<std::int32_t>(j)); };
   keep_if_any(list, [&](std::int64_t j) { return frac(j) > kLowFractionality; });
@@ -71,7 +72,8 @@ std::vector<ReliabilityCandidate> limit_candidates(const std::vector<std::int64_
                                                    std::int64_t limit) {
   std::vector<ReliabilityCandidate> kept;
   for (const std::int64_t j : sorted) {
-    const bool reliable = static_cast<std::size_t>(j) < totals.size() && is_reliable(totals[static_cast<std::size_t>(j)]);
+    const bool reliable =
+        static_cast<std::size_t>(j) < totals.size() && is_reliable(totals[static_cast<std::size_t>(j)]);
     if (reliable) {
       kept.push_back({j, false});
     } else if (static_cast<std::int64_t>(kept.size()) < limit) {
@@ -107,7 +109,8 @@ std::pair<BranchingDecisions, StrongBranchingTasks> reliability_branching(NodeTa
     std::vector<StrongBranchingResult> results(static_cast<std::size_t>(host->app_n));
     for (const std::int64_t j : variables) results[static_cast<std::size_t>(j)] = estimate(j);
     const std::vector<double> point(zc->app_x, zc->app_x + zc->app_n);
-    out.first = reliability_branching_decisions(data, zc->app_xLoBnds, zc->app_xUpBnds, point.data(), variables, results);
+    out.first =
+        reliability_branching_decisions(data, zc->app_xLoBnds, zc->app_xUpBnds, point.data(), variables, results);
     if (out.first.empty()) {
       NodeNLPBB &node = *task.get_node_shared();
       const std::lock_guard<std::mutex> lock(node.mutex_);
@@ -115,8 +118,8 @@ std::pair<BranchingDecisions, StrongBranchingTasks> reliability_branching(NodeTa
     }
     return out;
   }
-  auto branching = std::make_unique<StrongBranchingTask>(task, task.get_node_shared(), task.parameters.cutting_plane_round,
-                                                         zc, variables);
+  auto branching = std::make_unique<StrongBranchingTask>(task, task.get_node_shared(),
+                                                         task.parameters.cutting_plane_round, zc, variables);
   for (const ReliabilityCandidate &c : kept) {
     if (!c.strong) {
       branching->results_[static_cast<std::size_t>(c.variable)] = estimate(c.variable);

@@ -31,8 +31,9 @@ double score(const StrongBranchingResult &r, bool minimising) {
 
 void log_infeasible_node(ZorvanTask::DynamicData &data, std::int64_t j, const StrongBranchingResult &r) {
   ZorvanTask::open_debug_log(data);
-  data.debug_log << "Infeasible node from strong branching on" << " j " << j << " dinfeas " << r.down_infeasible
-                 << " dscore " << r.down_gain << " uinfeas " << r.up_infeasible << " uscore " << r.up_gain << '\n';
+  data.debug_log << "Infeasible node from strong branching on"
+                 << " j " << j << " dinfeas " << r.down_infeasible << " dscore " << r.down_gain << " uinfeas "
+                 << r.up_infeasible << " uscore " << r.up_gain << '\n';
 }
 
 const StrongBranchingResult &result_of(const std::vector<StrongBranchingResult> &results, std::int64_t j) {

@@ -45,7 +45,8 @@ void require(int code, const char *call) {
 
 // The branch's edit of a fresh sub-problem: the log line, every variable
 // continuous, the new bound, the node's point as start.
-void restrict_branch(ZV_context *zc, const ZV_context *host, const std::vector<double> &point, std::int32_t j, bool up) {
+void restrict_branch(ZV_context *zc, const ZV_context *host, const std::vector<double> &point, std::int32_t j,
+                     bool up) {
   const double x = point[static_cast<std::size_t>(j)];
   if (host->options.mip_outsub == kOutsubYes) {
     const double lo = zc->app_xLoTight != nullptr ? zc->app_xLoTight[j] : zc->app_xLoBnds[j];
@@ -65,8 +66,8 @@ void restrict_branch(ZV_context *zc, const ZV_context *host, const std::vector<d
 }
 
 // One branch; false after a machine stop.
-bool evaluate_branch(ZorvanTask::DynamicData &data, const std::vector<double> &point, std::int32_t j, bool up,
-                     double z, Branch &out) {
+bool evaluate_branch(ZorvanTask::DynamicData &data, const std::vector<double> &point, std::int32_t j, bool up, double z,
+                     Branch &out) {
   MachineGlobalData &machine = data.task->get_machine();
   ZV_context *host = machine.context_;
   OwnedContext sub;
@@ -107,7 +108,8 @@ StrongBranchOutcome classify_strong_branch(int return_code) {
 StrongBranchingResult strong_branching_evaluation(ZorvanTask::DynamicData &data, const double *point, std::int64_t j) {
   ZV_context *host = data.task->get_machine().context_;
   if (j < 0 || j >= host->app_n)
-    throw std::out_of_range("Variable index '" + std::to_string(j) + "' out of range [0" + std::to_string(host->app_n) + "].");
+    throw std::out_of_range("Variable index '" + std::to_string(j) + "' out of range [0" + std::to_string(host->app_n) +
+                            "].");
   const std::vector<double> start(point, point + host->app_n);
   const double z = static_cast<const NodeNLPBB &>(*data.task->get_node()).relaxation_value;
   const auto index = static_cast<std::int32_t>(j);

@@ -2,6 +2,8 @@
 // candidate limit, the pseudo-cost estimates and samples, and the decisions
 // from strong-branching outcomes (scores, infeasible nodes, deductions and
 // unresolved sides).
+#include "minlp/branching/reliability_branching.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include "context/context.h"
 #include "minlp/branching/branching_decision_variables.h"
 #include "minlp/branching/pseudo_cost_estimates.h"
-#include "minlp/branching/reliability_branching.h"
 #include "minlp/branching/strong_branching_evaluation.h"
 #include "minlp/branching/strong_branching_task.h"
 #include "minlp/expect_error.h"
@@ -36,12 +37,12 @@ TEST(ReliabilityCandidates, FiltersKeepTheBestClassAndSortByFractionality) {
     std::vector<double> x;
     std::vector<std::int64_t> expected;
   };
-  for (const Case &c : std::vector<Case>{
-           {"barely fractional dropped", {I, I}, {2.0005, 3.3}, {1}},
-           {"none above 0.001: all kept", {I, I}, {2.0005, 3.0008}, {1, 0}},
-           {"binary over integer", {I, B}, {2.5, 0.3}, {1}},
-           {"continuous and integral ignored", {C, I, I}, {0.5, 4.0, 1.25}, {2}},
-           {"equal fractionality in index order", {B, B, B, B}, {0.5, 0.25, 0.5, 0.25}, {0, 2, 1, 3}}}) {
+  for (const Case &c :
+       std::vector<Case>{{"barely fractional dropped", {I, I}, {2.0005, 3.3}, {1}},
+                         {"none above 0.001: all kept", {I, I}, {2.0005, 3.0008}, {1, 0}},
+                         {"binary over integer", {I, B}, {2.5, 0.3}, {1}},
+                         {"continuous and integral ignored", {C, I, I}, {0.5, 4.0, 1.25}, {2}},
+                         {"equal fractionality in index order", {B, B, B, B}, {0.5, 0.25, 0.5, 0.25}, {0, 2, 1, 3}}}) {
     SCOPED_TRACE(c.name);
     zvtest::ContextFixture zc;
     drivertest::add_typed_variables(zc.get(), c.types, 0.0, 10.0);
@@ -98,8 +99,8 @@ TEST(PseudoCosts, SamplesAreSlopesAndEstimatesScaleTheirMeans) {
   EXPECT_TRUE(zorvan::is_reliable(record));
   const StrongBranchingResult estimate = zorvan::estimated_result(record, 3.2);
   EXPECT_FALSE(estimate.evaluated);
-  EXPECT_NEAR(estimate.down_gain, 0.5, 1e-12);  // -0.2 * -2.5
-  EXPECT_NEAR(estimate.up_gain, 3.2, 1e-12);    // 0.8 * 4
+  EXPECT_NEAR(estimate.down_gain, 0.5, 1e-12);                  // -0.2 * -2.5
+  EXPECT_NEAR(estimate.up_gain, 3.2, 1e-12);                    // 0.8 * 4
   EXPECT_EQ(zorvan::estimated_result({}, 3.2).down_gain, 0.0);  // no samples: 0
   const auto sum = zorvan::total_pseudo_costs({record}, {record, {}});
   ASSERT_EQ(sum.size(), 2u);
@@ -124,7 +125,7 @@ TEST(StrongBranchingSamples, OnlyCandidatesWithTwoUsableSidesGiveSamples) {
   results[1] = evaluated(11.0, 12.0, z);
   results[1].up_infeasible = true;
   results[2] = evaluated(10.0, 12.0, z);
-  results[2].down_unresolved = true;  // a limit or a failure: no slope
+  results[2].down_unresolved = true;               // a limit or a failure: no slope
   results[3] = zorvan::estimated_result({}, 2.4);  // not evaluated
   const std::vector<double> point{2.4, 2.4, 2.4, 2.4, 2.4};
   const auto samples = zorvan::strong_branching_samples({0, 1, 2, 3}, point, z, results, 5);
@@ -160,11 +161,10 @@ class ReliabilityDecisions : public nodetest::NodeTaskTest {
   zorvan::BranchingDecisions decide(const std::vector<std::int64_t> &candidates,
                                     const std::vector<StrongBranchingResult> &results) {
     zorvan::NodeTask &t = started(root_node, 0);
-    return zorvan::reliability_branching_decisions(record_of(t), lower.data(), upper.data(), point.data(),
-                                                   candidates, results);
+    return zorvan::reliability_branching_decisions(record_of(t), lower.data(), upper.data(), point.data(), candidates,
+                                                   results);
   }
-  static const zorvan::BranchingDecisionVariable &variable_decision(const zorvan::BranchingDecisions &list,
-                                                                    size_t k) {
+  static const zorvan::BranchingDecisionVariable &variable_decision(const zorvan::BranchingDecisions &list, size_t k) {
     return dynamic_cast<const zorvan::BranchingDecisionVariable &>(*list.at(k));
   }
   std::vector<double> lower{0, 0, 0}, upper{5, 5, 5}, point{2.4, 1.5, 3.7};
@@ -217,7 +217,7 @@ TEST_F(ReliabilityDecisions, UnresolvedSidesGiveNoDeductionAndScoreZero) {
   results[1].up_unresolved = true, results[1].up_gain = 0.0;
   results[2].down_gain = 0.5, results[2].up_gain = 0.5;
   const zorvan::BranchingDecisions list = decide({0, 1, 2}, results);
-  ASSERT_EQ(list.size(), 2u);  // two children, no deduction
+  ASSERT_EQ(list.size(), 2u);                          // two children, no deduction
   EXPECT_EQ(variable_decision(list, 0).variable_, 2);  // 0.5 beats 0.9 * 0 + 0.1 * gain
 }
 

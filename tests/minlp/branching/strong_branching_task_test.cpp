@@ -2,6 +2,8 @@
 // event lines), the strong-branching task's run on given outcomes (closed
 // node, deduction, samples, machine stop) and the evaluation of real
 // branches.
+#include "minlp/branching/strong_branching_task.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 
 #include "context/context.h"
 #include "minlp/branching/strong_branching_evaluation.h"
-#include "minlp/branching/strong_branching_task.h"
 #include "minlp/driver/solution.h"
 #include "minlp/nodes/node_task_fixture.h"
 #include "minlp/nodes/solved_node_fixture.h"
@@ -88,7 +89,8 @@ TEST_F(StrongBranchingTasks, FrameOfBothTasks) {
   EXPECT_EQ(at_root.get_extra(data),
             "{\"RESTART_ID\": 1, \"SOLUTION_VALUE\": \"inf\", \"TYPE\": \"STRONG_BRANCHING_EVALUATION\", "
             "\"VARIABLE_ID\": 1, \"DOWN_VALUE\": 11.500000, \"UP_VALUE\": 12.250000}");
-  EXPECT_EQ(branching->get_extra(data), "{\"RESTART_ID\": 1, \"SOLUTION_VALUE\": \"inf\", \"TYPE\": \"STRONG_BRANCHING\"}");
+  EXPECT_EQ(branching->get_extra(data),
+            "{\"RESTART_ID\": 1, \"SOLUTION_VALUE\": \"inf\", \"TYPE\": \"STRONG_BRANCHING\"}");
 }
 
 TEST_F(StrongBranchingTasks, AnEvaluationStoresItsOutcomeAndCountsItself) {
@@ -221,8 +223,10 @@ TEST_F(StrongBranchingEvaluation, WithSubSolveOutputEachBranchLogsItsBoundsAndVa
   EXPECT_TRUE(zorvan::strong_branching_evaluation(run, point, 0).evaluated);
   run.debug_log.flush();
   const std::string log = zvtest::readAll(directory.path("zdbg_mip_7.log"));
-  const size_t down = log.find("--- Strong branching evaluation: Down branch estimate: 0 <= x0 <= 10 (=3.7000000000000002)\n");
-  const size_t up = log.find("--- Strong branching evaluation: Up branch estimate: 0 <= x0 <= 10 (=3.7000000000000002)\n");
+  const size_t down =
+      log.find("--- Strong branching evaluation: Down branch estimate: 0 <= x0 <= 10 (=3.7000000000000002)\n");
+  const size_t up =
+      log.find("--- Strong branching evaluation: Up branch estimate: 0 <= x0 <= 10 (=3.7000000000000002)\n");
   ASSERT_NE(down, std::string::npos) << log;
   ASSERT_NE(up, std::string::npos) << log;
   EXPECT_LT(down, up);

@@ -121,10 +121,10 @@ TEST(ReliabilitySearch, RunsWithoutEvaluationsStillFindTheOptimum) {
     int rule, restart, limit;
     bool evaluates;
   };
-  for (const Case &c : {Case{"first search of a restarting run", kPseudoCost, 1, kDefaultLimit, false},
-                        Case{"candidate limit 0", kPseudoCost, 0, 0, false},
-                        Case{"strong rule", kStrong, 0, kDefaultLimit, true},
-                        Case{"most fractional", kMostFractional, 0, kDefaultLimit, false}}) {
+  for (const Case &c :
+       {Case{"first search of a restarting run", kPseudoCost, 1, kDefaultLimit, false},
+        Case{"candidate limit 0", kPseudoCost, 0, 0, false}, Case{"strong rule", kStrong, 0, kDefaultLimit, true},
+        Case{"most fractional", kMostFractional, 0, kDefaultLimit, false}}) {
     SCOPED_TRACE(c.name);
     const TracedRun r = run_knapsack(c.rule, c.restart, 1, c.limit);
     expect_optimum(r.result);
