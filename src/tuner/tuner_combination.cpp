@@ -57,7 +57,8 @@ int tunerApplyCombination(ZV_context *parent, ZV_context *clone, int64_t c, int 
   const TunerOptionSets *sets = parent->tunerOptionSets;
   const int32_t last = sets->numOptions - 1;
   const bool fromEntry = sets->hasAlgorithmEntry != 0 && last >= 0;
-  *algorithm = fromEntry ? tunerTruncatedValue(sets->values[last][tunerValueIndex(sets, last, c)].value) : o.nlp_algorithm;
+  *algorithm =
+      fromEntry ? tunerTruncatedValue(sets->values[last][tunerValueIndex(sets, last, c)].value) : o.nlp_algorithm;
   const int ruleAlgorithm = fromEntry ? *algorithm : kTunerNoAlgorithm;
   bool changed = false;
   for (int32_t k = 0; k < sets->numOptions; ++k) {

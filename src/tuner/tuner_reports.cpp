@@ -54,12 +54,12 @@ void printSummaryHeads(const TunerOptionSets *sets, bool integer, const TunerSum
   printToFile(files.log, "\n%s | ", integer ? kMipRule : kNlpRule);
   for (int32_t k = 0; k < sets->numOptions; ++k) printToFile(files.log, "------------ ");
   printToFile(files.log, "\n");
-  if (files.log != nullptr) std::fflush(files.log);
+  flushFile(files.log);
 
   printToFile(files.csv, "%s", integer ? kMipCsvHead : kNlpCsvHead);
   for (int32_t k = 0; k < sets->numOptions; ++k) printToFile(files.csv, "%s,", sets->optionName[k]);
   printToFile(files.csv, "\n");
-  if (files.csv != nullptr) std::fflush(files.csv);
+  flushFile(files.csv);
 }
 
 // The values of the solve's combination after its row: log cells padded,
@@ -77,8 +77,8 @@ void printEntryValues(const TunerOptionSets *sets, int64_t combination, const Tu
   }
   printToFile(files.log, "\n");
   printToFile(files.csv, "\n");
-  if (files.log != nullptr) std::fflush(files.log);
-  if (files.csv != nullptr) std::fflush(files.csv);
+  flushFile(files.log);
+  flushFile(files.csv);
 }
 
 void printSolveLine(ZV_context *parent, const TunerBestSolve &best, const char *line) {

@@ -11,6 +11,8 @@
 
 // Formatted write to the file when it is open, nothing otherwise; 0.
 int printToFile(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Flushes the file when it is open.
+void flushFile(FILE *file);
 
 // Before the workers start, when tuner_outsub and outlev are not 0: the
 // summary log and CSV under outdir with their titles. A file that cannot be

@@ -98,9 +98,32 @@ void mipCells(const TunerValueStats &s, std::string *screen, std::string *csv) {
   appendf(csv, "%10.3f,%10.3f,%10.3f\n", s.totalGap / f, s.totalNodes / f, s.totalTime / f);
 }
 
-// The screen keeps linsolver 1 (never tried by the tuner) out of its table.
+// linsolver 1, never applied by the tuner.
 bool hiddenOnScreen(const TunerOptionSets *sets, int32_t k, double x) {
   return equalIgnoringCase(sets->optionName[k], "linsolver") && x == kLinsolverInternal;
+}
+
+// The columns after the name and value: into the screen (and log) line and
+// the CSV line.
+using StatisticsCells = void (*)(const TunerValueStats &s, std::string *screen, std::string *csv);
+
+// Each entry's separator and the line of each of its values: on the screen
+// (linsolver 1 left out when hideInternal), in the log and in the CSV.
+void printValueLines(ZV_context *parent, const TunerOptionSets *sets, const char *separator, StatisticsCells cells,
+                     bool hideInternal, FILE *log, FILE *csv) {
+  for (int32_t k = 0; k < sets->numOptions; ++k) {
+    logMessage(parent, "%s", separator);
+    printToFile(log, "%s", separator);
+    for (int64_t v = 0; v < sets->valueCount[k]; ++v) {
+      const TunerValueStats &s = sets->values[k][v];
+      std::string screen, line;
+      nameCells(sets, k, s.value, &screen, &line);
+      cells(s, &screen, &line);
+      if (!hideInternal || !hiddenOnScreen(sets, k, s.value)) logMessage(parent, "%s", screen.c_str());
+      printToFile(log, "%s", screen.c_str());
+      printToFile(csv, "%s", line.c_str());
+    }
+  }
 }
 
 }  // namespace
@@ -113,23 +136,11 @@ void tunerContinuousSummary(ZV_context *parent, const TunerBestSolve &best) {
   logMessage(parent, "Summary Statistics\n%s\n%s", rule.c_str(), kNlpHeads);
   printToFile(log, "\nSummary Statistics\n%s\n%s", rule.c_str(), kNlpHeads);
   printToFile(csv, "\nSummary Statistics\n%s", kNlpCsvHead);
-  for (int32_t k = 0; k < sets->numOptions; ++k) {
-    logMessage(parent, "%s", kNlpSeparator);
-    printToFile(log, "%s", kNlpSeparator);
-    for (int64_t v = 0; v < sets->valueCount[k]; ++v) {
-      const TunerValueStats &s = sets->values[k][v];
-      std::string screen, line;
-      nameCells(sets, k, s.value, &screen, &line);
-      nlpCells(s, &screen, &line);
-      if (!hiddenOnScreen(sets, k, s.value)) logMessage(parent, "%s", screen.c_str());
-      printToFile(log, "%s", screen.c_str());
-      printToFile(csv, "%s", line.c_str());
-    }
-  }
+  printValueLines(parent, sets, kNlpSeparator, nlpCells, true, log, csv);
   logMessage(parent, "%s\n", rule.c_str());
   printToFile(log, "%s\n", rule.c_str());
-  if (log != nullptr) std::fflush(log);
-  if (csv != nullptr) std::fflush(csv);
+  flushFile(log);
+  flushFile(csv);
 }
 
 void tunerMipSummary(ZV_context *parent, const TunerBestSolve &best, FILE *csv) {
@@ -142,17 +153,7 @@ void tunerMipSummary(ZV_context *parent, const TunerBestSolve &best, FILE *csv) 
   const std::string rule(kMipRuleWidth, '-');
   logMessage(parent, "\nSummary Statistics\n%s\n%s", rule.c_str(), kMipHeads);
   printToFile(csv, "%s", kMipCsvHead);
-  for (int32_t k = 0; k < sets->numOptions; ++k) {
-    logMessage(parent, "%s", kMipSeparator);
-    for (int64_t v = 0; v < sets->valueCount[k]; ++v) {
-      const TunerValueStats &s = sets->values[k][v];
-      std::string screen, line;
-      nameCells(sets, k, s.value, &screen, &line);
-      mipCells(s, &screen, &line);
-      logMessage(parent, "%s", screen.c_str());
-      printToFile(csv, "%s", line.c_str());
-    }
-  }
-  if (csv != nullptr) std::fflush(csv);
+  printValueLines(parent, sets, kMipSeparator, mipCells, false, nullptr, csv);
+  flushFile(csv);
   logMessage(parent, "%s\n", rule.c_str());
 }

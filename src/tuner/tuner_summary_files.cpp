@@ -34,6 +34,10 @@ int printToFile(FILE *file, const char *format, ...) {
   return 0;
 }
 
+void flushFile(FILE *file) {
+  if (file != nullptr) std::fflush(file);
+}
+
 void tunerOpenSummaryFiles(ZV_context *parent, TunerBestSolve *best) {
   const SolverOptions &o = parent->options;
   if (o.tuner_outsub == 0 || o.outlev == 0) return;

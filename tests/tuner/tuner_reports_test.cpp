@@ -61,7 +61,9 @@ bool parseRow(const std::string &text, Row *r) {
                      &r->feasError, &r->optError, &r->evals, &r->time) == 7;
 }
 
-bool startsWith(const std::string &text, const std::string &prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string &text, const std::string &prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 std::vector<std::string> dirEntries(const std::string &path) {
   std::vector<std::string> names;
@@ -192,7 +194,8 @@ TEST_P(TunerDefaultReports, RowsFilesAndStatistics) {
   const std::vector<std::string> csv = split(file(kSummaryCsv), '\n');
   ASSERT_GE(csv.size(), 43u);
   EXPECT_EQ(csv[0], "Zorvan Tuner Summary");
-  EXPECT_EQ(csv[2], "Solve,Status,Objective,FeasError,OptError,#FuncEvals,Real Time,bar_murule,linsolver,nlp_algorithm,");
+  EXPECT_EQ(csv[2],
+            "Solve,Status,Objective,FeasError,OptError,#FuncEvals,Real Time,bar_murule,linsolver,nlp_algorithm,");
   struct Count {
     int runs = 0, optimal = 0;
     double evals = 0, time = 0;
