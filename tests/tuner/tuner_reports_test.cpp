@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -384,6 +385,22 @@ TEST_F(TunerReports, NoFilesWithoutOutputOrOutsub) {
     setInt(ZV_PARAM_TUNER_TERMINATE, ZV_TUNER_TERMINATE_ANY);
     EXPECT_EQ(ZV_solve(zc.get()), 0);
     EXPECT_EQ(dirEntries(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// A second run appends to the summary files with outappend 1 and replaces
+// them otherwise.
+TEST_F(TunerReports, SecondRunAppendsOnlyWithOutappend) {
+  setInt(ZV_PARAM_TUNER_TERMINATE, ZV_TUNER_TERMINATE_ANY);
+  for (int outappend : {0, 1}) {
+    SCOPED_TRACE(outappend);
+    setInt(ZV_PARAM_OUTAPPEND, outappend);
+    ASSERT_EQ(ZV_solve(zc.get()), 0);
+    ASSERT_EQ(ZV_solve(zc.get()), 0);
+    for (const char *name : {kSummaryLog, kSummaryCsv}) {
+      const std::vector<std::string> lines = split(file(name), '\n');
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), "Zorvan Tuner Summary"), outappend == 1 ? 3 : 1) << name;
+    }
   }
 }
 
