@@ -47,9 +47,8 @@ std::string StrongBranchingEvaluationTask::get_name() const {
 }
 
 std::string StrongBranchingEvaluationTask::get_extra(const bnblib::TaskDynamicData &data) const {
-  std::string line = "{\"RESTART_ID\": " + std::to_string(get_task_info().restart_index) + ", \"SOLUTION_VALUE\": \"" +
-                     format_fixed(best_solution_value(static_cast<const DynamicData &>(data))) +
-                     "\", \"TYPE\": \"STRONG_BRANCHING_EVALUATION\", \"VARIABLE_ID\": " + std::to_string(variable_);
+  std::string line = strong_branching_event_line(*this, data, "STRONG_BRANCHING_EVALUATION") +
+                     ", \"VARIABLE_ID\": " + std::to_string(variable_);
   const StrongBranchingResult &r = strong_branching_task_->results_.at(static_cast<std::size_t>(variable_));
   if (r.evaluated)
     line += ", \"DOWN_VALUE\": " + format_fixed(r.down_value) + ", \"UP_VALUE\": " + format_fixed(r.up_value);

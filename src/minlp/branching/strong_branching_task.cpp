@@ -58,10 +58,14 @@ std::string StrongBranchingTask::get_name() const {
          std::to_string(parameters.cutting_plane_round) + "_strong_branching";
 }
 
+std::string strong_branching_event_line(const ZorvanTask &task, const bnblib::TaskDynamicData &data, const char *type) {
+  return "{\"RESTART_ID\": " + std::to_string(task.get_task_info().restart_index) + ", \"SOLUTION_VALUE\": \"" +
+         format_fixed(best_solution_value(static_cast<const ZorvanTask::DynamicData &>(data))) + "\", \"TYPE\": \"" +
+         type + "\"";
+}
+
 std::string StrongBranchingTask::get_extra(const bnblib::TaskDynamicData &data) const {
-  return "{\"RESTART_ID\": " + std::to_string(get_task_info().restart_index) + ", \"SOLUTION_VALUE\": \"" +
-         format_fixed(best_solution_value(static_cast<const DynamicData &>(data))) +
-         "\", \"TYPE\": \"STRONG_BRANCHING\"}";
+  return strong_branching_event_line(*this, data, "STRONG_BRANCHING") + "}";
 }
 
 std::vector<VariablePseudoCostInformation> strong_branching_samples(const std::vector<std::int64_t> &candidates,

@@ -68,6 +68,11 @@ class StrongBranchingEvaluationTask : public ZorvanTask {
   StrongBranchingTask *strong_branching_task_;  // not owned; outlives this task
 };
 
+// The event line of a strong-branching task up to its TYPE: "{\"RESTART_ID\":
+// r, \"SOLUTION_VALUE\": \"<best, %f>\", \"TYPE\": \"<type>\"" (no closing
+// brace).
+std::string strong_branching_event_line(const ZorvanTask &task, const bnblib::TaskDynamicData &data, const char *type);
+
 // The pseudo-cost samples of the evaluated candidates whose two branches
 // both gave a point: one down and one up slope each, around the node's
 // relaxation value; n records.
