@@ -11,6 +11,7 @@ namespace minlpbench {
 namespace {
 
 constexpr double kTimeFloor = 0.01;  // times below 10 ms count as 10 ms in the ratios
+constexpr int kLimitCodes = -400;    // Zorvan's limit exits are -400 to -499
 
 const Run *findRun(const InstanceRuns &ir, Solver s, int threads) {
   for (const Run &r : ir.runs)
@@ -37,6 +38,8 @@ std::string reachedText(const Instance &in, const Run &run) {
   if (optimumReached(in, r.objective)) return "yes";
   return run.solver == Solver::Zorvan && wrongOptimum(in, r) ? "NO (wrong)" : "no";
 }
+
+bool stoppedByLimit(const MipResult &r) { return r.timedOut || (r.status <= kLimitCodes && r.status > kLimitCodes - 100); }
 
 }  // namespace
 
@@ -124,16 +127,22 @@ void printSummary(const std::string &title, const std::vector<InstanceRuns> &set
     std::printf("\n  - solved by %s, not by Zorvan: %s\n", solverName(peer.first), missed.empty() ? "none" : missed.c_str());
     if (!wrong.empty()) std::printf("  - Zorvan success away from the known optimum (defect): %s\n", wrong.c_str());
   }
-  int repeated = 0, same = 0;
+  // Where a run stops at the time limit its counts depend on the clock, so those are reported apart.
+  int finished = 0, same = 0, limited = 0;
   for (const InstanceRuns &ir : set)
-    for (const Run &r : ir.runs)
-      if (r.repeated) {
-        ++repeated;
-        same += runDifference(r.result, r.repeat).empty();
+    for (const Run &r : ir.runs) {
+      if (!r.repeated) continue;
+      if (stoppedByLimit(r.result) || stoppedByLimit(r.repeat)) {
+        ++limited;
+        continue;
       }
-  if (repeated > 0)
-    std::printf("- Zorvan, two runs with several threads: status, objective, nodes and solves agree on %d of %d\n", same,
-                repeated);
+      ++finished;
+      same += runDifference(r.result, r.repeat).empty();
+    }
+  if (finished + limited > 0)
+    std::printf("- Zorvan, two runs with several threads: status, objective, nodes and solves agree on %d of the %d "
+                "instances where neither run reached the time limit (%d did)\n",
+                same, finished, limited);
 }
 
 }  // namespace minlpbench
