@@ -11,6 +11,7 @@
 #include "bnblib/abstract_node.h"
 #include "minlp/driver/counter.h"
 #include "minlp/heuristics/heuristic_task.h"
+#include "zorvan.h"
 
 namespace zorvan {
 
@@ -34,6 +35,15 @@ class FeasibilityPumpTask : public HeuristicTask {
 
   Counter max_iterations_;  // 100
   std::unique_ptr<double[]> point_;
+
+ private:
+  // "--- Feasibility pump iteration <pass> -- <event>" through sub's output
+  // when the main context's mip_outsub is 1.
+  void progress(ZV_context *sub, Counter pass, const char *event) const;
 };
+
+// A FeasibilityPumpTask, as the task factory slot makes it.
+std::unique_ptr<ZorvanTask> new_feasibility_pump_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                                      Counter cutting_plane_round, const double *point);
 
 }  // namespace zorvan
