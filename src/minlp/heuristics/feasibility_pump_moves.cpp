@@ -33,11 +33,11 @@ std::vector<MoveRange> move_ranges(const ZV_context *distance, const std::int32_
   std::vector<MoveRange> ranges(static_cast<std::size_t>(n), MoveRange{0.0, -1.0});
   for (std::int32_t j = 0; j < n; ++j) {
     if (!is_integer_type(types[j])) continue;
-    double lower = std::ceil(distance->app_xLoBnds[j] - tol);
-    double upper = std::floor(distance->app_xUpBnds[j] + tol);
+    double lower = std::floor(distance->app_xLoBnds[j] + tol);
+    double upper = std::ceil(distance->app_xUpBnds[j] - tol);
     if (distance->app_xLoTight != nullptr && distance->app_xUpTight != nullptr) {
-      lower = std::max(lower, std::ceil(distance->app_xLoTight[j] - tol));
-      upper = std::min(upper, std::floor(distance->app_xUpTight[j] + tol));
+      lower = std::max(lower, std::floor(distance->app_xLoTight[j] + tol));
+      upper = std::min(upper, std::ceil(distance->app_xUpTight[j] - tol));
     }
     ranges[static_cast<std::size_t>(j)] = {lower, upper};
   }

@@ -13,9 +13,11 @@
 namespace zorvan {
 namespace pump {
 
-// The integers variable j may take in the distance sub-problem: the tighter
-// of its bounds and its presolve-tightened bounds, each rounded inward with
-// mip_integer_tol. Continuous variables get an empty range.
+// The integers variable j may reach in the distance sub-problem: the tighter
+// of its bounds and its presolve-tightened bounds, each rounded outward
+// unless within mip_integer_tol of an integer (a deduced lower bound 0.25
+// still lets the variable move to 0). Continuous variables get an empty
+// range.
 struct MoveRange {
   double lower;
   double upper;

@@ -3,6 +3,7 @@
 // reach outside [0, 1] is an internal fault ("Bug here").
 #include "minlp/heuristics/feasibility_pump_subproblems.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -137,6 +138,10 @@ void make_distance_problem(ZV_context *distance, const std::int32_t *types, cons
   distance->cloneKind = CLONE_NODE_SUBPROBLEM_B;
   distance->modelChangeLevel = kModelChanged;
   relax_integrality(distance);
+  // The distance problem is continuous: presolve must not round deduced
+  // bounds of the integer variables as it does in node relaxations.
+  if (distance->app_xTypeSaved != nullptr)
+    std::fill(distance->app_xTypeSaved, distance->app_xTypeSaved + distance->app_n, ZVL_VARTYPE_CONTINUOUS);
   clear_objective(distance);
   const std::int32_t n = static_cast<std::int32_t>(rounded.size());
   for (std::int32_t j = 0; j < n; ++j) {
