@@ -4,12 +4,13 @@
 #include "minlp/heuristics/feasibility_pump_subproblems.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 #include "context/context.h"
 #include "context/fatal_error.h"
 #include "minlp/driver/integrality.h"
+#include "minlp/driver/number_format.h"
+#include "minlp/driver/variable_type.h"
 
 namespace zorvan {
 namespace pump {
@@ -20,8 +21,6 @@ constexpr int kOutOfMemory = -503;
 constexpr std::int32_t kSubproblemMode = 1;
 constexpr std::int32_t kModelChanged = 1;
 constexpr int kMinimise = 0;
-// "%f" of the largest double takes 316 characters.
-constexpr std::size_t kFixedPointLength = 320;
 
 // Out of memory goes on as the fatal error; any other failure throws.
 void throw_if_failed(int code, const std::string &message) {
@@ -36,12 +35,6 @@ void check_call(int code, const char *call) {
 
 void check_term(int code, const char *head, int variable = -1) {
   if (code != 0) throw_if_failed(code, builder_failure(head, variable, code));
-}
-
-std::string fixed_point(double value) {
-  char text[kFixedPointLength];
-  std::snprintf(text, sizeof text, "%f", value);
-  return text;
 }
 
 // The clone's objective emptied and set to minimise.
@@ -108,8 +101,8 @@ void add_binary_distance(ZV_context *zc, int j, double target) {
   const double lower = zc->app_xLoBnds[j];
   const double upper = zc->app_xUpBnds[j];
   if (lower < 0.0 || upper > 1.0)
-    throw std::runtime_error("Bug here: variable: '" + std::to_string(j) + "'; lo=: '" + fixed_point(lower) +
-                             " up=: '" + fixed_point(upper));
+    throw std::runtime_error("Bug here: variable: '" + std::to_string(j) + "'; lo=: '" + format_fixed(lower) +
+                             " up=: '" + format_fixed(upper));
 }
 
 }  // namespace
@@ -125,7 +118,7 @@ void make_fixed_problem(ZV_context *fixed, const std::int32_t *types, const std:
   relax_integrality(fixed);
   fixed->subproblemMode = kSubproblemMode;
   for (std::int32_t j = 0; j < static_cast<std::int32_t>(rounded.size()); ++j) {
-    if (types[j] != ZVL_VARTYPE_INTEGER && types[j] != ZVL_VARTYPE_BINARY) continue;
+    if (!is_integer_type(types[j])) continue;
     check_call(ZV_set_var_lobnd(fixed, j, rounded[static_cast<std::size_t>(j)]), "ZV_set_var_lobnd");
     check_call(ZV_set_var_upbnd(fixed, j, rounded[static_cast<std::size_t>(j)]), "ZV_set_var_upbnd");
   }

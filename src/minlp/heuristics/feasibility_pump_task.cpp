@@ -39,6 +39,19 @@ bool same_as_any(ZV_context *host, const std::vector<std::vector<double>> &histo
                      [&](const std::vector<double> &seen) { return integer_values_equal(host, seen.data(), x.data()); });
 }
 
+// After a repeat of the rounded point x~ (a point of history): below the
+// root, or without a node, the stop event; at the root, up to 100
+// perturbations toward x* until x~ is new, and the stop event when none is.
+const char *break_cycle(ZV_context *host, bool at_root, const std::vector<std::vector<double>> &history,
+                        const std::int32_t *types, const std::vector<pump::MoveRange> &ranges,
+                        std::vector<double> &rounded, const double *target, std::mt19937_64 &generator) {
+  if (!at_root) return "Cycle detected, stopping";
+  for (int attempt = 0; attempt < kPerturbationAttempts && same_as_any(host, history, rounded); ++attempt)
+    pump::perturb(types, ranges, rounded, target, generator);
+  return same_as_any(host, history, rounded) ? "Could not generate a new non-cycling integer point, stopping"
+                                             : nullptr;
+}
+
 }  // namespace
 
 FeasibilityPumpTask::DynamicData::DynamicData(ZorvanTask &task) : ZorvanTask::DynamicData(task) {}
@@ -66,12 +79,33 @@ void FeasibilityPumpTask::progress(ZV_context *sub, Counter pass, const char *ev
   logMessage(sub, "--- Feasibility pump iteration %lld -- %s\n", static_cast<long long>(pass), event);
 }
 
+void FeasibilityPumpTask::solve_distance(DynamicData &data, OwnedContext &distance,
+                                         const std::vector<std::int32_t> &types, const std::vector<double> &rounded) {
+  MachineGlobalData &machine = get_machine();
+  SubproblemOptions bare;
+  bare.copy_presolved = kCopyNothingPresolved;
+  for (;;) {
+    ZV_context *built = nullptr;
+    build_context(built, data, bare);
+    distance.replace(built);
+    pump::make_distance_problem(distance.context, types.data(), rounded, point_.get());
+    progress(distance.context, data.number_of_iterations, "Continuous solve");
+    const int code = ZV_solve(distance.context);
+    add_nlp_statistics(data, distance.context);
+    // A stopped or timed-out solve is not checked against the lazy constraints.
+    if (machine.must_stop() || code == kTimeLimitWithPoint || code == kFixedTimeLimit || !is_listed_code(code) ||
+        check_lazy_constraints(machine.context_, distance.context, code, data))
+      return;
+  }
+}
+
 void FeasibilityPumpTask::run_task() {
   auto &data = static_cast<DynamicData &>(dynamic_data());
   MachineGlobalData &machine = get_machine();
   ZV_context *host = machine.context_;
   const std::int32_t n = host->app_n;
-  const std::vector<std::int32_t> types(host->app_xType, host->app_xType + n);
+  std::vector<std::int32_t> types(static_cast<std::size_t>(n), ZVL_VARTYPE_CONTINUOUS);
+  if (host->app_xType != nullptr) types.assign(host->app_xType, host->app_xType + n);
   const double *start = point_.get();
   const bool with_node = get_node() != nullptr;
   const bool at_root = with_node && get_node()->father == nullptr;
@@ -100,40 +134,20 @@ void FeasibilityPumpTask::run_task() {
     }
 
     OwnedContext distance;
-    SubproblemOptions bare;
-    bare.copy_presolved = kCopyNothingPresolved;
-    for (;;) {
-      ZV_context *built = nullptr;
-      build_context(built, data, bare);
-      distance.replace(built);
-      pump::make_distance_problem(distance.context, types.data(), rounded, start);
-      progress(distance.context, data.number_of_iterations, "Continuous solve");
-      const int code = ZV_solve(distance.context);
-      add_nlp_statistics(data, distance.context);
-      if (machine.must_stop() || code == kTimeLimitWithPoint || code == kFixedTimeLimit || !is_listed_code(code) ||
-          check_lazy_constraints(host, distance.context, code, data))
-        break;
-    }
-
+    solve_distance(data, distance, types, rounded);
     const double *target = distance.context->app_x;
     rounded = round_point(host, target);
     if (data.number_of_iterations > 0) {
       const std::vector<pump::MoveRange> ranges = pump::move_ranges(distance.context, types.data(), n);
       if (integer_values_equal(host, rounded.data(), history.back().data()))
         pump::flip_one(types.data(), ranges, rounded, target);
-      if (same_as_any(host, history, rounded)) {
-        if (!at_root) {
-          progress(distance.context, data.number_of_iterations, "Cycle detected, stopping");
-          break;
-        }
-        int attempt = 0;
-        for (; attempt < kPerturbationAttempts && same_as_any(host, history, rounded); ++attempt)
-          pump::perturb(types.data(), ranges, rounded, target, generator);
-        if (same_as_any(host, history, rounded)) {
-          progress(distance.context, data.number_of_iterations,
-                   "Could not generate a new non-cycling integer point, stopping");
-          break;
-        }
+      const char *stop = same_as_any(host, history, rounded)
+                             ? break_cycle(host, at_root, history, types.data(), ranges, rounded, target, generator)
+                             : nullptr;
+      if (stop != nullptr) {
+        progress(distance.context, data.number_of_iterations, stop);
+        free_context(distance.context);
+        break;
       }
     }
     free_context(distance.context);
