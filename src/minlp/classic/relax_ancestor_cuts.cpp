@@ -45,7 +45,7 @@ int32_t findRepeat(ZV_context *ctx, CUTSpool *dst, uint64_t key, const CutRow &c
 }  // namespace
 
 void NODEloadAncestorCuts(ZV_context *ctx, const CUTSpool *src, CUTSpool *dst, int32_t *status) {
-  if (*status != kAncestorCutsOk) return;
+  if (*status != kAncestorCutsOk || src == nullptr) return;
   const int32_t *order = poolGetCutOrder(src);
   for (int32_t p = 0; p < poolGetNumCuts(src); ++p) {
     const int32_t id = order[p];

@@ -16,6 +16,7 @@ constexpr int32_t kMinRowNnz = 2;
 // cut of the scope, in pool order.
 template <typename RowCut, typename OneCut>
 void walkScope(const CUTSpool *pool, int32_t scope, int32_t limit, RowCut rowCut, OneCut oneCut) {
+  if (pool == nullptr) return;
   const int32_t *order = poolGetCutOrder(pool);
   int32_t selected = 0;
   for (int32_t p = 0; p < poolGetNumCuts(pool); ++p) {
