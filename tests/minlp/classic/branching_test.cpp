@@ -263,6 +263,26 @@ TEST_F(BranchingTest, FixedMeansOneDecisionGivesEqualBounds) {
   EXPECT_EQ(root()->nBranchDecType, NODE_DECISION_STRONG_MARK);
 }
 
+TEST_F(BranchingTest, DebugFileListsTheNewChildren) {
+  model(5, ZVL_VARTYPE_BINARY, 0.0, 1.0);
+  setInt(ZV_PARAM_MIP_GUB_BRANCH, ZV_MIP_GUB_BRANCH_YES);
+  const MINLPgub gub = makeGubs({{zorvan::kGubEquality, {0, 1, 2, 3, 4}}});
+  solver.pGub = &gub;
+  DebugFile debug;
+  solver.nDebug = 1;
+  solver.fDebug = debug.get();
+  EXPECT_EQ(NODEbranch(&solver, std::vector<double>{0.5, 0.5, 0.0, 0.0, 0.0}.data(), root()), 0);
+  MINLPnode *child = NODEgetChild1(root());
+  NODEbranchOnVariable(&solver, 2, child, 0.5);
+  const std::string text = debug.text();
+  for (const char *line : {"TBD counting GUB 0\n", "TBD   testing var 4\n", "TBD     yes its included (var 4)\n",
+                           "TBD considering GUB 0, num frac 2, length 5\n",
+                           "Added two new child nodes using GUB rule.\n", "Added two new child nodes.\n",
+                           "New child 1\n", "New child 2\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+}
+
 TEST(PseudoCostInit, GradientMagnitudesForIntegerVariables) {
   zvtest::ContextFixture zc;
   zvtest::variables(zc.get(), std::vector<double>(3, 0.0), std::vector<double>(3, 4.0), {});
