@@ -14,32 +14,33 @@ bool onList(int32_t count, const int32_t list[], int32_t j) {
   return list != nullptr && std::find(list, list + count, j) != list + count;
 }
 
+// The tightest bound of one side that the node's own decision gives j:
+// its variable range, its fixed list and its bound entries of that kind.
+template <typename Tighter>
+double decisionBound(const MINLPnode *node, int32_t j, double none, double branchBound, int32_t kind,
+                     Tighter tighter) {
+  double bound = none;
+  if (node->nBranchDecType == NODE_DECISION_NONE) return bound;
+  if (node->nBranchDecType == NODE_DECISION_VARIABLE && node->nBranchVar == j) bound = tighter(bound, branchBound);
+  for (int32_t k = 0; k < node->nNumFixed; ++k) {
+    if (node->pFixedVars[k] == j) bound = tighter(bound, node->pFixedVals[k]);
+  }
+  for (int32_t k = 0; k < node->nNumBnds; ++k) {
+    if (node->pBndVars[k] == j && node->pBndKinds[k] == kind) bound = tighter(bound, node->pBndVals[k]);
+  }
+  return bound;
+}
+
 }  // namespace
 
 double NODEgetDecLoBnd(const MINLPnode *node, int32_t j) {
-  double lo = -DBL_MAX;
-  if (node->nBranchDecType == NODE_DECISION_NONE) return lo;
-  if (node->nBranchDecType == NODE_DECISION_VARIABLE && node->nBranchVar == j) lo = std::max(lo, node->dBranchLo);
-  for (int32_t k = 0; k < node->nNumFixed; ++k) {
-    if (node->pFixedVars[k] == j) lo = std::max(lo, node->pFixedVals[k]);
-  }
-  for (int32_t k = 0; k < node->nNumBnds; ++k) {
-    if (node->pBndVars[k] == j && node->pBndKinds[k] == NODE_BOUND_LOWER) lo = std::max(lo, node->pBndVals[k]);
-  }
-  return lo;
+  return decisionBound(node, j, -DBL_MAX, node->dBranchLo, NODE_BOUND_LOWER,
+                       [](double a, double b) { return std::max(a, b); });
 }
 
 double NODEgetDecUpBnd(const MINLPnode *node, int32_t j) {
-  double up = DBL_MAX;
-  if (node->nBranchDecType == NODE_DECISION_NONE) return up;
-  if (node->nBranchDecType == NODE_DECISION_VARIABLE && node->nBranchVar == j) up = std::min(up, node->dBranchUp);
-  for (int32_t k = 0; k < node->nNumFixed; ++k) {
-    if (node->pFixedVars[k] == j) up = std::min(up, node->pFixedVals[k]);
-  }
-  for (int32_t k = 0; k < node->nNumBnds; ++k) {
-    if (node->pBndVars[k] == j && node->pBndKinds[k] == NODE_BOUND_UPPER) up = std::min(up, node->pBndVals[k]);
-  }
-  return up;
+  return decisionBound(node, j, DBL_MAX, node->dBranchUp, NODE_BOUND_UPPER,
+                       [](double a, double b) { return std::min(a, b); });
 }
 
 double NODEgetVarLoBnd(const MINLPnode *node, const double workLo[], int32_t j) {
