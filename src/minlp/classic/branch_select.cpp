@@ -71,6 +71,7 @@ bool guidedCandidate(const MINLPsolver *solver, const MINLPnode *node, int32_t *
     if (!isFreeInteger(solver, node, j)) continue;
     const double L = std::ceil(NODEgetVarLoBnd(node, solver->pXLoBnds, j) - kBranchBoundMargin);
     const double U = std::floor(NODEgetVarUpBnd(node, solver->pXUpBnds, j) + kBranchBoundMargin);
+    if (!(L <= U)) continue;
     for (double v : guidedValues(solver, j, L, U)) {
       const double distance = MINLPrefDistance(solver, j, v);
       const int32_t type = typeOf(ctx, j);

@@ -158,7 +158,12 @@ TEST_F(RelaxationSolveTest, SharedRootReportsTheFirstFailingSetter) {
   share(down);
   // The basis restore that follows would succeed; the bad bound still fails the build.
   lo0[1] = std::numeric_limits<double>::quiet_NaN();
+  down->nDebug = 1;
+  zvtest::OutputCapture out(zc.get());
   EXPECT_EQ(build(down), kRelaxBuildFailed);
+  EXPECT_NE(out.text().find("ERROR: NODEinitAppRelaxation: ZVL_init_problem failed with status=-514.\n"),
+            std::string::npos)
+      << out.text();
 }
 
 }  // namespace
