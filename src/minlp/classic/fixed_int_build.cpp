@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t kMinimise = 0;
-
 bool isIntegerType(int32_t type) { return type == ZVL_VARTYPE_INTEGER || type == ZVL_VARTYPE_BINARY; }
 
 const MINLPnode *storedSolutionNode(const MINLPnode *node) {
@@ -79,18 +77,11 @@ void addSlacks(const ZV_context *ctx, SkeletonBuild &build) {
   build.up.resize(static_cast<size_t>(n + build.addedVars), DBL_MAX);
 }
 
-// The objective of the feasibility problem: the sum of the slacks alone,
-// minimised.
+// The objective of the feasibility problem: the sum of the slacks alone.
 bool slackObjective(ZV_context *sub, int32_t n, int32_t slacks) {
-  if (ZV_del_obj_eval_callback_all(sub) != 0 || ZV_del_obj_linear_struct_all(sub) != 0 ||
-      ZV_del_obj_quadratic_struct_all(sub) != 0 || ZV_del_obj_constant(sub) != 0) {
-    return false;
-  }
   std::vector<int> vars(static_cast<size_t>(slacks));
   for (int32_t k = 0; k < slacks; ++k) vars[static_cast<size_t>(k)] = n + k;
-  const std::vector<double> ones(static_cast<size_t>(slacks), 1.0);
-  if (slacks > 0 && ZV_add_obj_linear_struct(sub, slacks, vars.data(), ones.data()) != 0) return false;
-  return ZV_set_obj_goal(sub, kMinimise) == 0;
+  return NODEreplaceObjective(sub, vars, std::vector<double>(static_cast<size_t>(slacks), 1.0), 0.0);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kMinimise = 0;
 constexpr int32_t kLinearObjective = 1;
 constexpr double kBinaryTargetOne = 0.5;  // a binary's target at or above this is 1
 
@@ -57,13 +56,9 @@ int32_t addVariable(const ZV_context *ctx, SkeletonBuild &build, double lo, doub
 }
 
 // The L1 distance to the target: the deviation pairs, x_j for a binary with
-// target 0 and 1 - x_j for one with target 1; minimised.
+// target 0 and 1 - x_j for one with target 1.
 bool distanceObjective(ZV_context *sub, const std::vector<int32_t> &binaries, const std::vector<double> &target,
                        int32_t firstDeviation, int32_t deviations) {
-  if (ZV_del_obj_eval_callback_all(sub) != 0 || ZV_del_obj_linear_struct_all(sub) != 0 ||
-      ZV_del_obj_quadratic_struct_all(sub) != 0 || ZV_del_obj_constant(sub) != 0) {
-    return false;
-  }
   std::vector<int> vars;
   std::vector<double> coefs;
   double constant = 0.0;
@@ -77,10 +72,7 @@ bool distanceObjective(ZV_context *sub, const std::vector<int32_t> &binaries, co
     coefs.push_back(one ? -1.0 : 1.0);
     if (one) constant += 1.0;
   }
-  const auto nnz = static_cast<int>(vars.size());
-  if (nnz > 0 && ZV_add_obj_linear_struct(sub, nnz, vars.data(), coefs.data()) != 0) return false;
-  if (constant != 0.0 && ZV_add_obj_constant(sub, constant) != 0) return false;
-  if (ZV_set_obj_goal(sub, kMinimise) != 0) return false;
+  if (!NODEreplaceObjective(sub, vars, coefs, constant)) return false;
   sub->objType = kLinearObjective;
   return true;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "context/model_instance.h"
+#include "context/quadratic_store.h"
 #include "context/older/older_getters.h"
 #include "context/subproblem_state.h"
 #include "eval/eval_callback.h"
@@ -89,4 +90,17 @@ void NODErecordBuild(MINLPnode *node, ZV_context *parentCtx, MINLPlincons *linco
   rec->pAppX = node->pAppX;
   rec->pAppLambda = node->pAppLambda;
   *rec->ppLincons = lincons;
+}
+
+bool NODEreplaceObjective(ZV_context *sub, const std::vector<int> &vars, const std::vector<double> &coefs,
+                          double constant) {
+  constexpr int kMinimise = 0;
+  ModelInstance *model = sub->model;
+  if (model == nullptr || (model->quadratic != nullptr && model->quadratic->nObjTerms > 0)) return false;
+  if (ZV_del_obj_eval_callback_all(sub) != 0 || ZV_del_obj_linear_struct_all(sub) != 0) return false;
+  const double copied = model->cste != nullptr ? *model->cste : 0.0;
+  if (constant - copied != 0.0 && ZV_add_obj_constant(sub, constant - copied) != 0) return false;
+  const auto nnz = static_cast<int>(vars.size());
+  if (nnz > 0 && ZV_add_obj_linear_struct(sub, nnz, vars.data(), coefs.data()) != 0) return false;
+  return ZV_set_obj_goal(sub, kMinimise) == 0;
 }

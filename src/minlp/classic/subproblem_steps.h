@@ -38,6 +38,13 @@ void NODEboundGubZeroSides(const MINLPnode *node, double xUp[]);
 // True when one of the model's callbacks is differentiated by finite
 // differences.
 bool NODEhasDifferencedCallbacks(const ZV_context *ctx);
+// Replaces the copied objective of a fresh subproblem by the linear terms
+// vars, coefs plus constant, minimised: the callbacks stop evaluating it and
+// the linear terms and constant go. False when a call refuses or the model
+// has quadratic objective terms, which a subproblem cannot drop before its
+// first solve.
+bool NODEreplaceObjective(ZV_context *sub, const std::vector<int> &vars, const std::vector<double> &coefs,
+                          double constant);
 // Records a finished build in the node's subproblem record: its GUB rows,
 // the model context (parentCtx, NULL for a master LP), the node's model-space
 // arrays and the store cell.
