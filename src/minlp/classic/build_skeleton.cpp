@@ -99,14 +99,14 @@ bool buildFresh(ZV_context *ctx, MINLPlincons *lincons, MINLPnode *node, const S
   return true;
 }
 
-void setRelaxedTypes(ZV_context *sub, const std::vector<int32_t> &types) {
+}  // namespace
+
+void NODEsetRelaxedTypes(ZV_context *sub, const std::vector<int32_t> &types) {
   if (types.empty()) return;
   freeInts(&sub->app_xTypeSaved);
   allocInts(sub, &sub->app_xTypeSaved, types.size());
   std::copy(types.begin(), types.end(), sub->app_xTypeSaved);
 }
-
-}  // namespace
 
 void NODEsetSubproblemKind(MINLPnode *node, int32_t isNlp, const SubproblemKind &kind) {
   node->nSubIsNLP = isNlp;
@@ -129,7 +129,7 @@ int32_t NODEbuildSkeleton(ZV_context *ctx, MINLPlincons *lincons, MINLPnode *nod
     status = NODErestartShared(sub, build.basisNode, build.start, build.lo.data(), build.up.data());
   } else {
     padStart(build.start, s, subN);
-    setRelaxedTypes(sub, build.relaxedTypes);
+    NODEsetRelaxedTypes(sub, build.relaxedTypes);
     if (!buildFresh(ctx, lincons, node, s, build)) return kSubBuildFailed;
     if (build.finish) status = build.finish(sub);
   }

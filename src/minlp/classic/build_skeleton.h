@@ -46,6 +46,9 @@ struct SkeletonBuild {
 
 // Sets the kind flags (NLP plus those of build.kind).
 void NODEsetSubproblemKind(MINLPnode *node, int32_t isNlp, const SubproblemKind &kind);
+// The subproblem's relaxedVarTypes (app_xTypeSaved) become types; nothing
+// for an empty list.
+void NODEsetRelaxedTypes(ZV_context *sub, const std::vector<int32_t> &types);
 // Builds (or re-starts) the node's subproblem. 1 on success; -600 when the
 // context cannot be made or a build call refuses; a failing re-use or finish
 // status gives the ERROR line under the node's debugging and -503 for -503,

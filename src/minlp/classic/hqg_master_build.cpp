@@ -55,11 +55,6 @@ bool buildMaster(ZV_context *ctx, const MasterLayout &l, const MINLPlincons *sto
                  const double xLo[], const double xUp[], MINLPnode *node) {
   ZV_context *sub = node->pSubCtx;
   const int32_t n = l.n, eta = l.n;
-  std::vector<int32_t> types(static_cast<size_t>(n) + 1, 0);
-  if (ctx->app_xType != nullptr) std::copy(ctx->app_xType, ctx->app_xType + n, types.begin());
-  freeInts(&sub->app_xTypeSaved);
-  allocInts(sub, &sub->app_xTypeSaved, types.size());
-  std::copy(types.begin(), types.end(), sub->app_xTypeSaved);
   std::vector<double> lo(xLo, xLo + n), up(xUp, xUp + n);
   lo.push_back(-DBL_MAX);
   up.push_back(DBL_MAX);
@@ -79,6 +74,9 @@ bool buildMaster(ZV_context *ctx, const MasterLayout &l, const MINLPlincons *sto
       !NODEsetStartPoint(sub, start)) {
     return false;
   }
+  std::vector<int32_t> types(static_cast<size_t>(n) + 1, 0);
+  if (ctx->app_xType != nullptr) std::copy(ctx->app_xType, ctx->app_xType + n, types.begin());
+  NODEsetRelaxedTypes(sub, types);
   sub->threadSetupDone = 1;
   if (NODEhasDifferencedCallbacks(ctx)) {
     std::copy(ctx->app_xLoBnds, ctx->app_xLoBnds + n, lo.begin());
