@@ -45,7 +45,9 @@ class FixedIntLayoutTest : public ClassicTest {
 };
 
 TEST_F(FixedIntLayoutTest, IntegersAreFixedAndContinuousKeepNodeBounds) {
+  root->nSubHeur = root->nSubMPEC = root->nSubSBranch = root->nSubNLPF = 1;  // an earlier build's flags
   ASSERT_EQ(fixed(root), 1);
+  EXPECT_EQ(root->nSubHeur + root->nSubMPEC + root->nSubSBranch, 0);
   EXPECT_EQ(root->nSubFixedInt, 1);
   EXPECT_EQ(root->nSubNLPF, 0);
   const BuiltSubproblem b = readSubproblem(root->pSubCtx);
@@ -145,6 +147,20 @@ TEST_F(FixedIntSolveTest, FeasibilityProblemMeasuresTheViolationOfAnInfeasibleAs
   ASSERT_EQ(r.x.size(), 3u);
   EXPECT_NEAR(r.obj, 1.0, kTol);
   EXPECT_NEAR(r.x[2], 1.0, kTol);
+}
+
+TEST_F(FixedIntSolveTest, FiniteDifferencesKeepToTheModelAndSlackBounds) {
+  ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_GRADOPT, ZV_GRADOPT_FORWARD), 0);
+  const std::vector<int32_t> ints = {3, 1};
+  ASSERT_EQ(NODEinitFeasFixedInt(zc.get(), nullptr, lo0.data(), up0.data(), ints.data(), root()), 1);
+  ZV_context *sub = root()->pSubCtx;
+  ASSERT_NE(sub->app_xNodeLoBnds, nullptr);
+  EXPECT_EQ(std::vector<double>(sub->app_xNodeLoBnds, sub->app_xNodeLoBnds + 3), (std::vector<double>{0.0, 0.0, 0.0}));
+  EXPECT_EQ(std::vector<double>(sub->app_xNodeUpBnds, sub->app_xNodeUpBnds + 3),
+            (std::vector<double>{5.0, 5.0, DBL_MAX}));
+  const SubSolve r = solveSubproblem(sub);
+  ASSERT_EQ(r.rc, 0);
+  EXPECT_NEAR(r.obj, 1.0, 1e-4);
 }
 
 TEST_F(FixedIntSolveTest, StrongBranchingTrialTightensTheCallersBoundsByBothAncestors) {

@@ -116,6 +116,19 @@ TEST_F(ReformulatedLayoutTest, MpecComplementsEachBinaryBeforeGubAndStoredRows) 
   EXPECT_EQ(node->pSubRec->nNumGubRows, 2);
 }
 
+// A binary the model already pairs cannot take its complement: the build
+// fails with the debug line.
+TEST_F(ReformulatedLayoutTest, MpecReportsARefusedComplementarity) {
+  binary(2);
+  const int first[] = {2}, second[] = {3};
+  ASSERT_EQ(ZVL_addcompcons(zc.get(), 1, first, second), 0);
+  root->nDebug = 1;
+  zvtest::OutputCapture out(zc.get());
+  EXPECT_EQ(mpec(root), kSubBuildFailed);
+  EXPECT_NE(out.text().find("ERROR: NODEinitMPEC: ZVL_init_problem failed with status=-"), std::string::npos)
+      << out.text();
+}
+
 TEST_F(ReformulatedLayoutTest, HeuristicTiesGeneralIntegersToTheTargetAndMeasuresTheDistance) {
   types({ZVL_VARTYPE_CONTINUOUS, ZVL_VARTYPE_BINARY, ZVL_VARTYPE_CONTINUOUS, ZVL_VARTYPE_INTEGER,
          ZVL_VARTYPE_CONTINUOUS, ZVL_VARTYPE_BINARY});
