@@ -10,10 +10,7 @@
 #include <vector>
 
 #include "context/alloc.h"
-#include "context/model_instance.h"
-#include "context/older/older_getters.h"
 #include "context/subproblem_state.h"
-#include "eval/eval_callback.h"
 #include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/relaxation.h"
 #include "minlp/classic/subproblem_steps.h"
