@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <functional>
 #include <limits>
 #include <vector>
 
 #include "builder_fixtures.h"
 #include "classic_fixtures.h"
 #include "context/clone.h"
+#include "cuts/linear_row_store.h"
 #include "linalg/timers.h"
 #include "minlp/driver/mip_timers.h"
 #include "minlp/classic/branching.h"
@@ -34,6 +36,26 @@ class FixedIntLayoutTest : public ClassicTest {
     EXPECT_EQ(ZV_set_var_upbnd(zc.get(), 1, 1.0), 0);
     makeTree(TREE_SELECT_DEPTH_FIRST, 0);
     root = TREEgetRoot(tree);
+  }
+  // A tree whose root relaxation is shared by the nodes made with sharingNode.
+  void shareRoot() {
+    TREEfree(tree, treePools);
+    tree = TREEcreate(zc.get(), TREE_SELECT_DEPTH_FIRST, 0, nullptr, 0, 0, 1, 0, 0);
+    root = TREEgetRoot(tree);
+    ASSERT_EQ(NODEinitAppRelaxation(zc.get(), nullptr, lo0.data(), up0.data(), root, 0), 1);
+  }
+  MINLPnode *sharingNode() {
+    MINLPnode *node = TREEnewNode(tree, root, 0);
+    node->pSubRec = root->pSubRec;
+    node->pSubCtx = root->pSubCtx;
+    auto from = NODEsubproblemArrays(root), to = NODEsubproblemArrays(node);
+    for (size_t k = 0; k < from.size(); ++k) *to[k] = *from[k];
+    NODEsetSubShared(node, 1);
+    return node;
+  }
+  // Lets go of the shared handles before the tree is released.
+  void release(MINLPnode *node) {
+    if (node->pSubCtx == root->pSubCtx) NODEclearSubproblem(zc.get(), node, 0);
   }
   int32_t fixed(MINLPnode *node) {
     return NODEinitAppFixedInt(zc.get(), nullptr, lo0.data(), up0.data(), ints.data(), node);
@@ -185,10 +207,7 @@ TEST_F(FixedIntSolveTest, StrongBranchingTrialTightensTheCallersBoundsByBothAnce
 // A node sharing the root's subproblem re-starts it; a refused bound must
 // fail the build even when the later calls (the basis restore) succeed.
 TEST_F(FixedIntLayoutTest, ReUsePathReportsTheFirstFailingCall) {
-  TREEfree(tree, treePools);
-  tree = TREEcreate(zc.get(), TREE_SELECT_DEPTH_FIRST, 0, nullptr, 0, 0, 1, 0, 0);  // sharing the root's subproblem
-  root = TREEgetRoot(tree);
-  ASSERT_EQ(NODEinitAppRelaxation(zc.get(), nullptr, lo0.data(), up0.data(), root, 0), 1);
+  shareRoot();
   const std::vector<double> x = {3.0, 1.0, 4.0, 5.0};
   struct Case {
     const char *line;
@@ -204,12 +223,7 @@ TEST_F(FixedIntLayoutTest, ReUsePathReportsTheFirstFailingCall) {
           MINLPnode *node) { return NODEinitSBranch(ctx, nullptr, lo.data(), up.data(), node); }},
   };
   for (const Case &c : cases) {
-    MINLPnode *node = TREEnewNode(tree, root, 0);
-    node->pSubRec = root->pSubRec;
-    node->pSubCtx = root->pSubCtx;
-    auto from = NODEsubproblemArrays(root), to = NODEsubproblemArrays(node);
-    for (size_t k = 0; k < from.size(); ++k) *to[k] = *from[k];
-    NODEsetSubShared(node, 1);
+    MINLPnode *node = sharingNode();
     NODEstoreRelaxSol(x.data(), node, 1.0);
     node->nDebug = 1;
     std::vector<double> lo(lo0), up(up0);
@@ -217,8 +231,39 @@ TEST_F(FixedIntLayoutTest, ReUsePathReportsTheFirstFailingCall) {
     zvtest::OutputCapture out(zc.get());
     EXPECT_EQ(c.build(zc.get(), lo, up, ints, node), kSubBuildFailed) << c.line;
     EXPECT_NE(out.text().find(c.line), std::string::npos) << out.text();
-    NODEclearSubproblem(zc.get(), node, 0);
+    release(node);
   }
+}
+
+// Builders that change the subproblem's shape give a sharing node its own
+// subproblem and leave the shared one as it was.
+TEST_F(FixedIntLayoutTest, ShapeChangingBuildersDoNotWriteIntoTheSharedSubproblem) {
+  shareRoot();
+  ZV_context *shared = root->pSubCtx;
+  const std::vector<double> target = {1.0, 1.0, 2.0, 0.0};
+  MINLPlincons *rows = LINCONScreate(4, 3, zc.get());
+  const double rowLo = 0.0, rowUp = 1.0, coef = 1.0;
+  const int32_t row = 0, col = 3;
+  LINCONSappendRows(1, &rowLo, &rowUp, 1, &row, &col, &coef, rows);
+  const std::function<int32_t(MINLPnode *)> builders[] = {
+      [&](MINLPnode *n) { return NODEinitFeasFixedInt(zc.get(), nullptr, lo0.data(), up0.data(), ints.data(), n); },
+      [&](MINLPnode *n) { return NODEinitMPEC(zc.get(), nullptr, lo0.data(), up0.data(), n); },
+      [&](MINLPnode *n) {
+        return NODEinitHeurSubproblem(zc.get(), nullptr, lo0.data(), up0.data(), target.data(), target.data(), n);
+      },
+      [&](MINLPnode *n) { return NODEinitHQGRelaxation(zc.get(), rows, nullptr, lo0.data(), up0.data(), n); },
+  };
+  for (const auto &build : builders) {
+    MINLPnode *node = sharingNode();
+    ASSERT_EQ(build(node), 1);
+    EXPECT_NE(node->pSubCtx, shared);
+    EXPECT_EQ(node->nSubShared, 0);
+    release(node);
+  }
+  const BuiltSubproblem b = readSubproblem(shared);
+  EXPECT_EQ(b.n, 4);
+  EXPECT_EQ(b.m, 3);
+  LINCONSfree(rows);
 }
 
 }  // namespace
