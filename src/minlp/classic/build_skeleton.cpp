@@ -121,7 +121,9 @@ int32_t NODEbuildSkeleton(ZV_context *ctx, MINLPlincons *lincons, MINLPnode *nod
   NODEsetSubproblemKind(node, 1, build.kind);
   const Sizes s = countSizes(ctx, lincons, node, build);
   const int32_t subN = s.n + build.addedVars;
-  if (!build.reuse) NODEunshareSubproblem(ctx, node);
+  // A shared subproblem only re-starts: writing a new shape into it would
+  // change the subproblem of every node sharing it.
+  if (!build.reuse && node->nSubShared == 1) return kSubBuildFailed;
   if (NODEbeginSubproblemSolve(ctx, subN, s.rows, s.nnz, ctx->app_nnzH, 0, node) != 1) return kSubBuildFailed;
   ZV_context *sub = node->pSubCtx;
   int32_t status = 0;

@@ -102,7 +102,7 @@ int32_t NODEinitHQGRelaxation(ZV_context *ctx, MINLPlincons *storeA, MINLPlincon
   l.rows = l.rowsA + l.rowsB + 2 * l.gubNodes;
   l.nnz = l.nnzA + l.nnzB + l.gubNnz;
   if (l.n < 0 || l.rows <= 0 || l.nnz <= 0) return kSubBuildFailed;
-  NODEunshareSubproblem(ctx, node);
+  if (node->nSubShared == 1) return kSubBuildFailed;  // a master is never written into a shared subproblem
   if (NODEbeginSubproblemSolve(ctx, l.n + 1, l.rows, l.nnz, 0, 0, node) != 1) return kSubBuildFailed;
   if (!buildMaster(ctx, l, storeA, storeB, xLo, xUp, node)) return kSubBuildFailed;
   NODErecordBuild(node, nullptr, storeB, l.gubNodes, l.gubNnz);

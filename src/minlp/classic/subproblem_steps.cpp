@@ -53,12 +53,6 @@ int32_t NODErestartShared(ZV_context *sub, const MINLPnode *basisNode, NodeStart
   return 0;
 }
 
-void NODEunshareSubproblem(ZV_context *ctx, MINLPnode *node) {
-  if (node->nSubShared != 1) return;
-  NODEclearSubproblem(ctx, node, 0);
-  node->nSubShared = 0;
-}
-
 void NODEboundGubZeroSides(const MINLPnode *node, double xUp[]) {
   for (const MINLPnode *s = node; s != nullptr; s = s->pParent) {
     if (s->nBranchDecType != NODE_DECISION_GUB) continue;

@@ -31,10 +31,6 @@ bool NODEsetStartPoint(ZV_context *sub, const NodeStartPoint &s);
 // returned, else 0.
 int32_t NODErestartShared(ZV_context *sub, const MINLPnode *basisNode, NodeStartPoint &s, const double lo[],
                           const double up[]);
-// A builder that changes the subproblem's shape must not write into the
-// tree's shared root subproblem: a sharing node lets go of it (without
-// releasing it) and from now on builds its own.
-void NODEunshareSubproblem(ZV_context *ctx, MINLPnode *node);
 // A GUB split's zero side as upper bounds 0 on the path to the root: a
 // shared subproblem has no GUB rows, so a re-solve would otherwise repeat
 // its parent.

@@ -235,8 +235,8 @@ TEST_F(FixedIntLayoutTest, ReUsePathReportsTheFirstFailingCall) {
   }
 }
 
-// Builders that change the subproblem's shape give a sharing node its own
-// subproblem and leave the shared one as it was.
+// Builders that change the subproblem's shape refuse a sharing node and
+// leave the shared subproblem as it was.
 TEST_F(FixedIntLayoutTest, ShapeChangingBuildersDoNotWriteIntoTheSharedSubproblem) {
   shareRoot();
   ZV_context *shared = root->pSubCtx;
@@ -255,9 +255,8 @@ TEST_F(FixedIntLayoutTest, ShapeChangingBuildersDoNotWriteIntoTheSharedSubproble
   };
   for (const auto &build : builders) {
     MINLPnode *node = sharingNode();
-    ASSERT_EQ(build(node), 1);
-    EXPECT_NE(node->pSubCtx, shared);
-    EXPECT_EQ(node->nSubShared, 0);
+    EXPECT_EQ(build(node), kSubBuildFailed);
+    EXPECT_EQ(node->pSubCtx, shared);
     release(node);
   }
   const BuiltSubproblem b = readSubproblem(shared);
