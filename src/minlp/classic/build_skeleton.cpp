@@ -5,7 +5,6 @@
 #include "minlp/classic/build_skeleton.h"
 
 #include <algorithm>
-#include <cfloat>
 
 #include "context/alloc.h"
 #include "context/subproblem_state.h"

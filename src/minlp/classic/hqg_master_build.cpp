@@ -7,7 +7,6 @@
 #include <cfloat>
 #include <vector>
 
-#include "context/alloc.h"
 #include "context/subproblem_state.h"
 #include "cuts/linear_row_store.h"
 #include "minlp/classic/build_skeleton.h"
@@ -58,7 +57,7 @@ bool buildMaster(ZV_context *ctx, const MasterLayout &l, const MINLPlincons *sto
   std::vector<double> lo(xLo, xLo + n), up(xUp, xUp + n);
   lo.push_back(-DBL_MAX);
   up.push_back(DBL_MAX);
-  NODEapplyNodeBounds(node, n + 1, lo.data(), up.data());
+  NODEapplyNodeBounds(node, n, lo.data(), up.data());  // no decision names eta
   NodeStartPoint start;
   if (ctx->primalInitMissing == 0 && ctx->app_x != nullptr) {
     start.x.assign(ctx->app_x, ctx->app_x + n);
