@@ -10,18 +10,15 @@
 #include <vector>
 
 #include "context/alloc.h"
-#include "context/model_instance.h"
-#include "context/older/older_getters.h"
 #include "context/subproblem_state.h"
-#include "eval/eval_callback.h"
 #include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/relaxation.h"
+#include "minlp/classic/subproblem_steps.h"
 #include "output/message.h"
 #include "zorvan.h"
 
 namespace {
 
-constexpr int32_t kReSolveMode = 2;
 constexpr int32_t kPassedOn[] = {-503, -204, -205};
 
 // The rows and nonzeros of the relaxation and the cut limits of its pools.
@@ -98,57 +95,14 @@ StartPoint startPoint(const ZV_context *ctx, const MINLPnode *node, int32_t rows
   return s;
 }
 
-bool differencedCallback(const ZV_context *ctx, const EvalCallback *cb) {
-  if (cb->gradopt == CB_GRADOPT_FORWARD || cb->gradopt == CB_GRADOPT_CENTRAL) return true;
-  if (cb->gradopt != CB_GRADOPT_UNSET) return false;
-  const int32_t solverGradopt = ctx->options.gradopt;
-  return solverGradopt == ZV_GRADOPT_FORWARD || solverGradopt == ZV_GRADOPT_CENTRAL || cb->gradCallback == nullptr;
-}
-
-bool hasDifferencedCallbacks(const ZV_context *ctx) {
-  const ModelInstance *model = ctx->model;
-  if (model == nullptr) return false;
-  if (model->fdGradientKinds != 0) return true;
-  for (int32_t k = 0; k < model->nCallbacks; ++k) {
-    if (differencedCallback(ctx, model->callbacks[k])) return true;
-  }
-  return false;
-}
-
-// A GUB split's zero side as upper bounds 0: the shared subproblem has no
-// GUB rows, so a re-solve would otherwise repeat its parent.
-void boundZeroSides(const MINLPnode *node, double xUp[]) {
-  for (const MINLPnode *s = node; s != nullptr; s = s->pParent) {
-    if (s->nBranchDecType != NODE_DECISION_GUB) continue;
-    for (int32_t k = 0; k < s->nNumZeroVars; ++k) xUp[s->pZeroVars[k]] = std::min(xUp[s->pZeroVars[k]], 0.0);
-  }
-}
-
-// Step 6: start point, bounds, re-solve mode and the parent's basis; the
-// first failing call decides the status.
-int32_t restartShared(ZV_context *sub, const MINLPnode *node, StartPoint &s, std::vector<double> &lo,
-                      std::vector<double> &up) {
-  const MINLPnode *parent = node->pParent;
-  s.conDual.resize(static_cast<size_t>(std::max(sub->app_m, 0)), 0.0);
-  boundZeroSides(node, up.data());
-  const int results[] = {ZV_set_var_primal_init_values_all(sub, s.x.data()),
-                         ZV_set_con_dual_init_values_all(sub, s.conDual.data()),
-                         ZV_set_var_dual_init_values_all(sub, s.varDual.data()),
-                         ZV_set_var_lobnds_all(sub, lo.data()), ZV_set_var_upbnds_all(sub, up.data())};
-  for (int rc : results) {
-    if (rc != 0) return rc;
-  }
-  setSubproblemMode(sub, kReSolveMode);
-  if (!s.fromParent) return 0;
-  const int32_t n = std::min(parent->nRelaxNumVars, sub->app_n);
-  const int32_t m = std::min(parent->nRelaxNumCons, sub->app_m);
-  for (int32_t j = 0; j < n && parent->pRelaxVarStatus != nullptr; ++j) {
-    if (int rc = ZVL_setVarStatus(sub, j, parent->pRelaxVarStatus[j])) return rc;
-  }
-  for (int32_t i = 0; i < m && parent->pRelaxConStatus != nullptr; ++i) {
-    if (int rc = ZVL_setConStatus(sub, i, parent->pRelaxConStatus[i])) return rc;
-  }
-  return 0;
+// Step 6: start point, bounds with the GUB zero sides, re-solve mode and
+// the parent's basis when the start point is its; the first failing call
+// decides the status.
+int32_t restartShared(ZV_context *sub, const MINLPnode *node, StartPoint &s, std::vector<double> &up,
+                      const std::vector<double> &lo) {
+  NODEboundGubZeroSides(node, up.data());
+  NodeStartPoint start{std::move(s.x), std::move(s.conDual), std::move(s.varDual)};
+  return NODErestartShared(sub, s.fromParent ? node->pParent : nullptr, start, lo.data(), up.data());
 }
 
 // Step 7: the added rows and entries, bounds and start point of a fresh
@@ -161,11 +115,7 @@ bool buildFresh(ZV_context *ctx, ZV_context *sub, MINLPnode *node, const Layout 
   const auto nnz = static_cast<size_t>(layout.nnz);
   std::vector<int32_t> rowTypes(rows, 0), jacCons(nnz, 0), jacVars(nnz, 0);
   std::vector<double> cLo(rows, 0.0), cUp(rows, 0.0);
-  if (m > 0 && ctx->app_cType != nullptr) std::copy(ctx->app_cType, ctx->app_cType + m, rowTypes.begin());
-  if (m > 0) std::copy(ctx->app_cLoBnds, ctx->app_cLoBnds + m, cLo.begin());
-  if (m > 0) std::copy(ctx->app_cUpBnds, ctx->app_cUpBnds + m, cUp.begin());
-  if (nnzJ > 0) std::copy(ctx->app_jacIndexCons, ctx->app_jacIndexCons + nnzJ, jacCons.begin());
-  if (nnzJ > 0) std::copy(ctx->app_jacIndexVars, ctx->app_jacIndexVars + nnzJ, jacVars.begin());
+  NODEcopyModelRows(ctx, rowTypes.data(), cLo.data(), cUp.data(), jacCons.data(), jacVars.data());
   NODEaddGubBranchRows(node, m, nnzJ, rowTypes.data(), cLo.data(), cUp.data(), jacCons.data(), jacVars.data());
   int32_t rowPos = m + 2 * layout.gubNodes, loaded = 0;
   int64_t nnzPos = nnzJ + layout.gubNnz;
@@ -193,13 +143,9 @@ bool buildFresh(ZV_context *ctx, ZV_context *sub, MINLPnode *node, const Layout 
       return false;
     }
   }
-  if (ZV_set_var_primal_init_values_all(sub, s.x.data()) != 0 ||
-      ZV_set_con_dual_init_values_all(sub, s.conDual.data()) != 0 ||
-      ZV_set_var_dual_init_values_all(sub, s.varDual.data()) != 0) {
-    return false;
-  }
+  if (!NODEsetStartPoint(sub, {s.x, s.conDual, s.varDual})) return false;
   sub->threadSetupDone = 1;
-  if (hasDifferencedCallbacks(ctx)) setNodeBounds(sub, ctx->app_xLoBnds, ctx->app_xUpBnds);
+  if (NODEhasDifferencedCallbacks(ctx)) setNodeBounds(sub, ctx->app_xLoBnds, ctx->app_xUpBnds);
   return true;
 }
 
@@ -224,7 +170,7 @@ int32_t NODEinitAppRelaxation(ZV_context *ctx, MINLPlincons *lincons, const doub
   NODEapplyNodeBounds(node, n, lo.data(), up.data());
   StartPoint s = startPoint(ctx, node, layout.rows);
   if (node->nSubShared == 1) {
-    const int32_t rc = restartShared(sub, node, s, lo, up);
+    const int32_t rc = restartShared(sub, node, s, up, lo);
     if (rc != 0) {
       if (node->nDebug == 1) logMessage(ctx, "ERROR: NODEinitAppRelaxation: ZVL_init_problem failed with status=%d.\n", rc);
       return std::find(std::begin(kPassedOn), std::end(kPassedOn), rc) != std::end(kPassedOn) ? rc : kRelaxBuildFailed;
@@ -232,12 +178,6 @@ int32_t NODEinitAppRelaxation(ZV_context *ctx, MINLPlincons *lincons, const doub
   } else if (!buildFresh(ctx, sub, node, layout, s, lo, up)) {
     return kRelaxBuildFailed;
   }
-  MINLPsubproblem *rec = node->pSubRec;
-  rec->nNumGubRows = 2 * static_cast<int64_t>(layout.gubNodes);
-  rec->nNumGubNnz = layout.gubNnz;
-  rec->pParentCtx = ctx;
-  rec->pAppX = node->pAppX;
-  rec->pAppLambda = node->pAppLambda;
-  *rec->ppLincons = lincons;
+  NODErecordBuild(node, ctx, lincons, layout.gubNodes, layout.gubNnz);
   return 1;
 }

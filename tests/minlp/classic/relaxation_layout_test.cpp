@@ -5,15 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <map>
-#include <utility>
 #include <vector>
 
+#include "builder_fixtures.h"
 #include "classic_fixtures.h"
 #include "context/alloc.h"
-#include "context/linear_store.h"
-#include "context/model_finalize.h"
-#include "context/model_instance.h"
 #include "minlp/classic/branching.h"
 #include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/relaxation.h"
@@ -22,13 +18,7 @@
 namespace classictest {
 namespace {
 
-using Terms = std::vector<std::pair<int32_t, double>>;  // (column, coefficient) of a row
-
-struct Built {
-  int32_t n = 0, m = 0;
-  std::vector<double> xLo, xUp, cLo, cUp;
-  std::map<int32_t, Terms> rows;
-};
+using Built = BuiltSubproblem;
 
 int addCut(CUTSpool *pool, int32_t scope, const std::vector<int32_t> &vars, const std::vector<double> &coefs,
            double lo, double up, uint64_t key = 0) {
@@ -58,20 +48,7 @@ class RelaxationLayoutTest : public ClassicTest {
     NODEsetBranchVar(node, zc.get(), j, NODE_BRANCH_UP, lo, up, lo0.data(), up0.data(), nullptr);
   }
   int32_t build(MINLPnode *node) { return NODEinitAppRelaxation(zc.get(), nullptr, lo0.data(), up0.data(), node, 1); }
-  Built read(MINLPnode *node) {
-    ZV_context *sub = node->pSubCtx;
-    finalizeModelStore(sub);
-    Built b;
-    b.n = sub->app_n;
-    b.m = sub->app_m;
-    b.xLo.assign(sub->app_xLoBnds, sub->app_xLoBnds + b.n);
-    b.xUp.assign(sub->app_xUpBnds, sub->app_xUpBnds + b.n);
-    b.cLo.assign(sub->app_cLoBnds, sub->app_cLoBnds + b.m);
-    b.cUp.assign(sub->app_cUpBnds, sub->app_cUpBnds + b.m);
-    const LinearStore *lin = sub->model->linear;
-    for (int64_t k = 0; k < lin->nConTerms; ++k) b.rows[lin->conRows[k]].emplace_back(lin->conCols[k], lin->conCoefs[k]);
-    return b;
-  }
+  Built read(MINLPnode *node) { return readSubproblem(node->pSubCtx); }
 
   MINLPnode *root = nullptr;
   std::vector<double> lo0 = std::vector<double>(6, 0.0), up0 = std::vector<double>(6, 10.0);
