@@ -8,6 +8,15 @@
 
 namespace zorvan {
 
+// Calls a host routine that may append rows to the solved sub-context (the
+// lazy-constraint or the user-cut routine) with user_params at the point and
+// multipliers of the solved sub-context, as a host routine of the main
+// context, then ZV_update on the sub-context; a nonzero update result
+// throws a runtime error "<caller>: 'ZV_update'; return code: <code>.".
+// The seconds the routine took.
+double call_row_routine(ZV_context *main_context, ZV_context *solved, ZV_point_routine routine, void *user_params,
+                        const std::string &caller);
+
 // Calls the host's lazy-constraint routine (registered) at the point and
 // multipliers of the solved sub-context, as a host routine of the main
 // context, then ZV_update on the sub-context; a nonzero update result
