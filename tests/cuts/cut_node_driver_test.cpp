@@ -113,7 +113,10 @@ TEST(NodeCutDriver, SeparatorsThatRunByOptionsMethodRootAndForce) {
   const std::vector<Case> cases = {
       {"classic, every tree option", {kClassic, 2, 2, 2, 2, 0, 0}, 0, 0, 0, "KZCM"},
       {"classic, every tree option, forced at the root", {kClassic, 2, 2, 2, 2, 0, 0}, 1, 1, 0, "KZCM"},
+      {"classic, every tree option, at the root", {kClassic, 2, 2, 2, 2, 0, 0}, 1, 0, 0, "KZCM"},
       {"task engine, every tree option: zero-half only", {kTaskEngine, 2, 2, 2, 2, 0, 0}, 0, 1, 0, "Z"},
+      {"task engine, every tree option, at the root", {kTaskEngine, 2, 2, 2, 2, 0, 0}, 1, 1, 0, "Z"},
+      {"task engine, every tree option, not forced", {kTaskEngine, 2, 2, 2, 2, 0, 0}, 0, 0, 0, "Z"},
       {"classic, knapsack alone: its cuts, nothing else to do", {kClassic, 2, 0, 0, 0, 0, 0}, 0, 0, 0, "K", false,
        true},
       {"task engine, knapsack alone", {kTaskEngine, 2, 0, 0, 0, 0, 0}, 0, 1, -1, ""},
