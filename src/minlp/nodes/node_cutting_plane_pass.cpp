@@ -22,7 +22,6 @@
 #include "minlp/driver/objective_goal.h"
 #include "minlp/nodes/cgl_generators.h"
 #include "minlp/nodes/cut_pool.h"
-#include "minlp/nodes/heuristic_scheduling.h"
 #include "minlp/nodes/node_task.h"
 #include "minlp/nodes/sub_solve_checks.h"
 
@@ -188,7 +187,7 @@ bool NodeTask::cutting_plane_pass(NodeTaskDynamicData &data, ZV_context *solved,
 
   get_node_shared()->add_cut_pass(cuts);
   data.counts_as_node = false;  // the node lives on in the next pass
-  ::zorvan::schedule_heuristics(*this, data, solved, incumbent, false);
+  schedule_heuristics(data, solved, incumbent, false);
   add_task(std::make_unique<NodeTask>(*this, get_node_shared(), parameters.cutting_plane_round + 1, solved->app_x, 0));
   return true;
 }
