@@ -18,14 +18,10 @@
 
 namespace {
 
+using minlptest::at_most;
 using zorvan::Cut;
 using zorvan::CutList;
 using zorvan::CutPool;
-
-std::shared_ptr<const Cut> at_most(std::vector<std::int32_t> indices, std::vector<double> values, double up,
-                                   zorvan::CutType type = zorvan::CUT_USER) {
-  return std::make_shared<const Cut>(type, indices, values, -DBL_MAX, up);
-}
 
 // A sub-context of three variables at x with feastol 1e-6, feasScale 10 and
 // feastol_abs 1e-3: tolerance 1e-5.

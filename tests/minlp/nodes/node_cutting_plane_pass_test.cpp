@@ -21,6 +21,7 @@
 #include "minlp/driver/driver_fixtures.h"
 #include "minlp/expect_error.h"
 #include "minlp/nodes/cgl_generators.h"
+#include "minlp/nodes/context_rows.h"
 #include "minlp/nodes/node_task_fixture.h"
 #include "support/model_builders.h"
 
@@ -28,14 +29,10 @@ namespace {
 
 using minlptest::expect_error;
 using zorvan::CglGenerator;
+using minlptest::at_most;
 using zorvan::Cut;
 using zorvan::CutList;
 using zorvan::NodeTask;
-
-std::shared_ptr<const Cut> at_most(std::vector<std::int32_t> indices, std::vector<double> values, double up,
-                                   zorvan::CutType type = zorvan::CUT_USER) {
-  return std::make_shared<const Cut>(type, indices, values, -DBL_MAX, up);
-}
 
 TEST(CuttingPlanePass, OwnSeparatorFamilies) {
   const std::map<std::int32_t, zorvan::CutType> families = {

@@ -94,20 +94,22 @@ TEST(CutPassSearch, EveryFamilyKeepsTheKnownOptima) {
   }
 }
 
+// A run of a model with some options and its known optimum.
+struct OptionRun {
+  const char *name;
+  Build build;
+  Options options;
+  double objective;
+};
+
 TEST(CutPassSearch, SingleFamiliesKeepTheOptimum) {
-  struct Case {
-    const char *name;
-    Build build;
-    Options options;
-    double objective;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<OptionRun> cases = {
       {"Gomory in the tree on F4", [](ZV_context *zc) { zvtest::buildF4(zc); }, {{"mip_gomory", 2}}, 1.0},
       {"lift-and-project on knapsack 21", linear(searchtest::knapsack()), {{"mip_liftproject", 1}}, 21.0},
       {"knapsack covers at the root on knapsack 21", linear(searchtest::knapsack()), {{"mip_knapsack", 1}}, 21.0},
       {"zero-half at the root on the cycle cover", linear(cycle_cover()), {{"mip_zerohalf", 1}}, 3.0},
   };
-  for (const Case &c : cases) {
+  for (const OptionRun &c : cases) {
     SCOPED_TRACE(c.name);
     const SearchResult r = run(c.build, c.options);
     ASSERT_EQ(r.rc, 0) << r.output;
@@ -185,18 +187,12 @@ TEST(CutPassSearch, UserCutsReachTheNodes) {
 
 // Each run twice per thread count: the same nodes and the same point.
 TEST(CutPassSearch, RunsRepeatWithAnyThreadCount) {
-  struct Case {
-    const char *name;
-    Build build;
-    Options options;
-    double objective;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<OptionRun> cases = {
       {"cycle cover, zero-half", linear(cycle_cover()), {{"mip_zerohalf", 1}}, 3.0},
       {"knapsack 21, covers", linear(searchtest::knapsack()), {{"mip_knapsack", 1}}, 21.0},
       {"multi-knapsack, every family", linear(searchtest::multi_knapsack(30, 3)), kEveryFamily, 664.0},
   };
-  for (const Case &c : cases) {
+  for (const OptionRun &c : cases) {
     for (const int threads : {1, 4}) {
       SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
       const SearchResult first = run(c.build, c.options, threads);
