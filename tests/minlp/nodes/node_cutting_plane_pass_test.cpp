@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <coin/CoinPackedMatrix.hpp>
 #include <coin/OsiClpSolverInterface.hpp>
 #include <coin/OsiRowCut.hpp>
 
@@ -190,6 +191,38 @@ TEST_F(CuttingPlanePassTest, PassWithoutSurvivorChangesNothing) {
   EXPECT_TRUE(cuts.empty());
   EXPECT_TRUE(node->cuts_per_pass.empty());
   EXPECT_TRUE(record_of(task).counts_as_node);
+  EXPECT_TRUE(waiting_node_tasks().empty());
+}
+
+// CglProbing on 2 y0 + 2 y1 = 3 over binaries finds no integer point: the
+// pass closes the node with the infinity that loses for the goal.
+TEST_F(CuttingPlanePassTest, ProbingInfeasibilityClosesTheNode) {
+  CoinPackedMatrix rows(false, 0, 0);
+  rows.setDimensions(0, 2);
+  CoinPackedVector row;
+  row.insert(0, 2.0);
+  row.insert(1, 2.0);
+  rows.appendRow(row);
+  const double lower[] = {0.0, 0.0}, upper[] = {1.0, 1.0}, objective[] = {1.0, 1.0}, side[] = {3.0};
+  lp.loadProblem(rows, lower, upper, objective, side, side);
+  lp.setInteger(0);
+  lp.setInteger(1);
+  lp.messageHandler()->setLogLevel(0);
+  lp.initialSolve();
+  zc->options.mip_cut_probing = 2;
+  for (const int goal : {0, 1}) {
+    SCOPED_TRACE(goal);
+    zc->objGoal = goal;
+    const auto node = child(root_node, 1, 0.5, 0.0, 0.0);
+    NodeTask &task = started(task_on(node, 0), 3 + goal);
+    cur().cuts.insert(at_most({0}, {1.0}, 0.0));  // violated, but the pass ends first
+    CutList cuts;
+    EXPECT_TRUE(pass(task, cuts));
+    EXPECT_EQ(node->bound, goal == 0 ? HUGE_VAL : -HUGE_VAL);
+    EXPECT_TRUE(cuts.empty());
+    EXPECT_TRUE(node->cuts_per_pass.empty());
+    EXPECT_EQ(record_of(task).cut_statistics[zorvan::CUT_PROBING].TreeGenerated, 0);
+  }
   EXPECT_TRUE(waiting_node_tasks().empty());
 }
 
