@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -20,10 +21,12 @@
 #include "context/clone.h"
 #include "context/context.h"
 #include "minlp/driver/driver_fixtures.h"
+#include "minlp/driver/solution.h"
 #include "minlp/expect_error.h"
 #include "minlp/nodes/cgl_generators.h"
 #include "minlp/nodes/context_rows.h"
 #include "minlp/nodes/node_task_fixture.h"
+#include "minlp/nodes/sub_solve_checks.h"
 #include "support/model_builders.h"
 
 namespace {
@@ -325,6 +328,27 @@ TEST_F(CutActivityTest, StatisticsCountCarriedAndActiveCutsAtTheRootAndBelow) {
   EXPECT_EQ(record_of(root).relaxations, 1);
   EXPECT_EQ(record_of(below).relaxations_at_root, 0);
   EXPECT_EQ(record_of(below).relaxations, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using CutReferenceCheck = nodetest::NodeTaskTest;
+
+// The reference (4, 1, 0): a cut it violates by more than 1e-6 is a fault
+// shown with the cut; within 1e-6, or without a reference, nothing happens.
+TEST_F(CutReferenceCheck, CutsMustKeepTheReferenceSolution) {
+  NodeTask &task = started(root_node, 0);
+  const auto cut = at_most({0, 1}, {1.0, 1.0}, 4.5);
+  EXPECT_NO_THROW(zorvan::check_cut_against_reference(task, *cut));
+  const double x[] = {4.0, 1.0, 0.0};
+  machine->reference_solution_ =
+      std::make_shared<zorvan::Solution>(zc.get(), x, nullptr, nullptr, nullptr, 1.0, 0.0, 0.0, 1.0, "DBG", 0);
+  EXPECT_NO_THROW(zorvan::check_cut_against_reference(task, *at_most({0, 1}, {1.0, 1.0}, 5.0 - 1e-7)));
+  std::ostringstream text;
+  text << *cut << "\nViolation: 0.5\n";
+  expect_error<std::logic_error>([&] { zorvan::check_cut_against_reference(task, *cut); }, text.str());
 }
 
 }  // namespace
