@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bnblib/harness/toy_machine.h"
 #include "search_models.h"
 #include "support/model_builders.h"
 
@@ -187,10 +188,15 @@ TEST(CutPassSearch, UserCutsReachTheNodes) {
 
 // Each run twice per thread count: the same nodes and the same point.
 TEST(CutPassSearch, RunsRepeatWithAnyThreadCount) {
+  UserCuts host;
+  const Build with_routine = [&host](ZV_context *zc) {
+    searchtest::load(zc, cycle_cover());
+    ASSERT_EQ(ZV_set_mip_usercuts_callback(zc, add_sum_cut, &host), 0);
+  };
   const std::vector<OptionRun> cases = {
       {"cycle cover, zero-half", linear(cycle_cover()), {{"mip_zerohalf", 1}}, 3.0},
+      {"cycle cover, user cuts", with_routine, {{"concurrent_evals", 0}}, 3.0},
       {"knapsack 21, covers", linear(searchtest::knapsack()), {{"mip_knapsack", 1}}, 21.0},
-      {"multi-knapsack, every family", linear(searchtest::multi_knapsack(30, 3)), kEveryFamily, 664.0},
   };
   for (const OptionRun &c : cases) {
     for (const int threads : {1, 4}) {
@@ -204,6 +210,30 @@ TEST(CutPassSearch, RunsRepeatWithAnyThreadCount) {
       EXPECT_EQ(second.x, first.x);
     }
   }
+}
+
+// The multi-knapsack with every family on four workers: the same nodes,
+// point and task trace (less times and workers) under OpenMP teams of 1 and
+// 4; one and eight workers find the optimum too.
+TEST(CutPassSearch, EveryFamilySearchDoesNotDependOnTheTeam) {
+  const auto traced = [](int team, std::string &trace) {
+    const bnbtest::OpenMpTeam omp(team);
+    zvtest::ContextFixture zc;
+    searchtest::load(zc.get(), searchtest::multi_knapsack(30, 3));
+    set_option(zc.get(), "mip_branchrule", ZV_MIP_BRANCH_MOSTFRAC);
+    for (const auto &[name, value] : kEveryFamily) set_option(zc.get(), name, value);
+    set_option(zc.get(), "mip_numthreads", 4);
+    return searchtest::solve_traced(zc.get(), trace);
+  };
+  std::string one_trace, four_trace;
+  const SearchResult one = traced(1, one_trace);
+  const SearchResult four = traced(4, four_trace);
+  ASSERT_EQ(one.rc, 0) << one.output;
+  EXPECT_NEAR(one.objective, 664.0, 1e-6);
+  EXPECT_EQ(four.nodes, one.nodes);
+  EXPECT_EQ(four.x, one.x);
+  EXPECT_FALSE(one_trace.empty());
+  EXPECT_EQ(four_trace, one_trace);
   for (const int threads : {1, 8}) {
     SCOPED_TRACE(threads);
     EXPECT_NEAR(run(linear(searchtest::multi_knapsack(30, 3)), kEveryFamily, threads).objective, 664.0, 1e-6);
