@@ -20,6 +20,7 @@ namespace zorvan {
 
 double call_row_routine(ZV_context *main_context, ZV_context *solved, ZV_point_routine routine, void *user_params,
                         const std::string &caller) {
+  const std::int32_t rows_before = solved->app_m;
   const auto start = std::chrono::steady_clock::now();
   {
     const ContextServingScope serving(main_context);
@@ -27,6 +28,10 @@ double call_row_routine(ZV_context *main_context, ZV_context *solved, ZV_point_r
                       [&] { return routine(solved, solved->app_x, solved->app_l, user_params); });
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // An update starts the sub-context's next solve and forgets how its
+  // solved arrays are scaled and signed: only new rows (or a failed
+  // builder call, which the update reports) need it.
+  if (solved->app_m == rows_before && solved->stickyError == 0) return seconds;
   if (const int code = ZV_update(solved))
     throw std::runtime_error(caller + ": 'ZV_update'; return code: " + std::to_string(code) + ".");
   return seconds;
