@@ -21,11 +21,13 @@
 #include "context/clone.h"
 #include "context/context.h"
 #include "minlp/driver/driver_fixtures.h"
+#include "minlp/driver/subproblem_factory_fixture.h"
 #include "minlp/driver/solution.h"
 #include "minlp/expect_error.h"
 #include "minlp/nodes/cgl_generators.h"
 #include "minlp/nodes/context_rows.h"
 #include "minlp/nodes/node_task_fixture.h"
+#include "minlp/nodes/solved_node_fixture.h"
 #include "minlp/nodes/sub_solve_checks.h"
 #include "support/model_builders.h"
 
@@ -349,6 +351,50 @@ TEST_F(CutReferenceCheck, CutsMustKeepTheReferenceSolution) {
   std::ostringstream text;
   text << *cut << "\nViolation: 0.5\n";
   expect_error<std::logic_error>([&] { zorvan::check_cut_against_reference(task, *cut); }, text.str());
+}
+
+}  // namespace
+
+namespace {
+
+// The root of max 8 x0 + 11 x1 + 6 x2 + 4 x3, 5 x0 + 7 x1 + 4 x2 + 3 x3 <= 14
+// solved by the dual simplex at (1, 1, 0.5, 0): CglKnapsackCover's covers on
+// the wrapped model cut that point off and keep the optimum (0, 1, 1, 1).
+class KnapsackRootPass : public minlptest::SolvedNodeTest {};
+
+TEST_F(KnapsackRootPass, CoversOfTheWrappedModelJoinTheNode) {
+  start(minlptest::build_knapsack, ZV_LP_ALG_DUALSIMPLEX);
+  const auto root = factorytest::child(nullptr, 0, 1);
+  factorytest::Built b;
+  ASSERT_EQ(solve_node(b, root), 0);
+  SolverOptions &o = main->options;
+  o.mip_clique = o.mip_mir = o.mip_zerohalf = o.mip_cut_flowcover = o.mip_cut_probing = 0;
+  o.mip_gomory = o.mip_liftproject = 0;
+  o.mip_knapsack = 1;
+  drivertest::ScriptedTask creator(*machine, nullptr);
+  auto owned = std::make_unique<NodeTask>(creator, root, -1, nullptr, 0);
+  NodeTask &task = *owned;
+  machine->start(std::move(owned), 0);
+  auto &data = static_cast<zorvan::NodeTaskDynamicData &>(*machine->get_task_dynamic_data(&task));
+  zorvan::NodeLpRelaxation lp = task.make_lp_relaxation(b.zc);
+  ASSERT_TRUE(lp.is_sub_solve_lp_);
+  const std::vector<double> relaxed(b.zc->app_x, b.zc->app_x + 4);
+  CutList cuts;
+  EXPECT_TRUE(task.cutting_plane_pass(data, b.zc, *lp.solver_, lp.is_sub_solve_lp_, cuts, nullptr));
+  const zorvan::CutStatistics &covers = data.cut_statistics[zorvan::CUT_KNAPSACK];
+  EXPECT_GE(covers.RootGenerated, 1);
+  EXPECT_EQ(covers.TreeGenerated, covers.RootGenerated);
+  EXPECT_EQ(static_cast<std::int64_t>(data.new_global_cuts.size()), covers.RootGenerated);
+  ASSERT_FALSE(cuts.empty());
+  EXPECT_EQ(covers.RootAdded, static_cast<std::int64_t>(cuts.size()));
+  const std::vector<double> optimum{0.0, 1.0, 1.0, 1.0};
+  for (const auto &cut : cuts) {
+    EXPECT_EQ(cut->cut_type, zorvan::CUT_KNAPSACK);
+    EXPECT_GT(cut->violation(relaxed.data()), 1e-5) << *cut;
+    EXPECT_EQ(cut->violation(optimum.data()), 0.0) << *cut;
+  }
+  EXPECT_EQ(root->cuts_per_pass.size(), 1u);
+  EXPECT_EQ(data.root_cut_passes, 1);
 }
 
 }  // namespace
