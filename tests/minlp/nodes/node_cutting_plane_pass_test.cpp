@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -19,7 +20,10 @@
 #include <coin/OsiRowCut.hpp>
 
 #include "context/clone.h"
+#include "context/alloc.h"
 #include "context/context.h"
+#include "cuts/cut_drivers.h"
+#include "cuts/pool.h"
 #include "minlp/driver/driver_fixtures.h"
 #include "minlp/driver/subproblem_factory_fixture.h"
 #include "minlp/driver/solution.h"
@@ -357,25 +361,38 @@ TEST_F(CutReferenceCheck, CutsMustKeepTheReferenceSolution) {
 
 namespace {
 
+class SolvedRootPass : public minlptest::SolvedNodeTest {
+ protected:
+  // The root of the model built by build solved into b, every cut option 0,
+  // and a node task on it.
+  NodeTask &solved_root(const std::function<void(ZV_context *)> &build, factorytest::Built &b) {
+    start(build, ZV_LP_ALG_DUALSIMPLEX);
+    root = factorytest::child(nullptr, 0, 1);
+    EXPECT_EQ(solve_node(b, root), 0);
+    SolverOptions &o = main->options;
+    o.mip_clique = o.mip_mir = o.mip_zerohalf = o.mip_cut_flowcover = o.mip_cut_probing = o.mip_knapsack = 0;
+    o.mip_gomory = o.mip_liftproject = 0;
+    creator = std::make_unique<drivertest::ScriptedTask>(*machine, nullptr);
+    auto owned = std::make_unique<NodeTask>(*creator, root, -1, nullptr, 0);
+    NodeTask &task = *owned;
+    machine->start(std::move(owned), 0);
+    return task;
+  }
+  zorvan::NodeTaskDynamicData &data_of(NodeTask &task) {
+    return static_cast<zorvan::NodeTaskDynamicData &>(*machine->get_task_dynamic_data(&task));
+  }
+  std::shared_ptr<zorvan::NodeNLPBB> root;
+  std::unique_ptr<drivertest::ScriptedTask> creator;
+};
+
 // The root of max 8 x0 + 11 x1 + 6 x2 + 4 x3, 5 x0 + 7 x1 + 4 x2 + 3 x3 <= 14
 // solved by the dual simplex at (1, 1, 0.5, 0): CglKnapsackCover's covers on
 // the wrapped model cut that point off and keep the optimum (0, 1, 1, 1).
-class KnapsackRootPass : public minlptest::SolvedNodeTest {};
-
-TEST_F(KnapsackRootPass, CoversOfTheWrappedModelJoinTheNode) {
-  start(minlptest::build_knapsack, ZV_LP_ALG_DUALSIMPLEX);
-  const auto root = factorytest::child(nullptr, 0, 1);
+TEST_F(SolvedRootPass, CoversOfTheWrappedModelJoinTheNode) {
   factorytest::Built b;
-  ASSERT_EQ(solve_node(b, root), 0);
-  SolverOptions &o = main->options;
-  o.mip_clique = o.mip_mir = o.mip_zerohalf = o.mip_cut_flowcover = o.mip_cut_probing = 0;
-  o.mip_gomory = o.mip_liftproject = 0;
-  o.mip_knapsack = 1;
-  drivertest::ScriptedTask creator(*machine, nullptr);
-  auto owned = std::make_unique<NodeTask>(creator, root, -1, nullptr, 0);
-  NodeTask &task = *owned;
-  machine->start(std::move(owned), 0);
-  auto &data = static_cast<zorvan::NodeTaskDynamicData &>(*machine->get_task_dynamic_data(&task));
+  NodeTask &task = solved_root(minlptest::build_knapsack, b);
+  main->options.mip_knapsack = 1;
+  zorvan::NodeTaskDynamicData &data = data_of(task);
   zorvan::NodeLpRelaxation lp = task.make_lp_relaxation(b.zc);
   ASSERT_TRUE(lp.is_sub_solve_lp_);
   const std::vector<double> relaxed(b.zc->app_x, b.zc->app_x + 4);
@@ -394,6 +411,29 @@ TEST_F(KnapsackRootPass, CoversOfTheWrappedModelJoinTheNode) {
     EXPECT_EQ(cut->violation(optimum.data()), 0.0) << *cut;
   }
   EXPECT_EQ(root->cuts_per_pass.size(), 1u);
+  EXPECT_EQ(data.root_cut_passes, 1);
+}
+
+// The own zero-half separator finds cuts at the cycle cover's root (0.5
+// everywhere), but zero-half cuts come from CglZeroHalf only, which finds
+// none there: the pass drops the own separator's cuts and adds nothing.
+TEST_F(SolvedRootPass, OwnZeroHalfCutsAreDropped) {
+  factorytest::Built b;
+  NodeTask &task = solved_root([](ZV_context *zc) { zvtest::buildCycleCover5(zc); }, b);
+  main->options.mip_zerohalf = 2;
+  CUTSpool *own = poolCreate(b.zc, nullptr, CUTS_POOL_OWN, 16);
+  EXPECT_EQ(CUTSgenerateAtNode(main.get(), b.zc, 1, own, b.zc->app_x, b.zc->app_l, nullptr, 1), 0);
+  std::vector<std::int32_t> families(poolGetCutFamilies(own), poolGetCutFamilies(own) + poolGetNumCuts(own));
+  poolFree(own);
+  freeBytes(reinterpret_cast<void **>(&own));
+  ASSERT_FALSE(families.empty());
+  for (std::int32_t family : families) EXPECT_EQ(family, CUTS_FAMILY_ZERO_HALF);
+  zorvan::NodeTaskDynamicData &data = data_of(task);
+  zorvan::NodeLpRelaxation lp = task.make_lp_relaxation(b.zc);
+  CutList cuts;
+  EXPECT_FALSE(task.cutting_plane_pass(data, b.zc, *lp.solver_, lp.is_sub_solve_lp_, cuts, nullptr));
+  EXPECT_EQ(data.cut_statistics[zorvan::CUT_ZERO_HALF].TreeGenerated, 0);
+  EXPECT_TRUE(cuts.empty());
   EXPECT_EQ(data.root_cut_passes, 1);
 }
 
