@@ -1,8 +1,8 @@
 // One pass over a node: the early finishes, the relaxation solve, bound
 // tightening, the judgement of the outcome (infeasible, inconclusive, pruned,
 // leaf, or open), the host's lazy constraints, the node bound and the
-// pseudo-cost sample, and for an open node the branching into children.
-// Every way out but an exception ends with finish.
+// pseudo-cost sample, and for an open node its next cutting-plane pass or
+// the branching into children. Every way out but an exception ends with finish.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -253,7 +253,8 @@ bool run_cut_pass(Pass &s, NodeLpRelaxation &lp, double v, double r0) {
 }
 
 // An open node after its judgement: node rounding, the LP relaxation,
-// reduced-cost strengthening, then the final pass. The LP relaxation may
+// reduced-cost strengthening, the cutting-plane decision, then (unless a
+// pass took the node over) the final pass. The LP relaxation may
 // wrap the sub-context's own model, so it is released here, before the
 // sub-context; only the cutting-plane decision reads it, so it is built only
 // when the pass may cut.
