@@ -28,7 +28,7 @@ const Options kEveryFamily = {{"mip_knapsack", 2}, {"mip_gomory", 2},       {"mi
 SearchResult run(const Build &build, const Options &options, int threads = 1) {
   zvtest::ContextFixture zc;
   build(zc.get());
-  searchtest::switch_off_search_options(zc.get());
+  searchtest::switch_search_helpers_off(zc.get());
   set_option(zc.get(), "mip_branchrule", ZV_MIP_BRANCH_MOSTFRAC);
   for (const auto &[name, value] : options) set_option(zc.get(), name, value);
   set_option(zc.get(), "mip_numthreads", threads);
