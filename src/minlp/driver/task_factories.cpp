@@ -1,7 +1,10 @@
 #include "minlp/driver/task_factories.h"
 
 #include "minlp/driver/initial_task.h"
+#include "minlp/heuristics/diving_task.h"
 #include "minlp/heuristics/localsearch/local_search_task.h"
+#include "minlp/heuristics/rens_task.h"
+#include "minlp/heuristics/rins_task.h"
 #include "minlp/nodes/node_task.h"
 
 namespace zorvan {
@@ -14,6 +17,9 @@ TaskFactories built_in_task_factories() {
   factories.node_task = new_node_task;
   factories.local_search_task = make_local_search_task;
   factories.local_search_parameters = make_local_search_parameters;
+  factories.diving_task = new_diving_task;
+  factories.rens_task = new_rens_task;
+  factories.rins_task = new_rins_task;
   return factories;
 }
 
