@@ -21,6 +21,7 @@ namespace {
 constexpr std::int32_t kMinimise = 0;
 constexpr std::int32_t kMaximise = 1;
 constexpr int kLazyCheckAsSolved = 0;
+constexpr int kOff = 0;
 
 }  // namespace
 
@@ -47,6 +48,10 @@ void set_sub_mip_common_options(ZV_context *sub, const ZV_context *main_context)
     (void)ZV_set_int_param(sub, ZV_PARAM_MIP_ROOT_NLPALG, o.mip_node_nlpalg);
   }
   (void)ZV_set_int_param(sub, ZV_PARAM_MIP_DEBUG, ZV_MIP_DEBUG_NONE);
+  // A sub-search carries the host's MIP start and options: with its own
+  // RENS and RINS it would open the same neighbourhood again, level below
+  // level, without end.
+  (void)ZV_set_int_param(sub, ZV_PARAM_MIP_HEUR_LNS, kOff);
 }
 
 bool has_mip_incumbent(ZV_context *sub) {

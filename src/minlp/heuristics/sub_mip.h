@@ -27,8 +27,9 @@ const Solution *best_known_solution(const ZorvanTask::DynamicData &data);
 void set_sub_mip_cutoff(ZV_context *sub, const Solution *best, const std::string &heuristic);
 
 // Options every mixed-integer sub-search gets: its root solved like the
-// host's nodes (mip_node_lpalg for a linear host, else mip_node_nlpalg),
-// and no debug trace, so it leaves the host's trace and logs alone.
+// host's nodes (mip_node_lpalg for a linear host, else mip_node_nlpalg), no
+// debug trace, so it leaves the host's trace and logs alone, and no RENS or
+// RINS of its own, so sub-searches never nest without end.
 void set_sub_mip_common_options(ZV_context *sub, const ZV_context *main_context);
 
 // One mixed-integer sub-solve of the running task of data: build_context
