@@ -6,6 +6,7 @@
 // The model is treated as nonlinear for the run, so every node solves by
 // mip_node_nlpalg.
 #include "minlp/driver/search_runner.h"
+#include "solve/array_utils.h"
 
 #include <algorithm>
 #include <exception>
@@ -51,7 +52,7 @@ class RunSettings {
  public:
   explicit RunSettings(ZV_context *zc)
       : zc_(zc), linear_(zc->pre_isLinear), branch_rule_(zc->options.mip_branchrule) {
-    zc->pre_isLinear = 0;
+    zc->pre_isLinear = isLinearModel(zc);
     if (branch_rule_ == ZV_MIP_BRANCH_AUTO) zc->options.mip_branchrule = ZV_MIP_BRANCH_PSEUDOCOST;
   }
   ~RunSettings() {
