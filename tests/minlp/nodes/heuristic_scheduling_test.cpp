@@ -281,13 +281,14 @@ TEST_F(HeuristicScheduling, TheFirstSearchSchedulesOnlyAtTheRoot) {
 TEST_F(HeuristicScheduling, EmptySlotsWarnOncePerRun) {
   ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "mip_rounding", 3), 0);
   const std::string log = schedule(heuristictest::root_node(zc.get(), false), 0, true, 2);
-  for (const char *label : {"dichotomic rounding", "feasibility pump", "diving"}) {
+  for (const char *label : {"dichotomic rounding", "feasibility pump"}) {
     const std::string warning = std::string("WARNING: The ") + label + " heuristic is not available in this build of Zorvan.\n";
     const auto first = log.find(warning);
     EXPECT_NE(first, std::string::npos) << label;
     EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << label;
   }
   EXPECT_EQ(log.find("MPEC heuristic"), std::string::npos);
+  EXPECT_EQ(log.find("diving heuristic"), std::string::npos);  // built in
 }
 
 }  // namespace
