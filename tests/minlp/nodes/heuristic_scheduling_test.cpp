@@ -280,6 +280,8 @@ TEST_F(HeuristicScheduling, TheFirstSearchSchedulesOnlyAtTheRoot) {
 // slots make nothing and say so once per run and heuristic.
 TEST_F(HeuristicScheduling, EmptySlotsWarnOncePerRun) {
   ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "mip_rounding", 3), 0);
+  // The diving slot is built in: its dive would need the pass's cut round.
+  ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "mip_heuristic_diving", 0), 0);
   const std::string log = schedule(heuristictest::root_node(zc.get(), false), 0, true, 2);
   for (const char *label : {"dichotomic rounding", "feasibility pump"}) {
     const std::string warning = std::string("WARNING: The ") + label + " heuristic is not available in this build of Zorvan.\n";
@@ -288,7 +290,6 @@ TEST_F(HeuristicScheduling, EmptySlotsWarnOncePerRun) {
     EXPECT_EQ(log.find(warning, first + 1), std::string::npos) << label;
   }
   EXPECT_EQ(log.find("MPEC heuristic"), std::string::npos);
-  EXPECT_EQ(log.find("diving heuristic"), std::string::npos);  // built in
 }
 
 }  // namespace
