@@ -208,6 +208,23 @@ TEST_F(SubMipTasks, AFractionalDiveStopsAtItsRootsRoundedPoint) {
   EXPECT_EQ(o.origin, "FDIV");
 }
 
+// With the user's cutoff at the rounded point's 19, a dive must improve on
+// it: the guided dive, its sub-search carrying the guide point, reaches
+// the optimum 21.
+TEST_F(SubMipTasks, AGuidedDiveImprovesOnTheUsersCutoff) {
+  prepare(heuristictest::load_p1);
+  ASSERT_EQ(ZV_set_double_param_by_name(main.get(), "mip_cutoff", 19.0), 0);
+  const double guide[] = {0, 1, 1, 1};
+  const TaskOutcome o = run_task(main.get(), {1, 1, 0.5, 0}, zorvan::HEURISTIC_GUIDED_DIVING,
+                                 [&guide](ScriptedTask &t, ZV_context *zc) {
+                                   return std::make_unique<zorvan::DivingTask>(t, nullptr, -1, zc, 7, guide);
+                                 });
+  EXPECT_EQ(o.statistics.calls, 1);
+  EXPECT_EQ(o.statistics.successes, 1);
+  EXPECT_NEAR(o.best, 21.0, 1e-9);
+  EXPECT_EQ(o.origin, "GDIV");
+}
+
 // Always finds the point violated: appends the row x0 <= 1.
 int always_violated(ZV_context *sub, const double *, const double *, void *calls) {
   ++*static_cast<int *>(calls);
