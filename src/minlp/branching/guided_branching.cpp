@@ -46,9 +46,9 @@ void check_in_bounds(double v, std::int64_t j, double lb, double ub) {
 
 struct Candidates {
   std::vector<DivingVariable> list;
-  long unfixed = 0;     // U: every unfixed variable
-  long fractional = 0;  // N0
-  long nearly = 0;      // N1
+  std::int64_t unfixed = 0;     // U: every unfixed variable
+  std::int64_t fractional = 0;  // N0
+  std::int64_t nearly = 0;      // N1
 };
 
 double branching_value(ZV_context *sub, std::int32_t j, bool nearly, const AbstractDiver &diver) {
@@ -77,8 +77,8 @@ Candidates collect_candidates(ZV_context *sub, const AbstractDiver &diver) {
   return c;
 }
 
-long count_unfixed(ZV_context *zc) {
-  long count = 0;
+std::int64_t count_unfixed(ZV_context *zc) {
+  std::int64_t count = 0;
   for (std::int32_t j = 0; j < zc->app_n; ++j) count += is_variable_fixed(zc, j) ? 0 : 1;
   return count;
 }
@@ -91,7 +91,7 @@ const NodeNLPBB &root_of(const NodeNLPBB &node) {
 
 // The depth count R after depth + 1 steps from the root's unfixed
 // variables (the node's own without a stored root); false when it ran out.
-bool remaining_free(const NodeNLPBB &node, long unfixed, long &r) {
+bool remaining_free(const NodeNLPBB &node, std::int64_t unfixed, std::int64_t &r) {
   const NodeNLPBB &root = root_of(node);
   r = root.stored_context != nullptr ? count_unfixed(root.stored_context) : unfixed;
   for (std::int64_t step = 0; step <= node.depth; ++step) {
@@ -101,9 +101,9 @@ bool remaining_free(const NodeNLPBB &node, long unfixed, long &r) {
   return true;
 }
 
-BranchingDecisions fix_candidates(const Candidates &c, long k, ZV_context *sub) {
+BranchingDecisions fix_candidates(const Candidates &c, std::int64_t k, ZV_context *sub) {
   std::vector<BranchingDecisionVariable> fixes;
-  for (long i = 0; i < k && i < static_cast<long>(c.list.size()); ++i) {
+  for (std::int64_t i = 0; i < k && i < static_cast<std::int64_t>(c.list.size()); ++i) {
     const DivingVariable &d = c.list[static_cast<std::size_t>(i)];
     fixes.emplace_back(d.index, sub->app_x[d.index], d.value, d.value, kFixingPriority);
   }
@@ -135,11 +135,11 @@ BranchingDecisions guided_branching(const NodeNLPBB &node, ZV_context *sub, cons
   if (c.list.empty()) throw std::logic_error("No variable found to branch on in guided branching.");
   // Equal scores keep index order, so the ranking never depends on the sort.
   std::stable_sort(c.list.begin(), c.list.end());
-  long k = 1;
+  std::int64_t k = 1;
   if (c.unfixed >= kGuidedSingleVariableLimit) {
-    long r = 0;
+    std::int64_t r = 0;
     if (!remaining_free(node, c.unfixed, r)) return {};
-    k = c.unfixed - std::max(r, 0L);
+    k = c.unfixed - std::max<std::int64_t>(r, 0);
     k = std::min(k, c.fractional > 0 ? c.fractional : c.nearly);
   }
   if (k != 1) return fix_candidates(c, k, sub);

@@ -4,6 +4,8 @@
 // are left, and returns no decision once the dive is deep enough.
 #pragma once
 
+#include <cstdint>
+
 #include "minlp/branching/branching_decision.h"
 #include "minlp/branching/diver.h"
 #include "zorvan.h"
@@ -13,9 +15,9 @@ namespace zorvan {
 class NodeNLPBB;
 
 // Fewer unfixed variables than this: one variable, three ways.
-constexpr long kGuidedSingleVariableLimit = 64;
+constexpr std::int64_t kGuidedSingleVariableLimit = 64;
 // The dive ends when the remaining-depth count drops below this.
-constexpr long kGuidedDepthFloor = -32;
+constexpr std::int64_t kGuidedDepthFloor = -32;
 // A candidate this close to an integer counts as nearly integral.
 constexpr double kNearlyIntegralDistance = 0.01;
 
