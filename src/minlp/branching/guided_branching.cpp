@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,6 +17,7 @@
 #include "minlp/branching/branching_decision_variables.h"
 #include "minlp/branching/diving_variable.h"
 #include "minlp/driver/integrality.h"
+#include "minlp/driver/number_format.h"
 #include "minlp/driver/variable_type.h"
 #include "minlp/nodes/node_nlpbb.h"
 
@@ -32,16 +32,11 @@ constexpr double kNearSidePriority = 1.0;
 constexpr double kFarSidePriority = 2.0;
 constexpr double kHalf = 0.5;
 
-std::string fixed_six(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6f", value);
-  return text;
-}
-
 void check_in_bounds(double v, std::int64_t j, double lb, double ub) {
-  const std::string head = "Branching value '" + fixed_six(v) + "' for variable '" + std::to_string(j) + "' is strictly ";
-  if (v < lb) throw std::logic_error(head + "lesser than its lower bound '" + fixed_six(lb) + "'.");
-  if (v > ub) throw std::logic_error(head + "greater than its upper bound '" + fixed_six(ub) + "'.");
+  const std::string head =
+      "Branching value '" + format_fixed(v) + "' for variable '" + std::to_string(j) + "' is strictly ";
+  if (v < lb) throw std::logic_error(head + "lesser than its lower bound '" + format_fixed(lb) + "'.");
+  if (v > ub) throw std::logic_error(head + "greater than its upper bound '" + format_fixed(ub) + "'.");
 }
 
 struct Candidates {

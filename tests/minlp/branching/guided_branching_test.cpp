@@ -15,8 +15,8 @@
 #include "minlp/branching/diver.h"
 #include "minlp/branching/diving_branching.h"
 #include "minlp/branching/guided_branching.h"
+#include "minlp/branching/solved_point.h"
 #include "minlp/expect_error.h"
-#include "minlp/nodes/context_rows.h"
 #include "minlp/nodes/node_nlpbb.h"
 #include "support/test_support.h"
 
@@ -29,22 +29,8 @@ constexpr int kInt = ZVL_VARTYPE_INTEGER;
 constexpr int kBin = ZVL_VARTYPE_BINARY;
 constexpr int kCont = ZVL_VARTYPE_CONTINUOUS;
 
-struct Variable {
-  int type;
-  double lo, up, x;
-};
-
-void build(ZV_context *zc, const std::vector<Variable> &vars) {
-  minlptest::add_variables(zc, static_cast<int>(vars.size()));
-  for (int j = 0; j < static_cast<int>(vars.size()); ++j) {
-    const Variable &v = vars[static_cast<size_t>(j)];
-    ASSERT_EQ(ZV_set_var_type(zc, j, v.type), 0);
-    ASSERT_EQ(ZV_set_var_lobnd(zc, j, v.lo), 0);
-    ASSERT_EQ(ZV_set_var_upbnd(zc, j, v.up), 0);
-  }
-  ASSERT_EQ(ZV_update(zc), 0);
-  for (int j = 0; j < static_cast<int>(vars.size()); ++j) zc->app_x[j] = vars[static_cast<size_t>(j)].x;
-}
+using branchingtest::build;
+using branchingtest::Variable;
 
 struct Decision {
   std::int64_t variable;

@@ -56,33 +56,32 @@ SubRun run(Case which, int threads) {
   return r;
 }
 
-TEST(SubMipSearch, RensFixesM3AtItsRootAndFindsTheOptimum) {
-  const SubRun r = run(Case::Rens, 1);
-  EXPECT_EQ(r.result.rc, 0) << r.result.output;
-  EXPECT_NEAR(r.result.objective, 24.96, 1e-6);
-  const std::vector<std::string> rows = rows_named(r.trace, "RENS");
-  ASSERT_EQ(rows.size(), 1u) << r.trace;
-  EXPECT_TRUE(shows_value(rows[0], "24.960000")) << rows[0];
-}
-
-TEST(SubMipSearch, RinsFromTheMipStartFindsTheOptimum) {
-  const SubRun r = run(Case::Rins, 1);
-  EXPECT_EQ(r.result.rc, 0) << r.result.output;
-  EXPECT_NEAR(r.result.objective, 24.96, 1e-6);
-  const std::vector<std::string> rows = rows_named(r.trace, "RINS");
-  ASSERT_FALSE(rows.empty()) << r.trace;
-  EXPECT_TRUE(shows_value(rows[0], "24.960000")) << rows[0];
-}
-
-TEST(SubMipSearch, TheFractionalDiveStopsAtItsRootsRoundedPoint) {
-  for (const int threads : {1, 4}) {
-    SCOPED_TRACE(threads);
-    const SubRun r = run(Case::Dive, threads);
+// M3, RENS: all three binaries fixed, the sub-search's root is integral.
+// M3, RINS from the MIP start (1, 1, 0), z = 0: x1 and x2 fixed, the
+// sub-search's up child comes first and is integral. P1, fractional dive:
+// it stops at its root's rounded point (1, 1, 0, 0), on four threads too,
+// while the search goes on to 21.
+TEST(SubMipSearch, EachHeuristicPublishesItsSubSearchsSolutionOnce) {
+  struct Expected {
+    Case which;
+    int threads;
+    const char *name;
+    const char *value;
+    double objective;
+  } cases[] = {
+      {Case::Rens, 1, "RENS", "24.960000", 24.96},
+      {Case::Rins, 1, "RINS", "24.960000", 24.96},
+      {Case::Dive, 1, "FDIV", "19.000000", 21.0},
+      {Case::Dive, 4, "FDIV", "19.000000", 21.0},
+  };
+  for (const Expected &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(c.threads));
+    const SubRun r = run(c.which, c.threads);
     EXPECT_EQ(r.result.rc, 0) << r.result.output;
-    EXPECT_NEAR(r.result.objective, 21.0, 1e-9);
-    const std::vector<std::string> rows = rows_named(r.trace, "FDIV");
+    EXPECT_NEAR(r.result.objective, c.objective, 1e-6);
+    const std::vector<std::string> rows = rows_named(r.trace, c.name);
     ASSERT_EQ(rows.size(), 1u) << r.trace;
-    EXPECT_TRUE(shows_value(rows[0], "19.000000")) << rows[0];
+    EXPECT_TRUE(shows_value(rows[0], c.value)) << rows[0];
   }
 }
 
