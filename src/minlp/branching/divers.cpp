@@ -2,8 +2,10 @@
 // lengths and lock weights the vector-length and coefficient divers read
 // from the sub-context's Jacobian.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "context/context.h"
 #include "minlp/branching/diver.h"
@@ -31,7 +33,8 @@ double GuidedDiver::score(std::int64_t j, double value) const { return std::fabs
 
 VectorlengthDiver::VectorlengthDiver(ZV_context *context)
     : AbstractDiver(context), column_lengths_(static_cast<std::size_t>(context->app_n), 0) {
-  for (std::int64_t k = 0; k < context->app_nnzJ; ++k) column_lengths_[context->app_jacIndexVars[k]] += 1;
+  for (std::int64_t k = 0; k < context->app_nnzJ; ++k)
+    column_lengths_[static_cast<std::size_t>(context->app_jacIndexVars[k])] += 1;
 }
 
 double VectorlengthDiver::branching_value(std::int64_t j) const {
@@ -52,7 +55,8 @@ CoefficientDiver::CoefficientDiver(ZV_context *context)
       down_locks_(static_cast<std::size_t>(context->app_n), 0.0) {
   const std::int64_t nnz = context->app_nnzJ;
   std::vector<double> row_norms(static_cast<std::size_t>(context->app_m), 0.0);
-  for (std::int64_t k = 0; k < nnz; ++k) row_norms[context->app_jacIndexCons[k]] += context->app_jac[k] * context->app_jac[k];
+  for (std::int64_t k = 0; k < nnz; ++k)
+    row_norms[static_cast<std::size_t>(context->app_jacIndexCons[k])] += context->app_jac[k] * context->app_jac[k];
   for (double &norm : row_norms) norm = std::sqrt(norm);
   const double range = context->options.bndrange;
   for (std::int64_t k = 0; k < nnz; ++k) {

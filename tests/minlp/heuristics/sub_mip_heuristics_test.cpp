@@ -172,9 +172,9 @@ class SubMipTasks : public testing::Test {
 
 TEST_F(SubMipTasks, RensFixesEveryBinaryOfM3AndFindsItsOptimum) {
   prepare(heuristictest::load_m3);
-  const TaskOutcome o = run_task(main.get(), {1, 1, 0.995, 0}, zorvan::HEURISTIC_RENS, [](ScriptedTask &t, ZV_context *zc) {
-    return std::make_unique<zorvan::RensTask>(t, nullptr, -1, zc);
-  });
+  const TaskOutcome o =
+      run_task(main.get(), {1, 1, 0.995, 0}, zorvan::HEURISTIC_RENS,
+               [](ScriptedTask &t, ZV_context *zc) { return std::make_unique<zorvan::RensTask>(t, nullptr, -1, zc); });
   EXPECT_EQ(o.statistics.calls, 1);
   EXPECT_NEAR(o.best, 24.96, 1e-6);
   EXPECT_EQ(o.origin, "RENS");
