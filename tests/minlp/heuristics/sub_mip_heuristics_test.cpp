@@ -132,6 +132,8 @@ struct TaskOutcome {
   zorvan::HeuristicStatistics statistics;
   double best = 0.0;
   std::string origin;
+  std::vector<double> x;
+  size_t lazy_constraints = 0;
 };
 
 // A stand-in root task that starts the task made by make (with the main context at
@@ -157,7 +159,9 @@ TaskOutcome run_task(ZV_context *main, const std::vector<double> &point, zorvan:
   if (const zorvan::Solution *best = zorvan::best_of(*last.solution_pool_)) {
     o.best = best->objective;
     o.origin = best->origin;
+    o.x = best->x;
   }
+  o.lazy_constraints = last.lazy_constraints.size();
   return o;
 }
 
@@ -223,6 +227,35 @@ TEST_F(SubMipTasks, AGuidedDiveImprovesOnTheUsersCutoff) {
   EXPECT_EQ(o.statistics.successes, 1);
   EXPECT_NEAR(o.best, 21.0, 1e-9);
   EXPECT_EQ(o.origin, "GDIV");
+}
+
+// x1 + x2 <= 1, appended when the point breaks it.
+int at_most_one_of_x1_x2(ZV_context *sub, const double *x, const double *, void *calls) {
+  ++*static_cast<int *>(calls);
+  if (x[0] + x[1] <= 1.0 + 1e-6) return 0;
+  int row = -1;
+  EXPECT_EQ(ZV_add_con(sub, &row), 0);
+  EXPECT_EQ(ZV_set_con_upbnd(sub, row, 1.0), 0);
+  zvtest::linearRow(sub, row, {0, 1}, {1.0, 1.0});
+  return 0;
+}
+
+// The dive's rounded point (1, 1, 0, 0) breaks the host's lazy constraint:
+// the whole sub-search runs again with the cut and ends at a point that
+// keeps it.
+TEST_F(SubMipTasks, ALazyRejectionOfTheDivesPointRunsTheSubSearchAgain) {
+  prepare(heuristictest::load_p1);
+  int calls = 0;
+  ASSERT_EQ(ZV_set_mip_lazyconstraints_callback(main.get(), at_most_one_of_x1_x2, &calls), 0);
+  const TaskOutcome o = run_task(main.get(), {1, 1, 0.5, 0}, zorvan::HEURISTIC_FRACTIONAL_DIVING,
+                                 [](ScriptedTask &t, ZV_context *zc) {
+                                   return std::make_unique<zorvan::DivingTask>(t, nullptr, -1, zc, 4, nullptr);
+                                 });
+  EXPECT_EQ(o.statistics.calls, 1);
+  EXPECT_EQ(o.origin, "FDIV");
+  EXPECT_LE(o.x[0] + o.x[1], 1.0 + 1e-6);
+  EXPECT_GE(o.lazy_constraints, 1u);
+  EXPECT_GE(calls, 2);
 }
 
 // Always finds the point violated: appends the row x0 <= 1.
