@@ -34,12 +34,12 @@ bool shows_value(const std::string &row, const char *value) {
   return row.find(std::string("\"SOLUTION_VALUE\": \"") + value + "\"") != std::string::npos;
 }
 
-enum class Case { Rens, Rins, Dive };
+enum class Case { Rens, Rins, Dive, DiveAfterInfeasibleStart };
 
 SubRun run(Case which, int threads) {
   const bnbtest::OpenMpTeam team(threads);
   zvtest::ContextFixture zc;
-  if (which == Case::Dive) {
+  if (which == Case::Dive || which == Case::DiveAfterInfeasibleStart) {
     heuristictest::load_p1(zc.get());
     set_option(zc.get(), "mip_heuristic_diving", 1);
   } else {
@@ -48,6 +48,10 @@ SubRun run(Case which, int threads) {
   }
   if (which == Case::Rins) {
     const double start[] = {1, 1, 0, 0};  // feasible, 19
+    EXPECT_EQ(ZV_set_mip_var_primal_init_values_all(zc.get(), start), 0);
+  }
+  if (which == Case::DiveAfterInfeasibleStart) {
+    const double start[] = {1, 1, 1, 0};  // 25, over the capacity
     EXPECT_EQ(ZV_set_mip_var_primal_init_values_all(zc.get(), start), 0);
   }
   set_option(zc.get(), "mip_numthreads", threads);
@@ -60,7 +64,8 @@ SubRun run(Case which, int threads) {
 // M3, RINS from the MIP start (1, 1, 0), z = 0: x1 and x2 fixed, the
 // sub-search's up child comes first and is integral. P1, fractional dive:
 // it stops at its root's rounded point (1, 1, 0, 0), on four threads too,
-// while the search goes on to 21.
+// while the search goes on to 21; an infeasible MIP start heading the pool
+// sets no cutoff, so the dive finds the same point.
 TEST(SubMipSearch, EachHeuristicPublishesItsSubSearchsSolutionOnce) {
   struct Expected {
     Case which;
@@ -73,6 +78,7 @@ TEST(SubMipSearch, EachHeuristicPublishesItsSubSearchsSolutionOnce) {
       {Case::Rins, 1, "RINS", "24.960000", 24.96},
       {Case::Dive, 1, "FDIV", "19.000000", 21.0},
       {Case::Dive, 4, "FDIV", "19.000000", 21.0},
+      {Case::DiveAfterInfeasibleStart, 1, "FDIV", "19.000000", 21.0},
   };
   for (const Expected &c : cases) {
     SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(c.threads));
