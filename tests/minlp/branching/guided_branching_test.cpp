@@ -1,7 +1,7 @@
 // Guided branching and its divers on hand-made solved points: the three-way
 // branch and its omissions, the ranking of nearly-integral candidates, the
 // fixing child of a large dive, the end of a deep dive, the divers' values
-// and scores, the lock weights, and the logic errors.
+// and scores, the lock weights and column lengths, and the logic errors.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -206,7 +206,7 @@ TEST_F(GuidedBranching, GuidePointRulesFollowTheFirstGuidePoint) {
   EXPECT_EQ(single_decisions(zorvan::diving_branching(node, sub.get())).back(), (Decision{1, 5, 5, 0.0}));
 }
 
-TEST(CoefficientDiver, LockWeightsComeFromTheNormalisedRows) {
+TEST(JacobianDivers, LockWeightsAndColumnLengthsComeFromTheRows) {
   zvtest::ContextFixture zc;
   build(zc.get(), {{kInt, 0, 9, 0.5}, {kInt, 0, 9, 0.5}, {kInt, 0, 9, 0.5}});
   struct Row {
@@ -227,6 +227,8 @@ TEST(CoefficientDiver, LockWeightsComeFromTheNormalisedRows) {
     for (size_t k = 0; k < row.vars.size(); ++k)
       ASSERT_EQ(ZV_add_con_linear_term(zc.get(), r, row.vars[k], row.coefs[k]), 0);
   }
+  ASSERT_EQ(ZV_add_obj_linear_term(zc.get(), 0, 1.0), 0);
+  ASSERT_EQ(ZV_add_obj_linear_term(zc.get(), 1, -2.0), 0);
   ASSERT_EQ(ZV_update(zc.get()), 0);
   const zorvan::CoefficientDiver diver(zc.get());
   const double root5 = std::sqrt(5.0);
@@ -239,6 +241,15 @@ TEST(CoefficientDiver, LockWeightsComeFromTheNormalisedRows) {
   EXPECT_EQ(diver.branching_value(0), 1.0);  // more down locks: up
   EXPECT_EQ(diver.branching_value(2), 0.0);
   EXPECT_NEAR(diver.score(1, 1.0), 0.8, 1e-12);
+
+  // Minimising: down where the objective grows, up where it falls; short
+  // columns score better.
+  const zorvan::VectorlengthDiver lengths(zc.get());
+  EXPECT_EQ(lengths.column_lengths_, (std::vector<std::int64_t>{2, 2, 1}));
+  EXPECT_EQ(lengths.branching_value(0), 0.0);
+  EXPECT_EQ(lengths.branching_value(1), 1.0);
+  EXPECT_DOUBLE_EQ(lengths.score(0, 0.0), (-0.5 + 1e-5) / 3.0);
+  EXPECT_DOUBLE_EQ(lengths.score(1, 1.0), (0.5 * -2.0 + 1e-5) / 3.0);
 }
 
 }  // namespace
