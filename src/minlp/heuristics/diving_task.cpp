@@ -6,6 +6,7 @@
 #include "minlp/heuristics/diving_task.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "context/context.h"
@@ -82,6 +83,7 @@ void DivingTask::run_task() {
   });
   if (found) data.solutions.push_back(std::make_shared<Solution>(main_context, sub.context, code_, 0));
   if (is_diving_kind(kind_)) {
+    // Rows 4 to 8 of the heuristic statistics are the diving kinds.
     publish(data, static_cast<HeuristicIndex>(kind_));
     return;
   }
