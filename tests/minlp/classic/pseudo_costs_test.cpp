@@ -154,8 +154,9 @@ TEST_F(PseudoCostTest, DumpListsEveryVariableAfterItsHead) {
       "var=     2  Down value =   5.0000000000000000e-01 (   0), Up value =   5.0000000000000000e-01 (   0).\n";
   EXPECT_EQ(debug.text(), expected);
   PSEUDOdump(debug.get(), pseudo, "");
-  EXPECT_EQ(debug.text().substr(expected.size()).rfind("--- BEGIN DUMP of MINLP pseudo-costs -----------------\nvar=", 0),
-            0u);
+  // An empty title writes no line of its own.
+  const std::string second = debug.text().substr(expected.size());
+  EXPECT_EQ(second.rfind("--- BEGIN DUMP of MINLP pseudo-costs -----------------\nvar=", 0), 0u);
 }
 
 TEST_F(PseudoCostTest, BranchingTakesTheFirstLargestScore) {
