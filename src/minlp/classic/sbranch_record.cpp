@@ -1,6 +1,6 @@
-// The strong-branching record: creation and release, the candidates of a
-// node scored from the pseudo-costs and sorted, and the node's point put
-// back after the trials.
+// The strong-branching record: creation and release, the nodes it applies
+// to, the candidates of a node scored from the pseudo-costs and sorted, and
+// the node's point put back after the trials.
 #include <algorithm>
 #include <cmath>
 
@@ -51,6 +51,13 @@ void SBRANCHfree(MINLPsbranch *sb) {
   freeInts(&sb->pOrder);
   void *raw = sb;
   freeBytes(&raw);
+}
+
+int32_t SBRANCHappliesAt(const ZV_context *ctx, const MINLPnode *node) {
+  const int32_t rule = ctx->options.mip_branchrule;
+  const bool strongRule = rule == ZV_MIP_BRANCH_STRONG ||
+                          (rule == ZV_MIP_BRANCH_PSEUDOCOST && ctx->options.mip_pseudoinit == ZV_MIP_PSEUDOINIT_STRONG);
+  return strongRule && NODEgetLevel(node) <= ctx->options.mip_strong_level ? 1 : 0;
 }
 
 int32_t SBRANCHinit(const MINLPpseudo *pseudo, const MINLPnode *node, MINLPsbranch *sb) {

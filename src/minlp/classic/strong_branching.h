@@ -75,6 +75,10 @@ inline int32_t SBRANCHgetInfeasible(const MINLPsbranch *sb) { return sb->nInfeas
 // relaxation's, and must not serve the node's own cut generation.
 inline int32_t SBRANCHreplacedSubproblem(const MINLPsbranch *sb) { return sb->nTrialBuilt; }
 
+// 1 when the node is strong-branched before it is branched: under
+// mip_branchrule 3, or 2 with mip_pseudoinit 2, at a depth of at most
+// mip_strong_level.
+int32_t SBRANCHappliesAt(const ZV_context *ctx, const MINLPnode *node);
 // Prepares strong branching at node: its point, objective and the scored,
 // sorted candidates (rule 2 only directions without observations, rule 3
 // both). 1 when there is something to evaluate, 0 when the node has no

@@ -270,6 +270,30 @@ TEST_F(ClassicStrongBranching, RestoresTheNodePointAndExitsEarly) {
   EXPECT_TRUE(script.trials.empty());
 }
 
+TEST_F(ClassicStrongBranching, AppliesUnderTheStrongRulesUpToTheStrongLevel) {
+  MINLPnode *depth1 = TREEnewNode(tree, node(), 0);
+  MINLPnode *depth2 = TREEnewNode(tree, depth1, 0);
+  struct Case {
+    int32_t rule, pseudoinit, strongLevel;
+    std::vector<int32_t> applies;  // at depths 0, 1, 2
+  };
+  const Case cases[] = {
+      {ZV_MIP_BRANCH_STRONG, ZV_MIP_PSEUDOINIT_AUTO, 1, {1, 1, 0}},
+      {ZV_MIP_BRANCH_STRONG, ZV_MIP_PSEUDOINIT_AUTO, 0, {1, 0, 0}},
+      {ZV_MIP_BRANCH_PSEUDOCOST, ZV_MIP_PSEUDOINIT_STRONG, 2, {1, 1, 1}},
+      {ZV_MIP_BRANCH_PSEUDOCOST, ZV_MIP_PSEUDOINIT_AVE, 2, {0, 0, 0}},
+      {ZV_MIP_BRANCH_MOSTFRAC, ZV_MIP_PSEUDOINIT_STRONG, 2, {0, 0, 0}},
+  };
+  for (const Case &c : cases) {
+    setInt(ZV_PARAM_MIP_BRANCHRULE, c.rule);
+    setInt(ZV_PARAM_MIP_PSEUDOINIT, c.pseudoinit);
+    setInt(ZV_PARAM_MIP_STRONG_LEVEL, c.strongLevel);
+    std::vector<int32_t> applies;
+    for (const MINLPnode *n : {node(), depth1, depth2}) applies.push_back(SBRANCHappliesAt(zc.get(), n));
+    EXPECT_EQ(applies, c.applies) << c.rule << " " << c.pseudoinit << " " << c.strongLevel;
+  }
+}
+
 // The callback MIQP's root relaxation (2.05, 0.95), f = 0.245, branched
 // strongly with real trial solves.
 TEST(ClassicStrongBranchingSolve, TrialsOfTheMiqpRootLearnTheirGains) {
