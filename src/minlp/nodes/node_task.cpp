@@ -74,7 +74,7 @@ std::int64_t NodeTask::get_duration() const {
   const std::int64_t depth = node->depth;
   if (depth >= kDeepNode) return kLongestDuration;
   const std::int64_t level = std::int64_t{1} << depth;
-  const std::int64_t workers = get_machine().parameters_.number_of_threads;
+  const std::int64_t workers = get_machine().parameters_.number_of_tasks_per_time_stamp;
   if (level <= workers) return 1;
   if (level <= 4 * workers) return 2;
   if (level <= 8 * workers) return 3;
