@@ -76,7 +76,8 @@ TEST(NlpbbSolve, KnownOptimaWithOneAndFourThreads) {
       EXPECT_NEAR(r.objective, model.optimum.f, c.tol);
       expect_point(r.x, model.optimum.x, c.tol);
       EXPECT_EQ(r.incumbent, 0);
-      EXPECT_TRUE(has(r.output, "EXIT: Optimal solution found")) << r.output;
+      EXPECT_TRUE(has(r.output, c.tol < 1e-5 ? "EXIT: Optimal solution found.\n" : "EXIT: Optimal solution found"))
+          << r.output;
       double bound = 0.0;
       ASSERT_EQ(ZV_get_mip_relaxation_bnd(zc.get(), &bound), 0);
       if (model.optimum.f == 23.0) {
@@ -167,6 +168,74 @@ TEST(NlpbbSolve, MultiKnapsackOptimaOnOneTwoAndEightThreads) {
     const Outcome r = solve(zc.get(), threads);
     ASSERT_EQ(r.rc, 0) << r.output;
     EXPECT_NEAR(r.objective, 664.0, 1e-6);
+  }
+}
+
+// The host's row x2 + x3 <= 1, added whenever a point violates it.
+int add_pair_row(ZV_context *sub, const double *x, const double *, void *) {
+  if (x[1] + x[2] <= 1.0 + 1e-6) return 0;
+  int r = -1;
+  ZV_add_con(sub, &r);
+  ZV_set_con_upbnd(sub, r, 1.0);
+  ZV_add_con_linear_term(sub, r, 1, 1.0);
+  ZV_add_con_linear_term(sub, r, 2, 1.0);
+  return 0;
+}
+
+// With the default heuristics: no point may bypass the host's row.
+TEST(NlpbbSolve, LazyRowChangesTheOptimum) {
+  zvtest::ContextFixture zc;
+  zvtest::buildBinaryKnapsack21(zc.get());
+  ASSERT_EQ(ZV_set_mip_lazyconstraints_callback(zc.get(), add_pair_row, nullptr), 0);
+  const Outcome r = solve(zc.get(), 1);
+  ASSERT_EQ(r.rc, 0) << r.output;
+  EXPECT_NEAR(r.objective, 19.0, 1e-6);
+  expect_point(r.x, {1, 1, 0, 0}, 1e-6);
+  EXPECT_TRUE(has(r.output, "# of lazy constraints               =  1 (")) << r.output;
+}
+
+// Stops the run at its third call.
+int stop_at_third_call(ZV_context *, const double *, const double *, void *user) {
+  int &calls = *static_cast<int *>(user);
+  calls += 1;
+  return calls == 3 ? -504 : 0;
+}
+
+TEST(NlpbbSolve, NodeRoutineStopsTheRun) {
+  zvtest::ContextFixture zc;
+  zvtest::buildMultiKnapsack(zc.get(), 30, 3);
+  int calls = 0;
+  ASSERT_EQ(ZV_set_mip_node_callback(zc.get(), stop_at_third_call, &calls), 0);
+  const Outcome r = solve(zc.get(), 1);
+  EXPECT_EQ(r.rc, -504) << r.output;
+  EXPECT_EQ(calls, 3);
+  EXPECT_TRUE(has(r.output, "EXIT: Termination by user.\n")) << r.output;
+}
+
+TEST(NlpbbSolve, NonconvexMinlpIsWarnedAndNeverBeatsTheBestKnown) {
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    zvtest::ContextFixture zc;
+    const zvtest::KnownMipModel model = zvtest::buildNonconvexMinlp(zc.get());
+    const Outcome r = solve(zc.get(), threads);
+    EXPECT_TRUE(has(r.output, "WARNING: Problem appears to have nonlinear equalities and be non-convex.\n"
+                              "         The Zorvan mixed integer solver is designed for convex problems.\n"))
+        << r.output;
+    if (r.incumbent == 0) {
+      EXPECT_GE(r.objective, model.optimum.f - 1e-4);
+      EXPECT_NEAR(r.x[0] * r.x[0] + r.x[2], 1.25, 1e-4);
+    }
+  }
+}
+
+TEST(NlpbbSolve, LargerMultiKnapsack) {
+  for (const int threads : {1, 2, 8}) {
+    SCOPED_TRACE(threads);
+    zvtest::ContextFixture zc;
+    zvtest::buildMultiKnapsack(zc.get(), 50, 5);
+    const Outcome r = solve(zc.get(), threads);
+    ASSERT_EQ(r.rc, 0) << r.output;
+    EXPECT_NEAR(r.objective, 1113.0, 1e-6);
   }
 }
 
