@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <exception>
 #include <new>
 
 #include "context/call_checks.h"
@@ -192,6 +193,10 @@ int mip_solve_run(ZV_context *zc, const SolveCallArgs &args) {
     zc->fatalCode = kOutOfMemory;
     release_solver(zc);
     return end_solve(zc, kOutOfMemory);
+  } catch (const std::exception &error) {
+    logMessage(zc, "ERROR: %s\n", error.what());
+    release_solver(zc);
+    return end_solve(zc, kInternalError);
   } catch (...) {
     logMessage(zc, "ERROR: The mixed-integer solve stopped on an internal error.\n");
     release_solver(zc);

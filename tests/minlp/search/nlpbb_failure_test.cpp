@@ -8,6 +8,7 @@
 #include <string>
 
 #include "context/context.h"
+#include "minlp/driver/task_factories.h"
 #include "search_models.h"
 #include "support/model_builders.h"
 #include "support/scratch_dir.h"
@@ -66,6 +67,25 @@ TEST(NlpbbFailure, UnwritableTraceIsAWarning) {
   double obj = 0.0;
   ASSERT_EQ(ZV_get_obj_value(zc.get(), &obj), 0);
   EXPECT_NEAR(obj, 21.0, 1e-6);
+}
+
+// An error thrown while the machine is built ends the solve with -600 and
+// its text, the mutex free.
+TEST(NlpbbFailure, MachineErrorEndsTheSolve) {
+  zorvan::TaskFactories without_root = zorvan::installed_task_factories();
+  without_root.root_task = nullptr;
+  const zorvan::TaskFactories saved = zorvan::install_task_factories(without_root);
+  zvtest::ContextFixture zc;
+  zvtest::buildBinaryKnapsack21(zc.get());
+  std::string output;
+  const int rc = solve_quietly(zc.get(), &output);
+  zorvan::install_task_factories(saved);
+  EXPECT_EQ(rc, -600);
+  EXPECT_NE(output.find("ERROR: The root task of the branch and bound is not available.\n"), std::string::npos)
+      << output;
+  EXPECT_EQ(zc->inSolve, 0);
+  EXPECT_EQ(zc->solveState, SOLVE_STATE_DONE);
+  EXPECT_TRUE(zvtest::contextMutexIsFree(zc.get()));
 }
 
 TEST(NlpbbFailure, MisqpMethodIsNotBuilt) {
