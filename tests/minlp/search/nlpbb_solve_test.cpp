@@ -101,7 +101,9 @@ TEST(NlpbbSolve, InfeasibleParityAndLimitsWithoutIncumbent) {
     zvtest::ContextFixture zc;
     zvtest::buildBinaryKnapsack23(zc.get());
     set_int(zc.get(), "mip_maxnodes", 1);
+    // Without heuristics the root (23.5) leaves no incumbent.
     set_int(zc.get(), "mip_heuristic_strategy", 0);
+    set_int(zc.get(), "mip_heuristic_localsearch", 0);
     set_int(zc.get(), "mip_rounding", 0);
     const Outcome r = solve(zc.get(), 1);
     EXPECT_EQ(r.rc, -416) << r.output;
@@ -117,14 +119,24 @@ TEST(NlpbbSolve, InfeasibleParityAndLimitsWithoutIncumbent) {
   }
 }
 
-TEST(NlpbbSolve, FirstFeasibleStop) {
-  zvtest::ContextFixture zc;
-  zvtest::buildBinaryKnapsack21(zc.get());
-  set_int(zc.get(), "mip_terminate", 1);
-  const Outcome r = solve(zc.get(), 1);
-  EXPECT_EQ(r.rc, -404) << r.output;
-  EXPECT_TRUE(has(r.output, "EXIT: Terminating at first integer feasible point.\n")) << r.output;
-  EXPECT_EQ(r.incumbent, 0);
+TEST(NlpbbSolve, StopsWithAnIncumbent) {
+  const struct {
+    const char *option;
+    int value;
+    int rc;
+    const char *exit;
+  } cases[] = {{"mip_terminate", 1, -404, "EXIT: Terminating at first integer feasible point.\n"},
+               {"mip_maxnodes", 1, -406, "EXIT: Node limit reached. Integer feasible point found.\n"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.option);
+    zvtest::ContextFixture zc;
+    zvtest::buildBinaryKnapsack21(zc.get());
+    set_int(zc.get(), c.option, c.value);
+    const Outcome r = solve(zc.get(), 1);
+    EXPECT_EQ(r.rc, c.rc) << r.output;
+    EXPECT_TRUE(has(r.output, c.exit)) << r.output;
+    EXPECT_EQ(r.incumbent, 0);
+  }
 }
 
 // An unbounded root relaxation is reported as such, not as an infeasible tree.
