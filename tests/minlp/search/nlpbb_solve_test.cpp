@@ -33,18 +33,16 @@ void set_int(ZV_context *zc, const char *name, int value) {
 Outcome solve(ZV_context *zc, int threads) {
   set_int(zc, "mip_numthreads", threads);
   set_int(zc, "mip_branchrule", 1);
+  const searchtest::SearchResult result = searchtest::solve(zc);
   Outcome r;
-  testing::internal::CaptureStdout();
-  r.rc = ZV_solve(zc);
-  r.output = testing::internal::GetCapturedStdout();
-  int n = 0;
-  EXPECT_EQ(ZV_get_number_vars(zc, &n), 0);
-  r.x.assign(static_cast<size_t>(n), 0.0);
+  r.rc = result.rc;
+  r.x = result.x;
+  r.nodes = result.nodes;
+  r.output = result.output;
   ZV_get_obj_value(zc, &r.objective);
   ZV_get_var_primal_values_all(zc, r.x.data());
-  std::vector<double> incumbent(static_cast<size_t>(n), 0.0);
+  std::vector<double> incumbent(r.x.size(), 0.0);
   r.incumbent = ZV_get_mip_incumbent_x(zc, incumbent.data());
-  ZV_get_mip_number_nodes(zc, &r.nodes);
   return r;
 }
 
