@@ -4,6 +4,7 @@
 // of the run.
 #pragma once
 
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,19 @@
 
 constexpr int32_t kTunerRunning = 1;
 constexpr int32_t kTunerWorkersDone = 2;
+
+// The summary log and CSV of a run, closed with it; NULL when not written.
+struct TunerSummaryFiles {
+  TunerSummaryFiles() = default;
+  ~TunerSummaryFiles() {
+    if (log != nullptr) std::fclose(log);
+    if (csv != nullptr) std::fclose(csv);
+  }
+  TunerSummaryFiles(const TunerSummaryFiles &) = delete;
+  TunerSummaryFiles &operator=(const TunerSummaryFiles &) = delete;
+  FILE *log = nullptr;
+  FILE *csv = nullptr;
+};
 
 struct TunerBestSolve {
   TunerBestSolve() = default;
@@ -39,6 +53,10 @@ struct TunerBestSolve {
   SubSolveTotals totals;
   double relaxationBound = DBL_MAX, absGap = DBL_MAX, relGap = DBL_MAX;
   int32_t nodeCount = 0, subSolveCount = 0;
+  TunerSummaryFiles files;
+  // Set once a per-solve log could not be opened: no more are written in
+  // this run (the host's tuner_outsub is left as it is).
+  std::atomic<int> solveLogsOff{0};
 };
 
 // The user record of a tuner clone's output and of its stop checks: the

@@ -22,17 +22,15 @@ constexpr double kLinsolverInternal = 1;
 
 bool startsWith(const char *name, const char *prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; }
 
-// The integer an integer entry's value stands for: truncated, saturated to
-// the int range.
-int truncatedValue(double x) {
+bool appliedKind(int64_t kind) { return kind == kKindInteger || kind == kKindReal; }
+
+}  // namespace
+
+int tunerTruncatedValue(double x) {
   const double whole = std::trunc(x);
   if (std::isnan(whole)) return 0;
   return whole <= INT_MIN ? INT_MIN : whole >= INT_MAX ? INT_MAX : static_cast<int>(whole);
 }
-
-bool appliedKind(int64_t kind) { return kind == kKindInteger || kind == kKindReal; }
-
-}  // namespace
 
 int64_t tunerValueIndex(const TunerOptionSets *sets, int32_t k, int64_t c) {
   return (c / sets->stride[k]) % sets->valueCount[k];
@@ -59,7 +57,8 @@ int tunerApplyCombination(ZV_context *parent, ZV_context *clone, int64_t c, int 
   const TunerOptionSets *sets = parent->tunerOptionSets;
   const int32_t last = sets->numOptions - 1;
   const bool fromEntry = sets->hasAlgorithmEntry != 0 && last >= 0;
-  *algorithm = fromEntry ? truncatedValue(sets->values[last][tunerValueIndex(sets, last, c)].value) : o.nlp_algorithm;
+  *algorithm =
+      fromEntry ? tunerTruncatedValue(sets->values[last][tunerValueIndex(sets, last, c)].value) : o.nlp_algorithm;
   const int ruleAlgorithm = fromEntry ? *algorithm : kTunerNoAlgorithm;
   bool changed = false;
   for (int32_t k = 0; k < sets->numOptions; ++k) {
@@ -69,7 +68,7 @@ int tunerApplyCombination(ZV_context *parent, ZV_context *clone, int64_t c, int 
     if (c > 0 && v != tunerValueIndex(sets, k, c - 1)) changed = true;
     // A value the clone refuses leaves its option as it was.
     if (sets->valueKind[k] == kKindInteger) {
-      ZVL_set_int_param_by_name(clone, sets->optionName[k], truncatedValue(x));
+      ZVL_set_int_param_by_name(clone, sets->optionName[k], tunerTruncatedValue(x));
     } else {
       ZVL_set_double_param_by_name(clone, sets->optionName[k], x);
     }

@@ -18,6 +18,10 @@ constexpr int kTunerNoAlgorithm = 0;
 // lines printed, -525 stored as the context's code).
 int tunerBuildOptionSets(ZV_context *zc, std::unique_ptr<TunerBestSolve> *best);
 
+// The integer an integer entry's value stands for: truncated, saturated to
+// the int range.
+int tunerTruncatedValue(double x);
+
 // The value index that combination c selects in entry k.
 int64_t tunerValueIndex(const TunerOptionSets *sets, int32_t k, int64_t c);
 

@@ -70,6 +70,7 @@ int tunerSolveRun(ZV_context *parent, const SolveCallArgs &) {
     parent->runStopRequested = 0;
     setTunerFeasibleFound(parent->tunerOptionSets, 0);
     if (tunerFinish(parent, best.get()) == 0) {
+      tunerOpenSummaryFiles(parent, best.get());
       TunerRun run;
       run.best = best.get();
       runParallel(parent, &run);

@@ -39,11 +39,12 @@ void runCombination(ZV_context *parent, int64_t c, TunerRun *run, TunerWorker *w
   ZV_context *clone = w->clone;
   int algorithm = 0;
   if (tunerApplyCombination(parent, clone, c, &algorithm) == 1) return;
+  TunerBestSolve *best = run->best;
+  tunerOpenSolveLog(parent, clone, c, best, &w->log);
   if (w->solvesRun > 0) restoreCloneStart(parent, clone);
   if (loopStopped(run)) return;
   double objective = 0.0;
   const int rc = solveClone(clone, &w->log, &w->arrays, &objective);
-  TunerBestSolve *best = run->best;
 #pragma omp critical(tunercount)
   {
     addCloneCounts(clone, &best->totals);
@@ -58,7 +59,7 @@ void runCombination(ZV_context *parent, int64_t c, TunerRun *run, TunerWorker *w
 #pragma omp critical(tunerprint)
     {
       try {
-        tunerPrintRow(parent, clone, c, r);
+        tunerPrintRow(parent, *best, clone, c, r);
       } catch (...) {
         tunerFail(run, kTunerNoClone);
       }

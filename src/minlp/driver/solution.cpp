@@ -127,4 +127,9 @@ const Solution *best_of(const bnblib::SolutionPool &pool) {
   return solutions.empty() ? nullptr : static_cast<const Solution *>(solutions.begin()->get());
 }
 
+std::shared_ptr<Solution> shared_best_of(const bnblib::SolutionPool &pool) {
+  const auto &solutions = pool.get_solutions();
+  return solutions.empty() ? nullptr : std::static_pointer_cast<Solution>(*solutions.begin());
+}
+
 }  // namespace zorvan

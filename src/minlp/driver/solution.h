@@ -55,6 +55,8 @@ std::shared_ptr<Solution> make_solution_at_point(ZV_context *context, const doub
 
 // The best solution of a pool (its first member); null when it is empty.
 const Solution *best_of(const bnblib::SolutionPool &pool);
+// The same, shared; empty when the pool is empty.
+std::shared_ptr<Solution> shared_best_of(const bnblib::SolutionPool &pool);
 
 // Gap between a solution (null when none) and a bound, in the goal's
 // direction; the largest finite double without a feasible solution.

@@ -19,6 +19,8 @@
 #include "minlp/driver/return_codes.h"
 #include "minlp/driver/solution.h"
 #include "minlp/driver/subproblem_factory.h"
+#include "minlp/heuristics/node_rounding.h"
+#include "minlp/nodes/node_lp_relaxation.h"
 #include "minlp/nodes/node_road.h"
 #include "minlp/nodes/sub_solve_checks.h"
 #include "output/message.h"
@@ -74,7 +76,7 @@ struct Pass {
   Counter restart;
   bool minimising;
   Counter ms_limit;
-  const bnblib::AbstractSolution *incumbent;  // best known, or null
+  std::shared_ptr<Solution> incumbent;  // the pass's best known solution, or empty
   NodeSubContext sub;
   CutList cuts;
 
@@ -96,13 +98,16 @@ struct Pass {
   }
   void add_leaf() {
     auto leaf = std::make_shared<Solution>(main_context, sub.context, "LEAF", 0);
-    if (incumbent == nullptr || leaf->is_better_than(*incumbent)) incumbent = leaf.get();
+    if (!incumbent || leaf->is_better_than(*incumbent)) incumbent = leaf;
     data.solutions.push_back(std::move(leaf));
+  }
+  void branch() {
+    BranchingDecisions decisions = task.branch(data, sub.context);
+    task.create_children(data, decisions);
   }
   void branch_into_children() {
     node.add_cut_pass(cuts);
-    BranchingDecisions decisions = task.branch(data, sub.context);
-    task.create_children(data, decisions);
+    branch();
   }
 };
 
@@ -210,20 +215,37 @@ bool judge(Pass &s, int rc, double v, double r1) {
 }
 
 // The node's last pass: its cut round for the children, its point for
-// later retries, then the branching. Node rounding, the LP relaxation with
-// its cutting-plane passes, reduced-cost strengthening and heuristic
-// scheduling join here.
+// later retries, the heuristics of the node, then the branching.
 void final_pass(Pass &s) {
+  ZV_context *zc = s.sub.context;
   if (s.pass >= 1 && s.task.is_root()) {
     const CutList last = s.node.cut_pass(s.node.cuts_per_pass.size() - 1, s.node.list_sizes());
     for (const auto &cut : last) s.data.cut_statistics[static_cast<std::size_t>(cut->cut_type)].RootActiveEnd += 1;
   }
+  s.node.add_cut_pass(s.cuts);
   if (s.task.multi_start_solve_id_ > 0) {
-    ZV_context *zc = s.sub.context;
     s.node.stored_point = std::make_unique<double[]>(static_cast<std::size_t>(zc->app_n));
     std::copy(zc->app_x, zc->app_x + zc->app_n, s.node.stored_point.get());
   }
-  s.branch_into_children();
+  s.task.schedule_heuristics(s.data, zc, s.incumbent, true);
+  s.branch();
+}
+
+// An open node after its judgement: node rounding, the LP relaxation,
+// reduced-cost strengthening, then the final pass. The LP relaxation may
+// wrap the sub-context's own model, so it is released here, before the
+// sub-context; only the cutting-plane decision reads it, so it is built only
+// when the pass may cut.
+void continue_node(Pass &s, int rc) {
+  ZV_context *zc = s.sub.context;
+  run_node_rounding(s.task, s.data, zc, s.incumbent, s.data.rounding_nlp_solves, s.data.rounding_successes,
+                    s.data.rounding_time);
+  NodeLpRelaxation lp;
+  if (cut_flag(s)) lp = s.task.make_lp_relaxation(zc);
+  if (s.main_context->pre_isLinear == 1 && rc == 0 &&
+      (s.main_context->options.mip_reduced_cost_fix & ZV_REDUCED_COST_FIX_ON) != 0)
+    s.task.strengthen_bounds_by_reduced_costs(zc, s.stamp.cutoff);
+  final_pass(s);
 }
 
 }  // namespace
@@ -244,7 +266,7 @@ void NodeTask::run_task() {
          get_task_info().restart_index,
          minimises(main_context),
          o.ms_maxsolves > 0 ? Counter{o.ms_maxsolves} : kDefaultMultistartLimit,
-         best_of(*stamp.solution_pool_),
+         shared_best_of(*stamp.solution_pool_),
          {},
          {}};
   data.pseudo_cost_increments.assign(static_cast<std::size_t>(main_context->app_n), {});
@@ -265,7 +287,7 @@ void NodeTask::run_task() {
     finish(data);
     return s.sub.release();
   }
-  if (judge(s, rc, v, r1)) final_pass(s);
+  if (judge(s, rc, v, r1)) continue_node(s, rc);
   finish(data);
   s.sub.release();
 }

@@ -1,0 +1,87 @@
+// The steps of an open node between its judgement and its branching, seen
+// through the C interface: node rounding finds incumbents at the root, and
+// reduced-cost strengthening of a linear model keeps the optimum while it
+// closes nodes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "search_models.h"
+
+namespace {
+
+using searchtest::load;
+using searchtest::set_option;
+using searchtest::solve;
+
+// A binary multi-knapsack of n items and m rows from a fixed linear
+// congruential sequence: weights 1..50, profits 1..60, capacities half the
+// row weights.
+searchtest::LinearModel multi_knapsack(int n, int m) {
+  std::uint64_t s = 12345;
+  auto draw = [&s]() {
+    s = (1103515245ULL * s + 12345ULL) % (1ULL << 31);
+    return static_cast<int>(s >> 8);
+  };
+  searchtest::LinearModel model;
+  std::vector<std::vector<double>> weights(static_cast<size_t>(m), std::vector<double>(static_cast<size_t>(n)));
+  for (auto &row : weights)
+    for (double &w : row) w = 1 + draw() % 50;
+  for (int j = 0; j < n; ++j) model.objective.push_back(1 + draw() % 60);
+  for (auto &row : weights) {
+    double total = 0.0;
+    for (double w : row) total += w;
+    model.rows.push_back({-searchtest::kInfinite, static_cast<double>(static_cast<long>(total / 2)), row});
+  }
+  return model;
+}
+
+TEST(NodePassSteps, NodeRoundingKeepsTheOptimumAndFindsARootIncumbent) {
+  constexpr int kNodeLimitFeasible = -406;
+  constexpr int kNodeLimitInfeasible = -416;
+  int nodes_without = 0;
+  for (const int mode : {0, 2, 3, 4}) {
+    SCOPED_TRACE(mode);
+    zvtest::ContextFixture zc;
+    load(zc.get(), searchtest::knapsack());
+    set_option(zc.get(), "mip_rounding", mode);
+    const searchtest::SearchResult r = solve(zc.get());
+    ASSERT_EQ(r.rc, 0) << r.output;
+    EXPECT_NEAR(r.objective, 21.0, 1e-6);
+    if (mode == 0) nodes_without = r.nodes;
+    else EXPECT_LE(r.nodes, nodes_without);
+    // Stopped after the root, only the rounding of (1, 1, 0.5, 0) has a point.
+    zvtest::ContextFixture fresh;
+    load(fresh.get(), searchtest::knapsack());
+    set_option(fresh.get(), "mip_rounding", mode);
+    set_option(fresh.get(), "mip_maxnodes", 1);
+    EXPECT_EQ(solve(fresh.get()).rc, mode == 0 ? kNodeLimitInfeasible : kNodeLimitFeasible);
+  }
+}
+
+TEST(NodePassSteps, ReducedCostStrengtheningKeepsTheOptimumWithFewerNodes) {
+  searchtest::SearchResult results[2];
+  for (const int fix : {0, 1}) {
+    SCOPED_TRACE(fix);
+    zvtest::ContextFixture zc;
+    load(zc.get(), multi_knapsack(30, 3));
+    set_option(zc.get(), "mip_reduced_cost_fix", fix);
+    set_option(zc.get(), "mip_rounding", 2);  // an early incumbent gives the gap
+    results[fix] = solve(zc.get());
+    ASSERT_EQ(results[fix].rc, 0) << results[fix].output;
+    EXPECT_NEAR(results[fix].objective, 664.0, 1e-6);
+  }
+  EXPECT_EQ(results[1].x, results[0].x);
+  EXPECT_LT(results[1].nodes, results[0].nodes);
+  // The same search on four workers.
+  zvtest::ContextFixture zc;
+  load(zc.get(), multi_knapsack(30, 3));
+  set_option(zc.get(), "mip_rounding", 2);
+  set_option(zc.get(), "mip_numthreads", 4);
+  const searchtest::SearchResult parallel = solve(zc.get());
+  ASSERT_EQ(parallel.rc, 0) << parallel.output;
+  EXPECT_EQ(parallel.x, results[1].x);
+  EXPECT_EQ(parallel.nodes, results[1].nodes);
+}
+
+}  // namespace
