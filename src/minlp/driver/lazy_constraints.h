@@ -10,7 +10,7 @@ namespace zorvan {
 
 // Calls the host's lazy-constraint routine (registered) at the point and
 // multipliers of the solved sub-context, as a host routine of the main
-// context, then ZV_update on the sub-context; a nonzero update result
+// context, then, when it changed the sub-context, ZV_update on it; a nonzero update result
 // throws a runtime error "<caller>: 'ZV_update'; return code: <code>.".
 // The seconds the routine took.
 double call_lazy_constraint_routine(ZV_context *main_context, ZV_context *solved, const std::string &caller);
