@@ -234,10 +234,9 @@ TEST(NlpbbSolve, NonconvexMinlpIsWarnedAndNeverBeatsTheBestKnown) {
     EXPECT_TRUE(has(r.output, "WARNING: Problem appears to have nonlinear equalities and be non-convex.\n"
                               "         The Zorvan mixed integer solver is designed for convex problems.\n"))
         << r.output;
-    if (r.incumbent == 0) {
-      EXPECT_GE(r.objective, model.optimum.f - 1e-4);
-      EXPECT_NEAR(r.x[0] * r.x[0] + r.x[2], 1.25, 1e-4);
-    }
+    ASSERT_EQ(r.incumbent, 0) << r.output;
+    EXPECT_GE(r.objective, model.optimum.f - 1e-4);
+    EXPECT_NEAR(r.x[0] * r.x[0] + r.x[2], 1.25, 1e-4);
   }
 }
 
