@@ -568,6 +568,9 @@ struct ZV_context {
   double mipImproveTolAbs;
   double mipImproveTolRel;
   double mipIncumbentBound;
+  // The MINLP object of the running mixed-integer solve (minlp/classic), held
+  // from its creation to its release; null otherwise.
+  struct MINLPsolver *mipSolver;
   double *app_xMipIncumbent;
   int32_t mipNumNodes;
   int32_t *app_xTypeSaved;
@@ -592,6 +595,8 @@ struct ZV_context {
   CUTSfamilyStats cutFamilyStats[CUTS_STATS_RECORDS];
   int32_t gomoryRequest;
   int32_t liftProjectRequest;
+  // Set by the MIP option resolution: 5 * mip_cutfactor * m, clamped to int.
+  int32_t mipGlobalCutLimit;
   int32_t gomoryDone;
   int32_t liftProjectDone;
   int32_t numGomoryCuts;

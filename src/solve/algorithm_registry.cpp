@@ -8,7 +8,9 @@
 #include "context/call_checks.h"
 #include "interior/barrier_solve.h"
 #include "interior/state/barrier_state.h"
-#include "minlp/driver/search_runner.h"
+#include "context/api_guard.h"
+#include "minlp/driver/mip_solve_road.h"
+#include "linalg/timers.h"
 #include "multistart/ms_solve.h"
 #include "output/message.h"
 #include "solve/multi_alg.h"
@@ -24,7 +26,7 @@ std::atomic<AlgorithmRoutine> algorithms[ALGORITHM_SLOT_COUNT];
 const AlgorithmRoutine builtinAlgorithms[ALGORITHM_SLOT_COUNT] = {barrierSolveRun, activeSetRun, augLagrSolveMode,
                                                                          lbfgsbSolveRun};
 std::atomic<RunnerRoutine> runners[RUNNER_SLOT_COUNT];
-const RunnerRoutine builtinRunners[RUNNER_SLOT_COUNT] = {zorvan::run_branch_and_bound, tunerSolveRun, multiAlgSolveRun,
+const RunnerRoutine builtinRunners[RUNNER_SLOT_COUNT] = {zorvan::mip_solve_run, tunerSolveRun, multiAlgSolveRun,
                                                              multistartSolveRun};
 
 const char *const algorithmNames[ALGORITHM_SLOT_COUNT] = {
@@ -88,6 +90,14 @@ extern "C" ZV_API int ZVL_mip_solve(ZV_context_ptr zc, double *x, double *lambda
   if (zc->stickyError == 1 || zc->problemLoaded == 0) {
     zc->returnCode = -515;
     return -515;
+  }
+  const ContextLock lock(zc, ContextLock::Busy::Refuse);
+  if (!lock.held()) return refuseLock(lock, zc, "ZVL_mip_solve");
+  if (zc->timers != nullptr && zc->solveState == SOLVE_STATE_READY) {
+    zc->timers->wallTotal[23] = 0.0f;
+    zc->timers->cpuTotal[2] = 0.0f;
+    timerStart(zc->timers, 23);
+    cpuTimerStart(zc->timers, 2);
   }
   return mipSolve(zc, SolveCallArgs{x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams});
 }

@@ -441,8 +441,9 @@ int solveOrUpdateLocked(ZV_context *zc) {
     });
     if (rc != 0) return rc;
     if (zc->integerModel != 0) {
-      result = ZVL_mip_solve(zc, zc->app_x, zc->app_l, 0, &zc->app_f, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr);
+      const SolveCallArgs args{zc->app_x, zc->app_l, 0,       &zc->app_f, nullptr,
+                               nullptr,   nullptr,   nullptr, nullptr,    nullptr};
+      result = mipSolve(zc, args);
       timerAccumulate(zc->timers, 23);
       cpuTimerAccumulate(zc->timers, 2);
     } else {

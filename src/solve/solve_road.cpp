@@ -266,13 +266,7 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
     return endSolve(zc, zc->returnCode);
   }
   warnZeroTolerances(zc);
-  resolveHonorBnds(zc);
-  zc->fdRelErrBound = 2.220446049250313e-16;
-  zc->fdCurvFactor = 1.0;
-  zc->fdErrBoundsReady = 0;
-  if (zc->model != nullptr && zc->model->nL2Norms > 0) fixConeVarBoundSigns(zc);
-  initThreading(zc, &zc->threadSetupDone);
-  openBlasLibrary(zc, &zc->blasSelection, o.blasoptionlib, &zc->blasSetUp, &zc->blasTable);
+  setUpSolveRun(zc);
   if (o.initptfile != nullptr) readInitialPointFile(zc);
   const double *lo = tightLowerBounds(zc);
   const double *up = tightUpperBounds(zc);
@@ -370,6 +364,16 @@ int endAtLimit(ZV_context *zc, bool report, const char *limit, int feasibleCode,
 }
 
 }  // namespace
+
+void setUpSolveRun(ZV_context *zc) {
+  resolveHonorBnds(zc);
+  zc->fdRelErrBound = 2.220446049250313e-16;
+  zc->fdCurvFactor = 1.0;
+  zc->fdErrBoundsReady = 0;
+  if (zc->model != nullptr && zc->model->nL2Norms > 0) fixConeVarBoundSigns(zc);
+  initThreading(zc, &zc->threadSetupDone);
+  openBlasLibrary(zc, &zc->blasSelection, zc->options.blasoptionlib, &zc->blasSetUp, &zc->blasTable);
+}
 
 void measureCurrentPoint(ZV_context *zc, bool evaluated) {
   zc->absFeasError = feasError(zc, zc->app_x, zc->app_c, nullptr, nullptr, nullptr);

@@ -26,6 +26,11 @@ int checkEarlyExit(ZV_context *zc, bool report = true);
 bool timeLimitReached(const ZV_context *zc);
 int checkTimeLimit(ZV_context *zc, bool report = true);
 
+// The set-up every solve run shares: honorbnds resolved, the finite-difference
+// noise estimate reset, the cone variables' bound signs fixed, threads and
+// the BLAS layer set up.
+void setUpSolveRun(ZV_context *zc);
+
 // The error measures of the current application point: absFeasError, the
 // tolerance absFeasTol and pointIsFeasible (feasErrorScale fixed on first use).
 void measureCurrentPoint(ZV_context *zc, bool evaluated);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "context/model_finalize.h"
 #include "support/hs071_model.h"
@@ -486,6 +488,101 @@ KnownMipModel buildCycleCover5(ZV_context *zc) {
 KnownMipModel buildMax3x2y(ZV_context *zc) {
   buildTwoIntegerMax(zc, {3.0, 2.0}, {4.5, 8.5}, {{1.0, 1.0}, {3.0, 1.0}});
   return {{{2.0, 2.0}, 10.0, {}}, 11.0, {2.0, 2.5}};
+}
+
+void buildInfeasibleParity(ZV_context *zc) {
+  buildTwoIntegerMax(zc, {1.0, 1.0}, {3.0}, {{2.0, 2.0}});
+  EXPECT_EQ(ZV_set_con_lobnd(zc, 0, 3.0), 0);
+}
+
+void buildUnboundedIntegers(ZV_context *zc) {
+  variables(zc, {0.0, 0.0}, {1e20, 1e20}, {});
+  EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>{ZVL_VARTYPE_INTEGER, ZVL_VARTYPE_INTEGER}.data()), 0);
+  EXPECT_EQ(ZV_add_obj_linear_struct(zc, 2, std::vector<int>{0, 1}.data(), std::vector<double>{-1.0, -1.0}.data()), 0);
+  EXPECT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_upbnd(zc, 0, 0.5), 0);
+  linearRow(zc, 0, {0, 1}, {1.0, -1.0});
+}
+
+namespace {
+
+constexpr double kFlatCurvatureFloor = 1e-6;  // x2 where the curvature of x2^1.5 is taken near 0
+
+// c0 = x2^1.5 (the nonlinear part of the first equality) over variable 1.
+int powerFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  rs->c[0] = std::pow(std::max(rq->x[1], 0.0), 1.5);
+  return 0;
+}
+
+int powerGa(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  rs->jac[0] = 1.5 * std::sqrt(std::max(rq->x[1], 0.0));
+  return 0;
+}
+
+int powerH(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double curvature = 0.75 / std::sqrt(std::max(rq->x[1], kFlatCurvatureFloor));
+  if (rq->evalType == EVALHV || rq->evalType == EVALHV_NO_F) {
+    rs->hessVec[1] = rq->lambda[0] * curvature * rq->vec[1];
+    rs->hessVec[0] = rs->hessVec[2] = rs->hessVec[3] = rs->hessVec[4] = 0.0;
+  } else {
+    rs->hess[0] = rq->lambda[0] * curvature;
+  }
+  return 0;
+}
+
+}  // namespace
+
+KnownMipModel buildNonconvexMinlp(ZV_context *zc) {
+  variables(zc, {0, 0, 0, 0, 0}, {10, 10, 1, 1, 1}, {});
+  const int b = ZVL_VARTYPE_BINARY, c = ZVL_VARTYPE_CONTINUOUS;
+  EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>{c, c, b, b, b}.data()), 0);
+  EXPECT_EQ(ZV_add_obj_linear_struct(zc, 5, std::vector<int>{0, 1, 2, 3, 4}.data(),
+                                     std::vector<double>{2, 3, 1.5, 2, -0.5}.data()),
+            0);
+  EXPECT_EQ(ZV_add_cons(zc, 5, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_lobnds_all(zc, std::vector<double>{3, 1.25, -1e20, -1e20, -1e20}.data()), 0);
+  EXPECT_EQ(ZV_set_con_upbnds_all(zc, std::vector<double>{3, 1.25, 1.6, 3, 0}.data()), 0);
+  EXPECT_EQ(ZV_add_con_quadratic_term(zc, 1, 0, 0, 1.0), 0);
+  linearRow(zc, 0, {3}, {1.5});
+  linearRow(zc, 1, {2}, {1.0});
+  linearRow(zc, 2, {0, 2}, {1.0, 1.0});
+  linearRow(zc, 3, {1, 3}, {1.333, 1.0});
+  linearRow(zc, 4, {4, 2, 3}, {1.0, -1.0, -1.0});
+  EvalCallback *cb = nullptr;
+  const int cons[] = {0};
+  EXPECT_EQ(ZV_add_eval_callback(zc, 0, 1, cons, powerFc, &cb), 0);
+  const int jc[] = {0}, jv[] = {1};
+  EXPECT_EQ(ZV_set_cb_grad(zc, cb, 0, nullptr, 1, jc, jv, powerGa), 0);
+  const int h[] = {1};
+  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 1, h, h, powerH), 0);
+  return {{{0.0, 1.0, 0.0, 1.0, 1.0}, 7.667180, {}}, 0.0, {}};
+}
+
+std::vector<double> buildMultiKnapsack(ZV_context *zc, int n, int m) {
+  std::uint64_t seed = 12345;
+  const auto draw = [&seed] {
+    seed = (1103515245u * seed + 12345u) % (std::uint64_t{1} << 31);
+    return seed >> 8;
+  };
+  std::vector<std::vector<double>> weights(static_cast<size_t>(m), std::vector<double>(static_cast<size_t>(n)));
+  for (auto &row : weights)
+    for (double &w : row) w = static_cast<double>(1 + draw() % 50);
+  std::vector<double> profits(static_cast<size_t>(n));
+  for (double &p : profits) p = static_cast<double>(1 + draw() % 60);
+  variables(zc, std::vector<double>(static_cast<size_t>(n), 0.0), std::vector<double>(static_cast<size_t>(n), 1.0), {});
+  EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>(static_cast<size_t>(n), ZVL_VARTYPE_BINARY).data()), 0);
+  EXPECT_EQ(ZV_set_obj_goal(zc, 1), 0);
+  std::vector<int> all(static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) all[static_cast<size_t>(j)] = j;
+  EXPECT_EQ(ZV_add_obj_linear_struct(zc, n, all.data(), profits.data()), 0);
+  EXPECT_EQ(ZV_add_cons(zc, m, nullptr), 0);
+  for (int k = 0; k < m; ++k) {
+    double total = 0.0;
+    for (double w : weights[static_cast<size_t>(k)]) total += w;
+    EXPECT_EQ(ZV_set_con_upbnd(zc, k, std::floor(total / 2.0)), 0);
+    linearRow(zc, k, all, weights[static_cast<size_t>(k)]);
+  }
+  return profits;
 }
 
 }  // namespace zvtest

@@ -144,4 +144,25 @@ KnownMipModel buildCallbackMiqp(ZV_context *zc);
 // relaxation 2.5 at x = 0.5.
 KnownMipModel buildCycleCover5(ZV_context *zc);
 
+// Parity: max x0 + x1  s.t.  2 x0 + 2 x1 = 3,  x integer in [0, 5]: no
+// integer point (the relaxation 1.5 on the whole face).
+void buildInfeasibleParity(ZV_context *zc);
+
+// Unbounded: min -x0 - x1  s.t.  x0 - x1 <= 0.5,  x integer >= 0, no upper bounds.
+void buildUnboundedIntegers(ZV_context *zc);
+
+// Non-convex MINLP, variables (x1, x2, y1, y2, y3):
+// min 2 x1 + 3 x2 + 1.5 y1 + 2 y2 - 0.5 y3
+// s.t. x2^1.5 + 1.5 y2 = 3 (one evaluation callback),  x1^2 + y1 = 1.25,
+//      x1 + y1 <= 1.6,  1.333 x2 + y2 <= 3,  y3 <= y1 + y2,
+//      x in [0, 10], y binary. Best known 7.667180 at y = (0, 1, 1); the
+// branch and bound is only a heuristic on it.
+KnownMipModel buildNonconvexMinlp(ZV_context *zc);
+
+// MKP(n, m): max P . x  s.t.  W x <= C,  x binary, with W, P and C from the
+// generator s <- (1103515245 s + 12345) mod 2^31 (s = 12345 first), each
+// draw s >> 8: W[k][j] = 1 + draw mod 50 row by row, then P[j] = 1 + draw mod
+// 60, C[k] = floor(sum_j W[k][j] / 2). Returns P.
+std::vector<double> buildMultiKnapsack(ZV_context *zc, int n, int m);
+
 }  // namespace zvtest

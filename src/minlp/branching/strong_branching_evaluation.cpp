@@ -14,6 +14,7 @@
 #include "context/fatal_error.h"
 #include "minlp/driver/integrality.h"
 #include "minlp/driver/machine_global_data.h"
+#include "minlp/driver/sub_solve_work.h"
 #include "minlp/driver/objective_goal.h"
 #include "minlp/driver/return_codes.h"
 #include "minlp/driver/solution.h"
@@ -65,14 +66,17 @@ void restrict_branch(ZV_context *zc, const ZV_context *host, const std::vector<d
   require(ZV_set_var_primal_init_values_all(zc, point.data()), "ZV_set_var_primal_init_values_all");
 }
 
-// One branch; false after a machine stop.
+// One branch; false after a stop that cuts sub-solves short.
 bool evaluate_branch(ZorvanTask::DynamicData &data, const std::vector<double> &point, std::int32_t j, bool up, double z,
                      Branch &out) {
   MachineGlobalData &machine = data.task->get_machine();
   ZV_context *host = machine.context_;
   OwnedContext sub;
   const int rc = solve_subproblem(data, sub, [&](ZV_context *zc) { restrict_branch(zc, host, point, j, up); });
-  if (machine.must_stop()) return false;
+  // Only the stops that cut sub-solves short end the evaluation: the other
+  // stop rules let a running task finish, so its result does not depend on
+  // when the stop came.
+  if (sub_solve_must_stop(data)) return false;
   // A sub-solve out of memory ends the task as out of memory, as a node does.
   if (rc == kOutOfMemory) throw ZvFatalError{kOutOfMemory};
   ZV_context *zc = sub.context;

@@ -70,6 +70,8 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   // Prints, the first time in this run for the label, that the heuristic
   // is not part of the build. Callable from any thread.
   void warn_unavailable_heuristic(const std::string &label);
+  // 1 once a task ended with an internal error (also when run threw).
+  std::int32_t run_status() const { return status_; }
 
   bnblib::MachineParameters parameters_;
   ZV_context *context_;  // the solved problem; not owned

@@ -34,6 +34,7 @@ class TimeStampData : public bnblib::AbstractTimeStampData {
   double cutoff;
   std::int32_t convexity_status = 0;  // -1 non-convexity deduced, 0 unknown, 1 convex
   bool out_of_memory = false;         // a task or sub-solve ran out of memory
+  std::int32_t root_relaxation_code = 0;  // -300 or -301: the root relaxation is unbounded
   // Nodes whose bound changed; the pass carries their bounds up the tree.
   std::vector<std::shared_ptr<bnblib::AbstractNode>> bound_updates;
   std::vector<VariablePseudoCostInformation> pseudo_costs;  // one per variable

@@ -63,6 +63,7 @@ void MachineGlobalData::process_time_stamp() {
   update_cutoff(cur, next);
   if (next.convexity_status == 0) next.convexity_status = cur.convexity_status;
   next.out_of_memory = next.out_of_memory || cur.out_of_memory;
+  if (next.root_relaxation_code == 0) next.root_relaxation_code = cur.root_relaxation_code;
   for (const std::shared_ptr<bnblib::AbstractNode> &node : next.bound_updates) propagate_bound(context_, node);
   next.bound_updates.clear();  // walked once; the nodes need not stay alive for it
   carry_forward(context_, cur, next);

@@ -43,6 +43,7 @@ void merge_node_results(NodeTaskDynamicData &data, const std::shared_ptr<NodeNLP
                         TimeStampData &t) {
   if (t.convexity_status == 0 && data.convexity_flag == kNonConvex) t.convexity_status = kNonConvex;
   if (data.out_of_memory) t.out_of_memory = true;
+  if (data.root_relaxation_code != 0) t.root_relaxation_code = data.root_relaxation_code;
   t.open_nodes += data.created_tasks - (data.counts_as_node ? 1 : 0);
   if (data.counts_as_node) t.nodes_processed += 1;
   if (data.restart_requested) t.restart_index = kRestartIndex;

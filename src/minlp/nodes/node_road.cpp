@@ -38,6 +38,8 @@ constexpr double kConvexityGap = 0.001;  // absolute and relative signs of non-c
 // An integral objective's bound is rounded only past this relative noise.
 constexpr double kIntegralBoundNoise = 1e-6;
 constexpr int kOutOfMemory = -503;
+constexpr int kUnbounded = -300;
+constexpr int kUnboundedOrInfeasible = -301;
 constexpr int kUserStop = -504;
 constexpr int kTimeLimitInfeasible = -411;
 constexpr int kTimeLimitFeasible = -401;
@@ -161,6 +163,7 @@ bool judge(Pass &s, int rc, double v, double r1) {
   }
   const bool integral = s.task.is_integer_feasible(zc);
   if (conclusive && !feasible) {
+    if (s.task.is_root() && (rc == kUnbounded || rc == kUnboundedOrInfeasible)) s.data.root_relaxation_code = rc;
     s.set_bound(closed_bound(s.minimising));
     if (s.multistart_allowed() && !is_bound_infeasible_code(rc)) s.retry(s.node.priority_value * kRetryPriorityFactor);
     return false;

@@ -18,6 +18,7 @@ class NodeTaskDynamicData : public ZorvanTask::DynamicData {
 
   std::int32_t convexity_flag = 0;  // -1 when the pass saw a sign of non-convexity
   bool out_of_memory = false;       // a sub-solve returned -503
+  std::int32_t root_relaxation_code = 0;  // -300 or -301 of an unbounded root relaxation
   double root_effort = -1.0;        // work of the root's first relaxation
   Counter root_cut_passes = 0;      // root passes that added cuts
   Counter relaxations_at_root = 0;

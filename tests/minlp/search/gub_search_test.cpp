@@ -1,6 +1,7 @@
 // Branch and bound over a GUB row: with GUB branching the root splits the
 // GUB's members into two sides; without it the search branches on
-// variables; both find the optimum. An infeasible parity model ends -200.
+// variables; both find the optimum. An infeasible parity model searched
+// without presolve ends -200.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,8 +43,8 @@ TEST(GubSearch, GubAndVariableBranchingReachTheOptimum) {
     ASSERT_EQ(r.x.size(), 6u);
     for (size_t j = 0; j < 6; ++j) EXPECT_NEAR(r.x[j], j == 3 ? 1.0 : 0.0, 1e-6) << j;
     const std::vector<std::string> children = depth_one_nodes(trace);
-    // Without GUBs the up child's leaf closes the gap before its sibling starts.
-    ASSERT_EQ(children.size(), gub == 1 ? 2u : 1u) << trace;
+    // Either way the root has two children (GUB sides or variable bounds).
+    ASSERT_EQ(children.size(), 2u) << trace;
     for (const std::string &line : children) {
       const bool gub_decision = line.find("\"BRANCHING_DECISION\": \"()\"") != std::string::npos;
       EXPECT_EQ(gub_decision, gub == 1) << line;
@@ -57,6 +58,7 @@ TEST(GubSearch, AnInfeasibleIntegerModelEndsWithoutAPoint) {
   parity.objective = {1, 1};
   parity.rows.push_back({1.5, 1.5, {1, 1}});
   load(zc.get(), parity);
+  set_option(zc.get(), "presolve", 0);  // presolve alone proves it (-205)
   const searchtest::SearchResult r = searchtest::solve(zc.get());
   EXPECT_EQ(r.rc, -200) << r.output;
 }

@@ -1,6 +1,6 @@
 // The local-search task: one Feasibility Jump run on a sub-problem of the
 // host's model from the task's parameter set; a point the host's model
-// accepts becomes an "LS" solution. Whatever the run found, the task
+// accepts becomes an "LS" solution (none while the host adds lazy rows). Whatever the run found, the task
 // publishes its call, its statistics and its JSON record.
 #include "minlp/heuristics/localsearch/local_search_task.h"
 
@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "context/context.h"
 #include "context/fatal_error.h"
 #include "minlp/driver/machine_global_data.h"
 #include "minlp/driver/solution.h"
@@ -52,7 +53,10 @@ void LocalSearchTask::run_task() {
   run_feasibility_jump(result, data, sub.context, parameters);
   if (!result.solution.empty()) {
     std::shared_ptr<Solution> solution = make_solution_at_point(machine.context_, result.solution.data(), "LS");
-    if (solution->feasible) data.solutions.push_back(solution);
+    // The host's lazy constraints only see points of sub-solves: without
+    // them this point may violate rows the model does not hold yet.
+    const bool lazy_rows = machine.context_->mipLazyConsCallback != nullptr;
+    if (solution->feasible && !lazy_rows) data.solutions.push_back(solution);
   }
   machine.update_targeted_time_stamp_data(this, [&data, &result](bnblib::AbstractTimeStampData &t) {
     publish_local_search(data, result, static_cast<TimeStampData &>(t));

@@ -1,0 +1,169 @@
+// The MINLP object's life: creation with its working copies of the bounds,
+// the start of MINLPrun (start-point values, their check, first derivatives
+// and the hand-over of mip_method 1 to the task-based branch and bound) and
+// the release. Outcomes of MINLPrun: the engine's code for method 1, -502 for
+// a start point that cannot be evaluated, -600 otherwise.
+#include "minlp/classic/solver_lifecycle.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <new>
+
+#include "context/alloc.h"
+#include "context/fatal_error.h"
+#include "cuts/linear_row_store.h"
+#include "eval/dispatchers.h"
+#include "context/linear_store.h"
+#include "context/model_instance.h"
+#include "minlp/classic/solver_services.h"
+#include "minlp/classic/tree.h"
+#include "minlp/driver/nlpbb_driver.h"
+#include "output/message.h"
+
+namespace {
+
+constexpr int kEvaluationError = -502;
+constexpr int kInternalError = -600;
+constexpr int kMethodTaskBranchAndBound = 1;
+constexpr int kMethodMisqp = 3;
+constexpr char kDebugLogName[] = "zdbg_mip.log";
+
+// The classic methods' names for the not-built message.
+const char *methodName(int method) {
+  switch (method) {
+    case 2:
+      return "hybrid Quesada-Grossmann method";
+    case kMethodMisqp:
+      return "MISQP method";
+    default:
+      return "standard branch and bound method";
+  }
+}
+
+int fail(MINLPsolver *solver, int code) {
+  solver->nState = kMinlpStateFailed;
+  return code;
+}
+
+bool reuseRootSubproblem(const ZV_context *ctx, int32_t isLinear) {
+  const SolverOptions &o = ctx->options;
+  const bool simplexNodes = o.mip_lpalg == 3 || o.mip_node_lpalg == 1 || o.mip_node_lpalg == 2;
+  const bool method = o.mip_method == 1 || o.mip_method == 4;
+  const bool cuts = o.mip_knapsack <= 1 && o.mip_zerohalf <= 1 && o.mip_clique <= 1 && o.mip_mir <= 0 &&
+                    o.mip_liftproject == 0;
+  return isLinear != 0 && simplexNodes && method && cuts;
+}
+
+void openDebugFile(MINLPsolver *solver) {
+  ZV_context *ctx = solver->pCtx;
+  solver->fDebug = openOutdirFile(ctx, kDebugLogName, 1, 0);
+  if (solver->fDebug == nullptr) {
+    logMessage(ctx, "*** Could not open '%s' for output.\n", kDebugLogName);
+    solver->nDebug = 0;
+    return;
+  }
+  ctx->mipDebugFile = solver->fDebug;
+}
+
+}  // namespace
+
+MINLPsolver *MINLPcreate(ZV_context *ctx, int32_t isLinear, int32_t isConvex) {
+  auto *solver = new (std::nothrow) MINLPsolver{};
+  if (solver == nullptr) throw ZvFatalError{-503};
+  solver->pCtx = ctx;
+  ctx->x0EvalCode = 0;
+  solver->nIsLinear = isLinear;
+  solver->nIsConvex = isConvex;
+  solver->nReuseRootSub = reuseRootSubproblem(ctx, isLinear) ? 1 : 0;
+  solver->dIncumbentObj = ctx->objGoal == 1 ? -DBL_MAX : DBL_MAX;
+  const int32_t n = ctx->app_n;
+  const int32_t m = ctx->app_m;
+  try {
+    allocDoubles(ctx, &solver->pIncumbentX, static_cast<uint64_t>(n) + 1);
+    allocDoubles(ctx, &solver->pIncumbentLambda, static_cast<uint64_t>(n) + static_cast<uint64_t>(m) + 1);
+    allocDoubles(ctx, &solver->pIncumbentC, static_cast<uint64_t>(m) + 1);
+    allocDoubles(ctx, &solver->pRootX, static_cast<uint64_t>(n) + 1);
+    allocDoubles(ctx, &solver->pXLoBnds, static_cast<uint64_t>(n) + 1);
+    allocDoubles(ctx, &solver->pXUpBnds, static_cast<uint64_t>(n) + 1);
+  } catch (...) {
+    MINLPfree(solver);
+    throw;
+  }
+  std::copy(ctx->app_xLoBnds, ctx->app_xLoBnds + n, solver->pXLoBnds);
+  std::copy(ctx->app_xUpBnds, ctx->app_xUpBnds + n, solver->pXUpBnds);
+  for (int32_t j = 0; j < n && ctx->app_xType != nullptr; ++j) {
+    if (ctx->app_xType[j] == ZVL_VARTYPE_INTEGER) solver->nNumIntVars += 1;
+    if (ctx->app_xType[j] == ZVL_VARTYPE_BINARY) solver->nNumBinVars += 1;
+  }
+  solver->nDebug = ctx->options.mip_debug;
+  if (solver->nDebug > 0) openDebugFile(solver);
+  return solver;
+}
+
+int MINLPrun(MINLPsolver *solver, double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad,
+             double *jac, double *hess, double *hessVector, void * /*userParams*/) {
+  ZV_context *ctx = solver->pCtx;
+  const int method = ctx->options.mip_method;
+  const EvalArrays arrays{x, lambda, obj, c, objGrad, jac, hess, hessVector};
+  switch (solver->nState) {
+    case kMinlpStateStart: {
+      solver->nState = kMinlpStateCheckStart;
+      if (method != kMethodMisqp) {
+        const int rc = ZvEvaluateAppFC(ctx, arrays, ctx->runControl, 0);
+        ctx->x0EvalCode = rc;
+        if (rc != 0 && rc != kEvaluationError) return ctx->returnCode;
+      }
+    }
+      [[fallthrough]];
+    case kMinlpStateCheckStart:
+      if (method != kMethodMisqp && (evalStatus != 0 || ctx->x0EvalCode != 0)) {
+        logMessage(ctx, "ERROR: Could not evaluate objective or constraints at the initial point.\n");
+        logMessage(ctx, "       Please choose an initial point where all functions are defined.\n");
+        return fail(solver, kEvaluationError);
+      }
+      solver->nState = kMinlpStateDerivatives;
+      [[fallthrough]];
+    case kMinlpStateDerivatives:
+      if (method != kMethodMisqp) {
+        const int rc = evalFCGAApp(ctx, arrays, ctx->runControl, 0, 0);
+        if (rc != 0 && ctx->returnCode != kEvaluationError) return ctx->returnCode;
+        if (rc != 0 && ctx->leastSquares == 0) {
+          if (ctx->options.eval_fcga == 0) {
+            std::fill(objGrad, objGrad + ctx->app_n, 0.0);
+            std::fill(jac, jac + ctx->app_nnzJ, 0.0);
+          }
+          evalLinearGA(ctx->model->linear, objGrad, jac);
+        }
+      }
+      if (method == kMethodTaskBranchAndBound) return zorvan::solve_nlpbb(ctx);
+      // The node tree and the classic methods of the later states are not
+      // part of this build.
+      logMessage(ctx, "ERROR: The %s is not available in this build of Zorvan.\n", methodName(method));
+      return fail(solver, kInternalError);
+    case kMinlpStateFinished:
+    case kMinlpStateFailed:
+      logMessage(ctx, "*** ERROR Cannot call MINLPrun when state is %d\n", solver->nState);
+      return fail(solver, kInternalError);
+    default:
+      logMessage(ctx, "*** Reached unknown state %d  <MINLPrun>.\n", solver->nState);
+      return fail(solver, kInternalError);
+  }
+}
+
+void MINLPfree(MINLPsolver *solver) {
+  if (solver == nullptr) return;
+  if (solver->pTree != nullptr) {
+    MINLPupdateContextStats(solver, nullptr);
+    TREEfree(solver->pTree, solver->nUseCutPools);
+  }
+  for (double **array : {&solver->pIncumbentX, &solver->pIncumbentLambda, &solver->pIncumbentC, &solver->pRootX,
+                         &solver->pXLoBnds, &solver->pXUpBnds}) {
+    freeDoubles(array);
+  }
+  if (solver->pLincons != nullptr) LINCONSfree(solver->pLincons);
+  if (solver->fDebug != nullptr) {
+    std::fclose(solver->fDebug);
+    if (solver->pCtx->mipDebugFile == solver->fDebug) solver->pCtx->mipDebugFile = nullptr;
+  }
+  delete solver;
+}

@@ -1,0 +1,31 @@
+// Creation, run and release of the MINLP object of one mixed-integer solve.
+// MINLPrun is a resumable state machine: states 0 to 2 evaluate the start
+// point and its first derivatives and hand mip_method 1 to the task-based
+// branch and bound; the classic methods after state 2 are not part of this
+// build and end the run with -600.
+#pragma once
+
+#include <cstdint>
+
+#include "minlp/classic/solver.h"
+#include "zorvan.h"
+
+// States of MINLPrun.
+constexpr int32_t kMinlpStateStart = 0;
+constexpr int32_t kMinlpStateCheckStart = 1;
+constexpr int32_t kMinlpStateDerivatives = 2;
+constexpr int32_t kMinlpStateFinished = 10;
+constexpr int32_t kMinlpStateFailed = 11;
+
+// A new object for ctx (bounds copied, variable types counted, the debug file
+// "zdbg_mip.log" opened with mip_debug 1); out of memory leaves through the
+// context's fatal exit.
+MINLPsolver *MINLPcreate(ZV_context *ctx, int32_t isLinear, int32_t isConvex);
+// The arrays are the caller's application arrays (x the start point on entry,
+// the result on return). The code of the solve: 0, a negative ZVL_RC code,
+// -502 when the start point cannot be evaluated, -600 in state 10 or 11.
+int MINLPrun(MINLPsolver *solver, double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad,
+             double *jac, double *hess, double *hessVector, void *userParams);
+// Writes the final MIP results of a classic tree into the context, then
+// releases everything the object owns and the object; accepts NULL.
+void MINLPfree(MINLPsolver *solver);

@@ -1,0 +1,25 @@
+// The problem-class flags of a mixed-integer solve, computed from the model's
+// function types and convexity markings, and the warnings for models the
+// branch and bound only treats as a heuristic.
+#pragma once
+
+#include "zorvan.h"
+
+namespace zorvan {
+
+struct MipProblemFlags {
+  int linear = 0;     // constant or linear objective and constraints, no complementarity
+  int quadratic = 0;  // objective at most quadratic, constraints constant or linear
+  int convex = 0;     // marked convex in the sense of the objective and of every bound
+};
+
+MipProblemFlags mip_problem_flags(const ZV_context *zc);
+
+// The non-convexity warnings with their common tail (MINLPwarnNonconvex).
+void warn_nonconvex(ZV_context *zc);
+
+// Moves start values outside their bounds onto them and reports how many
+// moved (MINLPshiftStartPoint).
+void shift_start_point(ZV_context *zc, double *x);
+
+}  // namespace zorvan

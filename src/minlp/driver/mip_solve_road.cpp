@@ -1,0 +1,207 @@
+// The mixed-integer solve road: checks, start point and its evaluation,
+// presolve classification, AUTO MIP options, then the tuner or the MINLP
+// object's run; the result mapped and copied to the caller. Every failure
+// thrown inside it ends the solve: out of memory and the other fatal codes
+// with their code, anything else with -600; the in-solve flag is cleared,
+// the solve finished and the MINLP object released on every way out.
+#include "minlp/driver/mip_solve_road.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <exception>
+#include <new>
+
+#include "context/call_checks.h"
+#include "context/context.h"
+#include "context/fatal_error.h"
+#include "eval/dispatchers.h"
+#include "minlp/classic/solver_lifecycle.h"
+#include "minlp/classic/solver_services.h"
+#include "minlp/driver/mip_auto_options.h"
+#include "minlp/driver/mip_problem_class.h"
+#include "options/option_resolve.h"
+#include "options/param_access.h"
+#include "output/json_report.h"
+#include "output/message.h"
+#include "output/problem_characteristics.h"
+#include "presolve/presolve_driver.h"
+#include "solve/array_utils.h"
+#include "solve/iterates.h"
+#include "solve/solve_road.h"
+#include "solve/start_point.h"
+#include "solve/start_point_eval.h"
+
+namespace zorvan {
+
+namespace {
+
+constexpr int kNotPending = -515;
+constexpr int kInternalError = -600;
+constexpr int kOutOfMemory = -503;
+constexpr int kStickyFailure = -505;
+constexpr int kMethodMisqp = 3;
+constexpr int kPresolveDone = 1;
+constexpr int kStartPointMode = 3;
+
+int end_solve(ZV_context *zc, int code) {
+  zc->returnCode = code;
+  zc->solveState = SOLVE_STATE_DONE;
+  zc->inSolve = 0;
+  return code;
+}
+
+void release_solver(ZV_context *zc) {
+  MINLPsolver *solver = zc->mipSolver;
+  zc->mipSolver = nullptr;
+  MINLPfree(solver);
+}
+
+void copy_out(const ZV_context *zc, const SolveCallArgs &a) {
+  copyResult(zc->app_x, zc->app_n, a.x);
+  copyResult(zc->app_l, int64_t{zc->app_n} + zc->app_m, a.lambda);
+  if (a.obj != nullptr) *a.obj = zc->app_f;
+}
+
+void reset_results(ZV_context *zc) {
+  zc->nIters = zc->nFCEvals = zc->nGAEvals = zc->nHEvals = zc->nHVEvals = 0;
+  zc->nLPSolves = zc->nLPIters = zc->nTotalEvals = 0;
+  zc->mipAbsGap = zc->mipRelGap = zc->mipIncumbentObj = DBL_MAX;
+  zc->mipRelaxBound = DBL_MAX;
+  zc->mipIncumbentFound = 0;
+  zc->mipNumNodes = zc->mipNumSolves = 0;
+}
+
+// Steps 18 to 22: the start point's values, the presolve evaluation and the
+// classification. 0 to go on, else the code that ends the solve.
+int evaluate_and_presolve(ZV_context *zc, int linear, int &convex) {
+  SolverOptions &o = zc->options;
+  const EvalArraySet set = getEvalArrays(zc);
+  zc->x0EvalCode = evalCode(ZvEvaluateFC(zc, set, zc->runControl, 1, 0, 0));
+  if (zc->x0EvalCode == 0) zc->pointEvalStage = 1;
+  zc->x0Objective = zc->app_f;
+  measureCurrentPoint(zc, zc->x0EvalCode == 0);
+  allocIterateRecords(zc);
+  if (o.tuner != ZV_TUNER_ON) resolvePresolveOptions(zc, linear);
+  const bool misqpLike = o.mip_method == kMethodMisqp || o.mip_relaxable == 0;
+  if (misqpLike || ((o.mip_method == 0 || o.mip_method == 1) && o.presolve != 0)) {
+    zc->presolveStage = 2;
+    const int doFC = zc->pointEvalStage == 0 ? 1 : 0;
+    if (evalCode(evalFCGA(zc, set, zc->runControl, 1, 0, doFC, 0)) < 0) {
+      if (zc->returnCode == -402 || zc->returnCode == -412) return zc->returnCode;
+      logMessage(zc, "WARNING: Evaluation error in Zorvan presolver.\n");
+      logMessage(zc, "         No presolve will be applied.\n");
+      o.presolve = 0;
+    } else {
+      zc->pointEvalStage = 3;
+    }
+  }
+  zc->presolveStage = 4;
+  const int presolve = o.presolve;
+  if (o.mip_method == 2 || linear == 0) o.presolve = 0;
+  const int rc = presolveAnalyze(zc);
+  o.presolve = presolve;
+  if (zc->jsonReport != nullptr) jsonAddPresolvedModel(zc);
+  if (zc->pre_convexity == 1) convex = 1;
+  return rc == kPresolveDone ? 0 : rc;
+}
+
+void print_problem_summary(ZV_context *zc) {
+  printProblemCharacteristics(zc);
+  if (MINLPcountIntVars(zc) == 0) {
+    logMessage(zc, "WARNING: MINLP solver invoked, but the problem has no integer variables.\n");
+  }
+  logMessage(zc, "\n");
+}
+
+// Step 28 for a failed run: the sticky codes and the incumbent of the
+// MINLP object in place of the point.
+void map_result(ZV_context *zc, const SolveCallArgs &a, int result) {
+  if (result == kStickyFailure || result == kOutOfMemory) zc->stickyError = 1;
+  MINLPsolver *solver = zc->mipSolver;
+  if (result == 0 || zc->options.mip_method == kMethodMisqp || solver == nullptr) return;
+  double obj = zc->app_f;
+  if (MINLPgetIncumbent(solver, &obj, zc->app_x, zc->app_l, zc->app_c) == 1) {
+    zc->app_f = obj;
+    copy_out(zc, a);
+  }
+}
+
+int run_road(ZV_context *zc, const SolveCallArgs &a) {
+  SolverOptions &o = zc->options;
+  if (zc->integerModel == 0) return kNotPending;
+  if (zc->solveState == SOLVE_STATE_DONE) return SOLVE_STATE_DONE;
+  if (zc->solveState != SOLVE_STATE_READY) return kNotPending;
+  zc->inSolve = 1;
+  zc->returnCode = 0;
+  zc->resolvedOpttol = o.opttol;
+  zc->resolvedOpttolAbs = o.opttol_abs;
+  zc->mipImproveTolAbs = o.opttol_abs;
+  zc->mipImproveTolRel = o.opttol;
+  const MipProblemFlags flags = mip_problem_flags(zc);
+  int convex = flags.convex;
+  reset_results(zc);
+  setUpSolveRun(zc);
+  if (zc->model == nullptr) {
+    logMessage(zc, "ERROR: The evaluation of a problem without ZV_ evaluation callbacks is not available in this\n");
+    logMessage(zc, "       build of Zorvan.\n");
+    return end_solve(zc, kInternalError);
+  }
+  if (zc->primalInitMissing == 1) {
+    logMessage(zc, "No start point provided -- Zorvan computing one.\n\n");
+    initialPointInBounds(zc, &zc->msSeed, 1, 0, kStartPointMode, tightLowerBounds(zc), tightUpperBounds(zc),
+                         zc->app_x);
+    copyResult(zc->app_x, zc->app_n, a.x);
+  } else if (zc->resolvedHonorbnds != 0) {
+    shift_start_point(zc, zc->app_x);
+  }
+  const int linear = isLinearModel(zc);
+  if (int rc = evaluate_and_presolve(zc, linear, convex)) return end_solve(zc, rc);
+  if (o.tuner != ZV_TUNER_ON) {
+    MINLPresolveAutoOptions(zc, linear, convex);
+    warn_nonconvex(zc);
+  } else {
+    if (zc->quietSolve == 0 && o.outlev > 0) printChangedParams(zc, &o);
+    const int code = tunerSolve(zc, a);
+    copy_out(zc, a);
+    return end_solve(zc, code);
+  }
+  print_problem_summary(zc);
+  zc->mipSolver = MINLPcreate(zc, linear, convex);
+  EvalArrays arrays = getAppEvalArrays(zc);
+  const int result = MINLPrun(zc->mipSolver, arrays.x, arrays.lambda, a.evalStatus, arrays.obj, arrays.c,
+                              arrays.objGrad, arrays.jac, arrays.hess, arrays.hessVec, a.userParams);
+  copy_out(zc, a);
+  map_result(zc, a, result);
+  end_solve(zc, result);
+  release_solver(zc);
+  if (o.debug == 2) zc->checksumWord = contextChecksum(zc);
+  return result;
+}
+
+}  // namespace
+
+int mip_solve_run(ZV_context *zc, const SolveCallArgs &args) {
+  try {
+    return run_road(zc, args);
+  } catch (const ZvFatalError &error) {
+    if (args.obj != nullptr) *args.obj = zc->app_f;
+    zc->fatalCode = error.code;
+    release_solver(zc);
+    return end_solve(zc, error.code);
+  } catch (const std::bad_alloc &) {
+    if (args.obj != nullptr) *args.obj = zc->app_f;
+    zc->fatalCode = kOutOfMemory;
+    release_solver(zc);
+    return end_solve(zc, kOutOfMemory);
+  } catch (const std::exception &error) {
+    logMessage(zc, "ERROR: %s\n", error.what());
+    release_solver(zc);
+    return end_solve(zc, kInternalError);
+  } catch (...) {
+    logMessage(zc, "ERROR: The mixed-integer solve stopped on an internal error.\n");
+    release_solver(zc);
+    return end_solve(zc, kInternalError);
+  }
+}
+
+}  // namespace zorvan
