@@ -34,6 +34,9 @@ constexpr int kNodeLimitInfeasible = -416;
 constexpr int kTimeLimitInfeasible = -411;
 constexpr int kInfeasible = -200;
 constexpr int kTraceOn = 1;
+// Tasks of one time stamp whatever the number of workers, so that every
+// thread count runs the same search.
+constexpr std::int64_t kTasksPerTimeStamp = 8;
 constexpr int kMostDefaultThreads = 8;
 
 int default_threads(const SolverOptions &o, int processors) {
@@ -103,7 +106,7 @@ MachineThreads choose_machine_threads(const SolverOptions &o, int processors) {
   } else {
     t.workers = default_threads(o, processors);
   }
-  t.tasks_per_time_stamp = t.workers;
+  t.tasks_per_time_stamp = kTasksPerTimeStamp;
   t.shown = std::max(t.workers, t.sub_solve_ms_threads);
   return t;
 }

@@ -123,7 +123,9 @@ void MachineGlobalData::check_evaluation_cost(const TimeStampData &d) {
 void MachineGlobalData::call_node_routine() {
   ZV_context *zc = context_;
   const ZV_point_routine routine = zc->mipNodeCallback;
-  if (routine == nullptr) return;
+  // Once the host asked to stop, the passes that wind the run down do not
+  // call it again.
+  if (routine == nullptr || user_stop_code_ == kUserStop) return;
   int code = 0;
   {
     const ContextServingScope serving(zc);

@@ -133,17 +133,18 @@ TEST(CutPassSearch, RootCutsShrinkTheTree) {
     const char *option;
     double objective;
     int nodes;  // with the cuts; 0: fewer than without
+    int value = 1;  // of the option: 1 at the root, 2 at every node
   };
   const std::vector<Case> cases = {
       {"knapsack covers on knapsack 21", searchtest::knapsack(), "mip_knapsack", 21.0, 0},
-      {"knapsack covers on the multi-knapsack", searchtest::multi_knapsack(30, 3), "mip_knapsack", 664.0, 0},
+      {"knapsack covers at every node of the multi-knapsack", searchtest::multi_knapsack(30, 3), "mip_knapsack", 664.0, 0, 2},
       {"Gomory cuts on the cycle cover", cycle_cover(), "mip_gomory", 3.0, 1},
       {"lift-and-project cuts on the cycle cover", cycle_cover(), "mip_liftproject", 3.0, 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const SearchResult without = run(linear(c.model), {});
-    const SearchResult with = run(linear(c.model), {{c.option, 1}});
+    const SearchResult with = run(linear(c.model), {{c.option, c.value}});
     ASSERT_EQ(with.rc, 0) << with.output;
     EXPECT_NEAR(with.objective, c.objective, 1e-6);
     if (c.nodes == 0) {

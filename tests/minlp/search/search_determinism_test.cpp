@@ -1,6 +1,5 @@
-// The search gives the same nodes, incumbent and task trace for a thread
-// count whatever the timing and the OpenMP team, and the same point with
-// one thread and with four.
+// The search gives the same nodes, incumbent and task trace whatever the
+// timing, the OpenMP team and the thread count.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,7 +51,8 @@ TEST(SearchDeterminism, SameSearchForEachThreadCountAndTeam) {
     expect_same(one, run(m.model, m.gub, 1, 1));
     const SearchRun four = run(m.model, m.gub, 4, 4);
     expect_same(four, run(m.model, m.gub, 4, 2));
-    EXPECT_EQ(one.result.x, four.result.x);
+    expect_same(one, four);
+    expect_same(one, run(m.model, m.gub, 2, 2));
     EXPECT_FALSE(one.trace.empty());
   }
 }
