@@ -175,6 +175,10 @@ int MINLPrun(MINLPsolver *solver, double *x, double *lambda, int evalStatus, dou
   }
 }
 
+int32_t MINLPgetReuseRootSub(const MINLPsolver *solver) { return solver->nReuseRootSub; }
+
+int32_t MINLPgetUseCutPools(const MINLPsolver *solver) { return solver->nUseCutPools; }
+
 void MINLPfree(MINLPsolver *solver) {
   if (solver == nullptr) return;
   ZV_context *ctx = solver->pCtx;

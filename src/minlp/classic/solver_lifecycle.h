@@ -29,6 +29,10 @@ MINLPsolver *MINLPcreate(ZV_context *ctx, int32_t isLinear, int32_t isConvex);
 // -502 when the start point cannot be evaluated, -600 in state 10 or 11.
 int MINLPrun(MINLPsolver *solver, double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad,
              double *jac, double *hess, double *hessVector, void *userParams);
+// Whether all nodes reuse the root's subproblem; whether nodes carry cut
+// pools (set in state 2). Read by the method constructors.
+int32_t MINLPgetReuseRootSub(const MINLPsolver *solver);
+int32_t MINLPgetUseCutPools(const MINLPsolver *solver);
 // Writes the final MIP results of a classic tree into the context (0 nodes
 // and the solves begun for a classic run that ended before its tree), then
 // releases everything the object owns, the context's GUB set included, and

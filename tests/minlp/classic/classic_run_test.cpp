@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cfloat>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -102,40 +104,40 @@ TEST(ClassicRun, StructureBuiltMiqpRunsBranchAndBound) {
   EXPECT_EQ(method, ZV_MIP_METHOD_BB);
 }
 
-TEST(ClassicRun, EachMethodOnTheCallbackMiqp) {
-  struct Case {
-    int method;
-    int rc;
-    const char *ending;  // nullptr: solved
-  };
-  const std::vector<Case> cases = {
-      {ZV_MIP_METHOD_BB, 0, nullptr},
-      {ZV_MIP_METHOD_BB_CLASSIC, -600, kNoStandard},
-      {ZV_MIP_METHOD_HQG, -600, kNoHybrid},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.method);
+// Method 1 hands the probes to the task-based engine before any GUB row.
+TEST(ClassicRun, CallbackProbesSolveByMethodOne) {
+  for (auto build : {zvtest::buildCallbackKnapsack, +[](ZV_context *zc) { return zvtest::buildCallbackMiqp(zc); }}) {
     zvtest::ContextFixture zc;
-    const zvtest::KnownMipModel model = zvtest::buildCallbackMiqp(zc.get());
-    const RunResult run = solve(zc.get(), c.method);
-    EXPECT_EQ(run.rc, c.rc) << run.log;
+    const zvtest::KnownMipModel model = build(zc.get());
+    const RunResult run = solve(zc.get(), ZV_MIP_METHOD_BB);
+    ASSERT_EQ(run.rc, 0) << run.log;
     EXPECT_FALSE(has(run.log, "switching")) << run.log;
+    EXPECT_FALSE(has(run.log, kGubLine)) << run.log;
+    EXPECT_EQ(zc->mipGub, nullptr);
+    EXPECT_GT(ZVL_get_mip_num_nodes(zc.get()), 0);
+    EXPECT_NEAR(zvtest::objectiveValue(zc.get()), model.optimum.f, 1e-6);
+    const std::vector<double> x = zvtest::primalValues(zc.get());
+    ASSERT_EQ(x.size(), model.optimum.x.size());
+    for (size_t j = 0; j < x.size(); ++j) EXPECT_NEAR(x[j], model.optimum.x[j], 1e-6) << j;
+  }
+}
+
+// Methods 4 and 2 find the GUB rows, derive the root rows and end where the
+// methods of this build end, with no nodes and no solves.
+TEST(ClassicRun, ClassicMethodsOnTheCallbackMiqp) {
+  for (const auto &c : {std::make_pair(ZV_MIP_METHOD_BB_CLASSIC, kNoStandard), std::make_pair(ZV_MIP_METHOD_HQG, kNoHybrid)}) {
+    SCOPED_TRACE(c.first);
+    zvtest::ContextFixture zc;
+    zvtest::buildCallbackMiqp(zc.get());
+    const RunResult run = solve(zc.get(), c.first);
+    EXPECT_EQ(run.rc, -600) << run.log;
+    EXPECT_FALSE(has(run.log, "switching")) << run.log;
+    EXPECT_TRUE(has(run.log, "Zorvan detected 0 GUB constraints\n")) << run.log;
+    EXPECT_TRUE(has(run.log, c.second)) << run.log;
+    EXPECT_EQ(ZVL_get_mip_num_nodes(zc.get()), 0);
+    EXPECT_EQ(ZVL_get_mip_num_solves(zc.get()), 0);
     EXPECT_EQ(zc->mipGub, nullptr);
     EXPECT_EQ(zc->mipSolver, nullptr);
-    if (c.ending == nullptr) {
-      EXPECT_FALSE(has(run.log, kGubLine)) << run.log;
-      EXPECT_NEAR(zvtest::objectiveValue(zc.get()), model.optimum.f, 1e-6);
-      const std::vector<double> x = zvtest::primalValues(zc.get());
-      ASSERT_EQ(x.size(), 2u);
-      EXPECT_NEAR(x[0], 2.0, 1e-6);
-      EXPECT_NEAR(x[1], 1.0, 1e-6);
-      EXPECT_GT(ZVL_get_mip_num_nodes(zc.get()), 0);
-    } else {
-      EXPECT_TRUE(has(run.log, "Zorvan detected 0 GUB constraints\n")) << run.log;
-      EXPECT_TRUE(has(run.log, c.ending)) << run.log;
-      EXPECT_EQ(ZVL_get_mip_num_nodes(zc.get()), 0);
-      EXPECT_EQ(ZVL_get_mip_num_solves(zc.get()), 0);
-    }
   }
 }
 
@@ -218,6 +220,40 @@ TEST(ClassicRun, OutOfMemoryInStateTwo) {
   EXPECT_EQ(zc->mipGub, nullptr);
   EXPECT_EQ(zc->inSolve, 0);
   EXPECT_TRUE(zvtest::contextMutexIsFree(zc.get()));
+}
+
+// The root's subproblem serves every node only for a linear model whose
+// nodes run a simplex method under method 1 or 4 with few cut families.
+TEST(ClassicRun, ReuseOfTheRootSubproblem) {
+  struct Case {
+    const char *name;
+    int linear, method, nodeLpalg, knapsack;
+    int reuse;
+  };
+  const std::vector<Case> cases = {
+      {"linear, dual simplex, method 4", 1, 4, 2, 1, 1},
+      {"linear, dual simplex, method 1", 1, 1, 2, 1, 1},
+      {"not linear", 0, 4, 2, 1, 0},
+      {"method 2", 1, 2, 2, 1, 0},
+      {"nodes by the default algorithm", 1, 4, 0, 1, 0},
+      {"knapsack cuts in the tree", 1, 4, 2, 2, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    zvtest::ContextFixture zc;
+    zvtest::buildCallbackKnapsack(zc.get());
+    zvtest::finalizeAsSolve(zc.get());
+    zc->options.mip_method = c.method;
+    zc->options.mip_node_lpalg = c.nodeLpalg;
+    zc->options.mip_knapsack = c.knapsack;
+    zc->options.mip_zerohalf = zc->options.mip_clique = zc->options.mip_mir = zc->options.mip_liftproject = 0;
+    MINLPsolver *solver = MINLPcreate(zc.get(), c.linear, 0);
+    EXPECT_EQ(MINLPgetReuseRootSub(solver), c.reuse);
+    EXPECT_EQ(MINLPgetUseCutPools(solver), 0);
+    EXPECT_EQ(solver->nNumBinVars, 3);
+    EXPECT_EQ(solver->dIncumbentObj, -DBL_MAX);
+    MINLPfree(solver);
+  }
 }
 
 // A machine that has ended refuses to run again.
