@@ -47,7 +47,6 @@ const char *methodName(int method) {
   }
 }
 
-
 int fail(MINLPsolver *solver, int code) {
   solver->nState = kMinlpStateFailed;
   return code;
