@@ -42,6 +42,9 @@ int GUBgetConstraint(const MINLPgub *gub, int k);
 int GUBfindByConstraint(const MINLPgub *gub, int con);
 // Start with *position -1: the GUBs in decreasing size, then -1.
 int GUBnextInOrder(const MINLPgub *gub, int *position);
+// Start with *position -1: the GUBs in decreasing size that contain
+// variable j, then -1 (the position left at the count).
+int GUBnextContainingVar(const MINLPgub *gub, int j, int *position);
 // Start with *position -1: the variables of GUB k, then -1.
 int GUBnextVar(const MINLPgub *gub, int k, int *position);
 // Writes the set to file under title (none when empty) and flushes it.
