@@ -102,7 +102,8 @@ TEST(NlpbbSolve, InfeasibleParityAndLimitsWithoutIncumbent) {
     zvtest::ContextFixture zc;
     zvtest::buildBinaryKnapsack23(zc.get());
     set_int(zc.get(), "mip_maxnodes", 1);
-    // Without heuristics the root (23.5) leaves no incumbent.
+    // Without heuristics and knapsack covers the root (23.5) leaves no incumbent.
+    set_int(zc.get(), "mip_knapsack", 0);
     set_int(zc.get(), "mip_heuristic_strategy", 0);
     set_int(zc.get(), "mip_heuristic_localsearch", 0);
     set_int(zc.get(), "mip_rounding", 0);
@@ -132,6 +133,7 @@ TEST(NlpbbSolve, StopsWithAnIncumbent) {
     SCOPED_TRACE(c.option);
     zvtest::ContextFixture zc;
     zvtest::buildBinaryKnapsack21(zc.get());
+    set_int(zc.get(), "mip_knapsack", 0);  // a cover closes the root
     set_int(zc.get(), c.option, c.value);
     const Outcome r = solve(zc.get(), 1);
     EXPECT_EQ(r.rc, c.rc) << r.output;
