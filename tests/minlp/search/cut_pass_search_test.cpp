@@ -30,6 +30,7 @@ SearchResult run(const Build &build, const Options &options, int threads = 1) {
   build(zc.get());
   searchtest::switch_search_helpers_off(zc.get());
   set_option(zc.get(), "mip_branchrule", ZV_MIP_BRANCH_MOSTFRAC);
+  set_option(zc.get(), "presolve", 0);  // the search, not the presolve, proves infeasibility
   for (const auto &[name, value] : options) set_option(zc.get(), name, value);
   set_option(zc.get(), "mip_numthreads", threads);
   return solve(zc.get());
@@ -138,7 +139,7 @@ TEST(CutPassSearch, RootCutsShrinkTheTree) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const SearchResult without = run(linear(c.model), {});
+    const SearchResult without = run(linear(c.model), {{c.option, 0}});
     const SearchResult with = run(linear(c.model), {{c.option, 1}});
     ASSERT_EQ(with.rc, 0) << with.output;
     EXPECT_NEAR(with.objective, c.objective, 1e-6);
