@@ -646,7 +646,9 @@
 /* mip_method */
 #define ZV_MIP_METHOD_AUTO                               0
 #define ZV_MIP_METHOD_BB                                 1
+#define ZV_MIP_METHOD_HQG                                2
 #define ZV_MIP_METHOD_MISQP                              3
+#define ZV_MIP_METHOD_BB_CLASSIC                         4
 
 /* mip_mir */
 #define ZV_MIP_MIR_AUTO                                  (-1)

@@ -33,6 +33,9 @@ struct LbfgsMemory;
 struct ActiveSetState;
 struct AtaPlanCache;
 struct CUTSknapsackWork;
+namespace zorvan {
+struct MINLPgub;
+}
 
 // Why a context was cloned from another one (cloneKind); most kinds set a
 // flag of their own in the clone (see newCloneContext).
@@ -571,6 +574,10 @@ struct ZV_context {
   // The MINLP object of the running mixed-integer solve (minlp/classic), held
   // from its creation to its release; null otherwise.
   struct MINLPsolver *mipSolver;
+  // The GUB rows of the running classic solve (mip_method 2 and 4), held from
+  // the MINLP object's state 2 to its release (GUBfree clears it); null
+  // otherwise, which readers take as a model without GUB rows.
+  zorvan::MINLPgub *mipGub;
   double *app_xMipIncumbent;
   int32_t mipNumNodes;
   int32_t *app_xTypeSaved;

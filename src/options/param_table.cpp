@@ -464,7 +464,9 @@ constexpr ParamValueDef kMipLpalgValues[] = {
 constexpr ParamValueDef kMipMethodValues[] = {
     {"auto", 0, "ZV_MIP_METHOD_AUTO", "Let the solver choose.", 0},
     {"BB", 1, "ZV_MIP_METHOD_BB", "Branch and bound.", 0},
+    {"HQG", 2, "ZV_MIP_METHOD_HQG", "Hybrid Quesada-Grossmann method.", 0},
     {"MISQP", 3, "ZV_MIP_METHOD_MISQP", "Mixed-integer SQP.", 0},
+    {"BB_classic", 4, "ZV_MIP_METHOD_BB_CLASSIC", "Classic standard branch and bound.", 0},
 };
 constexpr ParamValueDef kMipMirValues[] = {
     {"auto", -1, "ZV_MIP_MIR_AUTO", "Let the solver choose.", 0},

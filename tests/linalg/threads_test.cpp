@@ -128,6 +128,16 @@ TEST_F(ThreadSetup, TreeRunsAndOuterParallelRuns) {
   EXPECT_EQ(setUp(64), "");
   EXPECT_EQ(omp_get_max_threads(), 8);
 
+  // The classic methods run on one thread, with a multistart asked for too.
+  zc->options.mip_multistart = 1;
+  for (int method : {2, 4}) {
+    zc->options.mip_method = method;
+    EXPECT_EQ(setUp(64), "Zorvan using 1 thread.\n") << method;
+    EXPECT_EQ(omp_get_max_threads(), 1) << method;
+  }
+  zc->options.mip_method = 0;
+  zc->options.mip_multistart = 0;
+
   // Not relaxable and MISQP-like: a multistart with its own count.
   zc->options.mip_relaxable = 0;
   zc->options.mip_multistart = 1;

@@ -437,7 +437,9 @@ KnownMipModel buildConvexMinlp6009759(ZV_context *zc, bool withObjective, bool (
 
 namespace {
 
-int miqpFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+// userParams non-null: the objective cannot be evaluated anywhere.
+int miqpFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *userParams) {
+  if (userParams != nullptr) return kCannotEvaluate;
   const double x = rq->x[0], y = rq->x[1];
   *rs->obj = x * x - 4.8 * x + y * y - 2.6 * y + 7.45;
   return 0;
@@ -458,7 +460,7 @@ int miqpH(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void 
 
 }  // namespace
 
-KnownMipModel buildCallbackMiqp(ZV_context *zc) {
+KnownMipModel buildCallbackMiqp(ZV_context *zc, bool failing) {
   variables(zc, {0.0, 0.0}, {5.0, 5.0}, {});
   EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>{ZVL_VARTYPE_INTEGER, ZVL_VARTYPE_INTEGER}.data()), 0);
   EXPECT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
@@ -467,10 +469,51 @@ KnownMipModel buildCallbackMiqp(ZV_context *zc) {
   EXPECT_EQ(ZV_set_obj_property(zc, 1), 0);
   EvalCallback *cb = nullptr;
   EXPECT_EQ(ZV_add_eval_callback(zc, 1, 0, nullptr, miqpFc, &cb), 0);
+  static int failFlag = 1;
+  if (failing) {
+    EXPECT_EQ(ZV_set_cb_user_params(zc, cb, &failFlag), 0);
+  }
   const int gv[] = {0, 1}, h1[] = {0, 0, 1}, h2[] = {0, 1, 1};
   EXPECT_EQ(ZV_set_cb_grad(zc, cb, 2, gv, 0, nullptr, nullptr, miqpGa), 0);
   EXPECT_EQ(ZV_set_cb_hess(zc, cb, 3, h1, h2, miqpH), 0);
   return {{{2.0, 1.0}, 0.25, {}}, 0.245, {2.05, 0.95}};
+}
+
+namespace {
+
+constexpr double kKnapsackValues[3] = {5.0, 4.0, 3.0};
+
+int knapsackFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  *rs->obj = kKnapsackValues[0] * rq->x[0] + kKnapsackValues[1] * rq->x[1] + kKnapsackValues[2] * rq->x[2];
+  return 0;
+}
+
+int knapsackGa(ZV_context_ptr, EvalCallback *, EvalRequest *, EvalResult *rs, void *) {
+  std::copy(kKnapsackValues, kKnapsackValues + 3, rs->objGrad);
+  return 0;
+}
+
+int knapsackH(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double h[3] = {0.0, 0.0, 0.0};
+  return writeHessianOfFirstTwo(rq, rs, h, 3);
+}
+
+}  // namespace
+
+KnownMipModel buildCallbackKnapsack(ZV_context *zc) {
+  variables(zc, {0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, {});
+  EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>(3, ZVL_VARTYPE_BINARY).data()), 0);
+  EXPECT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_upbnd(zc, 0, 5.0), 0);
+  linearRow(zc, 0, {0, 1, 2}, {2.0, 3.0, 1.0});
+  EXPECT_EQ(ZV_set_obj_goal(zc, 1), 0);
+  EXPECT_EQ(ZV_set_obj_property(zc, 2), 0);
+  EvalCallback *cb = nullptr;
+  EXPECT_EQ(ZV_add_eval_callback(zc, 1, 0, nullptr, knapsackFc, &cb), 0);
+  const int gv[] = {0, 1, 2}, h1[] = {0, 0, 1}, h2[] = {0, 1, 1};
+  EXPECT_EQ(ZV_set_cb_grad(zc, cb, 3, gv, 0, nullptr, nullptr, knapsackGa), 0);
+  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 3, h1, h2, knapsackH), 0);
+  return {{{1.0, 1.0, 0.0}, 9.0, {}}, 32.0 / 3.0, {1.0, 2.0 / 3.0, 1.0}};
 }
 
 KnownMipModel buildCycleCover5(ZV_context *zc) {

@@ -137,7 +137,13 @@ KnownMipModel buildConvexMinlp6009759(ZV_context *zc, bool withObjective = true,
 // Callback MIQP: min x^2 - 4.8 x + y^2 - 2.6 y + 7.45 (objective of one
 // evaluation callback, marked convex)  s.t.  x + y <= 3,  x, y integer in
 // [0, 5]. Optimum (2, 1), f = 0.25; relaxation (2.05, 0.95), f = 0.245.
-KnownMipModel buildCallbackMiqp(ZV_context *zc);
+// With failing the callback returns -502 at every point.
+KnownMipModel buildCallbackMiqp(ZV_context *zc, bool failing = false);
+
+// Callback knapsack: max 5 a + 4 b + 3 c (objective of one evaluation
+// callback, marked concave)  s.t.  2 a + 3 b + c <= 5,  a, b, c binary.
+// Optimum (1, 1, 0), f = 9; relaxation (1, 2/3, 1), f = 10.667.
+KnownMipModel buildCallbackKnapsack(ZV_context *zc);
 
 // P7: min sum x_i  s.t.  x_i + x_(i+1 mod 5) >= 1 (row i),  x binary (five
 // variables, ten linear terms). Optimum 3 (x holds (1, 0, 1, 0, 1));

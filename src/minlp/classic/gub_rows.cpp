@@ -118,6 +118,15 @@ int GUBisEquality(const MINLPgub *gub, int k) {
   return gub->pKind[static_cast<std::size_t>(k)] == kGubEquality ? 1 : 0;
 }
 
+int GUBgetConstraint(const MINLPgub *gub, int k) { return gub->pCon[static_cast<std::size_t>(k)]; }
+
+int GUBfindByConstraint(const MINLPgub *gub, int con) {
+  for (int k = 0; k < gub->nNumGubs; ++k) {
+    if (gub->pCon[static_cast<std::size_t>(k)] == con) return k;
+  }
+  return -1;
+}
+
 int GUBnextInOrder(const MINLPgub *gub, int *position) {
   *position += 1;
   return *position < gub->nNumGubs ? gub->pOrder[static_cast<std::size_t>(*position)] : -1;

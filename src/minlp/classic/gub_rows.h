@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "zorvan.h"
@@ -35,6 +36,10 @@ void GUBfree(MINLPgub **gub);
 int GUBgetCount(const MINLPgub *gub);
 // 1 for an EQ GUB, 0 otherwise.
 int GUBisEquality(const MINLPgub *gub, int k);
+// The constraint that forms GUB k.
+int GUBgetConstraint(const MINLPgub *gub, int k);
+// The GUB formed by constraint con, or -1.
+int GUBfindByConstraint(const MINLPgub *gub, int con);
 // Start with *position -1: the GUBs in decreasing size, then -1.
 int GUBnextInOrder(const MINLPgub *gub, int *position);
 // Start with *position -1: the GUBs in decreasing size that contain
@@ -42,5 +47,7 @@ int GUBnextInOrder(const MINLPgub *gub, int *position);
 int GUBnextContainingVar(const MINLPgub *gub, int j, int *position);
 // Start with *position -1: the variables of GUB k, then -1.
 int GUBnextVar(const MINLPgub *gub, int k, int *position);
+// Writes the set to file under title (none when empty) and flushes it.
+void GUBdump(std::FILE *file, const MINLPgub *gub, const char *title);
 
 }  // namespace zorvan

@@ -1,6 +1,7 @@
 // The MINLP object's life: creation with its working copies of the bounds,
-// the start of MINLPrun (start-point values, their check, first derivatives
-// and the hand-over of mip_method 1 to the task-based branch and bound) and
+// the start of MINLPrun (start-point values, their check, first derivatives,
+// the hand-over of mip_method 1 to the task-based branch and bound, then the
+// GUB rows, cut statistics and root-derived rows of the classic methods) and
 // the release. Outcomes of MINLPrun: the engine's code for method 1, -502 for
 // a start point that cannot be evaluated, -600 otherwise.
 #include "minlp/classic/solver_lifecycle.h"
@@ -11,10 +12,13 @@
 
 #include "context/alloc.h"
 #include "context/fatal_error.h"
+#include "cuts/cut_drivers.h"
+#include "cuts/family_stats.h"
 #include "cuts/linear_row_store.h"
 #include "eval/dispatchers.h"
 #include "context/linear_store.h"
 #include "context/model_instance.h"
+#include "minlp/classic/gub_rows.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/tree.h"
 #include "minlp/driver/nlpbb_driver.h"
@@ -25,14 +29,17 @@ namespace {
 constexpr int kEvaluationError = -502;
 constexpr int kInternalError = -600;
 constexpr int kMethodTaskBranchAndBound = 1;
+constexpr int kMethodHybrid = 2;
 constexpr int kMethodMisqp = 3;
+constexpr int kDebugAll = 1;
 constexpr char kDebugLogName[] = "zdbg_mip.log";
+constexpr char kGubDumpTitle[] = "GUBs in the application";
 
 // The classic methods' names for the not-built message.
 const char *methodName(int method) {
   switch (method) {
-    case 2:
-      return "hybrid Quesada-Grossmann method";
+    case kMethodHybrid:
+      return "hybrid QG method";
     case kMethodMisqp:
       return "MISQP method";
     default:
@@ -43,6 +50,19 @@ const char *methodName(int method) {
 int fail(MINLPsolver *solver, int code) {
   solver->nState = kMinlpStateFailed;
   return code;
+}
+
+// State 2 of the classic methods: the GUB set held by the context, fresh cut
+// statistics and the rows derived from the model at the start point.
+void prepareClassicRows(MINLPsolver *solver, const double *jac) {
+  ZV_context *ctx = solver->pCtx;
+  ctx->mipGub = zorvan::GUBdetect(ctx);
+  solver->pGub = ctx->mipGub;
+  logMessage(ctx, "Zorvan detected %d GUB constraints\n", zorvan::GUBgetCount(ctx->mipGub));
+  if (solver->nDebug == kDebugAll) zorvan::GUBdump(solver->fDebug, ctx->mipGub, kGubDumpTitle);
+  for (CUTSfamilyStats &record : ctx->cutFamilyStats) CUTSresetFamilyStats(ctx, &record);
+  solver->pLincons = LINCONScreate(ctx->app_n, ctx->app_m, ctx);
+  CUTSderiveAtRoot(ctx, jac, solver->pLincons, solver->nDebug, solver->fDebug, &solver->nUseCutPools);
 }
 
 bool reuseRootSubproblem(const ZV_context *ctx, int32_t isLinear) {
@@ -136,8 +156,13 @@ int MINLPrun(MINLPsolver *solver, double *x, double *lambda, int evalStatus, dou
         }
       }
       if (method == kMethodTaskBranchAndBound) return zorvan::solve_nlpbb(ctx);
-      // The node tree and the classic methods of the later states are not
-      // part of this build.
+      if (method != kMethodMisqp) prepareClassicRows(solver, jac);
+      solver->nState = method == kMethodMisqp ? kMinlpStateMethodCreate : kMinlpStateTree;
+      [[fallthrough]];
+    case kMinlpStateTree:
+    case kMinlpStateMethodCreate:
+      // The node tree, the root processing and the methods of the later
+      // states are not part of this build.
       logMessage(ctx, "ERROR: The %s is not available in this build of Zorvan.\n", methodName(method));
       return fail(solver, kInternalError);
     case kMinlpStateFinished:
@@ -150,20 +175,32 @@ int MINLPrun(MINLPsolver *solver, double *x, double *lambda, int evalStatus, dou
   }
 }
 
+int32_t MINLPgetReuseRootSub(const MINLPsolver *solver) { return solver->nReuseRootSub; }
+
+int32_t MINLPgetUseCutPools(const MINLPsolver *solver) { return solver->nUseCutPools; }
+
 void MINLPfree(MINLPsolver *solver) {
   if (solver == nullptr) return;
+  ZV_context *ctx = solver->pCtx;
+  const int method = ctx->options.mip_method;
   if (solver->pTree != nullptr) {
     MINLPupdateContextStats(solver, nullptr);
     TREEfree(solver->pTree, solver->nUseCutPools);
+  } else if (method != kMethodTaskBranchAndBound && method != kMethodMisqp) {
+    // A classic run that ended before its tree still reports its own counts,
+    // not the previous solve's.
+    ctx->mipNumNodes = 0;
+    ctx->mipNumSolves = solver->nNumSolves;
   }
   for (double **array : {&solver->pIncumbentX, &solver->pIncumbentLambda, &solver->pIncumbentC, &solver->pRootX,
                          &solver->pXLoBnds, &solver->pXUpBnds}) {
     freeDoubles(array);
   }
   if (solver->pLincons != nullptr) LINCONSfree(solver->pLincons);
+  zorvan::GUBfree(&ctx->mipGub);
   if (solver->fDebug != nullptr) {
     std::fclose(solver->fDebug);
-    if (solver->pCtx->mipDebugFile == solver->fDebug) solver->pCtx->mipDebugFile = nullptr;
+    if (ctx->mipDebugFile == solver->fDebug) ctx->mipDebugFile = nullptr;
   }
   delete solver;
 }

@@ -1,8 +1,9 @@
 // Creation, run and release of the MINLP object of one mixed-integer solve.
 // MINLPrun is a resumable state machine: states 0 to 2 evaluate the start
-// point and its first derivatives and hand mip_method 1 to the task-based
-// branch and bound; the classic methods after state 2 are not part of this
-// build and end the run with -600.
+// point and its first derivatives, hand mip_method 1 to the task-based
+// branch and bound and, for the classic methods 2 and 4, build the GUB set
+// and the root-derived rows; the states after 2 are not part of this build
+// and end the run with -600.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@
 constexpr int32_t kMinlpStateStart = 0;
 constexpr int32_t kMinlpStateCheckStart = 1;
 constexpr int32_t kMinlpStateDerivatives = 2;
+constexpr int32_t kMinlpStateTree = 3;
+constexpr int32_t kMinlpStateMethodCreate = 8;
 constexpr int32_t kMinlpStateFinished = 10;
 constexpr int32_t kMinlpStateFailed = 11;
 
@@ -26,6 +29,12 @@ MINLPsolver *MINLPcreate(ZV_context *ctx, int32_t isLinear, int32_t isConvex);
 // -502 when the start point cannot be evaluated, -600 in state 10 or 11.
 int MINLPrun(MINLPsolver *solver, double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad,
              double *jac, double *hess, double *hessVector, void *userParams);
-// Writes the final MIP results of a classic tree into the context, then
-// releases everything the object owns and the object; accepts NULL.
+// Whether all nodes reuse the root's subproblem; whether nodes carry cut
+// pools (set in state 2). Read by the method constructors.
+int32_t MINLPgetReuseRootSub(const MINLPsolver *solver);
+int32_t MINLPgetUseCutPools(const MINLPsolver *solver);
+// Writes the final MIP results of a classic tree into the context (0 nodes
+// and the solves begun for a classic run that ended before its tree), then
+// releases everything the object owns, the context's GUB set included, and
+// the object; accepts NULL.
 void MINLPfree(MINLPsolver *solver);

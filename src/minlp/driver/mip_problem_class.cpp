@@ -14,6 +14,7 @@ constexpr int kLinear = 1;
 constexpr int kQuadratic = 2;
 constexpr int kMarkedConvex = 1;
 constexpr int kMarkedConcave = -1;
+constexpr int kMethodBranchAndBound = 1;
 
 bool linear_type(int type) { return type == kConstant || type == kLinear; }
 
@@ -45,6 +46,15 @@ MipProblemFlags mip_problem_flags(const ZV_context *zc) {
                                 (zc->objFnType == kMarkedConcave && !minimise);
   f.convex = objective_convex && constraints_convex && zc->app_ncc == 0 ? 1 : 0;
   return f;
+}
+
+void switch_to_branch_and_bound(ZV_context *zc, const MipProblemFlags &flags) {
+  SolverOptions &o = zc->options;
+  if (o.mip_method <= kMethodBranchAndBound || (flags.linear == 0 && flags.quadratic == 0)) return;
+  logMessage(zc, flags.linear != 0 ? "Zorvan switching to Branch and Bound method for linear MIP.\n"
+                                   : "Zorvan switching to Branch and Bound method for MIQP.\n");
+  o.mip_method = kMethodBranchAndBound;
+  o.mip_relaxable = 1;
 }
 
 void warn_nonconvex(ZV_context *zc) {

@@ -15,6 +15,10 @@ struct MipProblemFlags {
 
 MipProblemFlags mip_problem_flags(const ZV_context *zc);
 
+// A linear or quadratic model (flags) asked to run a method above 1 runs the
+// task-based branch and bound instead, with its notice.
+void switch_to_branch_and_bound(ZV_context *zc, const MipProblemFlags &flags);
+
 // The non-convexity warnings with their common tail (MINLPwarnNonconvex).
 void warn_nonconvex(ZV_context *zc);
 

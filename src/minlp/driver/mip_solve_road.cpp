@@ -138,6 +138,7 @@ int run_road(ZV_context *zc, const SolveCallArgs &a) {
   zc->mipImproveTolAbs = o.opttol_abs;
   zc->mipImproveTolRel = o.opttol;
   const MipProblemFlags flags = mip_problem_flags(zc);
+  switch_to_branch_and_bound(zc, flags);
   int convex = flags.convex;
   reset_results(zc);
   setUpSolveRun(zc);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "classic_fixtures.h"
 #include "context/context.h"
 #include "minlp/classic/gub_rows.h"
 #include "minlp/nodes/context_rows.h"
@@ -113,6 +114,38 @@ TEST(GubRows, OrderByDecreasingSizeAndIterators) {
   zorvan::GUBfree(&set->gub);
   EXPECT_EQ(set->gub, nullptr);
   zorvan::GUBfree(nullptr);
+}
+
+// Row 0 is no GUB: the GUBs are rows 1 (EQ) and 2 (INEQ).
+TEST(GubRows, LookupByConstraintAndDump) {
+  zvtest::ContextFixture zc;
+  const auto set = detect(zc.get(), std::vector<int>(5, kBinary),
+                          {{-kNone, 1, {{0, 1}, {1, 2}}},
+                           {1, 1, {{2, 1}, {4, 1}}},
+                           {-kNone, 1, {{1, 1}, {2, 1}, {3, 1}}}});
+  ASSERT_EQ(zorvan::GUBgetCount(set->gub), 2);
+  EXPECT_EQ(zorvan::GUBgetConstraint(set->gub, 0), 1);
+  EXPECT_EQ(zorvan::GUBgetConstraint(set->gub, 1), 2);
+  EXPECT_EQ(zorvan::GUBfindByConstraint(set->gub, 2), 1);
+  EXPECT_EQ(zorvan::GUBfindByConstraint(set->gub, 0), -1);
+  EXPECT_EQ(zorvan::GUBfindByConstraint(set->gub, 7), -1);
+  classictest::DebugFile file;
+  zorvan::GUBdump(file.get(), set->gub, "Title");
+  zorvan::GUBdump(file.get(), set->gub, "");
+  const std::string body =
+      "  Number of GUB constraints = 2\n"
+      "  [ 0] (ordered as [ 1]) is constraint 1, EQ\n"
+      "    num vars = 2, stored internally from 0 thru 1\n"
+      "    [ 0] contains var    2\n"
+      "    [ 1] contains var    4\n"
+      "  [ 1] (ordered as [ 0]) is constraint 2, INEQ\n"
+      "    num vars = 3, stored internally from 2 thru 4\n"
+      "    [ 2] contains var    1\n"
+      "    [ 3] contains var    2\n"
+      "    [ 4] contains var    3\n"
+      "---   END DUMP of MINLP GUB -------------------------\n";
+  const std::string begin = "--- BEGIN DUMP of MINLP GUB -------------------------\n";
+  EXPECT_EQ(file.text(), begin + "Title\n" + body + begin + body);
 }
 
 TEST(GubRows, AModelWithoutGubsGivesAnEmptySet) {

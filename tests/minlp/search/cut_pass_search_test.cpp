@@ -143,7 +143,7 @@ TEST(CutPassSearch, RootCutsShrinkTheTree) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const SearchResult without = run(linear(c.model), {});
+    const SearchResult without = run(linear(c.model), {{c.option, 0}});
     const SearchResult with = run(linear(c.model), {{c.option, c.value}});
     ASSERT_EQ(with.rc, 0) << with.output;
     EXPECT_NEAR(with.objective, c.objective, 1e-6);

@@ -91,7 +91,7 @@ TEST(NlpbbFailure, MachineErrorEndsTheSolve) {
 
 TEST(NlpbbFailure, MisqpMethodIsNotBuilt) {
   zvtest::ContextFixture zc;
-  zvtest::buildBinaryKnapsack21(zc.get());
+  zvtest::buildCallbackKnapsack(zc.get());
   ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "mip_method", 3), 0);
   std::string output;
   EXPECT_EQ(solve_quietly(zc.get(), &output), -600);
