@@ -92,9 +92,16 @@ ZV_ERROR_GETTER(ZV_get_abs_feas_error, ZVL_get_abs_feas_error)
 ZV_ERROR_GETTER(ZV_get_rel_feas_error, ZVL_get_rel_feas_error)
 ZV_ERROR_GETTER(ZV_get_abs_opt_error, ZVL_get_abs_opt_error)
 ZV_ERROR_GETTER(ZV_get_rel_opt_error, ZVL_get_rel_opt_error)
-ZV_ERROR_GETTER(ZV_get_mip_abs_gap, ZVL_get_mip_abs_gap)
-ZV_ERROR_GETTER(ZV_get_mip_rel_gap, ZVL_get_mip_rel_gap)
 #undef ZV_ERROR_GETTER
+
+// The gaps are signed (objective minus bound) and may be infinite: every
+// value is a result, none an error code.
+ZV_API int ZV_get_mip_abs_gap(ZV_context_ptr zc, double *value) {
+  return writeMember(zc, "ZV_get_mip_abs_gap", false, [&] { return zc->mipAbsGap; }, value);
+}
+ZV_API int ZV_get_mip_rel_gap(ZV_context_ptr zc, double *value) {
+  return writeMember(zc, "ZV_get_mip_rel_gap", false, [&] { return zc->mipRelGap; }, value);
+}
 
 ZV_API int ZVL_get_mip_num_nodes(ZV_context_ptr zc) {
   return checkContextPointer(zc, 0, "ZVL_get_mip_num_nodes") != 0 ? -516 : zc->mipNumNodes;
@@ -107,6 +114,22 @@ ZV_API double ZVL_get_mip_abs_gap(ZV_context_ptr zc) {
 }
 ZV_API double ZVL_get_mip_rel_gap(ZV_context_ptr zc) {
   return checkContextPointer(zc, 0, "ZVL_get_mip_rel_gap") != 0 ? -516.0 : zc->mipRelGap;
+}
+ZV_API double ZVL_get_mip_incumbent_obj(ZV_context_ptr zc) {
+  return checkContextPointer(zc, 0, "ZVL_get_mip_incumbent_obj") != 0 ? -516.0 : zc->mipIncumbentObj;
+}
+ZV_API double ZVL_get_mip_relaxation_bnd(ZV_context_ptr zc) {
+  return checkContextPointer(zc, 0, "ZVL_get_mip_relaxation_bnd") != 0 ? -516.0 : zc->mipRelaxBound;
+}
+ZV_API double ZVL_get_mip_lastnode_obj(ZV_context_ptr zc) {
+  return checkContextPointer(zc, 0, "ZVL_get_mip_lastnode_obj") != 0 ? -516.0 : zc->mipLastNodeObj;
+}
+ZV_API int ZVL_get_mip_incumbent_x(ZV_context_ptr zc, double *x) {
+  if (checkContextPointer(zc, 0, "ZVL_get_mip_incumbent_x") != 0) return -516;
+  if (x == nullptr) return -517;
+  if (zc->mipIncumbentFound == 0 || zc->app_xMipIncumbent == nullptr) return 0;
+  std::copy(zc->app_xMipIncumbent, zc->app_xMipIncumbent + zc->app_n, x);
+  return 1;
 }
 
 // The mixed-integer timer slots for a model with integer variables.
@@ -278,10 +301,8 @@ ZV_API int ZV_get_mip_lastnode_obj(ZV_context_ptr zc, double *obj) {
 }
 ZV_API int ZV_get_mip_incumbent_x(ZV_context_ptr zc, double *x) {
   if (int rc = enterQuery(zc, "ZV_get_mip_incumbent_x", false)) return rc;
-  if (x == nullptr) return -517;
-  if (zc->mipIncumbentFound == 0 || zc->app_xMipIncumbent == nullptr) return 1;
-  std::copy(zc->app_xMipIncumbent, zc->app_xMipIncumbent + zc->app_n, x);
-  return 0;
+  const int found = ZVL_get_mip_incumbent_x(zc, x);
+  return found < 0 ? found : 1 - found;
 }
 
 }  // extern "C"

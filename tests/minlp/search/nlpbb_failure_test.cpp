@@ -88,9 +88,10 @@ TEST(NlpbbFailure, MachineErrorEndsTheSolve) {
   EXPECT_TRUE(zvtest::contextMutexIsFree(zc.get()));
 }
 
+// A linear or quadratic model would be switched to branch and bound.
 TEST(NlpbbFailure, MisqpMethodIsNotBuilt) {
   zvtest::ContextFixture zc;
-  zvtest::buildBinaryKnapsack21(zc.get());
+  zvtest::buildConvexMinlp6009759(zc.get());
   ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "mip_method", 3), 0);
   std::string output;
   EXPECT_EQ(solve_quietly(zc.get(), &output), -600);
