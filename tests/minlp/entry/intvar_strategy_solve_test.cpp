@@ -95,4 +95,27 @@ TEST(IntvarStrategySolve, MisqpOnLinearAndQuadraticModelsSwitchesToBranchAndBoun
   }
 }
 
+// Memory running out anywhere in the reformulation or its clone's solve
+// ends the solve with -503, the reformulation object released.
+TEST(IntvarStrategySolve, OutOfMemoryReleasesTheReformulation) {
+  int failures = 0;
+  for (long allowed = 0; allowed < 3000; allowed += 50) {
+    SCOPED_TRACE(allowed);
+    zvtest::ContextFixture zc;
+    zvtest::buildBinaryKnapsack21(zc.get());
+    ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "mip_intvar_strategy", 2), 0);
+    int rc = 0;
+    {
+      zvtest::OutputCapture out(zc.get());
+      const zvtest::ForcedAllocationFailure failure(allowed);
+      rc = ZV_solve(zc.get());
+    }
+    EXPECT_EQ(zc->mipIntvarData, nullptr);
+    EXPECT_EQ(zc->inSolve, 0);
+    EXPECT_TRUE(zvtest::contextMutexIsFree(zc.get()));
+    failures += rc == -503 ? 1 : 0;
+  }
+  EXPECT_GT(failures, 3);
+}
+
 }  // namespace
