@@ -103,27 +103,21 @@ ZV_API int ZV_get_mip_rel_gap(ZV_context_ptr zc, double *value) {
   return writeMember(zc, "ZV_get_mip_rel_gap", false, [&] { return zc->mipRelGap; }, value);
 }
 
-ZV_API int ZVL_get_mip_num_nodes(ZV_context_ptr zc) {
-  return checkContextPointer(zc, 0, "ZVL_get_mip_num_nodes") != 0 ? -516 : zc->mipNumNodes;
-}
-ZV_API int ZVL_get_mip_num_solves(ZV_context_ptr zc) {
-  return checkContextPointer(zc, 0, "ZVL_get_mip_num_solves") != 0 ? -516 : zc->mipNumSolves;
-}
-ZV_API double ZVL_get_mip_abs_gap(ZV_context_ptr zc) {
-  return checkContextPointer(zc, 0, "ZVL_get_mip_abs_gap") != 0 ? -516.0 : zc->mipAbsGap;
-}
-ZV_API double ZVL_get_mip_rel_gap(ZV_context_ptr zc) {
-  return checkContextPointer(zc, 0, "ZVL_get_mip_rel_gap") != 0 ? -516.0 : zc->mipRelGap;
-}
-ZV_API double ZVL_get_mip_incumbent_obj(ZV_context_ptr zc) {
-  return checkContextPointer(zc, 0, "ZVL_get_mip_incumbent_obj") != 0 ? -516.0 : zc->mipIncumbentObj;
-}
-ZV_API double ZVL_get_mip_relaxation_bnd(ZV_context_ptr zc) {
-  return checkContextPointer(zc, 0, "ZVL_get_mip_relaxation_bnd") != 0 ? -516.0 : zc->mipRelaxBound;
-}
-ZV_API double ZVL_get_mip_lastnode_obj(ZV_context_ptr zc) {
-  return checkContextPointer(zc, 0, "ZVL_get_mip_lastnode_obj") != 0 ? -516.0 : zc->mipLastNodeObj;
-}
+// The older mixed-integer getters: -516 (as a double for the doubles) for a
+// bad context, else the member.
+#define ZVL_MIP_GETTER(type, name, member)                                                      \
+  ZV_API type name(ZV_context_ptr zc) {                                                         \
+    return checkContextPointer(zc, 0, #name) != 0 ? static_cast<type>(-516) : zc->member;       \
+  }
+ZVL_MIP_GETTER(int, ZVL_get_mip_num_nodes, mipNumNodes)
+ZVL_MIP_GETTER(int, ZVL_get_mip_num_solves, mipNumSolves)
+ZVL_MIP_GETTER(double, ZVL_get_mip_abs_gap, mipAbsGap)
+ZVL_MIP_GETTER(double, ZVL_get_mip_rel_gap, mipRelGap)
+ZVL_MIP_GETTER(double, ZVL_get_mip_incumbent_obj, mipIncumbentObj)
+ZVL_MIP_GETTER(double, ZVL_get_mip_relaxation_bnd, mipRelaxBound)
+ZVL_MIP_GETTER(double, ZVL_get_mip_lastnode_obj, mipLastNodeObj)
+#undef ZVL_MIP_GETTER
+
 ZV_API int ZVL_get_mip_incumbent_x(ZV_context_ptr zc, double *x) {
   if (checkContextPointer(zc, 0, "ZVL_get_mip_incumbent_x") != 0) return -516;
   if (x == nullptr) return -517;
