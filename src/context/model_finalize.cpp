@@ -360,10 +360,13 @@ void assembleModelPatterns(ZV_context *zc) {
   const int32_t level = zc->modelChangeLevel;
   if (level != 0) applyConstantChanges(zc);
   const bool structureChanged = level == 0 || level == 2 || level == 3;
-  // A clone keeps the finalised Hessian it was copied with; a list that was
-  // reopened is always finalised again, so the store never views stale arrays.
+  // A clone keeps the finalised Hessian it was copied with unless its own
+  // quadratic terms were added or deleted; a list that was reopened is always
+  // finalised again, so the store never views stale arrays.
+  const QuadraticStore *q = m->quadratic;
+  const bool quadraticChanged = q->nDeletes > 0 || q->deleteAllObj != 0 || q->nTerms != q->nTermsAtSolve;
   bool hessianFinalised = false;
-  if (m->hessState != LIST_FINALIZED || (structureChanged && isOrdinaryContext(zc))) {
+  if (m->hessState != LIST_FINALIZED || (structureChanged && (isOrdinaryContext(zc) || quadraticChanged))) {
     if (m->nHessNnz > 0) {
       finaliseOrRefuseLater(zc, [&] { finalizeHessianList(zc); });
       hessianFinalised = true;

@@ -325,6 +325,22 @@ KnownMipModel buildP11(ZV_context *zc, bool continuous_x1) {
   return {{{2.0, 1.0}, 0.65, {}}, 0.18, {2.1, 1.4}};
 }
 
+KnownMipModel buildBinaryNearestAboveLine(ZV_context *zc, double rhs) {
+  variables(zc, {0.0, 0.0}, {1.0, 1.0}, {});
+  EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>{ZVL_VARTYPE_BINARY, ZVL_VARTYPE_BINARY}.data()), 0);
+  EXPECT_EQ(ZV_add_obj_quadratic_struct(zc, 2, std::vector<int>{0, 1}.data(), std::vector<int>{0, 1}.data(),
+                                        std::vector<double>{1.0, 1.0}.data()),
+            0);
+  EXPECT_EQ(ZV_add_obj_linear_struct(zc, 2, std::vector<int>{0, 1}.data(), std::vector<double>{-0.2, -1.8}.data()),
+            0);
+  EXPECT_EQ(ZV_add_obj_constant(zc, 0.82), 0);
+  EXPECT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_lobnd(zc, 0, rhs), 0);
+  linearRow(zc, 0, {0, 1}, {2.0, 1.0});
+  if (rhs > 2.0) return {{{1.0, 1.0}, 0.82, {}}, 0.4325, {0.75, 1.0}};
+  return {{{1.0, 1.0}, 0.82, {}}, 0.032, {0.26, 0.98}};
+}
+
 namespace {
 
 // The logarithms of the convex MINLP: A = ln(x2 + 1), B = ln(t), t = x1 - x2 + 1.

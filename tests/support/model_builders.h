@@ -111,6 +111,11 @@ KnownMipModel buildMiqp052(ZV_context *zc);
 // With x1 continuous: optimum (2, 1.5), f = 0.2.
 KnownMipModel buildP11(ZV_context *zc, bool continuous_x1 = false);
 
+// M1 (rhs 1.5): min (x0 - 0.1)^2 + (x1 - 0.9)^2  s.t.  2 x0 + x1 >= rhs,  x
+// binary. Optimum x = (1, 1), f = 0.82; relaxation (0.26, 0.98), f = 0.032.
+// M2 (rhs 2.5): the same optimum; relaxation (0.75, 1), f = 0.4325.
+KnownMipModel buildBinaryNearestAboveLine(ZV_context *zc, double rhs);
+
 // max 3 x0 + 2 x1  s.t.  x0 + x1 <= 4.5,  3 x0 + x1 <= 8.5,  x integer in [0, 5].
 // Optimum x = (2, 2), f = 10; relaxation (2, 2.5), f = 11.
 KnownMipModel buildMax3x2y(ZV_context *zc);

@@ -18,14 +18,9 @@
 
 namespace zorvan {
 
-namespace {
-
-constexpr int kModelUnchanged = -1;  // modelChangeLevel after a solve
-
-}  // namespace
-
 double call_lazy_constraint_routine(ZV_context *main_context, ZV_context *solved, const std::string &caller) {
   const ZV_point_routine routine = main_context->mipLazyConsCallback;
+  const std::int32_t rows_before = solved->app_m;
   const auto start = std::chrono::steady_clock::now();
   {
     const ContextServingScope serving(main_context);
@@ -34,10 +29,10 @@ double call_lazy_constraint_routine(ZV_context *main_context, ZV_context *solved
     });
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // Only a changed model is brought up to date: an update of an unchanged
-  // one would forget that its solved point lies in the presolved space,
-  // which the reduced-cost steps after the check still read.
-  if (solved->modelChangeLevel == kModelUnchanged) return seconds;
+  // An update starts the sub-context's next solve and forgets how its
+  // solved arrays are scaled and signed: only new rows (or a failed
+  // builder call, which the update reports) need it.
+  if (solved->app_m == rows_before && solved->stickyError == 0) return seconds;
   if (const int code = ZV_update(solved))
     throw std::runtime_error(caller + ": 'ZV_update'; return code: " + std::to_string(code) + ".");
   return seconds;

@@ -10,8 +10,10 @@ namespace zorvan {
 
 // Calls the host's lazy-constraint routine (registered) at the point and
 // multipliers of the solved sub-context, as a host routine of the main
-// context, then, when it changed the sub-context, ZV_update on it; a nonzero update result
-// throws a runtime error "<caller>: 'ZV_update'; return code: <code>.".
+// context, then, when it added rows or a builder call failed, ZV_update on
+// the sub-context (otherwise the solved sub-context stays as its solve left
+// it); a nonzero update result throws a runtime error "<caller>:
+// 'ZV_update'; return code: <code>.".
 // The seconds the routine took.
 double call_lazy_constraint_routine(ZV_context *main_context, ZV_context *solved, const std::string &caller);
 

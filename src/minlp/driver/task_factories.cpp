@@ -1,6 +1,8 @@
 #include "minlp/driver/task_factories.h"
 
 #include "minlp/driver/initial_task.h"
+#include "minlp/heuristics/dichotomic_rounding_task.h"
+#include "minlp/heuristics/feasibility_pump_task.h"
 #include "minlp/heuristics/localsearch/local_search_task.h"
 #include "minlp/nodes/node_task.h"
 
@@ -14,6 +16,8 @@ TaskFactories built_in_task_factories() {
   factories.node_task = new_node_task;
   factories.local_search_task = make_local_search_task;
   factories.local_search_parameters = make_local_search_parameters;
+  factories.dichotomic_rounding_task = new_dichotomic_rounding_task;
+  factories.feasibility_pump_task = new_feasibility_pump_task;
   return factories;
 }
 

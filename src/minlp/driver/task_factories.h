@@ -78,8 +78,8 @@ struct TaskFactories {
   RinsTaskFactory rins_task = nullptr;
 };
 
-// The installed factories; the root, node and local-search tasks are built
-// in (InitialTask, NodeTask, LocalSearchTask), the other entries are empty
+// The installed factories; the root, node, local-search, dichotomic rounding
+// and feasibility pump tasks are built in, the other entries are empty
 // until their tasks are part of the build.
 const TaskFactories &installed_task_factories();
 // Installs factories and returns the table it replaces.

@@ -39,4 +39,12 @@ class DichotomicRoundingTask : public HeuristicTask {
   int direction_;
 };
 
+// The task of direction for the solved sub-context of creator's pass (data
+// its run record), as the task factory slot makes it; none when
+// test_rounding refuses the direction.
+std::unique_ptr<ZorvanTask> new_dichotomic_rounding_task(ZorvanTask &creator, ZorvanTask::DynamicData &data,
+                                                         std::shared_ptr<bnblib::AbstractNode> node,
+                                                         Counter cutting_plane_round, ZV_context *solved,
+                                                         int direction);
+
 }  // namespace zorvan

@@ -6,11 +6,15 @@
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bnblib/abstract_node.h"
 #include "minlp/driver/counter.h"
 #include "minlp/heuristics/heuristic_task.h"
+#include "minlp/nodes/free_context.h"
+#include "zorvan.h"
 
 namespace zorvan {
 
@@ -34,6 +38,19 @@ class FeasibilityPumpTask : public HeuristicTask {
 
   Counter max_iterations_;  // 100
   std::unique_ptr<double[]> point_;
+
+ private:
+  // "--- Feasibility pump iteration <pass> -- <event>" through sub's output
+  // when the main context's mip_outsub is 1.
+  void progress(ZV_context *sub, Counter pass, const char *event) const;
+  // The distance problem of rounded solved into distance, again while the
+  // host's lazy constraints add cuts.
+  void solve_distance(DynamicData &data, OwnedContext &distance, const std::vector<std::int32_t> &types,
+                      const std::vector<double> &rounded);
 };
+
+// A FeasibilityPumpTask, as the task factory slot makes it.
+std::unique_ptr<ZorvanTask> new_feasibility_pump_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                                      Counter cutting_plane_round, const double *point);
 
 }  // namespace zorvan

@@ -3,6 +3,8 @@
 
 #include <cjson/cJSON.h>
 
+#include <vector>
+
 #include "context/context.h"
 
 namespace zorvan {
@@ -21,7 +23,7 @@ cJSON *heuristic_json_runs(ZV_context *main_context, const char *name) {
 }
 
 void add_heuristic_json_record(ZV_context *main_context, const char *array, const std::string &name, double seconds,
-                               long long iterations, bool improved) {
+                               long long iterations, bool improved, long long position) {
   cJSON *runs = heuristic_json_runs(main_context, array);
   if (runs == nullptr) return;
   cJSON *record = cJSON_CreateObject();
@@ -30,7 +32,22 @@ void add_heuristic_json_record(ZV_context *main_context, const char *array, cons
   cJSON_AddNumberToObject(record, "Time", seconds);
   if (iterations >= 0) cJSON_AddNumberToObject(record, "NumberOfIterations", static_cast<double>(iterations));
   cJSON_AddNumberToObject(record, "HasImprovedBestSolution", improved ? 1 : 0);
+  if (position < 0) {
+    cJSON_AddItemToArray(runs, record);
+    return;
+  }
+  // The position is kept in the object's number slot, which an object never
+  // prints.
+  record->valuedouble = static_cast<double>(position);
+  // The records of larger positions come off the end and go back after it.
+  std::vector<cJSON *> later;
+  for (cJSON *run = runs->child; run != nullptr;) {
+    cJSON *next = run->next;
+    if (run->valuedouble > record->valuedouble) later.push_back(cJSON_DetachItemViaPointer(runs, run));
+    run = next;
+  }
   cJSON_AddItemToArray(runs, record);
+  for (cJSON *run : later) cJSON_AddItemToArray(runs, run);
 }
 
 }  // namespace zorvan

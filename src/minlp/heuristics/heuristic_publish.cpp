@@ -18,7 +18,7 @@ void publish_heuristic_results(ZorvanTask::DynamicData &data, TimeStampData &t, 
   if (improved) statistics.successes += 1;
   if (report.json_array != nullptr) {
     add_heuristic_json_record(data.task->get_machine().context_, report.json_array, data.task->get_name(), seconds,
-                              report.iterations, improved);
+                              report.iterations, improved, report.position);
   }
 }
 

@@ -44,8 +44,10 @@ bool HeuristicTask::record_if_feasible(DynamicData &data, ZV_context *solved, in
 }
 
 void HeuristicTask::publish(DynamicData &data, HeuristicIndex heuristic, const HeuristicReport &report) {
-  get_machine().update_targeted_time_stamp_data(this, [&data, heuristic, report](bnblib::AbstractTimeStampData &t) {
-    publish_heuristic_results(data, static_cast<TimeStampData &>(t), heuristic, report);
+  HeuristicReport filed = report;
+  if (filed.json_array != nullptr) filed.position = get_machine().get_running_task_position(this);
+  get_machine().update_targeted_time_stamp_data(this, [&data, heuristic, filed](bnblib::AbstractTimeStampData &t) {
+    publish_heuristic_results(data, static_cast<TimeStampData &>(t), heuristic, filed);
   });
 }
 

@@ -27,10 +27,13 @@ class TimeStampData;
 
 // What a finished run adds to the report beside its statistics: the JSON
 // array ("FeasibilityPump", "MPEC") of its record, none when null, and the
-// pump's iteration count (none when negative).
+// pump's iteration count (none when negative). publish files the record by
+// the task's start position, so that the array's order does not depend on
+// which worker published first.
 struct HeuristicReport {
   const char *json_array = nullptr;
   Counter iterations = -1;
+  Counter position = -1;  // set by publish
 };
 
 // The publishing function of every heuristic, applied under the machine's

@@ -1,12 +1,14 @@
 // The branching step of a node: the decisions of the node's children, by
 // mip_branchrule. The first search of a restarting run always branches on
 // the most fractional variable; GUB branching, when asked for, goes before
-// the rule. Rules without a build here fail the run with a logic error.
+// the rule; rules 2 and 3 go the reliability road. Rules without a build
+// here fail the run with a logic error.
 #include <stdexcept>
 #include <string>
 
 #include "context/context.h"
 #include "minlp/branching/gub_branching.h"
+#include "minlp/branching/reliability_branching.h"
 #include "minlp/branching/variable_branching.h"
 #include "minlp/driver/machine_global_data.h"
 #include "minlp/nodes/node_task.h"
@@ -35,7 +37,7 @@ const char *diver_name(std::int32_t rule) {
 
 }  // namespace
 
-BranchingDecisions NodeTask::branch(NodeTaskDynamicData &, ZV_context *solved) {
+BranchingDecisions NodeTask::branch(NodeTaskDynamicData &data, ZV_context *solved) {
   if (get_task_info().restart_index == kFirstRestartingSearch)
     return variable_branching(solved, is_better_branching_candidate);
   const std::int32_t rule = solved->options.mip_branchrule;
@@ -49,7 +51,7 @@ BranchingDecisions NodeTask::branch(NodeTaskDynamicData &, ZV_context *solved) {
     // Strong branching goes the reliability road: leaving the node
     // unbranched would lose its subtree.
     case ZV_MIP_BRANCH_PSEUDOCOST:
-    case ZV_MIP_BRANCH_STRONG: throw std::logic_error(unavailable("Reliability"));
+    case ZV_MIP_BRANCH_STRONG: return branch_by_reliability(data, solved);
     default: throw std::logic_error("Unknown branching rule '" + std::to_string(rule) + "'.");
   }
 }

@@ -27,10 +27,10 @@ void require_decisions(const BranchingDecisions &decisions) {
 
 }  // namespace
 
-void NodeTask::create_children(NodeTaskDynamicData &data, BranchingDecisions &decisions) {
+Counter add_child_node_tasks(ZorvanTask &creator, const std::shared_ptr<NodeNLPBB> &father,
+                             BranchingDecisions &decisions) {
   require_decisions(decisions);
-  const std::shared_ptr<NodeNLPBB> father = get_node_shared();
-  const bool minimising = minimises(get_machine().context_);
+  const bool minimising = minimises(creator.get_machine().context_);
   const auto count = static_cast<std::int64_t>(decisions.size());
   for (std::int64_t j = 0; j < count; ++j) {
     auto child = std::make_shared<NodeNLPBB>();
@@ -45,9 +45,13 @@ void NodeTask::create_children(NodeTaskDynamicData &data, BranchingDecisions &de
     }
     child->priority_value = minimising ? father->relaxation_value : -father->relaxation_value;
     child->branching_decision = std::move(decisions[static_cast<std::size_t>(j)]);
-    add_task(std::make_unique<NodeTask>(*this, std::move(child), kFirstPass, nullptr, 0));
-    data.created_tasks += 1;
+    creator.add_task(std::make_unique<NodeTask>(creator, std::move(child), kFirstPass, nullptr, 0));
   }
+  return count;
+}
+
+void NodeTask::create_children(NodeTaskDynamicData &data, BranchingDecisions &decisions) {
+  data.created_tasks += add_child_node_tasks(*this, get_node_shared(), decisions);
 }
 
 }  // namespace zorvan

@@ -17,15 +17,6 @@ namespace {
 constexpr std::int32_t kNonConvex = -1;
 constexpr Counter kRestartIndex = 1;
 
-// Field by field into the entry filed under position.
-void file_pseudo_costs(const std::vector<VariablePseudoCostInformation> &samples, Counter position,
-                       TimeStampData &t) {
-  if (samples.empty()) return;
-  std::vector<VariablePseudoCostInformation> &filed = t.pseudo_cost_increments[position];
-  if (filed.size() < samples.size()) filed.resize(samples.size());
-  for (std::size_t j = 0; j < samples.size(); ++j) add_pseudo_cost_record(filed[j], samples[j]);
-}
-
 void add_node_totals(const NodeTaskDynamicData &data, TimeStampData &t) {
   t.root_cut_rounds += data.root_cut_passes;
   t.root_round_count += data.relaxations_at_root;
@@ -39,6 +30,14 @@ void add_node_totals(const NodeTaskDynamicData &data, TimeStampData &t) {
 }
 
 }  // namespace
+
+void file_pseudo_costs(const std::vector<VariablePseudoCostInformation> &samples, Counter position,
+                       TimeStampData &t) {
+  if (samples.empty()) return;
+  std::vector<VariablePseudoCostInformation> &filed = t.pseudo_cost_increments[position];
+  if (filed.size() < samples.size()) filed.resize(samples.size());
+  for (std::size_t j = 0; j < samples.size(); ++j) add_pseudo_cost_record(filed[j], samples[j]);
+}
 
 void merge_node_results(NodeTaskDynamicData &data, const std::shared_ptr<NodeNLPBB> &node, Counter position,
                         TimeStampData &t) {

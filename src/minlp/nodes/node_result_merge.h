@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "minlp/driver/counter.h"
 #include "minlp/driver/time_stamp_data.h"
@@ -14,6 +15,10 @@
 
 namespace zorvan {
 
+// Adds samples field by field to t's pseudo-cost increments filed under
+// the publishing task's position.
+void file_pseudo_costs(const std::vector<VariablePseudoCostInformation> &samples, Counter position,
+                       TimeStampData &t);
 // Applies data, the record of the pass at position over node, to t; runs
 // under the machine lock (update_targeted_time_stamp_data).
 void merge_node_results(NodeTaskDynamicData &data, const std::shared_ptr<NodeNLPBB> &node, Counter position,

@@ -92,6 +92,11 @@ class NodeTask : public ZorvanTask {
   Counter multi_start_solve_id_;
 };
 
+// One child node of father per decision, in list order, each with the node
+// task of its first pass made by creator; the number of children.
+Counter add_child_node_tasks(ZorvanTask &creator, const std::shared_ptr<NodeNLPBB> &father,
+                             BranchingDecisions &decisions);
+
 // The node-task factory of the task slots: a NodeTask from these arguments.
 std::unique_ptr<ZorvanTask> new_node_task(ZorvanTask &creator, std::shared_ptr<NodeNLPBB> node,
                                           Counter cutting_plane_round, const double *start_point,

@@ -84,9 +84,14 @@ RowSnapshotStore *copyRowSnapshotStore(ZV_context *zc, const RowSnapshotStore *s
   void *block = nullptr;
   allocBytes(zc, &block, sizeof(RowSnapshotStore));
   auto *s = static_cast<RowSnapshotStore *>(block);
-  s->ints = intArrayCopy(zc, store->ints);
-  s->words = int64ArrayCopy(zc, store->words);
-  s->offsets = intArrayCopy(zc, store->offsets);
+  try {
+    s->ints = intArrayCopy(zc, store->ints);
+    s->words = int64ArrayCopy(zc, store->words);
+    s->offsets = intArrayCopy(zc, store->offsets);
+  } catch (...) {
+    freeRowSnapshotStore(s);  // zero-filled: the parts not copied yet are NULL
+    throw;
+  }
   return s;
 }
 

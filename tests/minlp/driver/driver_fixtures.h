@@ -66,6 +66,7 @@ class StateMachine : public zorvan::MachineGlobalData {
  public:
   using MachineGlobalData::MachineGlobalData;
   using MachineGlobalData::not_yet_available_tasks_;
+  using MachineGlobalData::stop_;
 
   // Makes time_stamp current with fresh data for it and the next one.
   void set_time_stamp(std::int64_t time_stamp);

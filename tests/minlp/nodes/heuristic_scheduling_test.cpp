@@ -280,7 +280,13 @@ TEST_F(HeuristicScheduling, TheFirstSearchSchedulesOnlyAtTheRoot) {
 // slots make nothing and say so once per run and heuristic.
 TEST_F(HeuristicScheduling, EmptySlotsWarnOncePerRun) {
   ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "mip_rounding", 3), 0);
+  zorvan::TaskFactories empty = zorvan::installed_task_factories();
+  empty.dichotomic_rounding_task = nullptr;
+  empty.feasibility_pump_task = nullptr;
+  empty.diving_task = nullptr;
+  const zorvan::TaskFactories saved = zorvan::install_task_factories(empty);
   const std::string log = schedule(heuristictest::root_node(zc.get(), false), 0, true, 2);
+  zorvan::install_task_factories(saved);
   for (const char *label : {"dichotomic rounding", "feasibility pump", "diving"}) {
     const std::string warning = std::string("WARNING: The ") + label + " heuristic is not available in this build of Zorvan.\n";
     const auto first = log.find(warning);

@@ -3,6 +3,7 @@
 // objective.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,12 +61,28 @@ TEST_F(NodeBranch, TheFirstSearchOfARestartingRunBranchesMostFractionalWhateverT
 TEST_F(NodeBranch, LaterSearchesBranchByTheRule) {
   sub->options.mip_gub_branch = ZV_MIP_GUB_BRANCH_YES;  // no GUB set: the rule decides
   EXPECT_EQ(branch_variable(1, ZV_MIP_BRANCH_MOSTFRAC), 1);
-  const std::string reliability = "Reliability branching is not available in this build of Zorvan.";
-  expect_branch_error(1, ZV_MIP_BRANCH_PSEUDOCOST, reliability);
-  expect_branch_error(1, ZV_MIP_BRANCH_STRONG, reliability);  // never a node without children
   expect_branch_error(1, ZV_MIP_BRANCH_LESSFRAC, "less_frac branching is not available in this build of Zorvan.");
   expect_branch_error(1, ZV_MIP_BRANCH_LINESEARCH, "linesearch branching is not available in this build of Zorvan.");
   expect_branch_error(1, 99, "Unknown branching rule '99'.");
+}
+
+// Without pseudo-costs the binary candidate is evaluated: the node is
+// counted by the strong-branching task that waits for the evaluation.
+TEST_F(NodeBranch, ReliabilityRulesHandTheNodeToStrongBranchingTasks) {
+  for (const int rule : {ZV_MIP_BRANCH_PSEUDOCOST, ZV_MIP_BRANCH_STRONG}) {
+    SCOPED_TRACE(rule);
+    reset_machine();
+    zorvan::NodeTask &t = started_with(1, rule);
+    EXPECT_TRUE(t.branch(record_of(t), sub.get()).empty());
+    EXPECT_FALSE(record_of(t).counts_as_node);
+    std::vector<std::string> names;
+    for (const auto &waiting : machine->not_yet_available_tasks_) {
+      const std::string name = waiting.second->task->get_name();
+      if (name.find("strong") != std::string::npos) names.push_back(name);  // not the machine's root task
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"1_root_-1_strong_branching", "1_root_-1_strong_branching_1"}));
+  }
 }
 
 class PresolveBounds : public NodeBranch {

@@ -77,18 +77,3 @@ TEST(KnapsackSearch, LazyRowsAddedAtASolvedNodeStartItsNextPass) {
 }
 
 }  // namespace
-
-namespace {
-
-// Reliability branching is not part of this build: a node of a search
-// without restarts that reaches it ends the run as an internal error.
-TEST(KnapsackSearch, PseudoCostBranchingOutsideTheFirstRestartingSearchIsAnInternalError) {
-  zvtest::ContextFixture zc;
-  load(zc.get(), searchtest::knapsack());
-  set_option(zc.get(), "mip_branchrule", 2);
-  set_option(zc.get(), "mip_restart", 0);
-  const searchtest::SearchResult r = solve(zc.get());
-  EXPECT_EQ(r.rc, -600) << r.output;
-}
-
-}  // namespace

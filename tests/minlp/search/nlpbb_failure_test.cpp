@@ -33,6 +33,7 @@ TEST(NlpbbFailure, OutOfMemoryAnywhereLeavesAFinishedSolve) {
     SCOPED_TRACE(allowed);
     zvtest::ContextFixture zc;
     zvtest::buildBinaryKnapsack23(zc.get());
+    ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "mip_numthreads", 1), 0);  // one allocation order
     int rc = 0;
     {
       const zvtest::ForcedAllocationFailure failure(allowed);

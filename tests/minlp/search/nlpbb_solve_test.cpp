@@ -10,7 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include <cjson/cJSON.h>
+
 #include "search_models.h"
+#include "support/scratch_dir.h"
 #include "support/model_builders.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -231,10 +234,9 @@ TEST(NlpbbSolve, NonconvexMinlpIsWarnedAndNeverBeatsTheBestKnown) {
     EXPECT_TRUE(has(r.output, "WARNING: Problem appears to have nonlinear equalities and be non-convex.\n"
                               "         The Zorvan mixed integer solver is designed for convex problems.\n"))
         << r.output;
-    if (r.incumbent == 0) {
-      EXPECT_GE(r.objective, model.optimum.f - 1e-4);
-      EXPECT_NEAR(r.x[0] * r.x[0] + r.x[2], 1.25, 1e-4);
-    }
+    ASSERT_EQ(r.incumbent, 0) << r.output;
+    EXPECT_GE(r.objective, model.optimum.f - 1e-4);
+    EXPECT_NEAR(r.x[0] * r.x[0] + r.x[2], 1.25, 1e-4);
   }
 }
 
@@ -247,6 +249,37 @@ TEST(NlpbbSolve, LargerMultiKnapsack) {
     ASSERT_EQ(r.rc, 0) << r.output;
     EXPECT_NEAR(r.objective, 1113.0, 1e-6);
   }
+}
+
+// The JSON report: the run's status and, of the cut families, only those on.
+TEST(NlpbbSolve, JsonReportHoldsStatusDepthAndTheCutFamiliesOn) {
+  const zvtest::ScratchDir dir;
+  zvtest::ContextFixture zc;
+  zvtest::buildBinaryKnapsack21(zc.get());
+  ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "out_jsonname", dir.path("report.json").c_str()), 0);
+  set_int(zc.get(), "out_jsoninfo", 1);
+  set_int(zc.get(), "mip_cut_strategy", 0);
+  for (const char *off : {"mip_knapsack", "mip_clique", "mip_mir", "mip_gomory", "mip_zerohalf", "mip_liftproject",
+                          "mip_cut_flowcover"})
+    set_int(zc.get(), off, 0);
+  set_int(zc.get(), "mip_cut_probing", 1);
+  const Outcome r = solve(zc.get(), 1);
+  ASSERT_EQ(r.rc, 0) << r.output;
+  cJSON *report = cJSON_Parse(zvtest::readAll(dir.path("report.json")).c_str());
+  ASSERT_NE(report, nullptr);
+  const cJSON *output = cJSON_GetObjectItemCaseSensitive(report, "Output");
+  ASSERT_NE(output, nullptr);
+  EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(output, "Status")->valuedouble, 0.0);
+  const cJSON *nlpbb = cJSON_GetObjectItemCaseSensitive(report, "NLPBB");
+  ASSERT_NE(nlpbb, nullptr);
+  EXPECT_NE(cJSON_GetObjectItemCaseSensitive(nlpbb, "HighestNodeDepth"), nullptr);
+  EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(nlpbb, "NumberOfRestarts")->valuedouble, 0.0);
+  const cJSON *cuts = cJSON_GetObjectItemCaseSensitive(nlpbb, "Cuts");
+  ASSERT_NE(cuts, nullptr);
+  ASSERT_EQ(cJSON_GetArraySize(cuts), 1);
+  EXPECT_STREQ(cuts->child->string, "Probing");
+  EXPECT_NE(cJSON_GetObjectItemCaseSensitive(cuts->child, "RootActiveEnd"), nullptr);
+  cJSON_Delete(report);
 }
 
 }  // namespace

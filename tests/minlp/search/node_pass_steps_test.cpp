@@ -85,3 +85,27 @@ TEST(NodePassSteps, ReducedCostStrengtheningKeepsTheOptimumWithFewerNodes) {
 }
 
 }  // namespace
+
+namespace {
+
+int add_no_rows(ZV_context *, const double *, const double *, void *user) {
+  *static_cast<int *>(user) += 1;
+  return 0;
+}
+
+// A lazy-constraint routine that adds nothing leaves the solved node as the
+// solve left it, so the reduced-cost steps of a maximised model read its
+// objective in the right sense.
+TEST(NodePassSteps, LazyRoutineWithoutRowsKeepsAMaximisedNodeReadable) {
+  zvtest::ContextFixture zc;
+  load(zc.get(), searchtest::knapsack());
+  set_option(zc.get(), "mip_rounding", 2);
+  int calls = 0;
+  ASSERT_EQ(ZV_set_mip_lazyconstraints_callback(zc.get(), add_no_rows, &calls), 0);
+  const searchtest::SearchResult r = solve(zc.get());
+  ASSERT_EQ(r.rc, 0) << r.output;
+  EXPECT_NEAR(r.objective, 21.0, 1e-6);
+  EXPECT_GT(calls, 0);
+}
+
+}  // namespace

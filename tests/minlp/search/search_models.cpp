@@ -41,6 +41,10 @@ void load(ZV_context *zc, const LinearModel &model) {
     for (int j = 0; j < n; ++j) ASSERT_EQ(ZV_add_con_linear_term(zc, r, j, row.coefficients[static_cast<size_t>(j)]), 0);
   }
   ASSERT_EQ(ZV_set_obj_goal(zc, model.goal), 0);
+  switch_search_helpers_off(zc);
+}
+
+void switch_search_helpers_off(ZV_context *zc) {
   set_option(zc, "mip_method", 1);
   for (const char *off : {"mip_rounding", "mip_heuristic_strategy", "mip_heuristic_feaspump", "mip_heuristic_misqp",
                           "mip_heuristic_mpec", "mip_heuristic_diving", "mip_heuristic_lns",

@@ -41,6 +41,8 @@ LinearModel gub_model();
 
 // Loads the model into zc with mip_method 1 and the search options off.
 void load(ZV_context *zc, const LinearModel &model);
+// mip_method 1 with rounding, every heuristic and every cut option off.
+void switch_search_helpers_off(ZV_context *zc);
 // Sets an integer option by name (a failure fails the test).
 void set_option(ZV_context *zc, const char *name, int value);
 // Solves zc, capturing the output.
