@@ -11,6 +11,7 @@ packages=(
   libmetis-dev libsuitesparse-dev libmumps-seq-dev
   coinor-libclp-dev coinor-libcoinutils-dev coinor-libcgl-dev coinor-libosi-dev
   coinor-libipopt-dev
+  coinor-libcbc-dev coinor-libbonmin-dev
   coinor-clp
   libcjson-dev zlib1g-dev
   python3-scipy

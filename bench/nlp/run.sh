@@ -15,16 +15,7 @@ jobs=${ZV_NLP_JOBS:-8}
 export OMP_NUM_THREADS=${OMP_NUM_THREADS:-1}
 export OPENBLAS_NUM_THREADS=${OPENBLAS_NUM_THREADS:-1}
 
-"$root/scripts/install-deps.sh"
-
-mkdir -p "$build"
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_BENCH=ON -DZV_BUILD_TESTS=OFF \
-  "${launcher[@]}" >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" -j"$jobs" --target bench_nlp >"$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
+"$root/bench/common/build_runner.sh" "$root" "$build" "$jobs" bench_nlp
 
 # Problem definitions: derivatives against finite differences at the smallest
 # size of every family, and Zorvan reading every model.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/zorvan_options.h"
 #include "solve_result.h"
 #include "zorvan.h"
 
@@ -54,28 +55,7 @@ int evalH(ZV_context_ptr, EvalCallback *, EvalRequest *req, EvalResult *res, voi
   return 0;
 }
 
-const char *statusName(int rc) {
-  if (rc == 0) return "optimal";
-  if (rc <= -100 && rc > -200) return "feasible, not optimal";
-  if (rc <= -200 && rc > -300) return "infeasible";
-  if (rc <= -300 && rc > -400) return "unbounded";
-  if (rc <= -400 && rc > -500) return "limit reached";
-  if (rc == -600) return "CG step not in build";  // the direct step fell back to it
-  return "error";
-}
-
 bool ok(int rc) { return rc == 0; }
-
-// Sets one option given as text: an integer, else a real, else a string value.
-bool setOption(ZV_context *zc, const std::string &name, const std::string &value) {
-  char *end = nullptr;
-  const long asInt = std::strtol(value.c_str(), &end, 10);
-  if (!value.empty() && *end == '\0' && ok(ZV_set_int_param_by_name(zc, name.c_str(), static_cast<int>(asInt))))
-    return true;
-  const double asReal = std::strtod(value.c_str(), &end);
-  if (!value.empty() && *end == '\0' && ok(ZV_set_double_param_by_name(zc, name.c_str(), asReal))) return true;
-  return ok(ZV_set_char_param_by_name(zc, name.c_str(), value.c_str()));
-}
 
 // numthreads value: as many threads as OMP_NUM_THREADS says, the count Ipopt
 // runs with (the default lets the library take every processor).
@@ -113,7 +93,7 @@ SolveResult solveWithZorvan(const Problem &p, const SolveSettings &settings) {
           ok(ZV_set_double_param_by_name(zc, "opttol", settings.tolerance)) &&
           ok(ZV_set_double_param_by_name(zc, "maxtime", settings.timeLimit)) &&
           (!settings.startPointOnly || ok(ZV_set_int_param_by_name(zc, "nlp_algorithm", kStartPointOnly)));
-  for (const auto &option : settings.zorvanOptions) built = built && setOption(zc, option.first, option.second);
+  for (const auto &option : settings.zorvanOptions) built = built && benchzorvan::setOption(zc, option.first, option.second);
   if (!built) {
     r.status = -1;
     setStatusText(r, "model rejected");
@@ -126,7 +106,7 @@ SolveResult solveWithZorvan(const Problem &p, const SolveSettings &settings) {
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.cpuSeconds = processCpuSeconds() - cpuStart;
   r.status = rc;
-  setStatusText(r, statusName(rc));
+  setStatusText(r, benchzorvan::statusName(rc, "CG step not in build"));  // -600: the direct step fell back to it
   r.optimal = rc == 0;
   std::vector<double> x(p.n, 0.0), lambda(p.m + p.n, 0.0);
   int status = 0, iters = 0, fcEvals = 0;
