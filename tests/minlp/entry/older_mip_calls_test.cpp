@@ -119,7 +119,10 @@ TEST(OlderMipSetters, StrategyChecksItsArgumentsInOrder) {
   {
     zvtest::OutputCapture out(empty.get());
     EXPECT_EQ(ZVL_mip_set_intvar_strategy(empty.get(), 0, 1), -515);
-    EXPECT_EQ(out.text(), "ERROR: Cannot call ZVL_mip_set_intvar_strategy before ZVL_mip_init_problem.\n");
+    EXPECT_EQ(ZVL_mip_set_branching_priorities(empty.get(), nullptr), -515);
+    EXPECT_EQ(out.text(),
+              "ERROR: Cannot call ZVL_mip_set_intvar_strategy before ZVL_mip_init_problem.\n"
+              "ERROR: Cannot call ZVL_mip_set_branching_priorities before ZVL_mip_init_problem.\n");
   }
   OlderContext zc = newOlder();
   ASSERT_EQ(load(zc.get(), kBinaries), 0);
