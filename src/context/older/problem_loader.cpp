@@ -255,15 +255,20 @@ int loadMipProblem(ZV_context *zc, const char *fn, OlderProblem p) {
   const ApiCall call{zc, fn};
   if (int rc = call.enter()) return rc;
   return call.lockedGrowth([&] {
-    bool integers = false;
-    for (int j = 0; p.xType != nullptr && j < p.n; ++j) integers = integers || p.xType[j] == 1 || p.xType[j] == 2;
+    bool integers = false, badType = false;
+    for (int j = 0; p.xType != nullptr && j < p.n; ++j) {
+      integers = integers || p.xType[j] == 1 || p.xType[j] == 2;
+      badType = badType || p.xType[j] < 0 || p.xType[j] > 2;
+    }
     zc->integerModel = integers ? 1 : 0;
     if (p.xType == nullptr) {
       logMessage(zc, "xType is set to NULL.  Solving the relaxed continuous problem.\n");
-    } else if (!integers) {
+    } else if (!integers && !badType) {
       logMessage(zc, "WARNING: There are no integer variables.  Switching to continuous solver.\n");
     }
-    p.mipForm = integers ? 1 : 0;
+    // A bad type is reported by the mixed-integer form's type check also
+    // when no variable is integer.
+    p.mipForm = integers || badType ? 1 : 0;
     p.entryName = "ZVL_mip_init_problem";
     return loadAllOrNothing(zc, [&] { return loadProblem(zc, p); });
   });

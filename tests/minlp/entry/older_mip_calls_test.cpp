@@ -40,7 +40,7 @@ int solve(ZV_context *zc) {
 const int kBinaries[] = {2, 2, 2, 0};
 
 TEST(OlderMipLoad, TheLoadTimeLinesAndTheMixedIntegerForm) {
-  const int continuous[] = {0, 0, 0, 0}, badType[] = {1, 3, 0, 0};
+  const int continuous[] = {0, 0, 0, 0}, badType[] = {1, 3, 0, 0}, badContinuous[] = {0, 0, -1, 0};
   struct Case {
     const int *types;
     int rc;
@@ -49,6 +49,7 @@ TEST(OlderMipLoad, TheLoadTimeLinesAndTheMixedIntegerForm) {
       {continuous, 0, "WARNING: There are no integer variables.  Switching to continuous solver.\n"},
       {nullptr, 0, "xType is set to NULL.  Solving the relaxed continuous problem.\n"},
       {badType, -527, "ERROR: Bad value 3 for variable type [1].\n"},
+      {badContinuous, -527, "ERROR: Bad value -1 for variable type [2].\n"},
       {kBinaries, 0, ""},
   };
   for (const Case &c : cases) {
