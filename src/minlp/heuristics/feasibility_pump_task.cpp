@@ -17,6 +17,7 @@
 #include "minlp/driver/lazy_constraints.h"
 #include "minlp/driver/machine_global_data.h"
 #include "minlp/driver/return_codes.h"
+#include "minlp/driver/sub_solve_work.h"
 #include "minlp/heuristics/feasibility_pump_moves.h"
 #include "minlp/heuristics/feasibility_pump_subproblems.h"
 #include "minlp/heuristics/rounding_procedures.h"
@@ -93,7 +94,7 @@ void FeasibilityPumpTask::solve_distance(DynamicData &data, OwnedContext &distan
     const int code = ZV_solve(distance.context);
     add_nlp_statistics(data, distance.context);
     // A stopped or timed-out solve is not checked against the lazy constraints.
-    if (machine.must_stop() || code == kTimeLimitWithPoint || code == kFixedTimeLimit || !is_listed_code(code) ||
+    if (sub_solve_must_stop(data) || code == kTimeLimitWithPoint || code == kFixedTimeLimit || !is_listed_code(code) ||
         check_lazy_constraints(machine.context_, distance.context, code, data))
       return;
   }
@@ -128,7 +129,7 @@ void FeasibilityPumpTask::run_task() {
       found = true;
       break;
     }
-    if (machine.must_stop() || fixed_code == kFixedTimeLimit) {
+    if (sub_solve_must_stop(data) || fixed_code == kFixedTimeLimit) {
       progress(fixed.context, data.number_of_iterations, "Scheduling/Time limit stop");
       break;
     }
