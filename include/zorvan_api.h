@@ -379,6 +379,12 @@ ZV_API int ZV_set_linsolver_callback(ZV_context_ptr zc, ZV_linsolver_routine fnL
  * the main context from it fails with -515. Returning -504 stops the
  * search. */
 ZV_API int ZV_set_mip_node_callback(ZV_context_ptr zc, ZV_point_routine fnNode, void *userParams);
+/* The user-cut routine is called at each cutting-plane pass of a
+ * branch-and-bound node, from the search's worker threads, with the node's
+ * solved sub-problem context, its point and multipliers; the constraints it
+ * adds to that context become candidate cuts of the pass. Calls are made one
+ * at a time unless concurrent_evals is 1; a locking call on the main context
+ * from it fails with -515. */
 ZV_API int ZV_set_mip_usercuts_callback(ZV_context_ptr zc, ZV_point_routine fnUserCuts, void *userParams);
 /* The lazy-constraint routine is called after each branch-and-bound
  * sub-solve that found a usable point, from the search's worker threads,

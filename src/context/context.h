@@ -210,6 +210,11 @@ struct ZV_context {
   // (their types saved in app_xTypeSaved) instead of removing them.
   int32_t isMipRootSubproblem;
   int32_t keepIntVars;
+  // Guide points of a dive's sub-solve (each app_n doubles, allocated with
+  // the context allocator); the diving branching rules read the first one.
+  // A clone starts without any.
+  double **guidePoints;
+  int32_t nGuidePoints;
   // Start point of the solve: how far it is evaluated (0 nothing, 1 values,
   // 3 values and first derivatives), the first evaluation's code, objective
   // and feasibility error, and the restarts of the dispatch loop so far.

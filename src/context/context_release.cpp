@@ -47,6 +47,13 @@ void freeSavedPoints(ZV_context *zc) {
   zc->nSavedPoints = 0;
 }
 
+void freeGuidePoints(ZV_context *zc) {
+  if (zc->guidePoints == nullptr) return;
+  for (int32_t k = 0; k < zc->nGuidePoints; ++k) freeDoubles(&zc->guidePoints[k]);
+  freeRecord(&zc->guidePoints);
+  zc->nGuidePoints = 0;
+}
+
 void freePresolvedProblem(ZV_context *zc) {
   freeEach({&zc->pre_x, &zc->pre_xLoBnds, &zc->pre_xUpBnds, &zc->pre_objGrad, &zc->pre_c,
             &zc->pre_cLoBnds, &zc->pre_cUpBnds, &zc->pre_jac, &zc->pre_l, &zc->pre_hess,
@@ -137,6 +144,7 @@ void releaseContext(ZV_context *zc) {
   freePresolveRecords(zc);
   freeApplicationProblem(zc);
   freeSavedPoints(zc);
+  freeGuidePoints(zc);
   freePerItemData(zc);
   freeStoredCuts(zc);
   freeEach({&o.initptfile, &o.mip_initptfile, &o.out_jsonname, &o.debugoptionsname});

@@ -18,8 +18,10 @@
 // (lambda and extra are handed on to the separators). isRoot 1 separates
 // the model rows only, else the pool's cuts as well. force 1 bypasses every
 // node skipping, the driver's and the separators'. 0 when the separators
-// ran; -1 when nothing was to be done, the node was skipped, or the solve's
-// time limit stopped the row set (then no separator runs after it).
+// ran, also when the tree knapsack separator added cuts and the call then
+// stopped early; -1 when nothing was to be done, the node was skipped, or
+// the solve's time limit stopped the row set (then no separator runs after
+// it), and no cut was added.
 int CUTSgenerateAtNode(ZV_context *ctx, ZV_context *sub, int32_t isRoot, CUTSpool *pool, const double x[],
                        const double lambda[], void *extra, int32_t force);
 

@@ -1,8 +1,9 @@
 // The node cut driver: which tree separators run at a node and in what
 // order, on the node's separation row set, and the move of the node
 // relaxation's stored Gomory and lift-and-project cuts into the node's
-// pool. Outcomes: 0 when the separators ran; -1 when there was nothing to
-// do, the node was skipped, or the time limit stopped the row set.
+// pool. Outcomes: 0 when the separators ran (also when only the knapsack
+// separator added cuts before the call stopped early); -1 when there was
+// nothing to do, the node was skipped, or the time limit stopped the row set.
 #include "cuts/clique_cuts.h"
 #include "cuts/cut_drivers.h"
 #include "cuts/family_stats.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int32_t kClassicMethod = 4;  // mip_method of the classic standard branch and bound
 constexpr int32_t kTree = 2;           // separator option value: separate in the tree
 constexpr int32_t kNothingDone = -1;
+constexpr int32_t kSeparatorsRan = 0;
 constexpr int kSeparateZeroHalf = 0;   // the zero-half driver's skipSeparation
 
 bool gomoryAsked(const SolverOptions &o) { return o.mip_gomory == 1 || o.mip_gomory == 2; }
@@ -60,11 +62,15 @@ int CUTSgenerateAtNode(ZV_context *ctx, ZV_context *sub, int32_t isRoot, CUTSpoo
   const SolverOptions &o = ctx->options;
   const bool classic = o.mip_method == kClassicMethod;
   CUTSrowSetOwner rows;
+  const int32_t cutsBefore = poolGetNumCuts(pool);
   if (classic && o.mip_knapsack == kTree) CUTSaddKnapsackTree(ctx, sub, x, lambda, extra, pool, &rows.set, force);
-  if (nothingToDo(ctx)) return kNothingDone;
-  if (force == 0 && skipNode(ctx)) return kNothingDone;
+  // Knapsack cuts already in the pool mean a separator ran, whatever stops
+  // the call early.
+  const int earlyEnd = poolGetNumCuts(pool) > cutsBefore ? kSeparatorsRan : kNothingDone;
+  if (nothingToDo(ctx)) return earlyEnd;
+  if (force == 0 && skipNode(ctx)) return earlyEnd;
   if (CUTSbuildRowSet(ctx, sub, &rows.set, pool, x, isRoot != 0 ? CUTS_ROWS_MODEL : CUTS_ROWS_BOTH) != 0) {
-    return kNothingDone;
+    return earlyEnd;
   }
   if (classic && o.mip_mir == kTree) CUTSaddMirTree(ctx, sub, x, lambda, extra, pool, &rows.set, force);
   if (isRoot != 0) {
@@ -80,5 +86,5 @@ int CUTSgenerateAtNode(ZV_context *ctx, ZV_context *sub, int32_t isRoot, CUTSpoo
   if (liftProjectAsked(o) && sub->liftProjectRequest != 0 && sub->liftProjectDone == 0) {
     CUTSaddStoredLiftProject(ctx, sub, pool);
   }
-  return 0;
+  return kSeparatorsRan;
 }

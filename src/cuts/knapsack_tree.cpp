@@ -34,8 +34,11 @@ bool findCover(ZV_context *zc, const KnapsackRow &row, const double x[], CUTSkna
     w.items[t] = KnapsackItem{std::floor((1.0 - complemented) * kProfitScale), row.weights[t], -1, t};
     total += row.weights[t];
   }
-  // The items left out of the cover weigh at most W - ceil(b) - 1.
-  const double leftOut = total - std::ceil(row.capacity) - 1.0;
+  // A cover weighs more than b, so at least floor(b) + 1 for whole weights:
+  // the items left out weigh at most W - floor(b) - 1. (The capacity carries
+  // a rounding allowance above b; its ceiling would demand floor(b) + 2 of
+  // a cover of a whole b and miss the covers that weigh just b + 1.)
+  const double leftOut = total - std::floor(row.capacity) - 1.0;
   if (knapsackSolveExact(zc, w.items, row.k, kSolutionWanted, kRelaxed, leftOut, kNoLowerBound,
                          knapsackProfitBound(w.items, row.k)) < 0)
     return false;

@@ -347,8 +347,11 @@ int assembleApplicationProblem(ZV_context *zc) {
   countRangedConsJacobian(zc, m, zc->app_cBoundKind, zc->app_nnzJ, zc->app_jacIndexVars, zc->app_jacIndexCons,
                           &zc->nRangedCons, &zc->nnzJRanged);
   zc->nLinearCons = countLinearCons(zc, m, zc->app_cType);
-  copyBounds(zc, &zc->app_xLoOrig, zc->app_xLoBnds);
-  copyBounds(zc, &zc->app_xUpOrig, zc->app_xUpBnds);
+  // A node subproblem given node bounds differentiates inside them, not
+  // inside the node's tightened bounds.
+  const bool nodeBounds = zc->isNodeSubproblem != 0 && zc->app_xNodeLoBnds != nullptr && zc->app_xNodeUpBnds != nullptr;
+  copyBounds(zc, &zc->app_xLoOrig, nodeBounds ? zc->app_xNodeLoBnds : zc->app_xLoBnds);
+  copyBounds(zc, &zc->app_xUpOrig, nodeBounds ? zc->app_xNodeUpBnds : zc->app_xUpBnds);
   resetIntArray(zc, &zc->app_cBasisStatus, m);
   resetIntArray(zc, &zc->app_xBasisStatus, n);
   if (zc->integerModel != 0) {

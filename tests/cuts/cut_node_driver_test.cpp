@@ -108,12 +108,17 @@ TEST(NodeCutDriver, SeparatorsThatRunByOptionsMethodRootAndForce) {
     int rc;
     const char *reached;
     bool storedCutsMoved = false;  // gomoryDone and liftProjectDone of the mixed-integer context
+    bool endsBeforeRowSet = false;  // 0 from the knapsack cuts of a call that ends early
   };
   const std::vector<Case> cases = {
       {"classic, every tree option", {kClassic, 2, 2, 2, 2, 0, 0}, 0, 0, 0, "KZCM"},
       {"classic, every tree option, forced at the root", {kClassic, 2, 2, 2, 2, 0, 0}, 1, 1, 0, "KZCM"},
+      {"classic, every tree option, at the root", {kClassic, 2, 2, 2, 2, 0, 0}, 1, 0, 0, "KZCM"},
       {"task engine, every tree option: zero-half only", {kTaskEngine, 2, 2, 2, 2, 0, 0}, 0, 1, 0, "Z"},
-      {"classic, knapsack alone: nothing else to do", {kClassic, 2, 0, 0, 0, 0, 0}, 0, 0, -1, "K"},
+      {"task engine, every tree option, at the root", {kTaskEngine, 2, 2, 2, 2, 0, 0}, 1, 1, 0, "Z"},
+      {"task engine, every tree option, not forced", {kTaskEngine, 2, 2, 2, 2, 0, 0}, 0, 0, 0, "Z"},
+      {"classic, knapsack alone: its cuts, nothing else to do", {kClassic, 2, 0, 0, 0, 0, 0}, 0, 0, 0, "K", false,
+       true},
       {"task engine, knapsack alone", {kTaskEngine, 2, 0, 0, 0, 0, 0}, 0, 1, -1, ""},
       {"every option at 0 or 1, stored cuts moved", {kClassic, 1, 1, 1, 1, 1, 1}, 0, 0, -1, "", true},
       {"Gomory and lift-and-project at 1, stored cuts pending", {kClassic, 1, 1, 1, 1, 1, 1}, 0, 0, 0, ""},
@@ -130,7 +135,27 @@ TEST(NodeCutDriver, SeparatorsThatRunByOptionsMethodRootAndForce) {
     d.node.ctx->gomoryDone = d.node.ctx->liftProjectDone = c.storedCutsMoved ? 1 : 0;
     EXPECT_EQ(d.generate(c.isRoot, c.force), c.rc);
     EXPECT_EQ(d.reached(), c.reached);
-    EXPECT_EQ(d.rowSetBuilt(), c.rc == 0);
+    EXPECT_EQ(d.rowSetBuilt(), c.rc == 0 && !c.endsBeforeRowSet);
+  }
+}
+
+// A call that ends before the row set answers 0 exactly when the knapsack
+// separator put cuts into the pool.
+TEST(NodeCutDriver, EarlyEndAnswersByTheKnapsackCutsAdded) {
+  struct Case {
+    const char *name;
+    double x;
+    int rc;
+    size_t cuts;
+  };
+  const std::vector<Case> cases = {{"cover violated at 0.5", 0.5, 0, 1}, {"nothing violated at 0", 0.0, -1, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    DriverNode d;
+    std::fill(d.node.x.begin(), d.node.x.end(), c.x);
+    apply(d.node.ctx.get(), {kClassic, 2, 0, 0, 0, 0, 0});
+    EXPECT_EQ(d.generate(0, 1), c.rc);
+    EXPECT_EQ(d.poolFamilies(), std::vector<int32_t>(c.cuts, CUTS_FAMILY_KNAPSACK));
   }
 }
 
@@ -186,7 +211,7 @@ TEST(NodeCutDriver, TimeLimitOnTheRowSetRunsNothingAfterIt) {
   DriverNode d;
   apply(d.node.ctx.get(), {kClassic, 2, 2, 2, 2, 2, 0});
   d.node.ctx->options.maxtime = 0.0;
-  EXPECT_EQ(d.generate(0, 1), -1);
+  EXPECT_EQ(d.generate(0, 1), 0);  // the knapsack cut is in the pool
   EXPECT_EQ(d.reached(), "K");  // it runs before the row set
   EXPECT_EQ(d.poolFamilies(), std::vector<int32_t>{CUTS_FAMILY_KNAPSACK});
 }

@@ -99,6 +99,26 @@ TEST(RootCutDriver, MessagesAndActiveFlagByOptions) {
   }
 }
 
+// The counts of the root lines in the plural: two knapsack rows that each
+// fix a binary, two zero-half rows.
+TEST(RootCutDriver, PluralMessages) {
+  const cuttest::CutModel model{{0, 0, 0, 0, 0, 0, 0, 0},
+                                {1, 1, 1, 1, 5, 5, 5, 5},
+                                {B, B, B, B, I, I, I, I},
+                                {{{0, 1}, {5, 1}, -DBL_MAX, 4},
+                                 {{2, 3}, {5, 1}, -DBL_MAX, 4},
+                                 {{4, 5}, {2, 2}, -DBL_MAX, 3},
+                                 {{6, 7}, {2, 2}, -DBL_MAX, 3}}};
+  zvtest::ContextFixture ctx;
+  kctest::prepareModel(ctx.get(), model, std::vector<double>(8, 0.0));
+  ctx->probClass.nLinIneq = 4;
+  const RootResult r = deriveAtRoot(ctx.get(), {1, 0, 1});
+  EXPECT_EQ(r.log,
+            "Zorvan derived 2 knapsack covers after examining 2 constraints\n"
+            "Zorvan derived 2 zero-half cuts after examining 4 constraints\n");
+  EXPECT_EQ(r.active, 1);
+}
+
 // The store's rows of a root derivation as cuts for an LP: a ranged row as
 // two one-sided ones.
 std::vector<cuttest::DenseCut> denseCuts(const std::vector<Row> &rows, int32_t n) {

@@ -85,6 +85,25 @@ TEST(KnapsackTree, LiftedCoverOfEachInequalityRow) {
   }
 }
 
+// 3 x0 + 3 x1 + 3 x2 <= 5 at (0.8, 0.8, 0): any two items form a cover;
+// the point violates x0 + x1 <= 1 by 0.6. The cut found holds at every 0-1
+// point of the knapsack and cuts the point off.
+TEST(KnapsackTree, IntegralCapacityFindsTheTwoItemCover) {
+  const cuttest::ModelRow knapsack{{0, 1, 2}, {3, 3, 3}, -DBL_MAX, 5};
+  TreeNode node(binaries(3, {knapsack}), {0.8, 0.8, 0.0});
+  const std::vector<Row> cuts = node.separate();
+  ASSERT_EQ(cuts.size(), 1u);
+  const Row &cut = cuts[0];
+  EXPECT_FALSE(cut.holds(node.x)) << cut;
+  const std::vector<int> types(3, B);
+  const std::vector<double> lo(3, 0.0), up(3, 1.0);
+  kctest::forEachBinaryPoint(types, lo.data(), up.data(), [&](const std::vector<double> &p) {
+    if (3.0 * (p[0] + p[1] + p[2]) <= 5.0) {
+      EXPECT_TRUE(cut.holds(p)) << cut;
+    }
+  });
+}
+
 TEST(KnapsackTree, ComplementedCoverBackInTheVariables) {
   // -3 x0 - 5 x1 - 4 x2 <= -6 reads 3 (1 - x0) + 5 (1 - x1) + 4 (1 - x2) <= 6;
   // at x = 0.5 its cover (1 - x0) + (1 - x1) + (1 - x2) <= 1 is

@@ -4,6 +4,7 @@
 // scan lists each GUB's variables and an exchange sort orders them by size.
 #include "minlp/classic/gub_rows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -120,6 +121,17 @@ int GUBisEquality(const MINLPgub *gub, int k) {
 int GUBnextInOrder(const MINLPgub *gub, int *position) {
   *position += 1;
   return *position < gub->nNumGubs ? gub->pOrder[static_cast<std::size_t>(*position)] : -1;
+}
+
+int GUBnextContainingVar(const MINLPgub *gub, int j, int *position) {
+  for (*position += 1; *position < gub->nNumGubs; *position += 1) {
+    const int k = gub->pOrder[static_cast<std::size_t>(*position)];
+    const auto first = gub->pVars.begin() + gub->pStart[static_cast<std::size_t>(k)];
+    const auto last = gub->pVars.begin() + gub->pStart[static_cast<std::size_t>(k) + 1];
+    if (std::find(first, last, j) != last) return k;
+  }
+  *position = gub->nNumGubs;
+  return -1;
 }
 
 int GUBnextVar(const MINLPgub *gub, int k, int *position) {

@@ -37,6 +37,9 @@ int GUBgetCount(const MINLPgub *gub);
 int GUBisEquality(const MINLPgub *gub, int k);
 // Start with *position -1: the GUBs in decreasing size, then -1.
 int GUBnextInOrder(const MINLPgub *gub, int *position);
+// Start with *position -1: the GUBs in decreasing size that contain
+// variable j, then -1 (the position left at the count).
+int GUBnextContainingVar(const MINLPgub *gub, int j, int *position);
 // Start with *position -1: the variables of GUB k, then -1.
 int GUBnextVar(const MINLPgub *gub, int k, int *position);
 

@@ -18,6 +18,9 @@ struct MINLPmisqp;
 struct MINLPpseudo;
 struct HEURsearch;
 struct MINLPlincons;
+namespace zorvan {
+struct MINLPgub;
+}
 
 struct MINLPsolver {
   ZV_context *pCtx;  // not owned
@@ -51,4 +54,7 @@ struct MINLPsolver {
   int32_t nUseCutPools;
   int32_t nNumBoundRecords;
   int32_t nNumSolutionRecords;
+  const zorvan::MINLPgub *pGub;  // the solve's GUB set, or none; not owned
+  int32_t nNumRefSols;           // reference solutions of the branching distance
+  double **pRefSols;             // nNumRefSols arrays of n values; not owned
 };

@@ -18,15 +18,14 @@
 
 namespace zorvan {
 
-double call_lazy_constraint_routine(ZV_context *main_context, ZV_context *solved, const std::string &caller) {
-  const ZV_point_routine routine = main_context->mipLazyConsCallback;
+double call_row_routine(ZV_context *main_context, ZV_context *solved, ZV_point_routine routine, void *user_params,
+                        const std::string &caller) {
   const std::int32_t rows_before = solved->app_m;
   const auto start = std::chrono::steady_clock::now();
   {
     const ContextServingScope serving(main_context);
-    (void)runHostStep(serializeHostRoutines(main_context), [&] {
-      return routine(solved, solved->app_x, solved->app_l, main_context->mipLazyConsUserParams);
-    });
+    (void)runHostStep(serializeHostRoutines(main_context),
+                      [&] { return routine(solved, solved->app_x, solved->app_l, user_params); });
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   // An update starts the sub-context's next solve and forgets how its
@@ -36,6 +35,11 @@ double call_lazy_constraint_routine(ZV_context *main_context, ZV_context *solved
   if (const int code = ZV_update(solved))
     throw std::runtime_error(caller + ": 'ZV_update'; return code: " + std::to_string(code) + ".");
   return seconds;
+}
+
+double call_lazy_constraint_routine(ZV_context *main_context, ZV_context *solved, const std::string &caller) {
+  return call_row_routine(main_context, solved, main_context->mipLazyConsCallback,
+                          main_context->mipLazyConsUserParams, caller);
 }
 
 bool check_lazy_constraints(ZV_context *main_context, ZV_context *solved, int return_code,

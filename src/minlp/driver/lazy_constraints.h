@@ -8,13 +8,17 @@
 
 namespace zorvan {
 
-// Calls the host's lazy-constraint routine (registered) at the point and
+// Calls a host routine that may append rows to the solved sub-context (the
+// lazy-constraint or the user-cut routine) with user_params at the point and
 // multipliers of the solved sub-context, as a host routine of the main
 // context, then, when it added rows or a builder call failed, ZV_update on
 // the sub-context (otherwise the solved sub-context stays as its solve left
 // it); a nonzero update result throws a runtime error "<caller>:
-// 'ZV_update'; return code: <code>.".
-// The seconds the routine took.
+// 'ZV_update'; return code: <code>.". The seconds the routine took.
+double call_row_routine(ZV_context *main_context, ZV_context *solved, ZV_point_routine routine, void *user_params,
+                        const std::string &caller);
+
+// call_row_routine with the host's lazy-constraint routine (registered).
 double call_lazy_constraint_routine(ZV_context *main_context, ZV_context *solved, const std::string &caller);
 
 // True when the point of the solved sub-context stands; false when the

@@ -2,8 +2,11 @@
 
 #include "minlp/driver/initial_task.h"
 #include "minlp/heuristics/dichotomic_rounding_task.h"
+#include "minlp/heuristics/diving_task.h"
 #include "minlp/heuristics/feasibility_pump_task.h"
 #include "minlp/heuristics/localsearch/local_search_task.h"
+#include "minlp/heuristics/rens_task.h"
+#include "minlp/heuristics/rins_task.h"
 #include "minlp/nodes/node_task.h"
 
 namespace zorvan {
@@ -18,6 +21,9 @@ TaskFactories built_in_task_factories() {
   factories.local_search_parameters = make_local_search_parameters;
   factories.dichotomic_rounding_task = new_dichotomic_rounding_task;
   factories.feasibility_pump_task = new_feasibility_pump_task;
+  factories.diving_task = new_diving_task;
+  factories.rens_task = new_rens_task;
+  factories.rins_task = new_rins_task;
   return factories;
 }
 

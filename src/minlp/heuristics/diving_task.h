@@ -32,4 +32,9 @@ class DivingTask : public HeuristicTask {
   std::int32_t kind_;
 };
 
+// The factory of the diving slot.
+std::unique_ptr<ZorvanTask> new_diving_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                            Counter cutting_plane_round, ZV_context *solved, std::int32_t kind,
+                                            const double *reference_point);
+
 }  // namespace zorvan

@@ -25,4 +25,8 @@ class RensTask : public HeuristicTask {
   Counter max_nodes_;  // 2
 };
 
+// The factory of the RENS slot.
+std::unique_ptr<ZorvanTask> new_rens_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                          Counter cutting_plane_round, ZV_context *solved);
+
 }  // namespace zorvan

@@ -25,4 +25,8 @@ class RinsTask : public HeuristicTask {
   Counter max_nodes_;  // 2
 };
 
+// The factory of the RINS slot.
+std::unique_ptr<ZorvanTask> new_rins_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                          Counter cutting_plane_round, ZV_context *solved, const double *incumbent);
+
 }  // namespace zorvan

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "context/context.h"
+#include "minlp/branching/diving_branching.h"
 #include "minlp/branching/gub_branching.h"
 #include "minlp/branching/reliability_branching.h"
 #include "minlp/branching/variable_branching.h"
 #include "minlp/driver/machine_global_data.h"
+#include "minlp/nodes/node_nlpbb.h"
 #include "minlp/nodes/node_task.h"
 
 namespace zorvan {
@@ -19,29 +21,13 @@ namespace {
 
 constexpr Counter kFirstRestartingSearch = 0;
 
-std::string unavailable(const std::string &rule) {
-  return rule + " branching is not available in this build of Zorvan.";
-}
-
-// Rules 4 to 8: the guided divers.
-const char *diver_name(std::int32_t rule) {
-  switch (rule) {
-    case ZV_MIP_BRANCH_LESSFRAC: return "less_frac";
-    case ZV_MIP_BRANCH_VECTORLENGTH: return "vectorlength";
-    case ZV_MIP_BRANCH_COEFFICIENT: return "coefficient";
-    case ZV_MIP_BRANCH_GUIDED: return "guided";
-    case ZV_MIP_BRANCH_LINESEARCH: return "linesearch";
-    default: return nullptr;
-  }
-}
-
 }  // namespace
 
 BranchingDecisions NodeTask::branch(NodeTaskDynamicData &data, ZV_context *solved) {
   if (get_task_info().restart_index == kFirstRestartingSearch)
     return variable_branching(solved, is_better_branching_candidate);
   const std::int32_t rule = solved->options.mip_branchrule;
-  if (const char *diver = diver_name(rule)) throw std::logic_error(unavailable(diver));
+  if (is_diving_rule(rule)) return diving_branching(*static_cast<const NodeNLPBB *>(get_node()), solved);
   if (solved->options.mip_gub_branch == ZV_MIP_GUB_BRANCH_YES) {
     BranchingDecisions gub = gub_branching(solved, get_machine().gub_set_);
     if (!gub.empty()) return gub;

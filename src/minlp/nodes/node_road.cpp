@@ -1,8 +1,8 @@
 // One pass over a node: the early finishes, the relaxation solve, bound
 // tightening, the judgement of the outcome (infeasible, inconclusive, pruned,
 // leaf, or open), the host's lazy constraints, the node bound and the
-// pseudo-cost sample, and for an open node the branching into children.
-// Every way out but an exception ends with finish.
+// pseudo-cost sample, and for an open node its next cutting-plane pass or
+// the branching into children. Every way out but an exception ends with finish.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -44,6 +44,11 @@ constexpr int kUserStop = -504;
 constexpr int kTimeLimitInfeasible = -411;
 constexpr int kTimeLimitFeasible = -401;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// A further cutting-plane pass needs the last one to have moved the
+// relaxation value by this much relative to max(|R0|, kMinGainScale).
+constexpr double kMinCutGain = 1e-4;
+constexpr double kMinGainScale = 1e-6;
+constexpr std::size_t kReservedCutPasses = 100;
 
 bool is_power_of_two(std::int64_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -189,8 +194,7 @@ bool judge(Pass &s, int rc, double v, double r1) {
     }
   }
   if (run_node_lazy_constraints(s.task, s.data, zc, s.cuts)) return false;
-  s.data.relaxations += 1;
-  if (s.task.is_root()) s.data.relaxations_at_root += 1;
+  s.task.record_cut_statistics(s.data, zc, s.cuts);
   const double bound = s.bound();
   if (s.minimising ? v > bound : v < bound)
     s.set_bound(is_objective_integral(zc) ? integral_node_bound(v, s.minimising) : v);
@@ -231,12 +235,33 @@ void final_pass(Pass &s) {
   s.branch();
 }
 
+// The cutting-plane decision: a further pass only while the last one moved
+// the relaxation value by a relative kMinCutGain, never on a sub-context
+// with variable scalings. True when the pass took the node over (a next
+// pass was queued, or the node was found infeasible).
+bool run_cut_pass(Pass &s, NodeLpRelaxation &lp, double v, double r0) {
+  ZV_context *zc = s.sub.context;
+  if (lp.solver_->getNumCols() < 1 || zc->app_xScaleFactors != nullptr || zc->app_xScaleCenters != nullptr)
+    return false;
+  if (s.pass >= 1) {
+    const double gain = s.minimising ? v - r0 : r0 - v;
+    if (gain / std::max(std::fabs(r0), kMinGainScale) < kMinCutGain) return false;
+  }
+  if (s.pass == 0) {
+    const std::lock_guard<std::mutex> lock(s.node.mutex_);
+    s.node.cuts_per_pass.reserve(kReservedCutPasses);
+  }
+  s.task.drop_inactive_cuts(zc, s.cuts);
+  return s.task.cutting_plane_pass(s.data, zc, *lp.solver_, lp.is_sub_solve_lp_, s.cuts, s.incumbent);
+}
+
 // An open node after its judgement: node rounding, the LP relaxation,
-// reduced-cost strengthening, then the final pass. The LP relaxation may
+// reduced-cost strengthening, the cutting-plane decision, then (unless a
+// pass took the node over) the final pass. The LP relaxation may
 // wrap the sub-context's own model, so it is released here, before the
 // sub-context; only the cutting-plane decision reads it, so it is built only
 // when the pass may cut.
-void continue_node(Pass &s, int rc) {
+void continue_node(Pass &s, int rc, double v, double r0) {
   ZV_context *zc = s.sub.context;
   run_node_rounding(s.task, s.data, zc, s.incumbent, s.data.rounding_nlp_solves, s.data.rounding_successes,
                     s.data.rounding_time);
@@ -245,6 +270,7 @@ void continue_node(Pass &s, int rc) {
   if (s.main_context->pre_isLinear == 1 && rc == 0 &&
       (s.main_context->options.mip_reduced_cost_fix & ZV_REDUCED_COST_FIX_ON) != 0)
     s.task.strengthen_bounds_by_reduced_costs(zc, s.stamp.cutoff);
+  if (lp.solver_ && run_cut_pass(s, lp, v, r0)) return;
   final_pass(s);
 }
 
@@ -287,7 +313,7 @@ void NodeTask::run_task() {
     finish(data);
     return s.sub.release();
   }
-  if (judge(s, rc, v, r1)) continue_node(s, rc);
+  if (judge(s, rc, v, r1)) continue_node(s, rc, v, r1);
   finish(data);
   s.sub.release();
 }

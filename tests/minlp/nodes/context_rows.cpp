@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <numeric>
 
 namespace minlptest {
+
+std::shared_ptr<const zorvan::Cut> at_most(std::vector<std::int32_t> indices, std::vector<double> values, double up,
+                                           zorvan::CutType type) {
+  return std::make_shared<const zorvan::Cut>(type, indices, values, -DBL_MAX, up);
+}
 
 void add_variables(ZV_context *zc, int n) { ASSERT_EQ(ZV_add_vars(zc, n, nullptr), 0); }
 

@@ -2,11 +2,19 @@
 // getters give them back.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "minlp/nodes/cut.h"
 
 #include "zorvan.h"
 
 namespace minlptest {
+
+// The cut sum values[k] x[indices[k]] <= up of that type.
+std::shared_ptr<const zorvan::Cut> at_most(std::vector<std::int32_t> indices, std::vector<double> values, double up,
+                                           zorvan::CutType type = zorvan::CUT_USER);
 
 // Adds n free variables.
 void add_variables(ZV_context *zc, int n);

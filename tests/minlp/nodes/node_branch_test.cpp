@@ -61,8 +61,10 @@ TEST_F(NodeBranch, TheFirstSearchOfARestartingRunBranchesMostFractionalWhateverT
 TEST_F(NodeBranch, LaterSearchesBranchByTheRule) {
   sub->options.mip_gub_branch = ZV_MIP_GUB_BRANCH_YES;  // no GUB set: the rule decides
   EXPECT_EQ(branch_variable(1, ZV_MIP_BRANCH_MOSTFRAC), 1);
-  expect_branch_error(1, ZV_MIP_BRANCH_LESSFRAC, "less_frac branching is not available in this build of Zorvan.");
-  expect_branch_error(1, ZV_MIP_BRANCH_LINESEARCH, "linesearch branching is not available in this build of Zorvan.");
+  // The least fractional first (down child and fixing child: 1 is its upper
+  // bound); line search without a guide point branches as less_frac.
+  EXPECT_EQ(branch_variable(1, ZV_MIP_BRANCH_LESSFRAC), 1);
+  EXPECT_EQ(branch_variable(1, ZV_MIP_BRANCH_LINESEARCH), 1);
   expect_branch_error(1, 99, "Unknown branching rule '99'.");
 }
 

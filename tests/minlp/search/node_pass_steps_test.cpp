@@ -4,8 +4,6 @@
 // closes nodes.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 #include "search_models.h"
 
 namespace {
@@ -13,28 +11,6 @@ namespace {
 using searchtest::load;
 using searchtest::set_option;
 using searchtest::solve;
-
-// A binary multi-knapsack of n items and m rows from a fixed linear
-// congruential sequence: weights 1..50, profits 1..60, capacities half the
-// row weights.
-searchtest::LinearModel multi_knapsack(int n, int m) {
-  std::uint64_t s = 12345;
-  auto draw = [&s]() {
-    s = (1103515245ULL * s + 12345ULL) % (1ULL << 31);
-    return static_cast<int>(s >> 8);
-  };
-  searchtest::LinearModel model;
-  std::vector<std::vector<double>> weights(static_cast<size_t>(m), std::vector<double>(static_cast<size_t>(n)));
-  for (auto &row : weights)
-    for (double &w : row) w = 1 + draw() % 50;
-  for (int j = 0; j < n; ++j) model.objective.push_back(1 + draw() % 60);
-  for (auto &row : weights) {
-    double total = 0.0;
-    for (double w : row) total += w;
-    model.rows.push_back({-searchtest::kInfinite, static_cast<double>(static_cast<long>(total / 2)), row});
-  }
-  return model;
-}
 
 TEST(NodePassSteps, NodeRoundingKeepsTheOptimumAndFindsARootIncumbent) {
   constexpr int kNodeLimitFeasible = -406;
@@ -64,7 +40,7 @@ TEST(NodePassSteps, ReducedCostStrengtheningKeepsTheOptimumWithFewerNodes) {
   for (const int fix : {0, 1}) {
     SCOPED_TRACE(fix);
     zvtest::ContextFixture zc;
-    load(zc.get(), multi_knapsack(30, 3));
+    load(zc.get(), searchtest::multi_knapsack(30, 3));
     set_option(zc.get(), "mip_reduced_cost_fix", fix);
     set_option(zc.get(), "mip_rounding", 2);  // an early incumbent gives the gap
     results[fix] = solve(zc.get());
@@ -75,7 +51,7 @@ TEST(NodePassSteps, ReducedCostStrengtheningKeepsTheOptimumWithFewerNodes) {
   EXPECT_LT(results[1].nodes, results[0].nodes);
   // The same search on four workers.
   zvtest::ContextFixture zc;
-  load(zc.get(), multi_knapsack(30, 3));
+  load(zc.get(), searchtest::multi_knapsack(30, 3));
   set_option(zc.get(), "mip_rounding", 2);
   set_option(zc.get(), "mip_numthreads", 4);
   const searchtest::SearchResult parallel = solve(zc.get());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace searchtest {
 
 LinearModel knapsack(bool with_row) {
@@ -9,6 +11,25 @@ LinearModel knapsack(bool with_row) {
   m.objective = {8, 11, 6, 4};
   if (with_row) m.rows.push_back({-kInfinite, 14.0, {5, 7, 4, 3}});
   return m;
+}
+
+LinearModel multi_knapsack(int n, int m) {
+  std::uint64_t s = 12345;
+  auto draw = [&s]() {
+    s = (1103515245ULL * s + 12345ULL) % (1ULL << 31);
+    return static_cast<int>(s >> 8);
+  };
+  LinearModel model;
+  std::vector<std::vector<double>> weights(static_cast<size_t>(m), std::vector<double>(static_cast<size_t>(n)));
+  for (auto &row : weights)
+    for (double &w : row) w = 1 + draw() % 50;
+  for (int j = 0; j < n; ++j) model.objective.push_back(1 + draw() % 60);
+  for (auto &row : weights) {
+    double total = 0.0;
+    for (double w : row) total += w;
+    model.rows.push_back({-kInfinite, static_cast<double>(static_cast<long>(total / 2)), row});
+  }
+  return model;
 }
 
 LinearModel gub_model() {

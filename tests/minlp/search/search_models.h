@@ -36,6 +36,10 @@ struct LinearModel {
 // The knapsack max 8x1+11x2+6x3+4x4, 5x1+7x2+4x3+3x4 <= 14 (with_row) or
 // without its row.
 LinearModel knapsack(bool with_row = true);
+// A binary multi-knapsack of n items and m rows from a fixed linear
+// congruential sequence: weights 1..50, profits 1..60, capacities half the
+// row weights. (30, 3) has the optimum 664.
+LinearModel multi_knapsack(int n, int m);
 // max 12x1+..+3x6, sum x = 1, 6x1+5x2+4x3+3x4+2x5+x6 <= 3.5.
 LinearModel gub_model();
 

@@ -1,0 +1,27 @@
+// The subproblem mode and the finite-difference bounds of a node subproblem.
+#include "context/subproblem_state.h"
+
+#include <algorithm>
+
+#include "context/alloc.h"
+#include "context/api_guard.h"
+
+namespace {
+
+void copySide(ZV_context *zc, double **to, const double from[]) {
+  if (from == nullptr || zc->app_n <= 0) return;
+  allocDoubles(zc, to, static_cast<uint64_t>(zc->app_n));
+  std::copy(from, from + zc->app_n, *to);
+}
+
+}  // namespace
+
+void setSubproblemMode(ZV_context *zc, int32_t mode) {
+  ContextLock lock(zc);
+  zc->subproblemMode = mode;
+}
+
+void setNodeBounds(ZV_context *zc, const double lower[], const double upper[]) {
+  copySide(zc, &zc->app_xNodeLoBnds, lower);
+  copySide(zc, &zc->app_xNodeUpBnds, upper);
+}

@@ -1,0 +1,19 @@
+#include "minlp/heuristics/sub_mip_models.h"
+
+#include <gtest/gtest.h>
+
+namespace heuristictest {
+
+void load_m3(ZV_context *zc) {
+  searchtest::LinearModel m;
+  m.objective = {8, 11, 6, -2};
+  m.rows.push_back({-searchtest::kInfinite, 15.98, {5, 7, 4, -1}});
+  searchtest::load(zc, m);
+  ASSERT_EQ(ZV_set_var_type(zc, 3, ZVL_VARTYPE_CONTINUOUS), 0);
+  ASSERT_EQ(ZV_set_var_lobnd(zc, 3, 0.0), 0);
+  ASSERT_EQ(ZV_set_var_upbnd(zc, 3, 10.0), 0);
+}
+
+void load_p1(ZV_context *zc) { searchtest::load(zc, searchtest::knapsack()); }
+
+}  // namespace heuristictest
