@@ -30,6 +30,10 @@ SearchResult run(const Build &build, const Options &options, int threads = 1) {
   build(zc.get());
   searchtest::switch_search_helpers_off(zc.get());
   set_option(zc.get(), "mip_branchrule", ZV_MIP_BRANCH_MOSTFRAC);
+  // The cuts alone: presolve would tighten the rows first (and prove the
+  // parity model infeasible itself, -205).
+  set_option(zc.get(), "presolve", 0);
+  set_option(zc.get(), "mip_selectrule", 1);  // the node order these counts were taken with (AUTO: best bound)
   for (const auto &[name, value] : options) set_option(zc.get(), name, value);
   set_option(zc.get(), "mip_numthreads", threads);
   return solve(zc.get());

@@ -100,9 +100,10 @@ TEST(NlpbbSolve, InfeasibleParityAndLimitsWithoutIncumbent) {
   }
   {
     zvtest::ContextFixture zc;
-    zvtest::buildBinaryKnapsack23(zc.get());
+    zvtest::buildMultiKnapsack(zc.get(), 30, 3);
     set_int(zc.get(), "mip_maxnodes", 1);
-    // Without heuristics the root (23.5) leaves no incumbent.
+    // Without heuristics and cuts the fractional root leaves no incumbent.
+    set_int(zc.get(), "mip_cut_strategy", 0);
     set_int(zc.get(), "mip_heuristic_strategy", 0);
     set_int(zc.get(), "mip_heuristic_localsearch", 0);
     set_int(zc.get(), "mip_rounding", 0);
@@ -131,7 +132,7 @@ TEST(NlpbbSolve, StopsWithAnIncumbent) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.option);
     zvtest::ContextFixture zc;
-    zvtest::buildBinaryKnapsack21(zc.get());
+    zvtest::buildMultiKnapsack(zc.get(), 30, 3);  // its root stays open
     set_int(zc.get(), c.option, c.value);
     const Outcome r = solve(zc.get(), 1);
     EXPECT_EQ(r.rc, c.rc) << r.output;
