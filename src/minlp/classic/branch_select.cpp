@@ -2,8 +2,8 @@
 // (mip_gub_branch), the fractional variable with the largest user priority,
 // under mip_branchrule 4 the integer value nearest the reference solutions
 // (binaries first) with a three-way split, else the most fractional
-// variable. The pseudo-cost rules 2 and 3 take the most fractional variable
-// until their scores exist. No candidate: no children.
+// variable; the pseudo-cost rules 2 and 3 take the largest pseudo-cost score
+// first. No candidate: no children.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -11,6 +11,7 @@
 
 #include "linalg/tolerance.h"
 #include "minlp/classic/branching.h"
+#include "minlp/classic/pseudo_costs.h"
 #include "minlp/driver/variable_type.h"
 #include "zorvan.h"
 
@@ -118,6 +119,14 @@ int32_t NODEbranch(MINLPsolver *solver, const double x[], MINLPnode *node) {
     double v = 0.0;
     if (guidedCandidate(solver, node, &j, &v)) NODEbranchOnVariable(solver, j, node, v);
     return 0;
+  }
+  const int32_t rule = solver->pCtx->options.mip_branchrule;
+  if ((rule == ZV_MIP_BRANCH_PSEUDOCOST || rule == ZV_MIP_BRANCH_STRONG) && solver->pPseudo != nullptr) {
+    const int32_t scored = PSEUDObestCandidate(solver->pPseudo, node, x);
+    if (scored >= 0) {
+      NODEbranchOnVariable(solver, scored, node, x[scored]);
+      return 0;
+    }
   }
   const int32_t j = mostFractional(solver, x, node);
   if (j >= 0) NODEbranchOnVariable(solver, j, node, x[j]);

@@ -287,11 +287,14 @@ TEST(PseudoCostInit, GradientMagnitudesForIntegerVariables) {
   zvtest::ContextFixture zc;
   zvtest::variables(zc.get(), std::vector<double>(3, 0.0), std::vector<double>(3, 4.0), {});
   EXPECT_EQ(ZV_set_var_types_all(zc.get(), std::vector<int>{1, 0, 2}.data()), 0);
-  std::vector<double> down(3, 9.0), up(3, 9.0);
-  MINLPpseudo pseudo{zc.get(), 3, down.data(), up.data()};
-  PSEUDOinitFromGradient(std::vector<double>{-3.0, 2.0, 0.5}.data(), &pseudo);
+  MINLPpseudo *pseudo = PSEUDOcreate(zc.get());
+  PSEUDOinitFromGradient(std::vector<double>{-3.0, 2.0, 0.5}.data(), pseudo);
+  const std::vector<double> down(pseudo->pDownValue, pseudo->pDownValue + 3);
+  const std::vector<double> up(pseudo->pUpValue, pseudo->pUpValue + 3);
   EXPECT_EQ(down, (std::vector<double>{3.0, -1.0, 0.5}));
   EXPECT_EQ(up, down);
+  EXPECT_EQ(pseudo->pDownCount[0] + pseudo->pUpCount[0], 0);
+  PSEUDOfree(pseudo, zc.get());
 }
 
 }  // namespace
