@@ -547,6 +547,28 @@ ZV_API int ZV_update(ZV_context_ptr zc);
 ZV_API int ZVL_solve(ZV_context_ptr zc, double *x, double *lambda, int evalStatus, double *obj, double *c,
                      double *objGrad, double *jac, double *hess, double *hessVector, void *userParams);
 ZV_API int ZVL_restart(ZV_context_ptr zc, const double *x0, const double *lambda0);
+/* The older mixed-integer interface. ZVL_mip_init_problem loads a whole
+ * problem as ZVL_init_problem does, with variable types (0 continuous,
+ * 1 integer, 2 binary; NULL: all continuous), the objective's and the
+ * constraints' function types (0, 1 or 2; NULL: all 0); without an integer
+ * or binary variable, ZVL_mip_solve solves it as a continuous problem.
+ * Branching priorities of at least 1 hold for integer and binary variables
+ * only (NULL removes them); a variable's integer strategy is 0 none,
+ * 1 relax, 2 replace a binary by a complementarity pair. */
+ZV_API int ZVL_mip_init_problem(ZV_context_ptr zc, int n, int objGoal, int objType, int objFnType,
+                                const int *xType, const double *xLoBnds, const double *xUpBnds, int m,
+                                const int *cType, const int *cFnType, const double *cLoBnds, const double *cUpBnds,
+                                int nnzJ, const int *jacIndexVars, const int *jacIndexCons, int nnzH,
+                                const int *hessIndexRows, const int *hessIndexCols, const double *xInitial,
+                                const double *lambdaInitial);
+ZV_API int ZVL_mip_init_problem64(ZV_context_ptr zc, int n, int objGoal, int objType, int objFnType,
+                                  const int *xType, const double *xLoBnds, const double *xUpBnds, int m,
+                                  const int *cType, const int *cFnType, const double *cLoBnds,
+                                  const double *cUpBnds, int64_t nnzJ, const int *jacIndexVars,
+                                  const int *jacIndexCons, int64_t nnzH, const int *hessIndexRows,
+                                  const int *hessIndexCols, const double *xInitial, const double *lambdaInitial);
+ZV_API int ZVL_mip_set_branching_priorities(ZV_context_ptr zc, const int *xPriorities);
+ZV_API int ZVL_mip_set_intvar_strategy(ZV_context_ptr zc, int xIndex, int xStrategy);
 ZV_API int ZVL_mip_solve(ZV_context_ptr zc, double *x, double *lambda, int evalStatus, double *obj, double *c,
                          double *objGrad, double *jac, double *hess, double *hessVector, void *userParams);
 
@@ -622,6 +644,11 @@ ZV_API int ZVL_get_mip_num_nodes(ZV_context_ptr zc);
 ZV_API int ZVL_get_mip_num_solves(ZV_context_ptr zc);
 ZV_API double ZVL_get_mip_abs_gap(ZV_context_ptr zc);
 ZV_API double ZVL_get_mip_rel_gap(ZV_context_ptr zc);
+ZV_API double ZVL_get_mip_incumbent_obj(ZV_context_ptr zc);
+ZV_API double ZVL_get_mip_relaxation_bnd(ZV_context_ptr zc);
+ZV_API double ZVL_get_mip_lastnode_obj(ZV_context_ptr zc);
+/* -517 for a NULL x, 0 without an incumbent, else 1 with its n values in x. */
+ZV_API int ZVL_get_mip_incumbent_x(ZV_context_ptr zc, double *x);
 
 #ifdef __cplusplus
 }

@@ -94,6 +94,17 @@ struct SavedIterate {
   double optErr;
 };
 
+// The host's MIP option values as a mixed-integer solve found them, with
+// the sizes of the model they were recorded for.
+struct MipRecordedOptions {
+  int32_t mip_method, mip_branchrule, mip_selectrule, mip_rounding, mip_root_nlpalg, mip_lpalg, mip_node_nlpalg;
+  int32_t mip_root_lpalg, mip_node_lpalg, mip_pseudoinit, mip_mir, mip_clique, mip_zerohalf, mip_liftproject;
+  int32_t mip_knapsack, mip_heuristic_strategy, mip_heuristic_feaspump, mip_heuristic_mpec, mip_heuristic_misqp;
+  int32_t mip_heuristic_diving, mip_heuristic_lns, mip_outinterval, mip_gomory;
+  int32_t n, m;
+  int64_t nnzJ;
+};
+
 struct ZV_context {
   // 1. Header.
   uint32_t magic;
@@ -106,6 +117,10 @@ struct ZV_context {
   ZV_context *rootContext;
   int32_t freeMklBuffers;
   int32_t integerModel;
+  // 1 while a mixed-integer solve is pending: set by the mixed-integer loader
+  // and by ZV_solve for a model with integer variables, cleared when the
+  // mixed-integer entry hands a model without any to the continuous solve.
+  int32_t integerSolve;
   int32_t isNodeSubproblem;
   // Set by the mixed-integer code in a sub-problem of a linear model (its
   // relaxation is an LP); such a context presolves with multipass bound
@@ -578,6 +593,13 @@ struct ZV_context {
   // the MINLP object's state 2 to its release (GUBfree clears it); null
   // otherwise, which readers take as a model without GUB rows.
   zorvan::MINLPgub *mipGub;
+  // The integer-variable reformulation of the running mixed-integer solve
+  // (minlp/driver/intvar_strategy.h), held while it runs; null otherwise.
+  struct MINLPintvarData *mipIntvarData;
+  // The host's MIP settings recorded by the mixed-integer entry after its
+  // presolve, before the AUTO values are resolved; the MIP sub-solves of the
+  // SQP method's QP solver use these.
+  MipRecordedOptions mipRecorded;
   double *app_xMipIncumbent;
   int32_t mipNumNodes;
   int32_t *app_xTypeSaved;

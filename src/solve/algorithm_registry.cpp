@@ -9,11 +9,13 @@
 #include "interior/barrier_solve.h"
 #include "interior/state/barrier_state.h"
 #include "context/api_guard.h"
+#include "minlp/driver/intvar_strategy.h"
 #include "minlp/driver/mip_solve_road.h"
 #include "linalg/timers.h"
 #include "multistart/ms_solve.h"
 #include "output/message.h"
 #include "solve/multi_alg.h"
+#include "solve/solve_road.h"
 #include "tuner/tuner_run.h"
 #include "zorvan.h"
 
@@ -78,6 +80,15 @@ int multiAlgSolve(ZV_context *zc, const SolveCallArgs &args) { return runRunner(
 int ZV_ms_solve(ZV_context *zc) { return runRunner(zc, RUNNER_MULTISTART, SolveCallArgs{}); }
 int mipSolve(ZV_context *zc, const SolveCallArgs &args) { return runRunner(zc, RUNNER_MIP, args); }
 
+int mipSolveEntry(ZV_context *zc, const SolveCallArgs &args) {
+  if (MINLPcheckIntvarStrategy(zc) == 1) return runIntvarStrategy(zc, args);
+  if (zc->integerModel == 0) {
+    zc->integerSolve = 0;
+    return solveLoadedProblem(zc, args, false);
+  }
+  return mipSolve(zc, args);
+}
+
 int barrierSlackCount(const ZV_context *zc) { return zc->barrierState != nullptr ? zc->barrierState->numSlacks : 0; }
 const double *barrierIterate(const ZV_context *zc) {
   return zc->barrierState != nullptr ? zc->barrierState->x : nullptr;
@@ -91,13 +102,18 @@ extern "C" ZV_API int ZVL_mip_solve(ZV_context_ptr zc, double *x, double *lambda
     zc->returnCode = -515;
     return -515;
   }
+  // The context is held also while a reformulated clone is solved, so that
+  // no other call changes it under the reformulation.
   const ContextLock lock(zc, ContextLock::Busy::Refuse);
   if (!lock.held()) return refuseLock(lock, zc, "ZVL_mip_solve");
+  const SolveCallArgs args{x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams};
+  if (zc->integerModel == 0) return mipSolveEntry(zc, args);
+  if (MINLPcheckIntvarStrategy(zc) == 1) return runIntvarStrategy(zc, args);
   if (zc->timers != nullptr && zc->solveState == SOLVE_STATE_READY) {
     zc->timers->wallTotal[23] = 0.0f;
     zc->timers->cpuTotal[2] = 0.0f;
     timerStart(zc->timers, 23);
     cpuTimerStart(zc->timers, 2);
   }
-  return mipSolve(zc, SolveCallArgs{x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams});
+  return mipSolve(zc, args);
 }

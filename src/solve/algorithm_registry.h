@@ -63,6 +63,11 @@ int ZV_ms_solve(ZV_context *zc);
 // The mixed-integer road behind ZVL_mip_solve; ZV_solve calls it with the
 // context mutex held for the whole solve.
 int mipSolve(ZV_context *zc, const SolveCallArgs &args);
+// The mixed-integer entry with the context mutex held: a requested
+// integer-variable strategy runs the reformulation, a model without integer
+// variables the continuous solve (the pending integer solve cleared), any
+// other model mipSolve.
+int mipSolveEntry(ZV_context *zc, const SolveCallArgs &args);
 
 // What the dispatch loop reads of the interior-point state for crossover:
 // the number of slacked inequalities and bounds, and the current iterate

@@ -92,21 +92,38 @@ ZV_ERROR_GETTER(ZV_get_abs_feas_error, ZVL_get_abs_feas_error)
 ZV_ERROR_GETTER(ZV_get_rel_feas_error, ZVL_get_rel_feas_error)
 ZV_ERROR_GETTER(ZV_get_abs_opt_error, ZVL_get_abs_opt_error)
 ZV_ERROR_GETTER(ZV_get_rel_opt_error, ZVL_get_rel_opt_error)
-ZV_ERROR_GETTER(ZV_get_mip_abs_gap, ZVL_get_mip_abs_gap)
-ZV_ERROR_GETTER(ZV_get_mip_rel_gap, ZVL_get_mip_rel_gap)
 #undef ZV_ERROR_GETTER
 
-ZV_API int ZVL_get_mip_num_nodes(ZV_context_ptr zc) {
-  return checkContextPointer(zc, 0, "ZVL_get_mip_num_nodes") != 0 ? -516 : zc->mipNumNodes;
+// The gaps are signed (objective minus bound) and may be infinite: every
+// value is a result, none an error code.
+ZV_API int ZV_get_mip_abs_gap(ZV_context_ptr zc, double *value) {
+  return writeMember(zc, "ZV_get_mip_abs_gap", false, [&] { return zc->mipAbsGap; }, value);
 }
-ZV_API int ZVL_get_mip_num_solves(ZV_context_ptr zc) {
-  return checkContextPointer(zc, 0, "ZVL_get_mip_num_solves") != 0 ? -516 : zc->mipNumSolves;
+ZV_API int ZV_get_mip_rel_gap(ZV_context_ptr zc, double *value) {
+  return writeMember(zc, "ZV_get_mip_rel_gap", false, [&] { return zc->mipRelGap; }, value);
 }
-ZV_API double ZVL_get_mip_abs_gap(ZV_context_ptr zc) {
-  return checkContextPointer(zc, 0, "ZVL_get_mip_abs_gap") != 0 ? -516.0 : zc->mipAbsGap;
-}
-ZV_API double ZVL_get_mip_rel_gap(ZV_context_ptr zc) {
-  return checkContextPointer(zc, 0, "ZVL_get_mip_rel_gap") != 0 ? -516.0 : zc->mipRelGap;
+
+// The older mixed-integer getters: -516 (as a double for the doubles) for a
+// bad context, else the member.
+#define ZVL_MIP_GETTER(type, name, member)                                                      \
+  ZV_API type name(ZV_context_ptr zc) {                                                         \
+    return checkContextPointer(zc, 0, #name) != 0 ? static_cast<type>(-516) : zc->member;       \
+  }
+ZVL_MIP_GETTER(int, ZVL_get_mip_num_nodes, mipNumNodes)
+ZVL_MIP_GETTER(int, ZVL_get_mip_num_solves, mipNumSolves)
+ZVL_MIP_GETTER(double, ZVL_get_mip_abs_gap, mipAbsGap)
+ZVL_MIP_GETTER(double, ZVL_get_mip_rel_gap, mipRelGap)
+ZVL_MIP_GETTER(double, ZVL_get_mip_incumbent_obj, mipIncumbentObj)
+ZVL_MIP_GETTER(double, ZVL_get_mip_relaxation_bnd, mipRelaxBound)
+ZVL_MIP_GETTER(double, ZVL_get_mip_lastnode_obj, mipLastNodeObj)
+#undef ZVL_MIP_GETTER
+
+ZV_API int ZVL_get_mip_incumbent_x(ZV_context_ptr zc, double *x) {
+  if (checkContextPointer(zc, 0, "ZVL_get_mip_incumbent_x") != 0) return -516;
+  if (x == nullptr) return -517;
+  if (zc->mipIncumbentFound == 0 || zc->app_xMipIncumbent == nullptr) return 0;
+  std::copy(zc->app_xMipIncumbent, zc->app_xMipIncumbent + zc->app_n, x);
+  return 1;
 }
 
 // The mixed-integer timer slots for a model with integer variables.
@@ -278,10 +295,8 @@ ZV_API int ZV_get_mip_lastnode_obj(ZV_context_ptr zc, double *obj) {
 }
 ZV_API int ZV_get_mip_incumbent_x(ZV_context_ptr zc, double *x) {
   if (int rc = enterQuery(zc, "ZV_get_mip_incumbent_x", false)) return rc;
-  if (x == nullptr) return -517;
-  if (zc->mipIncumbentFound == 0 || zc->app_xMipIncumbent == nullptr) return 1;
-  std::copy(zc->app_xMipIncumbent, zc->app_xMipIncumbent + zc->app_n, x);
-  return 0;
+  const int found = ZVL_get_mip_incumbent_x(zc, x);
+  return found < 0 ? found : 1 - found;
 }
 
 }  // extern "C"

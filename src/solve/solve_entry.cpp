@@ -203,6 +203,7 @@ int prepareModel(ZV_context *zc) {
   for (int j = 0; j < zc->app_n && zc->app_xType != nullptr; ++j) {
     if (zc->app_xType[j] == ZVL_VARTYPE_INTEGER || zc->app_xType[j] == ZVL_VARTYPE_BINARY) zc->integerModel = 1;
   }
+  zc->integerSolve = zc->integerModel;
   const bool misqpLike = o.mip_method == 3 || (o.mip_method == 0 && o.mip_relaxable == 0);
   if (zc->integerModel != 0 && misqpLike && o.mip_multistart == 1 && zc->isMultistartRun == 0 &&
       zc->isOldMultistartRun == 0) {
@@ -443,7 +444,7 @@ int solveOrUpdateLocked(ZV_context *zc) {
     if (zc->integerModel != 0) {
       const SolveCallArgs args{zc->app_x, zc->app_l, 0,       &zc->app_f, nullptr,
                                nullptr,   nullptr,   nullptr, nullptr,    nullptr};
-      result = mipSolve(zc, args);
+      result = mipSolveEntry(zc, args);
       timerAccumulate(zc->timers, 23);
       cpuTimerAccumulate(zc->timers, 2);
     } else {

@@ -107,7 +107,8 @@ bool olderValueRoutine(const ZV_context *zc) {
          zc->oldLsqResCallback64 != nullptr || zc->oldLsqResCallbackNvec != nullptr;
 }
 
-// The derivative check of the solve: 0 to go on, else the code that ends it.
+}  // namespace
+
 int runDerivativeCheck(ZV_context *zc) {
   const SolverOptions &o = zc->options;
   if (o.derivcheck == ZV_DERIVCHECK_NONE) return 0;
@@ -138,6 +139,8 @@ int runDerivativeCheck(ZV_context *zc) {
   }
   return 0;
 }
+
+namespace {
 
 bool otherRunnerRequested(const ZV_context *zc) {
   const SolverOptions &o = zc->options;

@@ -35,6 +35,10 @@ void setUpSolveRun(ZV_context *zc);
 // tolerance absFeasTol and pointIsFeasible (feasErrorScale fixed on first use).
 void measureCurrentPoint(ZV_context *zc, bool evaluated);
 
+// The derivative check of a solve when derivcheck is on (or its warning
+// when it cannot run), and the stop that derivcheck_terminate 2 asks for:
+// 0 to go on, -523 (failed) or -524 with their EXIT lines.
+int runDerivativeCheck(ZV_context *zc);
 // ZVL_solve after its context check, with the context mutex held by the
 // caller for the whole solve. The new interface's entry starts the solve
 // timers itself (timersStarted); the older interface's solve starts them here.

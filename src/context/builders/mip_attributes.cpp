@@ -1,7 +1,9 @@
 // What integer variables tell the mixed-integer solve: branching priorities,
 // per-variable strategies and a MIP start point. The calls only store data.
 #include <cmath>
+#include <cstdlib>
 
+#include "context/api_call.h"
 #include "context/builders/item_attributes.h"
 #include "output/message.h"
 #include "zorvan.h"
@@ -89,6 +91,61 @@ int setMipStart(ZV_context *zc, int nV, const int *indexVars, const double *valu
   return setItems(kMipStart, zc, nV, indexVars, values, mipStartOp, prepareMipStart);
 }
 
+// The checks of an older mixed-integer setter before its lock: context,
+// sticky error (no message), a loaded problem and no solve running.
+int enterOlderMipSetter(ZV_context *zc, const char *fn) {
+  if (checkContextPointer(zc, 0, fn) != 0) return -516;
+  if (zc->stickyError == 1) return -515;
+  if (zc->problemLoaded == 0) {
+    logMessage(zc, "ERROR: Cannot call %s before ZVL_mip_init_problem.\n", fn);
+    return -515;
+  }
+  if (zc->inSolve == 1) {
+    logMessage(zc, "ERROR: Cannot call %s while solving.\n", fn);
+    return -515;
+  }
+  return 0;
+}
+
+int olderPriorities(const ApiCall &call, const int *priorities) {
+  ZV_context *zc = call.zc;
+  zc->mipPrioritiesSet = 0;
+  if (priorities == nullptr) {
+    std::free(zc->app_xPriorities);
+    zc->app_xPriorities = nullptr;
+    return 0;
+  }
+  preparePriorities(call);
+  for (int j = 0; j < zc->app_n; ++j) priorityOp(call, j, j, priorities[j]);
+  return 0;
+}
+
+int olderStrategy(const ApiCall &call, int index, int strategy) {
+  ZV_context *zc = call.zc;
+  if (index < 0) {
+    logMessage(zc, "ERROR: A negative variable index was passed to %s.\n", call.fn);
+    logMessage(zc, "       xIndex=%d.\n", index);
+    return -515;
+  }
+  if (index >= zc->app_n) {
+    logMessage(zc, "ERROR: Variable index passed to %s is out of bounds\n", call.fn);
+    logMessage(zc, "       xIndex=%d (must be less than %d).\n", index, zc->app_n);
+    return -515;
+  }
+  if (strategy < ZV_MIP_INTVAR_STRATEGY_NONE || strategy > ZV_MIP_INTVAR_STRATEGY_MPEC) {
+    logMessage(zc, "ERROR: Invalid strategy value passed to %s.\n", call.fn);
+    logMessage(zc, "       xStrategy=%d.\n", strategy);
+    return -515;
+  }
+  prepareStrategies(call);
+  if (!isIntegerVar(zc, index)) {
+    logMessage(zc, "WARNING: Index %d passed to %s does not\n", index, call.fn);
+    logMessage(zc, "         correspond to an integer variable, ignoring.\n");
+    return 0;
+  }
+  return strategyOp(call, index, index, strategy);
+}
+
 }  // namespace
 
 extern "C" {
@@ -126,6 +183,20 @@ ZV_API int ZV_set_mip_var_primal_init_values(ZV_context_ptr zc, const int nV, co
 }
 ZV_API int ZV_set_mip_var_primal_init_value(ZV_context_ptr zc, const int indexVar, const double xInitVal) {
   return setItem(kMipStart, zc, indexVar, xInitVal, mipStartOp, prepareMipStart);
+}
+
+ZV_API int ZVL_mip_set_branching_priorities(ZV_context_ptr zc, const int *xPriorities) {
+  static const char *const fn = "ZVL_mip_set_branching_priorities";
+  if (int rc = enterOlderMipSetter(zc, fn)) return rc;
+  const ApiCall call{zc, fn};
+  return call.locked([&] { return olderPriorities(call, xPriorities); });
+}
+
+ZV_API int ZVL_mip_set_intvar_strategy(ZV_context_ptr zc, int xIndex, int xStrategy) {
+  static const char *const fn = "ZVL_mip_set_intvar_strategy";
+  if (int rc = enterOlderMipSetter(zc, fn)) return rc;
+  const ApiCall call{zc, fn};
+  return call.locked([&] { return olderStrategy(call, xIndex, xStrategy); });
 }
 
 }  // extern "C"

@@ -225,7 +225,10 @@ void finishLoad(ZV_context *zc, const OlderProblem &p) {
   for (int j = 0; j < p.n; ++j) {
     if (zc->app_xType[j] == 1 || zc->app_xType[j] == 2) zc->integerModel = 1;
   }
+  zc->integerSolve = zc->integerModel;
   zc->mipIncumbentFound = 0;
+  zc->mipAbsGap = kMissingBound;
+  zc->mipRelGap = kMissingBound;
   copyDoubles(zc, &zc->app_xMipIncumbent, nullptr, n);
 }
 
@@ -244,6 +247,31 @@ OlderProblem continuousProblem(int n, int objGoal, int objType, const double *xL
   return {0,       n,        objGoal, objType,      0,           nullptr,       xLoBnds,       xUpBnds,
           m,       cType,    nullptr, cLoBnds,      cUpBnds,     nnzJ,          jacIndexVars,  jacIndexCons,
           nnzH,    hessIndexRows, hessIndexCols, xInitial, lambdaInitial, nullptr};
+}
+
+// The mixed-integer entries: the load takes the mixed-integer form only when
+// some variable is integer or binary.
+int loadMipProblem(ZV_context *zc, const char *fn, OlderProblem p) {
+  const ApiCall call{zc, fn};
+  if (int rc = call.enter()) return rc;
+  return call.lockedGrowth([&] {
+    bool integers = false, badType = false;
+    for (int j = 0; p.xType != nullptr && j < p.n; ++j) {
+      integers = integers || p.xType[j] == 1 || p.xType[j] == 2;
+      badType = badType || p.xType[j] < 0 || p.xType[j] > 2;
+    }
+    zc->integerModel = integers ? 1 : 0;
+    if (p.xType == nullptr) {
+      logMessage(zc, "xType is set to NULL.  Solving the relaxed continuous problem.\n");
+    } else if (!integers && !badType) {
+      logMessage(zc, "WARNING: There are no integer variables.  Switching to continuous solver.\n");
+    }
+    // A bad type is reported by the mixed-integer form's type check also
+    // when no variable is integer.
+    p.mipForm = integers || badType ? 1 : 0;
+    p.entryName = "ZVL_mip_init_problem";
+    return loadAllOrNothing(zc, [&] { return loadProblem(zc, p); });
+  });
 }
 
 // The arrays an older load (with its least-squares part) creates: visit(&p)
@@ -336,6 +364,30 @@ ZV_API int ZVL_init_problem(ZV_context_ptr zc, int n, int objGoal, int objType, 
                        continuousProblem(n, objGoal, objType, xLoBnds, xUpBnds, m, cType, cLoBnds, cUpBnds, nnzJ,
                                          jacIndexVars, jacIndexCons, nnzH, hessIndexRows, hessIndexCols, xInitial,
                                          lambdaInitial));
+}
+
+ZV_API int ZVL_mip_init_problem64(ZV_context_ptr zc, int n, int objGoal, int objType, int objFnType,
+                                  const int *xType, const double *xLoBnds, const double *xUpBnds, int m,
+                                  const int *cType, const int *cFnType, const double *cLoBnds,
+                                  const double *cUpBnds, int64_t nnzJ, const int *jacIndexVars,
+                                  const int *jacIndexCons, int64_t nnzH, const int *hessIndexRows,
+                                  const int *hessIndexCols, const double *xInitial, const double *lambdaInitial) {
+  return loadMipProblem(zc, "ZVL_mip_init_problem64",
+                        {1, n, objGoal, objType, objFnType, xType, xLoBnds, xUpBnds, m, cType, cFnType, cLoBnds,
+                         cUpBnds, nnzJ, jacIndexVars, jacIndexCons, nnzH, hessIndexRows, hessIndexCols, xInitial,
+                         lambdaInitial, nullptr});
+}
+
+ZV_API int ZVL_mip_init_problem(ZV_context_ptr zc, int n, int objGoal, int objType, int objFnType,
+                                const int *xType, const double *xLoBnds, const double *xUpBnds, int m,
+                                const int *cType, const int *cFnType, const double *cLoBnds, const double *cUpBnds,
+                                int nnzJ, const int *jacIndexVars, const int *jacIndexCons, int nnzH,
+                                const int *hessIndexRows, const int *hessIndexCols, const double *xInitial,
+                                const double *lambdaInitial) {
+  return loadMipProblem(zc, "ZVL_mip_init_problem",
+                        {1, n, objGoal, objType, objFnType, xType, xLoBnds, xUpBnds, m, cType, cFnType, cLoBnds,
+                         cUpBnds, nnzJ, jacIndexVars, jacIndexCons, nnzH, hessIndexRows, hessIndexCols, xInitial,
+                         lambdaInitial, nullptr});
 }
 
 }  // extern "C"

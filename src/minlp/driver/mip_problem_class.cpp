@@ -2,6 +2,8 @@
 // the mixed-integer entry.
 #include "minlp/driver/mip_problem_class.h"
 
+#include <cmath>
+
 #include "context/context.h"
 #include "output/message.h"
 
@@ -78,7 +80,10 @@ void warn_nonconvex(ZV_context *zc) {
   logMessage(zc, "         bounds and optimality claims cannot be verified.\n\n");
 }
 
-void shift_start_point(ZV_context *zc, double *x) {
+namespace {
+
+// Moves start values outside their finite bounds onto them; the count moved.
+int move_into_bounds(const ZV_context *zc, double *x) {
   const double range = zc->options.bndrange;
   int moved = 0;
   for (int j = 0; j < zc->app_n; ++j) {
@@ -91,10 +96,35 @@ void shift_start_point(ZV_context *zc, double *x) {
       moved += 1;
     }
   }
-  if (moved > 0) {
-    logMessage(zc, "MINLP solver shifted start point to satisfy bounds (%d %s).\n", moved,
-               moved == 1 ? "variable" : "variables");
+  return moved;
+}
+
+void report_shift(ZV_context *zc, const char *solver, int moved) {
+  if (moved == 0) return;
+  logMessage(zc, "%s solver shifted start point to satisfy bounds (%d %s).\n", solver, moved,
+             moved == 1 ? "variable" : "variables");
+}
+
+// The nearer integer (floor on a tie) unless it leaves the bounds.
+double rounded_in_bounds(double x, double lo, double up) {
+  const double f = std::floor(x), c = std::ceil(x);
+  if (c - x >= x - f) return f >= lo ? f : c;
+  return c <= up ? c : f;
+}
+
+}  // namespace
+
+void shift_start_point(ZV_context *zc, double *x) { report_shift(zc, "MINLP", move_into_bounds(zc, x)); }
+
+void misqp_shift_start_point(ZV_context *zc, double *x) {
+  const int moved = move_into_bounds(zc, x);
+  for (int j = 0; j < zc->app_n && zc->app_xType != nullptr; ++j) {
+    const int type = zc->app_xType[j];
+    if (type == ZVL_VARTYPE_INTEGER || type == ZVL_VARTYPE_BINARY) {
+      x[j] = rounded_in_bounds(x[j], zc->app_xLoBnds[j], zc->app_xUpBnds[j]);
+    }
   }
+  report_shift(zc, "MISQP", moved);
 }
 
 }  // namespace zorvan

@@ -25,5 +25,8 @@ void warn_nonconvex(ZV_context *zc);
 // Moves start values outside their bounds onto them and reports how many
 // moved (MINLPshiftStartPoint).
 void shift_start_point(ZV_context *zc, double *x);
+// The same moves, then every integer and binary value rounded to its nearer
+// integer inside the bounds (MISQPshiftStartPoint); roundings are not counted.
+void misqp_shift_start_point(ZV_context *zc, double *x);
 
 }  // namespace zorvan

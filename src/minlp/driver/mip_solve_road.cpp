@@ -17,6 +17,7 @@
 #include "eval/dispatchers.h"
 #include "minlp/classic/solver_lifecycle.h"
 #include "minlp/classic/solver_services.h"
+#include "minlp/driver/intvar_strategy.h"
 #include "minlp/driver/mip_auto_options.h"
 #include "minlp/driver/mip_problem_class.h"
 #include "options/option_resolve.h"
@@ -50,10 +51,12 @@ int end_solve(ZV_context *zc, int code) {
   return code;
 }
 
+// The MINLP object and a reformulation object the failed run still held.
 void release_solver(ZV_context *zc) {
   MINLPsolver *solver = zc->mipSolver;
   zc->mipSolver = nullptr;
   MINLPfree(solver);
+  releaseIntvarObject(zc);
 }
 
 void copy_out(const ZV_context *zc, const SolveCallArgs &a) {
@@ -126,13 +129,35 @@ void map_result(ZV_context *zc, const SolveCallArgs &a, int result) {
   }
 }
 
+// Integer and binary variables keep their scale: factor 1, centre 0.
+void unit_scaling_for_integers(ZV_context *zc) {
+  if (zc->app_xScaleFactors == nullptr && zc->app_xScaleCenters == nullptr) return;
+  for (int j = 0; j < zc->app_n && zc->app_xType != nullptr; ++j) {
+    if (zc->app_xType[j] != ZVL_VARTYPE_INTEGER && zc->app_xType[j] != ZVL_VARTYPE_BINARY) continue;
+    if (zc->app_xScaleFactors != nullptr) zc->app_xScaleFactors[j] = 1.0;
+    if (zc->app_xScaleCenters != nullptr) zc->app_xScaleCenters[j] = 0.0;
+  }
+}
+
+void record_host_settings(ZV_context *zc) {
+  const SolverOptions &o = zc->options;
+  zc->mipRecorded = {o.mip_method,       o.mip_branchrule,        o.mip_selectrule,       o.mip_rounding,
+                     o.mip_root_nlpalg,  o.mip_lpalg,             o.mip_node_nlpalg,      o.mip_root_lpalg,
+                     o.mip_node_lpalg,   o.mip_pseudoinit,        o.mip_mir,              o.mip_clique,
+                     o.mip_zerohalf,     o.mip_liftproject,       o.mip_knapsack,         o.mip_heuristic_strategy,
+                     o.mip_heuristic_feaspump, o.mip_heuristic_mpec, o.mip_heuristic_misqp, o.mip_heuristic_diving,
+                     o.mip_heuristic_lns, o.mip_outinterval,      o.mip_gomory,           zc->app_n,
+                     zc->app_m,          zc->app_nnzJ};
+}
+
 int run_road(ZV_context *zc, const SolveCallArgs &a) {
   SolverOptions &o = zc->options;
-  if (zc->integerModel == 0) return kNotPending;
+  if (zc->integerSolve == 0) return kNotPending;
   if (zc->solveState == SOLVE_STATE_DONE) return SOLVE_STATE_DONE;
   if (zc->solveState != SOLVE_STATE_READY) return kNotPending;
   zc->inSolve = 1;
   zc->returnCode = 0;
+  unit_scaling_for_integers(zc);
   zc->resolvedOpttol = o.opttol;
   zc->resolvedOpttolAbs = o.opttol_abs;
   zc->mipImproveTolAbs = o.opttol_abs;
@@ -142,11 +167,6 @@ int run_road(ZV_context *zc, const SolveCallArgs &a) {
   int convex = flags.convex;
   reset_results(zc);
   setUpSolveRun(zc);
-  if (zc->model == nullptr) {
-    logMessage(zc, "ERROR: The evaluation of a problem without ZV_ evaluation callbacks is not available in this\n");
-    logMessage(zc, "       build of Zorvan.\n");
-    return end_solve(zc, kInternalError);
-  }
   if (zc->primalInitMissing == 1) {
     logMessage(zc, "No start point provided -- Zorvan computing one.\n\n");
     initialPointInBounds(zc, &zc->msSeed, 1, 0, kStartPointMode, tightLowerBounds(zc), tightUpperBounds(zc),
@@ -155,8 +175,16 @@ int run_road(ZV_context *zc, const SolveCallArgs &a) {
   } else if (zc->resolvedHonorbnds != 0) {
     shift_start_point(zc, zc->app_x);
   }
+  if (o.mip_method == kMethodMisqp || o.mip_relaxable == 0) misqp_shift_start_point(zc, zc->app_x);
+  if (int rc = runDerivativeCheck(zc)) return end_solve(zc, rc);
+  if (zc->model == nullptr) {
+    logMessage(zc, "ERROR: The evaluation of a problem without ZV_ evaluation callbacks is not available in this\n");
+    logMessage(zc, "       build of Zorvan.\n");
+    return end_solve(zc, kInternalError);
+  }
   const int linear = isLinearModel(zc);
   if (int rc = evaluate_and_presolve(zc, linear, convex)) return end_solve(zc, rc);
+  record_host_settings(zc);
   if (o.tuner != ZV_TUNER_ON) {
     MINLPresolveAutoOptions(zc, linear, convex);
     warn_nonconvex(zc);

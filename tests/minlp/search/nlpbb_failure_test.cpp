@@ -89,6 +89,7 @@ TEST(NlpbbFailure, MachineErrorEndsTheSolve) {
   EXPECT_TRUE(zvtest::contextMutexIsFree(zc.get()));
 }
 
+// A linear or quadratic model would be switched to branch and bound.
 TEST(NlpbbFailure, MisqpMethodIsNotBuilt) {
   zvtest::ContextFixture zc;
   zvtest::buildCallbackKnapsack(zc.get());
