@@ -8,6 +8,7 @@
 #include "output/message.h"
 #include "presolve/problem/compressed_matrix.h"
 #include "presolve/postsolve/row_snapshots.h"
+#include "presolve/techniques/row_activity.h"
 
 namespace {
 
@@ -214,11 +215,13 @@ int removeFixedVariable(ZV_context *zc, PresolveData *pd, int32_t j, int32_t kin
   markVarRemoved(zc, j, kind);
   saveColumnRecord(zc, pd, j, -1);
   CompressedMatrix *c = pd->colMatrix;
-  if (value != 0.0) {
-    for (int64_t p = c->lines[j].start; p < c->lines[j].end; ++p) {
-      const int32_t i = c->minor[p];
-      if (zc->app_cPresolveRemoved[i] == 0) addToSides(zc, i, -c->values[p] * value);
-    }
+  for (int64_t p = c->lines[j].start; p < c->lines[j].end; ++p) {
+    const int32_t i = c->minor[p];
+    if (zc->app_cPresolveRemoved[i] != 0) continue;
+    // The cached activities still hold the removed term, which the sides
+    // now carry: recomputed without it when next read.
+    clearValid(pd, i, ACTIVITY_MIN_VALID | ACTIVITY_MAX_VALID);
+    if (value != 0.0) addToSides(zc, i, -c->values[p] * value);
   }
   for (int64_t p = c->lines[j].start; p < c->lines[j].end; ++p) {
     const int32_t i = c->minor[p];

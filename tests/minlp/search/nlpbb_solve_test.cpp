@@ -15,6 +15,7 @@
 #include "search_models.h"
 #include "support/scratch_dir.h"
 #include "support/model_builders.h"
+#include "support/netlib_files.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -364,6 +365,29 @@ TEST(NlpbbDeterminism, MultiKnapsackTenRunsOnFourThreads) {
 
 TEST(NlpbbDeterminism, ConvexMinlpTenRunsOnFourThreads) {
   expect_ten_equal_runs([](ZV_context *zc) { return zvtest::buildConvexMinlp6009759(zc); });
+}
+
+}  // namespace
+
+namespace {
+
+// flugpl with the default presolve, whose fixed variables
+// leave the rows it propagates again, and the search is the same with one
+// worker and with four.
+TEST(NlpbbSolve, FlugplWithDefaultsReachesItsOptimumOnAnyThreadCount) {
+  const zvtest::ScratchDir dir;
+  const std::string mps = dir.path("flugpl.mps");
+  ASSERT_TRUE(zvtest::gunzipFile(std::string(ZV_TEST_DATA_DIR) + "/miplib3/flugpl.mps.gz", mps));
+  Outcome results[2];
+  for (const int k : {0, 1}) {
+    zvtest::ContextFixture zc;
+    ASSERT_EQ(ZV_load_mps_file(zc.get(), mps.c_str()), 0);
+    results[k] = solve(zc.get(), k == 0 ? 1 : 4);
+    ASSERT_EQ(results[k].rc, 0) << results[k].output;
+    EXPECT_NEAR(results[k].objective, 1201500.0, 1e-3);
+  }
+  EXPECT_EQ(results[0].nodes, results[1].nodes);
+  EXPECT_EQ(results[0].x, results[1].x);
 }
 
 }  // namespace

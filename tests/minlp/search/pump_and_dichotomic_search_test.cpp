@@ -98,30 +98,32 @@ TEST(PumpSearch, TheReportHoldsThePumpsRecord) {
 }
 
 // A model with general integers: the pump never reports a value below the
-// optimum 1201500 of flugpl, and the search ends there. (The other helpers
-// keep their defaults: with all of them off the root relaxation of flugpl
-// is declared infeasible today.)
+// optimum 1201500 of flugpl, and the search ends there. With the default
+// presolve, whose fixed variables leave the rows' cached activities, and
+// without it.
 TEST(PumpSearch, FlugplWithThePumpEndsAtItsOptimum) {
   const zvtest::ScratchDir dir;
   const std::string mps = dir.path("flugpl.mps");
   ASSERT_TRUE(zvtest::gunzipFile(std::string(ZV_TEST_DATA_DIR) + "/miplib3/flugpl.mps.gz", mps));
-  zvtest::ContextFixture zc;
-  ASSERT_EQ(ZV_load_mps_file(zc.get(), mps.c_str()), 0);
-  set_option(zc.get(), "mip_method", 1);
-  set_option(zc.get(), "mip_branchrule", 1);
-  set_option(zc.get(), "mip_heuristic_feaspump", 1);
-  // With presolve the root relaxation of flugpl is declared infeasible today
-  // (-200 with no iteration of the root solve).
-  set_option(zc.get(), "presolve", 0);
-  const Traced t = solve_traced(zc.get(), 4);
-  EXPECT_NEAR(t.result.objective, 1201500.0, 1e-3);
-  const std::vector<std::string> rows = rows_named(t.trace, "FEASIBILITY_PUMP");
-  EXPECT_FALSE(rows.empty());
-  for (const std::string &row : rows) {
-    const auto at = row.find("\"SOLUTION_VALUE\": \"") + 19;
-    const std::string value = row.substr(at, row.find('"', at) - at);
-    if (value != "inf") {
-      EXPECT_GE(std::stod(value), 1201500.0 - 1e-3) << row;
+  for (const int presolve : {1, 0}) {
+    SCOPED_TRACE(presolve);
+    zvtest::ContextFixture zc;
+    ASSERT_EQ(ZV_load_mps_file(zc.get(), mps.c_str()), 0);
+    set_option(zc.get(), "mip_method", 1);
+    set_option(zc.get(), "mip_branchrule", 1);
+    set_option(zc.get(), "mip_heuristic_feaspump", 1);
+    set_option(zc.get(), "presolve", presolve);
+    const Traced t = solve_traced(zc.get(), 4);
+    EXPECT_EQ(t.result.rc, 0);
+    EXPECT_NEAR(t.result.objective, 1201500.0, 1e-3);
+    const std::vector<std::string> rows = rows_named(t.trace, "FEASIBILITY_PUMP");
+    EXPECT_FALSE(rows.empty());
+    for (const std::string &row : rows) {
+      const auto at = row.find("\"SOLUTION_VALUE\": \"") + 19;
+      const std::string value = row.substr(at, row.find('"', at) - at);
+      if (value != "inf") {
+        EXPECT_GE(std::stod(value), 1201500.0 - 1e-3) << row;
+      }
     }
   }
 }
