@@ -7,7 +7,6 @@
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/subproblem_builders.h"
-#include "minlp/driver/mip_timers.h"
 #include "output/message.h"
 
 namespace {
@@ -48,10 +47,7 @@ int32_t BBstateClassifyPoint(MINLPbb *bb, const BBrunArgs &a) {
     if (BBdebug(bb)) logMessage(ctx, "ERROR: NODEinitAppFixedInt failed.\n");
     return BBfinish(bb, rc);
   }
-  if (BBdebug(bb)) {
-    BBtimerStart(bb, zorvan::kNodeSubproblemSlot);
-    BBtimerStart(bb, kFixedSlot);
-  }
+  BBsolveTimersStart(bb, kFixedSlot);
   bb->nState = BB_STATE_SOLVE_FIXED;
   return kBBContinue;
 }
@@ -61,10 +57,7 @@ int32_t BBstateSolveFixed(MINLPbb *bb, const BBrunArgs &a) {
   const int32_t rc = BBsolveNode(bb, node, a);
   if (NODEisRoot(node) == 0) NODEfreeInheritedCutPool(node);
   MINLPendSubproblem(rc, bb->pSolver, node, bb->solve.nIters, *a.obj, bb->solve.fTime);
-  if (BBdebug(bb) && rc <= 0) {
-    BBtimerAdd(bb, zorvan::kNodeSubproblemSlot);
-    BBtimerAdd(bb, kFixedSlot);
-  }
+  BBsolveTimersAdd(bb, kFixedSlot, rc);
   if (BBisInfeasible(rc)) {
     BBprintNodeLine(bb, -1, rc, BB_MARK_NONE, *a.obj);
     bb->nState = BB_STATE_BRANCH;

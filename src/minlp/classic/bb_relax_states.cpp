@@ -10,7 +10,6 @@
 #include "minlp/classic/relaxation.h"
 #include "minlp/classic/solver_lifecycle.h"
 #include "minlp/classic/solver_services.h"
-#include "minlp/driver/mip_timers.h"
 #include "output/message.h"
 
 namespace {
@@ -88,10 +87,7 @@ int32_t BBstateBuildRelax(MINLPbb *bb) {
     if (BBdebug(bb)) logMessage(ctx, "ERROR: NODEinitAppRelaxation failed.\n");
     return BBfinish(bb, rc);
   }
-  if (BBdebug(bb)) {
-    BBtimerStart(bb, zorvan::kNodeSubproblemSlot);
-    BBtimerStart(bb, kRelaxedSlot);
-  }
+  BBsolveTimersStart(bb, kRelaxedSlot);
   bb->nState = BB_STATE_SOLVE_RELAX;
   return kBBContinue;
 }
@@ -108,10 +104,7 @@ int32_t BBstateSolveRelax(MINLPbb *bb, const BBrunArgs &a) {
   MINLPendSubproblem(rc, bb->pSolver, node, bb->solve.nIters, *a.obj, bb->solve.fTime);
   NODEsetNumGlobalCuts(node, poolGetNumCuts(NODEgetInheritedCutPool(node)));
   if (NODEisRoot(node) == 0) NODEfreeInheritedCutPool(node);
-  if (BBdebug(bb) && rc <= 0) {
-    BBtimerAdd(bb, zorvan::kNodeSubproblemSlot);
-    BBtimerAdd(bb, kRelaxedSlot);
-  }
+  BBsolveTimersAdd(bb, kRelaxedSlot, rc);
   if (BBisInfeasible(rc)) return classifyInfeasible(bb, node, rc, a);
   if (BBisFatal(rc)) {
     BBreleaseSubproblem(bb, node, true);

@@ -65,6 +65,10 @@ double BBcutoff(const MINLPbb *bb);
 // Timer slots of the context, when it has a timing block.
 void BBtimerStart(const MINLPbb *bb, int slot);
 void BBtimerAdd(const MINLPbb *bb, int slot);
+// In debug mode, the node-subproblem slot and the solve's own slot are
+// started before a node solve and, after one that returned rc <= 0, added.
+void BBsolveTimersStart(const MINLPbb *bb, int slot);
+void BBsolveTimersAdd(const MINLPbb *bb, int slot, int32_t rc);
 inline bool BBisSolved(int32_t rc) { return rc >= -199 && rc <= 0; }
 inline bool BBisInfeasible(int32_t rc) { return rc >= -299 && rc <= -200; }
 inline bool BBisFatal(int32_t rc) { return rc == -503 || rc == -504; }

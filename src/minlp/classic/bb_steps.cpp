@@ -14,6 +14,7 @@
 #include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/solver_lifecycle.h"
 #include "minlp/classic/solver_services.h"
+#include "minlp/driver/mip_timers.h"
 #include "minlp/driver/variable_type.h"
 
 namespace {
@@ -108,4 +109,16 @@ void BBtimerStart(const MINLPbb *bb, int slot) {
 
 void BBtimerAdd(const MINLPbb *bb, int slot) {
   if (bb->pCtx->timers != nullptr) (void)timerAccumulate(bb->pCtx->timers, slot);
+}
+
+void BBsolveTimersStart(const MINLPbb *bb, int slot) {
+  if (!BBdebug(bb)) return;
+  BBtimerStart(bb, zorvan::kNodeSubproblemSlot);
+  BBtimerStart(bb, slot);
+}
+
+void BBsolveTimersAdd(const MINLPbb *bb, int slot, int32_t rc) {
+  if (!BBdebug(bb) || rc > 0) return;
+  BBtimerAdd(bb, zorvan::kNodeSubproblemSlot);
+  BBtimerAdd(bb, slot);
 }

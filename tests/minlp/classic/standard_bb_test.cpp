@@ -9,7 +9,6 @@
 #include <cfloat>
 #include <cmath>
 #include <regex>
-#include <sstream>
 
 #include "minlp/classic/bb_states.h"
 #include "minlp/classic/branching.h"
@@ -38,16 +37,6 @@ std::vector<Bounds> sorted(std::vector<Bounds> v) {
   return v;
 }
 
-std::vector<std::string> nodeLines(const std::string &log) {
-  static const std::regex line("^[* ] +[0-9]+ +[0-9]+ .*");
-  std::vector<std::string> out;
-  std::istringstream in(log);
-  for (std::string s; std::getline(in, s);) {
-    if (std::regex_match(s, line)) out.push_back(s);
-  }
-  return out;
-}
-
 using StandardBB = StandardBBTest;
 
 TEST_F(StandardBB, FailedSolveIsBranchedAtTheMidpointsUnlessInfeasibilityIsTrusted) {
@@ -69,7 +58,7 @@ TEST_F(StandardBB, FailedSolveIsBranchedAtTheMidpointsUnlessInfeasibilityIsTrust
       // The node's own halves come next, before the root's other child.
       EXPECT_EQ(sorted({solvedBounds[1], solvedBounds[2]}), halves(solvedBounds[0]));
     }
-    const std::vector<std::string> lines = nodeLines(log);
+    const std::vector<std::string> lines = mipNodeLines(log);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].find(" pr ") != std::string::npos, !k.branched) << lines[0];
   }
@@ -169,7 +158,7 @@ TEST_F(StandardBBPools, OutputIntervalKeepsEveryTenthLineAndTheMarkedOnes) {
   EXPECT_EQ(MINLPgetNumNodes(&solver), 14);
   EXPECT_EQ(obj, 1.0);
   EXPECT_EQ(x[0], solvedBounds.back().first);
-  const std::vector<std::string> lines = nodeLines(log);
+  const std::vector<std::string> lines = mipNodeLines(log);
   ASSERT_EQ(lines.size(), 3u) << log;
   EXPECT_EQ(lines[0].rfind("      10  ", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind("*     14  ", 0), 0u) << lines[1];
