@@ -203,6 +203,44 @@ TEST_F(StandardBBPools, TreeCutRoundsKeepTheCodeOfTheLastSolve) {
   }
 }
 
+TEST_F(StandardBB, EmptyTreeEndsAtOnceWithTheIncumbentCopied) {
+  for (const bool incumbent : {false, true}) {
+    SCOPED_TRACE(incumbent);
+    start(5.5);
+    ASSERT_EQ(TREEselectNode(nullptr, tree, DBL_MAX), TREEgetRoot(tree));
+    if (incumbent) {
+      const double point[] = {3.0};
+      MINLPsetIncumbent(&solver, point, nullptr, nullptr, 7.0, 0.0, 0.0, 0.0, 0.0);
+      NODEsetBound(TREEgetRoot(tree), -100.0);
+    }
+    EXPECT_EQ(run(), incumbent ? -403 : -413);
+    EXPECT_TRUE(solvedBounds.empty());
+    EXPECT_EQ(x[0], incumbent ? 3.0 : 5.5);
+    if (incumbent) {
+      EXPECT_EQ(obj, 7.0);
+    }
+  }
+}
+
+TEST_F(StandardBB, GapTestComesBeforeTheTimeTest) {
+  // Incumbent 0: the relative gap is the absolute one over 1.
+  struct Case {
+    double bound;
+    int rc;
+  };
+  ASSERT_EQ(ZV_set_param_by_name(zc.get(), "mip_maxtime_real", 1e-9), 0);
+  for (const Case &k : {Case{-5e-5, 0}, Case{-2e-4, -401}}) {
+    SCOPED_TRACE(k.bound);
+    start(5.5);
+    const double point[] = {2.0};
+    MINLPsetIncumbent(&solver, point, nullptr, nullptr, 0.0, 0.0, 0.0, 0.0, 0.0);
+    NODEsetBound(TREEgetRoot(tree), k.bound);
+    EXPECT_EQ(run(), k.rc);
+    EXPECT_TRUE(solvedBounds.empty());
+    EXPECT_EQ(x[0], k.rc == 0 ? 2.0 : 5.5);
+  }
+}
+
 TEST_F(StandardBB, ACallAfterTheEndIsRefused) {
   answer = [](int32_t, Bounds) { return pruned(); };
   start(5.5);
