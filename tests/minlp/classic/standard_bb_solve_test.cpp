@@ -6,7 +6,7 @@
 
 #include <cmath>
 #include <functional>
-#include <regex>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,9 +94,9 @@ void expectOptimal(const MipRun &r, const zvtest::KnownModel &opt, double tol = 
 }
 
 int reportedNodes(const std::string &log) {
-  std::smatch m;
-  static const std::regex line("# of nodes processed += +([0-9]+)");
-  return std::regex_search(log, m, line) ? std::stoi(m[1]) : -1;
+  const size_t at = log.find("# of nodes processed");
+  const size_t eq = at != std::string::npos ? log.find('=', at) : std::string::npos;
+  return eq != std::string::npos ? std::atoi(log.c_str() + eq + 1) : -1;
 }
 
 TEST(StandardBBSolve, KnapsackWithAndWithoutCuts) {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <regex>
 
 #include "minlp/classic/bb_states.h"
 #include "minlp/classic/branching.h"
