@@ -27,8 +27,10 @@
 
 namespace {
 
-constexpr char kNoStandard[] = "ERROR: The standard branch and bound method is not available in this build of Zorvan.\n";
 constexpr char kUsingStandard[] = "Zorvan using Branch and Bound method.\n";
+// The standard method, limited to the root by mip_maxnodes 1, ends after
+// branching it.
+constexpr int kRootOnly = -416;
 constexpr char kHeader[] = "   Node    Left    Iinf    Objective     Relaxation   Incumbent   Real Time\n";
 
 // What the scripted routines do; reset for every test.
@@ -121,8 +123,9 @@ int countLinesStartingWith(const std::string &log, char mark) {
   return count;
 }
 
-// The run options of these cases: method 4, start 0.5 each, most-fractional
-// branching, no root cutting planes and no heuristics unless a case asks.
+// The run options of these cases: method 4 processing the root node only,
+// start 0.5 each, most-fractional branching, no root cutting planes and no
+// heuristics unless a case asks.
 class RootProcessing : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -145,6 +148,7 @@ class RootProcessing : public ::testing::Test {
     setInt("mip_cutting_plane", ZV_MIP_CUTTINGPLANE_NONE);
     setInt("mip_heuristic_strategy", 0);
     setInt("mip_rounding", 0);
+    setInt("mip_maxnodes", 1);
   }
   void setInt(const char *name, int value) { ASSERT_EQ(ZV_set_int_param_by_name(zc(), name, value), 0) << name; }
 
@@ -217,8 +221,8 @@ TEST_F(RootProcessing, InfeasibleRootEndsOnlyAConvexRun) {
       EXPECT_TRUE(r.rc <= -200 && r.rc >= -299) << r.rc << r.log;
       EXPECT_FALSE(has(r.log, kUsingStandard)) << r.log;
     } else {
-      EXPECT_EQ(r.rc, -600) << r.log;
-      EXPECT_TRUE(has(r.log, std::string(kUsingStandard) + kNoStandard)) << r.log;
+      EXPECT_EQ(r.rc, kRootOnly) << r.log;
+      EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
     }
   }
 }
@@ -229,8 +233,8 @@ TEST_F(RootProcessing, InfeasibleFixedIntegerRootGoesOnToTheMethod) {
   prepare(zvtest::buildCallbackCentredMiqp);
   script.fixedIntCode = -200;
   const RunResult r = run();
-  EXPECT_EQ(r.rc, -600) << r.log;
-  EXPECT_TRUE(has(r.log, std::string(kUsingStandard) + kNoStandard)) << r.log;
+  EXPECT_EQ(r.rc, kRootOnly) << r.log;
+  EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
   EXPECT_EQ(script.fixedIntSolves, 1);
 }
 
@@ -262,10 +266,10 @@ TEST_F(RootProcessing, RootCuttingPlaneRoundsAndStops) {
     prepare([](ZV_context *z) { return zvtest::buildCallbackMiqp(z); });
     setInt("mip_cutting_plane", ZV_MIP_CUTTINGPLANE_ROOT);
     const RunResult r = run();
-    EXPECT_EQ(r.rc, -600) << r.log;
+    EXPECT_EQ(r.rc, kRootOnly) << r.log;
     EXPECT_TRUE(has(r.log, "Zorvan performing root node cutting plane algorithm\n")) << r.log;
     EXPECT_TRUE(has(r.log, std::string("Root node cutting plane ") + c.line + "\n")) << r.log;
-    EXPECT_TRUE(has(r.log, kNoStandard)) << r.log;
+    EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
   }
 }
 
@@ -312,8 +316,8 @@ TEST_F(RootProcessing, DivePointEndsTheRunUnderTerminateFeasible) {
       EXPECT_EQ(countLinesStartingWith(r.log, '*'), 1) << r.log;
       EXPECT_NEAR(zvtest::objectiveValue(zc()), 0.25, 1e-12);
     } else {
-      EXPECT_EQ(r.rc, -600) << r.log;  // a dive without a point ends nothing
-      EXPECT_TRUE(has(r.log, kNoStandard)) << r.log;
+      EXPECT_EQ(r.rc, kRootOnly) << r.log;  // a dive without a point ends nothing
+      EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
     }
   }
 }
@@ -328,8 +332,8 @@ TEST_F(RootProcessing, IntegerFeasibilitySearchEnds) {
     const char *line;
   };
   const std::vector<Case> cases = {
-      {"search fails", {-2}, 100, 1e8, -600, 1, "Zorvan heuristic failed; terminating heuristic.\n"},
-      {"iteration limit", {-1}, 3, 1e8, -600, 3, "Zorvan heuristic terminating at iteration limit.\n"},
+      {"search fails", {-2}, 100, 1e8, kRootOnly, 1, "Zorvan heuristic failed; terminating heuristic.\n"},
+      {"iteration limit", {-1}, 3, 1e8, kRootOnly, 3, "Zorvan heuristic terminating at iteration limit.\n"},
       {"time limit without incumbent", {-1}, 100, 0.0, -411, 1, nullptr},
       {"time limit with incumbent", {0}, 100, 0.0, -401, 1, nullptr},
   };
@@ -347,7 +351,7 @@ TEST_F(RootProcessing, IntegerFeasibilitySearchEnds) {
     if (c.line != nullptr) {
       EXPECT_TRUE(has(r.log, c.line)) << r.log;
     }
-    EXPECT_EQ(has(r.log, kNoStandard), c.rc == -600) << r.log;
+    EXPECT_EQ(has(r.log, kUsingStandard), c.rc == kRootOnly) << r.log;
   }
 }
 
@@ -369,8 +373,8 @@ TEST_F(RootProcessing, DispatchOfMisqpAndPseudoCostBranching) {
   prepare([](ZV_context *z) { return zvtest::buildCallbackMiqp(z); });
   setInt("mip_branchrule", ZV_MIP_BRANCH_PSEUDOCOST);
   r = run();
-  EXPECT_EQ(r.rc, -600) << r.log;
-  EXPECT_TRUE(has(r.log, std::string(kUsingStandard) + kNoStandard)) << r.log;
+  EXPECT_EQ(r.rc, kRootOnly) << r.log;
+  EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
   EXPECT_FALSE(has(r.log, "pseudo-cost")) << r.log;
 }
 
