@@ -124,19 +124,23 @@ TEST(StandardBBSolve, KnapsackWithAndWithoutCuts) {
 }
 
 TEST(StandardBBSolve, MiqpUnderEachBranchingAndSelectionRule) {
-  // Rule 4 splits x at 1 | 2 | 3; the root's bound is the middle child's 0.25.
-  for (const int rule : {1, 2, 3, 4}) {
+  // Rule 4 splits at the reference values in three; the root's bound is the
+  // middle child's 0.25. Rule 2 with pseudoinit 2 strong-branches first.
+  const Options rules[] = {{{"mip_branchrule", 1}},
+                           {{"mip_branchrule", 2}, {"mip_pseudoinit", 1}},
+                           {{"mip_branchrule", 2}, {"mip_pseudoinit", 2}},
+                           {{"mip_branchrule", 3}},
+                           {{"mip_branchrule", 4}}};
+  for (const Options &rule : rules) {
     for (const int select : {1, 2, 3}) {
-      SCOPED_TRACE("rule " + std::to_string(rule) + ", select " + std::to_string(select));
+      SCOPED_TRACE("rule " + std::to_string(rule[0].second) + (rule.size() > 1 ? ", pseudoinit " + std::to_string(rule[1].second) : "") +
+                   ", select " + std::to_string(select));
+      Options options = rule;
+      options.emplace_back("mip_selectrule", select);
       zvtest::KnownModel opt;
-      const MipRun r = solve(keeping(miqp, &opt), {{"mip_branchrule", rule}, {"mip_selectrule", select}});
-      expectOptimal(r, opt);
+      expectOptimal(solve(keeping(miqp, &opt), options), opt);
     }
   }
-  // Pseudo-costs initialised by strong branching.
-  zvtest::KnownModel opt;
-  const MipRun r = solve(keeping(miqp, &opt), {{"mip_branchrule", 2}, {"mip_pseudoinit", 2}});
-  expectOptimal(r, opt);
 }
 
 TEST(StandardBBSolve, KnapsackUnderPseudoCostAndStrongBranching) {
