@@ -133,8 +133,8 @@ TEST(StandardBBSolve, MiqpUnderEachBranchingAndSelectionRule) {
                            {{"mip_branchrule", 4}}};
   for (const Options &rule : rules) {
     for (const int select : {1, 2, 3}) {
-      SCOPED_TRACE("rule " + std::to_string(rule[0].second) + (rule.size() > 1 ? ", pseudoinit " + std::to_string(rule[1].second) : "") +
-                   ", select " + std::to_string(select));
+      const std::string init = rule.size() > 1 ? ", pseudoinit " + std::to_string(rule[1].second) : "";
+      SCOPED_TRACE("rule " + std::to_string(rule[0].second) + init + ", select " + std::to_string(select));
       Options options = rule;
       options.emplace_back("mip_selectrule", select);
       zvtest::KnownModel opt;
