@@ -36,6 +36,7 @@ constexpr char kHeader[] = "   Node    Left    Iinf    Objective     Relaxation 
 // What the scripted routines do; reset for every test.
 struct Script {
   int fixedIntCode = 0;          // nonzero: the code of every fixed-integer solve
+  double fixedIntObjBump = 0.0;  // added to the objective of every fixed-integer solve
   double objStep = 0.0;          // the k-th relaxation solve reports k * objStep more
   int relaxCodeAt = 0;           // the relaxation solve (1 = first) that reports relaxCode
   int relaxCode = 0;
@@ -63,6 +64,7 @@ int32_t scriptedSolve(MINLPnode *node, double xOut[], double lambdaOut[], double
                                          relOpt, evalTime);
   if (node->nSubFixedInt == 1) {
     script.fixedIntSolves += 1;
+    *objOut += script.fixedIntObjBump;
     return script.fixedIntCode != 0 ? script.fixedIntCode : rc;
   }
   script.relaxSolves += 1;
@@ -203,6 +205,17 @@ TEST_F(RootProcessing, IntegralStartPointIsTheFirstIncumbent) {
   EXPECT_TRUE(has(zvtest::readAll(dir.path("info.json")), "\"Solution1\"")) << r.log;
 }
 
+// A fixed-integer solve of the integral root that does not improve on the
+// start point leaves the start point as the run's result.
+TEST_F(RootProcessing, IntegralRootReturnsTheIncumbent) {
+  prepare(zvtest::buildCallbackCentredMiqp, {2.0, 1.0});
+  script.fixedIntObjBump = 1.0;
+  const RunResult r = run();
+  ASSERT_EQ(r.rc, 0) << r.log;
+  EXPECT_EQ(script.fixedIntSolves, 2);
+  EXPECT_NEAR(zvtest::objectiveValue(zc()), 0.0, 1e-8) << r.log;
+}
+
 // An infeasible root relaxation ends a convex run; otherwise the heuristics
 // and the method still run.
 TEST_F(RootProcessing, InfeasibleRootEndsOnlyAConvexRun) {
@@ -270,6 +283,36 @@ TEST_F(RootProcessing, RootCuttingPlaneRoundsAndStops) {
     EXPECT_TRUE(has(r.log, "Zorvan performing root node cutting plane algorithm\n")) << r.log;
     EXPECT_TRUE(has(r.log, std::string("Root node cutting plane ") + c.line + "\n")) << r.log;
     EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
+  }
+}
+
+// The loop's debug lines: its start with the family counts, each round, or
+// why it did not start.
+TEST_F(RootProcessing, RootCuttingPlaneDebugLines) {
+  struct Case {
+    std::vector<int> cuts;
+    std::vector<const char *> lines;
+  };
+  const std::vector<Case> cases = {
+      {{1, 1},
+       {"Launching root cutting plane. obj = ", "\tInitial # gen cuts = 0.\n",
+        "\t# of knapsack cuts                =        0\n", "Iteration 1 obj = ", "Iteration 2 obj = ",
+        "\t# of knapsack cuts                =        2\n"}},
+      {{}, {"Root cutting plane has not been launched. 0 cuts deduced from root node relaxation (return code=0)\n"}},
+  };
+  for (const Case &c : cases) {
+    const zvtest::ScratchDir dir;
+    fresh();
+    script.cutsPerCall = c.cuts;
+    script.objStep = 1.0;
+    prepare([](ZV_context *z) { return zvtest::buildCallbackMiqp(z); });
+    setInt("mip_cutting_plane", ZV_MIP_CUTTINGPLANE_ROOT);
+    setInt("mip_debug", 1);
+    ASSERT_EQ(ZV_set_char_param_by_name(zc(), "outdir", dir.path().c_str()), 0);
+    const RunResult r = run();
+    EXPECT_EQ(r.rc, -600) << r.log;
+    const std::string debug = zvtest::readAll(dir.path("zdbg_mip.log"));
+    for (const char *line : c.lines) EXPECT_TRUE(has(debug, line)) << line << "\n" << debug;
   }
 }
 
