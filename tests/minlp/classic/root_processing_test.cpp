@@ -310,7 +310,7 @@ TEST_F(RootProcessing, RootCuttingPlaneDebugLines) {
     setInt("mip_debug", 1);
     ASSERT_EQ(ZV_set_char_param_by_name(zc(), "outdir", dir.path().c_str()), 0);
     const RunResult r = run();
-    EXPECT_EQ(r.rc, -600) << r.log;
+    EXPECT_EQ(r.rc, kRootOnly) << r.log;
     const std::string debug = zvtest::readAll(dir.path("zdbg_mip.log"));
     for (const char *line : c.lines) EXPECT_TRUE(has(debug, line)) << line << "\n" << debug;
   }
