@@ -14,6 +14,7 @@
 #include "bnblib/harness/toy_machine.h"
 #include "classic_fixtures.h"
 #include "support/model_builders.h"
+#include "support/scratch_dir.h"
 #include "support/solve_results.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -227,6 +228,19 @@ TEST(StandardBBSolve, NodeCallbackStopsTheSearch) {
                          [&](ZV_context *zc) { EXPECT_EQ(ZV_set_mip_node_callback(zc, stopOnSecondCall, &calls), 0); });
   EXPECT_EQ(r.rc, -504) << r.log;
   EXPECT_EQ(calls, 2);
+}
+
+TEST(StandardBBSolve, DebugFileFollowsTheSearch) {
+  const zvtest::ScratchDir dir;
+  zvtest::KnownModel opt;
+  const MipRun r = solve(keeping(miqp, &opt), {{"mip_debug", 1}}, 0.5, kBase, [&](ZV_context *zc) {
+    EXPECT_EQ(ZV_set_char_param_by_name(zc, "outdir", dir.path().c_str()), 0);
+  });
+  expectOptimal(r, opt);
+  const std::string debug = zvtest::readAll(dir.path("zdbg_mip.log"));
+  EXPECT_NE(debug.find("Selected the next node for MINLP BB to be ("), std::string::npos) << debug;
+  EXPECT_NE(debug.find("Next selected node"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("Stopping because optimality gap is small enough.\n"), std::string::npos) << debug;
 }
 
 TEST(StandardBBSolve, SameSearchWithAnyThreadCount) {
