@@ -12,6 +12,7 @@
 #include "minlp/classic/bb_states.h"
 #include "minlp/classic/branching.h"
 #include "minlp/classic/node_results.h"
+#include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/standard_bb.h"
 #include "standard_bb_fixture.h"
@@ -337,6 +338,33 @@ TEST_F(StandardBB, SolvedChildrenTeachThePseudoCosts) {
   EXPECT_EQ(PSEUDOgetCount(pseudo, 0, other), 0);
   EXPECT_NEAR(PSEUDOgetValue(pseudo, 0, dir), 4.0, 1e-12);
   EXPECT_NEAR(PSEUDOgetValue(pseudo, 0, other), 4.0, 1e-12);
+}
+
+TEST_F(StandardBB, NodesTakeTheRootsSubproblemAndNewPools) {
+  start(5.5);
+  MINLPnode *node = child(TREEgetRoot(tree), 1);
+  double arrays[9][1] = {};
+  MINLPsubproblem *rec = reinterpret_cast<MINLPsubproblem *>(&arrays[0]);
+  NODEuseRootSubproblem(zc.get(), rec, arrays[0], arrays[1], arrays[2], arrays[3], arrays[4], arrays[5], arrays[6],
+                        arrays[7], arrays[8], node);
+  EXPECT_EQ(node->pSubCtx, zc.get());
+  EXPECT_EQ(node->pSubRec, rec);
+  int k = 0;
+  for (double **handle : NODEsubproblemArrays(node)) EXPECT_EQ(*handle, arrays[k++]) << k;
+  EXPECT_EQ(node->nSubShared, 1);
+  (void)NODEclearSubproblem(zc.get(), node, 0);
+
+  // A second pool of a kind replaces the first.
+  for (int round = 0; round < 2; ++round) {
+    CUTSpool *own = NODEcreateOwnCutPool(zc.get(), node, 5);
+    CUTSpool *inherited = NODEcreateInheritedCutPool(zc.get(), node, 5);
+    EXPECT_EQ(NODEgetCutPool(node), own);
+    EXPECT_EQ(NODEgetInheritedCutPool(node), inherited);
+    EXPECT_EQ(own->kind, CUTS_POOL_OWN);
+    EXPECT_EQ(inherited->kind, CUTS_POOL_INHERITED);
+    EXPECT_EQ(own->owner, node);
+  }
+  NODEsetStatus(NODE_STATUS_INFEASIBLE, node, 1);  // releases both
 }
 
 class StandardBBStrong : public StandardBBTest {
