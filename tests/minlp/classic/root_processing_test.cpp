@@ -201,6 +201,24 @@ TEST_F(RootProcessing, IntegralStartPointIsTheFirstIncumbent) {
   EXPECT_TRUE(has(zvtest::readAll(dir.path("info.json")), "\"Solution1\"")) << r.log;
 }
 
+// mip_maxsolves reached when a subproblem is begun: -405 once the start
+// point is the incumbent, -415 before any incumbent.
+TEST_F(RootProcessing, SubproblemLimitAtTheRoot) {
+  struct Case {
+    std::vector<double> start;
+    int maxSolves, rc, solves;
+  };
+  for (const Case &c : {Case{{2.0, 1.0}, 1, -405, 1}, Case{{0.5, 0.5}, 1, -415, 1}}) {
+    SCOPED_TRACE(c.rc);
+    fresh();
+    prepare(zvtest::buildCallbackCentredMiqp, c.start);
+    setInt("mip_maxsolves", c.maxSolves);
+    const RunResult r = run();
+    EXPECT_EQ(r.rc, c.rc) << r.log;
+    EXPECT_EQ(ZVL_get_mip_num_solves(zc()), c.solves);
+  }
+}
+
 // A fixed-integer solve of the integral root that does not improve on the
 // start point leaves the start point as the run's result.
 TEST_F(RootProcessing, IntegralRootReturnsTheIncumbent) {
