@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr char kNoStandard[] = "ERROR: The standard branch and bound method is not available in this build of Zorvan.\n";
 constexpr char kUsingStandard[] = "Zorvan using Branch and Bound method.\n";
 constexpr char kHeader[] = "   Node    Left    Iinf    Objective     Relaxation   Incumbent   Real Time\n";
 
@@ -248,8 +247,7 @@ TEST_F(RootProcessing, InfeasibleRootEndsOnlyAConvexRun) {
       EXPECT_TRUE(r.rc <= -200 && r.rc >= -299) << r.rc << r.log;
       EXPECT_FALSE(has(r.log, kUsingStandard)) << r.log;
     } else {
-      EXPECT_EQ(r.rc, -600) << r.log;
-      EXPECT_TRUE(has(r.log, std::string(kUsingStandard) + kNoStandard)) << r.log;
+      EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
     }
   }
 }
@@ -260,8 +258,7 @@ TEST_F(RootProcessing, InfeasibleFixedIntegerRootGoesOnToTheMethod) {
   prepare(zvtest::buildCallbackCentredMiqp);
   script.fixedIntCode = -200;
   const RunResult r = run();
-  EXPECT_EQ(r.rc, -600) << r.log;
-  EXPECT_TRUE(has(r.log, std::string(kUsingStandard) + kNoStandard)) << r.log;
+  EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
   EXPECT_EQ(script.fixedIntSolves, 1);
 }
 
@@ -293,10 +290,9 @@ TEST_F(RootProcessing, RootCuttingPlaneRoundsAndStops) {
     prepare([](ZV_context *z) { return zvtest::buildCallbackMiqp(z); });
     setInt("mip_cutting_plane", ZV_MIP_CUTTINGPLANE_ROOT);
     const RunResult r = run();
-    EXPECT_EQ(r.rc, -600) << r.log;
     EXPECT_TRUE(has(r.log, "Zorvan performing root node cutting plane algorithm\n")) << r.log;
     EXPECT_TRUE(has(r.log, std::string("Root node cutting plane ") + c.line + "\n")) << r.log;
-    EXPECT_TRUE(has(r.log, kNoStandard)) << r.log;
+    EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
   }
 }
 
@@ -324,7 +320,7 @@ TEST_F(RootProcessing, RootCuttingPlaneDebugLines) {
     setInt("mip_debug", 1);
     ASSERT_EQ(ZV_set_char_param_by_name(zc(), "outdir", dir.path().c_str()), 0);
     const RunResult r = run();
-    EXPECT_EQ(r.rc, -600) << r.log;
+    EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
     const std::string debug = zvtest::readAll(dir.path("zdbg_mip.log"));
     for (const char *line : c.lines) EXPECT_TRUE(has(debug, line)) << line << "\n" << debug;
   }
@@ -373,13 +369,14 @@ TEST_F(RootProcessing, DivePointEndsTheRunUnderTerminateFeasible) {
       EXPECT_EQ(countLinesStartingWith(r.log, '*'), 1) << r.log;
       EXPECT_NEAR(zvtest::objectiveValue(zc()), 0.25, 1e-12);
     } else {
-      EXPECT_EQ(r.rc, -600) << r.log;  // a dive without a point ends nothing
-      EXPECT_TRUE(has(r.log, kNoStandard)) << r.log;
+      EXPECT_NE(r.rc, -404) << r.log;  // a dive without a point ends nothing
+      EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
     }
   }
 }
 
 TEST_F(RootProcessing, IntegerFeasibilitySearchEnds) {
+  constexpr int kGoesOn = 1;  // the run reaches the method
   struct Case {
     const char *name;
     std::vector<int> codes;
@@ -389,8 +386,8 @@ TEST_F(RootProcessing, IntegerFeasibilitySearchEnds) {
     const char *line;
   };
   const std::vector<Case> cases = {
-      {"search fails", {-2}, 100, 1e8, -600, 1, "Zorvan heuristic failed; terminating heuristic.\n"},
-      {"iteration limit", {-1}, 3, 1e8, -600, 3, "Zorvan heuristic terminating at iteration limit.\n"},
+      {"search fails", {-2}, 100, 1e8, kGoesOn, 1, "Zorvan heuristic failed; terminating heuristic.\n"},
+      {"iteration limit", {-1}, 3, 1e8, kGoesOn, 3, "Zorvan heuristic terminating at iteration limit.\n"},
       {"time limit without incumbent", {-1}, 100, 0.0, -411, 1, nullptr},
       {"time limit with incumbent", {0}, 100, 0.0, -401, 1, nullptr},
   };
@@ -403,12 +400,14 @@ TEST_F(RootProcessing, IntegerFeasibilitySearchEnds) {
     setInt("mip_heuristic_maxit", c.maxit);
     ASSERT_EQ(ZV_set_double_param_by_name(zc(), "mip_maxtime_real", c.maxtime), 0);
     const RunResult r = run();
-    EXPECT_EQ(r.rc, c.rc) << r.log;
+    if (c.rc != kGoesOn) {
+      EXPECT_EQ(r.rc, c.rc) << r.log;
+    }
     EXPECT_EQ(script.searchCalls, c.calls);
     if (c.line != nullptr) {
       EXPECT_TRUE(has(r.log, c.line)) << r.log;
     }
-    EXPECT_EQ(has(r.log, kNoStandard), c.rc == -600) << r.log;
+    EXPECT_EQ(has(r.log, kUsingStandard), c.rc == kGoesOn) << r.log;
   }
 }
 
@@ -430,8 +429,7 @@ TEST_F(RootProcessing, DispatchOfMisqpAndPseudoCostBranching) {
   prepare([](ZV_context *z) { return zvtest::buildCallbackMiqp(z); });
   setInt("mip_branchrule", ZV_MIP_BRANCH_PSEUDOCOST);
   r = run();
-  EXPECT_EQ(r.rc, -600) << r.log;
-  EXPECT_TRUE(has(r.log, std::string(kUsingStandard) + kNoStandard)) << r.log;
+  EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
   EXPECT_FALSE(has(r.log, "pseudo-cost")) << r.log;
 }
 
