@@ -1,8 +1,9 @@
 // The root processing of the classic standard method through ZV_solve: the
 // start point and an integral root as incumbents, the infeasible root, the
 // root cutting-plane loop and its stops, the start heuristics with their
-// limits, and the dispatch to the methods. Node solves, the separator and
-// the heuristics are scripted through the root hooks where a case needs it.
+// limits, and the dispatch to the methods; the derived rows in the root pool
+// and the search record. Node solves, the separator and the heuristics are
+// scripted through the root hooks where a case needs it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "context/context.h"
 #include "cuts/family_stats.h"
 #include "cuts/linear_row_store.h"
+#include "context/alloc.h"
+#include "minlp/classic/heur_search.h"
 #include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/root_hooks.h"
 #include "minlp/classic/root_states.h"
@@ -475,6 +478,32 @@ TEST(RootPool, DerivedRowsIntoTheGlobalPool) {
     }
     MINLPfree(solver);
   }
+}
+
+// The search record starts with an empty ring of points and a work node
+// made like a root, with its own pool when nodes carry pools; releasing it
+// frees every stored point.
+TEST(HeuristicSearchRecord, CreationAndRelease) {
+  for (const int32_t pools : {0, 1}) {
+    SCOPED_TRACE(pools);
+    zvtest::ContextFixture zc;
+    zvtest::buildCallbackMiqp(zc.get());
+    zvtest::finalizeAsSolve(zc.get());
+    HEURsearch *heur = HEURcreate(zc.get(), 0, nullptr, 1, zc->objGoal, 0, 0, 0, 2, 0, pools);
+    EXPECT_EQ(heur->nPointPos, -1);
+    EXPECT_EQ(heur->nPointCap, kHeurPointCap);
+    EXPECT_EQ(heur->nNumIntVars, 2);
+    EXPECT_EQ(HEURgetNumIters(heur), 0);
+    EXPECT_EQ(heur->pResiduals, nullptr);
+    MINLPnode *node = HEURgetNode(heur);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(NODEgetId(node), kNodeRootId);
+    EXPECT_EQ(NODEisRoot(node), 1);
+    EXPECT_EQ(NODEgetCutPool(node) != nullptr, pools == 1);
+    for (const int k : {0, 57}) allocDoubles(zc.get(), &heur->pPoints[k], 2);
+    HEURfree(heur, pools);
+  }
+  HEURfree(nullptr, 0);
 }
 
 }  // namespace
