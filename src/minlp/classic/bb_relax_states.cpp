@@ -128,7 +128,7 @@ int32_t BBnodeCutRounds(MINLPbb *bb, MINLPnode *node, double *x, double *lambda,
   do {
     if (!BBisSolved(bb->solve.nRc) || node->pSubCtx == nullptr) break;
     f = *obj;
-    (void)bb->pGenerateCuts(ctx, node->pSubCtx, NODEisRoot(node), pool, x, lambda, userParams, 0);
+    (void)bb->pGenerateCuts(ctx, node->pSubCtx, NODEisRoot(node), pool, x, lambda, userParams, kBBSkipCountersOn);
     NODEsetNumGlobalCuts(node, poolGetNumGlobalCuts(pool));
     NODEsetNumGenCuts(node, poolGetNumCuts(pool));
     NODEsetNumLocalCuts(node, poolGetNumLocalCuts(pool));

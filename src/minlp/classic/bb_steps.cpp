@@ -21,7 +21,6 @@ namespace {
 
 constexpr int32_t kTerminateHeuristic = 2;
 constexpr double kMidpointFraction = 0.5;
-constexpr int32_t kSkipCountersOn = 0;
 
 // The propagation reached the root: its bound may have changed.
 void propagate(MINLPbb *bb, MINLPnode *node) {
@@ -94,7 +93,7 @@ void BBgenerateNodeCuts(MINLPbb *bb, MINLPnode *node, const double x[], const do
   CUTSpool *pool = NODEgetCutPool(node);
   if (pool == nullptr || node->pSubCtx == nullptr) return;
   (void)bb->pGenerateCuts(bb->pCtx, node->pSubCtx, NODEisRoot(node), pool, x, lambda, userParams,
-                           kSkipCountersOn);
+                           kBBSkipCountersOn);
   if (NODEisRoot(node) == 0) {
     NODEsetNumGenCuts(node, poolGetNumCuts(pool));
     NODEsetNumLocalCuts(node, poolGetNumLocalCuts(pool));
