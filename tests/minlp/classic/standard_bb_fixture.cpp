@@ -7,6 +7,7 @@
 #include "minlp/driver/mip_timers.h"
 #include "minlp/classic/branching.h"
 #include "minlp/classic/node_results.h"
+#include "minlp/classic/relaxation.h"
 #include "minlp/classic/standard_bb.h"
 #include "zorvan.h"
 
@@ -108,6 +109,21 @@ void StandardBBTest::start(double rootX, int32_t selectRule) {
   if (bb->pSBranch != nullptr) bb->pSBranch->pSolve = scriptedSolve;
   x[0] = rootX;
   if (zc.get()->timers != nullptr) timerStart(zc.get()->timers, zorvan::kMipSolveWallSlot);
+}
+
+void StandardBBTest::startSharingRoot(double rootX) {
+  start(rootX);
+  TREEfree(tree, treePools);
+  tree = TREEcreate(zc.get(), TREE_SELECT_DEPTH_FIRST, 0, nullptr, 0, 0, 1, 0, treePools);
+  solver.pTree = tree;
+  solver.nReuseRootSub = 1;
+  MINLPnode *root = TREEgetRoot(tree);
+  ASSERT_EQ(NODEinitAppRelaxation(zc.get(), nullptr, workLo.data(), workUp.data(), root, treePools), 1);
+  TREEsaveRootSubproblem(root, tree);
+  NODEsetSubShared(root, 1);
+  NODEsetBound(root, 1.0);
+  TREEpushActive(root, tree);
+  bb->pTree = tree;
 }
 
 int StandardBBTest::run() {

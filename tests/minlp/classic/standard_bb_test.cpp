@@ -241,6 +241,23 @@ TEST_F(StandardBB, GapTestComesBeforeTheTimeTest) {
   }
 }
 
+TEST_F(StandardBB, AStoppedNodeSharingTheRootsSubproblemLeavesItToTheRoot) {
+  for (const int32_t rc : {-503, -504}) {
+    SCOPED_TRACE(rc);
+    solvedBounds.clear();
+    answer = [rc](int32_t, Bounds) { return NodeAnswer{rc, 0.0, 0.0, 0.0}; };
+    startSharingRoot(5.5);
+    ZV_context *rootSub = TREEgetRoot(tree)->pSubCtx;
+    ASSERT_NE(rootSub, nullptr);
+    EXPECT_EQ(run(), rc);
+    ASSERT_EQ(solvedBounds.size(), 1u);
+    // The node dropped its handles; the root still holds the context and
+    // releases it once with the tree.
+    EXPECT_EQ(bb->pNode->pSubCtx, nullptr);
+    EXPECT_EQ(TREEgetRoot(tree)->pSubCtx, rootSub);
+  }
+}
+
 TEST_F(StandardBB, ACallAfterTheEndIsRefused) {
   answer = [](int32_t, Bounds) { return pruned(); };
   start(5.5);
