@@ -116,8 +116,8 @@ int32_t BBstateSolveRelax(MINLPbb *bb, const MINLPrunArgs &a) {
 }
 
 int32_t BBnodeCutRounds(MINLPbb *bb, MINLPnode *node, double *x, double *lambda, int /*evalStatus*/, double *obj,
-                        double *c, double * /*objGrad*/, double * /*jac*/, double * /*hess*/,
-                        double * /*hessVector*/, void *userParams) {
+                        double *c, double * /*objGrad*/, double * /*jac*/, double * /*hess*/, double * /*hessVector*/,
+                        void *userParams) {
   ZV_context *ctx = bb->pCtx;
   CUTSpool *pool = NODEgetCutPool(node);
   const MINLPrunArgs a{x, lambda, 0, obj, c, nullptr, nullptr, nullptr, nullptr, userParams};

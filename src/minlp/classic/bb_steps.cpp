@@ -31,8 +31,8 @@ void propagate(MINLPbb *bb, MINLPnode *node) {
 
 int32_t BBsolveNode(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a) {
   MINLPbbSolveOut &s = bb->solve;
-  s.nRc = bb->pSolve(node, a.x, a.lambda, a.obj, a.c, a.userParams, &s.nIters, &s.dAbsFeas, &s.dRelFeas,
-                     &s.dAbsOpt, &s.dRelOpt, &s.fTime);
+  s.nRc = bb->pSolve(node, a.x, a.lambda, a.obj, a.c, a.userParams, &s.nIters, &s.dAbsFeas, &s.dRelFeas, &s.dAbsOpt,
+                     &s.dRelOpt, &s.fTime);
   return s.nRc;
 }
 
@@ -92,8 +92,7 @@ void BBsetIntegersToMidpoints(const MINLPbb *bb, const MINLPnode *node, double x
 void BBgenerateNodeCuts(MINLPbb *bb, MINLPnode *node, const double x[], const double lambda[], void *userParams) {
   CUTSpool *pool = NODEgetCutPool(node);
   if (pool == nullptr || node->pSubCtx == nullptr) return;
-  (void)bb->pGenerateCuts(bb->pCtx, node->pSubCtx, NODEisRoot(node), pool, x, lambda, userParams,
-                           kBBSkipCountersOn);
+  (void)bb->pGenerateCuts(bb->pCtx, node->pSubCtx, NODEisRoot(node), pool, x, lambda, userParams, kBBSkipCountersOn);
   if (NODEisRoot(node) == 0) {
     NODEsetNumGenCuts(node, poolGetNumCuts(pool));
     NODEsetNumLocalCuts(node, poolGetNumLocalCuts(pool));

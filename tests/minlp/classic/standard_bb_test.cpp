@@ -3,6 +3,8 @@
 // unbounded integer ranges, the heuristic termination and its relaxation
 // skip, the thinned node lines, the tree cut rounds' code, the end state,
 // and the pseudo-cost and strong-branching call sites.
+#include "minlp/classic/standard_bb.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/solver_services.h"
-#include "minlp/classic/standard_bb.h"
 #include "standard_bb_fixture.h"
 #include "zorvan.h"
 
@@ -68,8 +69,8 @@ TEST_F(StandardBB, IntegerRangesBeyondBndrangeKeepTheSolvePointForBranching) {
   struct Case {
     double lo, up, x, expected;
   };
-  const Case cases[] = {{0, 11, 3.3, 5.5},        {-kHuge, kHuge, 0.5, 0.5}, {-kHuge, kHuge, NAN, 0.0},
-                        {-kHuge, 4, 7.5, 4.0},    {2, kHuge, -3.5, 2.0},     {-kHuge, kHuge, INFINITY, 0.0}};
+  const Case cases[] = {{0, 11, 3.3, 5.5},     {-kHuge, kHuge, 0.5, 0.5}, {-kHuge, kHuge, NAN, 0.0},
+                        {-kHuge, 4, 7.5, 4.0}, {2, kHuge, -3.5, 2.0},     {-kHuge, kHuge, INFINITY, 0.0}};
   start(0.5);
   for (const Case &k : cases) {
     workLo[0] = k.lo;
@@ -123,9 +124,9 @@ TEST_F(StandardBB, RelaxationSkipFollowsTheStrategyAndTheGuide) {
     int32_t skip;
     double guideAfter;
   };
-  const Case cases[] = {{2, 1, 5.0, false, 1, 5.0},  {2, 2, 1.9, false, 1, 1.9},   {2, 2, 2.0, false, 0, 0.0},
+  const Case cases[] = {{2, 1, 5.0, false, 1, 5.0},   {2, 2, 1.9, false, 1, 1.9},  {2, 2, 2.0, false, 0, 0.0},
                         {2, 3, 0.32, false, 1, 0.32}, {2, 3, 0.33, false, 0, 0.0}, {2, 0, 0.1, false, 0, 0.0},
-                        {1, 1, 0.1, false, 0, 0.1},  {2, 1, 0.1, true, 0, 0.1}};
+                        {1, 1, 0.1, false, 0, 0.1},   {2, 1, 0.1, true, 0, 0.1}};
   start(5.5);
   for (const Case &k : cases) {
     setInt(ZV_PARAM_MIP_TERMINATE, k.terminate);
