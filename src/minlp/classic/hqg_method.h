@@ -91,9 +91,3 @@ void HQGaddFeasibilityCuts(double f, ZV_context *ctx, MINLPhqg *hqg, int32_t fla
 // One node line of the MIP log (mark: HQGmark).
 void HQGprintNodeLine(MINLPhqg *hqg, int32_t iinf, int32_t rc, int32_t mark, double value);
 
-// ---- Entry points (until the shared header holds them) ----
-MINLPhqg *HQGcreate(ZV_context *ctx, int32_t nDebug, FILE *fDebug, MINLPsolver *solver, MINLPtree *tree,
-                    MINLPpseudo *pseudo, MINLPlincons *lincons, double *xLoBnds, double *xUpBnds);
-void HQGfree(MINLPhqg *hqg, ZV_context *ctx);
-int HQGrun(MINLPhqg *hqg, double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad,
-           double *jac, double *hess, double *hessVector, void *userParams);

@@ -4,6 +4,8 @@
 
 #include "context/fatal_error.h"
 #include "cuts/linear_row_store.h"
+#include "minlp/classic/classic_heuristics.h"
+#include "minlp/classic/hqg.h"
 #include "minlp/classic/hqg_method.h"
 #include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/solver_lifecycle.h"
@@ -25,11 +27,18 @@ MINLPhqg *HQGcreate(ZV_context *ctx, int32_t nDebug, FILE *fDebug, MINLPsolver *
   hqg->nIinf = -1;
   hqg->nUseCutPools = MINLPgetUseCutPools(solver);
   hqg->pNodeSolve = NODEsolveRelaxation;
+  try {
+    hqg->pRound = HEURroundCreate(ctx, nDebug, fDebug);
+  } catch (...) {
+    delete hqg;
+    throw;
+  }
   return hqg;
 }
 
-void HQGfree(MINLPhqg *hqg, ZV_context * /*ctx*/) {
+void HQGfree(MINLPhqg *hqg, ZV_context *ctx) {
   if (hqg == nullptr) return;
+  HEURroundFree(hqg->pRound, ctx);
   LINCONSfree(hqg->pMaster);
   delete hqg;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "cuts/linear_row_store.h"
+#include "minlp/classic/hqg.h"
 #include "minlp/classic/hqg_steps.h"
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/search_stops.h"

@@ -5,6 +5,7 @@
 
 #include "minlp/classic/solver_services.h"
 #include "minlp/driver/mip_timers.h"
+#include "output/message.h"
 
 void MINLPformatBoundsPiece(const MINLPsolver *solver, int32_t outlevel, char *out, size_t size) {
   const double bound = MINLPgetRootBound(solver);
@@ -30,4 +31,15 @@ NodeLinePieces MINLPnodeLinePieces(const MINLPsolver *solver, int32_t outlevel) 
   if (outlevel != 1) std::snprintf(pieces.t, sizeof pieces.t, "%10.3f", zorvan::mip_solve_seconds(solver->pCtx));
   MINLPformatBoundsPiece(solver, outlevel, pieces.b, sizeof pieces.b);
   return pieces;
+}
+
+void MINLPprintRoundingLine(const MINLPsolver *solver, int32_t outlevel, double obj) {
+  ZV_context *ctx = solver->pCtx;
+  const int32_t active = solver->pTree != nullptr ? TREEgetNumActive(solver->pTree) : 0;
+  if (outlevel == 1) {
+    logMessage(ctx, "* %6d  %6d  %6s  %14s  r  %14s  %14.6e\n", solver->nNumNodes, active, "", "", "", obj);
+  } else {
+    logMessage(ctx, "* %6d  %6d  %6s  %10s  r  %10s  %10.2e  %10.3f\n", solver->nNumNodes, active, "", "", "", obj,
+               zorvan::mip_solve_seconds(ctx));
+  }
 }

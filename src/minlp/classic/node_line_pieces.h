@@ -22,3 +22,5 @@ struct NodeLinePieces {
 // root's bound and the incumbent, the bound and blanks without incumbent.
 void MINLPformatBoundsPiece(const MINLPsolver *solver, int32_t outlevel, char *out, size_t size);
 NodeLinePieces MINLPnodeLinePieces(const MINLPsolver *solver, int32_t outlevel);
+// The log line of a rounding that found a better point, through logMessage.
+void MINLPprintRoundingLine(const MINLPsolver *solver, int32_t outlevel, double obj);

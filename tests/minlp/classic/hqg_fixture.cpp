@@ -2,8 +2,10 @@
 
 #include <sstream>
 
+#include "context/model_instance.h"
 #include "cuts/linear_row_store.h"
 #include "eval/app_evaluations.h"
+#include "eval/eval_callback.h"
 #include "eval/findiff_gradients.h"
 #include "linalg/timers.h"
 #include "minlp/classic/node_results.h"
@@ -28,16 +30,16 @@ int collect(const char *line, void *self) {
 
 }  // namespace
 
-HqgRunTest::~HqgRunTest() {
-  HQGfree(hqg, zc.get());
-  MINLPfree(solver);
-}
+HqgRunTest::~HqgRunTest() { MINLPfree(solver); }
 
 void HqgRunTest::prepare(const std::function<void(ZV_context *)> &builder, const std::vector<double> &start,
                          int32_t isLinear) {
   ZV_context *ctx = zc.get();
   builder(ctx);
   zvtest::finalizeAsSolve(ctx);
+  // The solve entry's verdict on the builders' callbacks: their own gradients.
+  ctx->model->anyExactGradient = 1;
+  for (int k = 0; k < ctx->model->nCallbacks; ++k) ctx->model->callbacks[k]->gradopt = CB_GRADOPT_EXACT;
   ASSERT_EQ(ZV_set_puts_callback(ctx, collect, &log), 0);
   if (ctx->timers != nullptr) timerStart(ctx->timers, zorvan::kMipSolveWallSlot);
   ctx->mipImproveTolAbs = kImproveTol;
@@ -71,6 +73,7 @@ void HqgRunTest::prepare(const std::function<void(ZV_context *)> &builder, const
   MINLPcountNode(solver);
   hqg = HQGcreate(ctx, 0, nullptr, solver, solver->pTree, nullptr, solver->pLincons, solver->pXLoBnds,
                   solver->pXUpBnds);
+  solver->pHQG = hqg;
 }
 
 int HqgRunTest::run() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "minlp/classic/hqg.h"
 #include "minlp/classic/hqg_method.h"
 #include "minlp/classic/solver.h"
 #include "support/test_support.h"
