@@ -30,9 +30,9 @@ int collect(const char *line, void *self) {
 
 }  // namespace
 
-HqgRunTest::~HqgRunTest() { MINLPfree(solver); }
+HqgRunner::~HqgRunner() { MINLPfree(solver); }
 
-void HqgRunTest::prepare(const std::function<void(ZV_context *)> &builder, const std::vector<double> &start,
+void HqgRunner::prepare(const std::function<void(ZV_context *)> &builder, const std::vector<double> &start,
                          int32_t isLinear) {
   ZV_context *ctx = zc.get();
   builder(ctx);
@@ -76,19 +76,19 @@ void HqgRunTest::prepare(const std::function<void(ZV_context *)> &builder, const
   solver->pHQG = hqg;
 }
 
-int HqgRunTest::run() {
+int HqgRunner::run() {
   return HQGrun(hqg, x.data(), lambda.data(), 0, &obj, c.data(), objGrad.data(), jac.data(), hess.data(),
                 hessVector.data(), nullptr);
 }
 
-int32_t HqgRunTest::realSolve(MINLPnode *node, double xOut[], double lambdaOut[], double *objOut, double cOut[],
+int32_t HqgRunner::realSolve(MINLPnode *node, double xOut[], double lambdaOut[], double *objOut, double cOut[],
                               void *user, int32_t *iters, double *e0, double *e1, double *e2, double *e3, float *t) {
   return NODEsolveRelaxation(node, xOut, lambdaOut, objOut, cOut, user, iters, e0, e1, e2, e3, t);
 }
 
-int32_t HqgRunTest::masterRows() const { return hqg->pMaster != nullptr ? LINCONSgetNumRows(hqg->pMaster) : 0; }
+int32_t HqgRunner::masterRows() const { return hqg->pMaster != nullptr ? LINCONSgetNumRows(hqg->pMaster) : 0; }
 
-std::vector<std::string> HqgRunTest::linesWith(const std::string &text) const {
+std::vector<std::string> HqgRunner::linesWith(const std::string &text) const {
   std::vector<std::string> lines;
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);) {

@@ -18,9 +18,12 @@
 
 namespace classictest {
 
-class HqgRunTest : public ::testing::Test {
- protected:
-  ~HqgRunTest() override;
+class HqgRunner {
+ public:
+  HqgRunner() = default;
+  HqgRunner(const HqgRunner &) = delete;
+  HqgRunner &operator=(const HqgRunner &) = delete;
+  ~HqgRunner();
   // builder fills zc; start is the start point.
   void prepare(const std::function<void(ZV_context *)> &builder, const std::vector<double> &start,
                int32_t isLinear = 0);

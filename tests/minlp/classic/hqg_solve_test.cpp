@@ -23,6 +23,7 @@ TEST(HqgSolve, Explore) {
   ASSERT_EQ(ZV_set_puts_callback(zc.get(), collect, &log), 0);
   ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MIP_METHOD, 2), 0);
   ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MIP_OUTLEVEL, 1), 0);
+  ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MIP_OUTINTERVAL, 1), 0);
   std::vector<double> x0(2, 0.5);
   ASSERT_EQ(ZV_set_var_primal_init_values_all(zc.get(), x0.data()), 0);
   const int rc = ZV_solve(zc.get());
