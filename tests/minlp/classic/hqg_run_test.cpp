@@ -220,5 +220,49 @@ TEST_F(HqgRunTest, EvaluationFailuresEndTheRun) {
   }
 }
 
+// The node line's forms at mip_outlevel 1 on the MIQP before its run (one
+// node counted, the root active, bound 0.245, no incumbent).
+TEST_F(HqgRunTest, NodeLineForms) {
+  prepare(miqp, {0.5, 0.5});
+  zc->options.mip_outlevel = 1;
+  zc->options.mip_outinterval = 1;
+  const std::string p = "     1       1", g = "         ", b = "  2.450000e-01                ";
+  struct Case {
+    int32_t iinf, rc, mark;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {-1, 0, HQG_MARK_FEASIBLE, "  " + p + "          " + "  1.500000e+00  f  " + b + "\n"},
+      {0, -150, HQG_MARK_REQUEUED, "* " + p + "       0    1.500000e+00 re  " + b + "\n"},
+      {-2, 0, HQG_MARK_FINAL, "  " + p + "      -2    1.500000e+00     " + b + "\n"},
+      {3, 0, HQG_MARK_NONE, "  " + p + "       3                     " + b + "\n"},
+      {-1, -200, HQG_MARK_PRUNED, "  " + p + " " + g + "   INFEASIBLE  pr  " + b + " \n"},
+      {0, -300, HQG_MARK_NONE, "  " + p + " " + g + "    UNBOUNDED      " + b + " \n"},
+      {0, -401, 9, "  " + p + " " + g + "   FAILED -401 ??  " + b + " \n"},
+      {2, -210, HQG_MARK_INFEASIBLE, "  " + p + "       2     INFEASIBLE  ri  " + b + " \n"},
+      {2, -300, HQG_MARK_NONE, "  " + p + "       2      UNBOUNDED      " + b + " \n"},
+      {2, -1, HQG_MARK_NONE, "  " + p + "       2      FAILED  -1     " + b + " \n"},
+  };
+  for (const Case &k : cases) {
+    log.clear();
+    HQGprintNodeLine(hqg, k.iinf, k.rc, k.mark, 1.5);
+    EXPECT_EQ(log, k.line) << k.iinf << " " << k.rc;
+  }
+  // Before the first node: the short form, whatever the code.
+  solver->nNumNodes = 0;
+  log.clear();
+  HQGprintNodeLine(hqg, 2, -200, HQG_MARK_NONE, 1.5);
+  EXPECT_EQ(log, "       0       1          1.500000e+00     " + b + "\n");
+  // Lines between the intervals are skipped unless integral or final.
+  solver->nNumNodes = 3;
+  zc->options.mip_outinterval = 2;
+  log.clear();
+  HQGprintNodeLine(hqg, 2, 0, HQG_MARK_NONE, 1.5);
+  EXPECT_EQ(log, "");
+  HQGprintNodeLine(hqg, 2, 0, HQG_MARK_FINAL, 1.5);
+  HQGprintNodeLine(hqg, 0, 0, HQG_MARK_NONE, 1.5);
+  EXPECT_EQ(linesWith("     3       1").size(), 2u) << log;
+}
+
 }  // namespace
 }  // namespace classictest
