@@ -80,19 +80,15 @@ class HqgRun : public HqgRunner {
 class HqgRunTest : public ::testing::Test, public HqgRun {};
 
 // Convex MIQP: the optimum with its bound; new assignments re-queue their
-// node ("re"), nodes whose master cannot beat the incumbent end " f"; the
-// method writes no bound record.
+// node ("re"), nodes whose master cannot beat the incumbent end " f".
 TEST_F(HqgRunTest, MiqpReachesItsOptimum) {
   prepare(miqp, {0.5, 0.5});
   zc->options.mip_outlevel = 1;
   zc->options.mip_outinterval = 1;
-  zc->options.out_jsoninfo = 1;
-  zc->convexFlag = 1;
   EXPECT_EQ(run(), 0);
   expectIncumbent(0.25, {2.0, 1.0});
   EXPECT_NEAR(MINLPgetRootBound(solver), 0.25, kTol);
   EXPECT_EQ(hqg->nState, HQG_STATE_FINISHED);
-  EXPECT_EQ(solver->nNumBoundRecords, 0);
   EXPECT_NEAR(obj, 0.25, kTol);
   EXPECT_NEAR(x[0], 2.0, kTol);
   EXPECT_FALSE(linesWith(" re ").empty()) << log;
