@@ -9,20 +9,10 @@
 
 #include "minlp/classic/node.h"
 #include "minlp/classic/solver.h"
+#include "solve/algorithm_registry.h"
 
 // The caller's arrays of MINLPrun, handed to every solve of the run.
-struct MINLPrunArgs {
-  double *x;
-  double *lambda;
-  int evalStatus;
-  double *obj;
-  double *c;
-  double *objGrad;
-  double *jac;
-  double *hess;
-  double *hessVector;
-  void *userParams;
-};
+using MINLPrunArgs = SolveCallArgs;
 
 // No value: the run goes on in solver->nState; a value: MINLPrun returns it.
 using MINLPstateResult = std::optional<int>;
