@@ -42,6 +42,8 @@ MINLPsolveReport MINLPsolveNodeSubproblem(MINLPsolver *solver, MINLPnode *node, 
                                           bool account);
 // MINLPendSubproblem for the solve r that ended with objective obj.
 void MINLPaccountSolve(MINLPsolver *solver, MINLPnode *node, const MINLPsolveReport &r, double obj);
+// The text to the log, with debugging only.
+void MINLPdebugLog(const MINLPsolver *solver, const char *text);
 // Releases the root's subproblem unless nodes share it.
 void MINLPreleaseRootSubproblem(MINLPsolver *solver);
 
