@@ -5,7 +5,6 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "minlp/classic/node_line_pieces.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/driver/mip_timers.h"
 #include "output/message.h"
@@ -63,11 +62,21 @@ void MINLPprintNodeLine(MINLPsolver *solver, int32_t outlevel, int32_t nIinf, do
   char p[kPieceSize], w[kPieceSize], line[kLineSize];
   std::snprintf(p, sizeof p, "%6d  %6d", solver->nNumNodes, 0);
   const char *q = "  ";
+  const double bound = MINLPgetRootBound(solver);
   const char mark = nIinf != 0 ? ' ' : '*';
-  MINLPformatBoundsPiece(solver, outlevel, w, sizeof w);
   if (outlevel == 1) {
+    if (solver->nHaveIncumbent != 0) {
+      std::snprintf(w, sizeof w, "%14.6e  %14.6e", bound, solver->dIncumbentObj);
+    } else {
+      std::snprintf(w, sizeof w, "%14.6e%16s", bound, "");
+    }
     std::snprintf(line, sizeof line, "%c %s  %6d  %14.6e %s  %s\n", mark, p, nIinf, value, q, w);
   } else {
+    if (solver->nHaveIncumbent != 0) {
+      std::snprintf(w, sizeof w, "%10.2e  %10.2e ", bound, solver->dIncumbentObj);
+    } else {
+      std::snprintf(w, sizeof w, "%10.2e%13s", bound, "");
+    }
     std::snprintf(line, sizeof line, "%c %s  %6d  %10.2e %s  %s %10.3f\n", mark, p, nIinf, value, q, w,
                   zorvan::mip_solve_seconds(ctx));
   }
