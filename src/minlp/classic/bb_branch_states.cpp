@@ -5,15 +5,14 @@
 // children. -404 ends the run at the first feasible point under
 // mip_terminate 1; a positive code of a heuristic keeps the state.
 #include <cfloat>
-#include <cstdio>
 
 #include "minlp/classic/bb_states.h"
 #include "minlp/classic/branching.h"
 #include "minlp/classic/classic_heuristics.h"
+#include "minlp/classic/node_line_pieces.h"
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/driver/mip_timers.h"
-#include "output/message.h"
 
 namespace {
 
@@ -32,18 +31,6 @@ bool diveAt(const MINLPbb *bb) {
 // its relaxation point.
 void restoreRelaxPoint(const MINLPnode *node, const MINLPrunArgs &a) {
   if (NODEgetRelaxSol(node, a.x) == 1) *a.obj = NODEgetRelaxObj(node);
-}
-
-void printRoundingLine(MINLPbb *bb, double obj) {
-  ZV_context *ctx = bb->pCtx;
-  const int32_t count = MINLPgetNumNodes(bb->pSolver);
-  const int32_t left = TREEgetNumActive(bb->pTree);
-  if (ctx->options.mip_outlevel == 1) {
-    logMessage(ctx, "* %6d  %6d  %6s  %14s  r  %14s  %14.6e\n", count, left, "", "", "", obj);
-  } else {
-    logMessage(ctx, "* %6d  %6d  %6s  %10s  r  %10s  %10.2e  %10.3f\n", count, left, "", "", "", obj,
-               zorvan::mip_solve_seconds(ctx));
-  }
 }
 
 int32_t dive(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a) {
@@ -76,7 +63,7 @@ int32_t roundPoint(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a) {
   bb->nRoundActive = 0;
   if (rc == kHeurRoundFound) {
     if (MINLPisImproving(bb->pSolver, *a.obj) == 1 && bb->pCtx->options.mip_outlevel != 0) {
-      printRoundingLine(bb, *a.obj);
+      MINLPprintRoundingLine(bb->pSolver, bb->pCtx->options.mip_outlevel, *a.obj);
     }
     MINLPsetIncumbent(bb->pSolver, a.x, a.lambda, a.c, *a.obj, s.dAbsFeas, s.dRelFeas, s.dAbsOpt, s.dRelOpt);
     if (bb->pCtx->options.mip_terminate == kTerminateFeasible) {

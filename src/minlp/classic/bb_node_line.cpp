@@ -5,13 +5,12 @@
 #include <cstdio>
 
 #include "minlp/classic/bb_record.h"
+#include "minlp/classic/node_line_pieces.h"
 #include "minlp/classic/solver_services.h"
-#include "minlp/driver/mip_timers.h"
 
 namespace {
 
-constexpr int kPieceSize = 64;
-constexpr int kLineSize = 256;
+constexpr int kLineSize = 320;
 constexpr int32_t kUnboundedCode = -300;
 constexpr int32_t kNoRelaxationCode = -999;
 
@@ -35,40 +34,38 @@ bool solvedCode(int32_t rc) { return rc == 0 || (rc >= -199 && rc <= -100); }
 
 void BBprintNodeLine(MINLPbb *bb, int32_t iinf, int32_t rc, int32_t mark, double value) {
   MINLPsolver *solver = bb->pSolver;
-  const int32_t outlevel = bb->pCtx->options.mip_outlevel;
+  const SolverOptions &o = bb->pCtx->options;
+  const int32_t outlevel = o.mip_outlevel;
   if (outlevel == 0) return;
-  const int32_t interval = bb->pCtx->options.mip_outinterval > 0 ? bb->pCtx->options.mip_outinterval : 1;
+  const int32_t interval = o.mip_outinterval > 0 ? o.mip_outinterval : 1;
   if (MINLPgetNumNodes(solver) % interval != 0 && iinf != 0 && mark != BB_MARK_FINAL) return;
   const bool brief = outlevel == 1;
-  char p[kPieceSize], b[kPieceSize], t[kPieceSize], line[kLineSize];
-  std::snprintf(p, sizeof p, "%6d  %6d", MINLPgetNumNodes(solver), TREEgetNumActive(bb->pTree));
-  const char *g = brief ? "         " : "     ";
-  t[0] = '\0';
-  if (!brief) std::snprintf(t, sizeof t, "%10.3f", zorvan::mip_solve_seconds(bb->pCtx));
-  MINLPformatBounds(solver, outlevel, b, sizeof b);
+  const NodeLinePieces s = MINLPnodeLinePieces(solver, outlevel);
   const char *m = markText(mark);
+  char line[kLineSize];
   if (solvedCode(rc) && iinf >= 0) {
     const char star = iinf == 0 ? '*' : ' ';
     if (brief) {
-      std::snprintf(line, sizeof line, "%c %s  %6d  %14.6e %s  %s\n", star, p, iinf, value, m, b);
+      std::snprintf(line, sizeof line, "%c %s  %6d  %14.6e %s  %s\n", star, s.p, iinf, value, m, s.b);
     } else {
-      std::snprintf(line, sizeof line, "%c %s  %6d  %10.2e %s  %s %s\n", star, p, iinf, value, m, b, t);
+      std::snprintf(line, sizeof line, "%c %s  %6d  %10.2e %s  %s %s\n", star, s.p, iinf, value, m, s.b, s.t);
     }
   } else if (solvedCode(rc)) {
     if (brief) {
-      std::snprintf(line, sizeof line, "%c %s          %14.6e %s  %s\n", ' ', p, value, m, b);
+      std::snprintf(line, sizeof line, "%c %s          %14.6e %s  %s\n", ' ', s.p, value, m, s.b);
     } else {
-      std::snprintf(line, sizeof line, "%c %s          %10.2e %s  %s %s\n", ' ', p, value, m, b, t);
+      std::snprintf(line, sizeof line, "%c %s          %10.2e %s  %s %s\n", ' ', s.p, value, m, s.b, s.t);
     }
   } else if (rc >= -299 && rc <= -200) {
-    std::snprintf(line, sizeof line, "  %s %s   INFEASIBLE  %s  %s %s\n", p, g, m, b, t);
+    std::snprintf(line, sizeof line, "  %s %s   INFEASIBLE  %s  %s %s\n", s.p, s.g, m, s.b, s.t);
   } else if (rc == kUnboundedCode) {
-    std::snprintf(line, sizeof line, "  %s %s    UNBOUNDED  %s  %s %s\n", p, g, m, b, t);
+    std::snprintf(line, sizeof line, "  %s %s    UNBOUNDED  %s  %s %s\n", s.p, s.g, m, s.b, s.t);
   } else if (rc == kNoRelaxationCode) {
-    std::snprintf(line, sizeof line, "  %s %s  NORELAX %3d %s  %s %s\n", p, g, rc, m, b, t);
+    std::snprintf(line, sizeof line, "  %s %s  NORELAX %3d %s  %s %s\n", s.p, s.g, rc, m, s.b, s.t);
   } else {
-    std::snprintf(line, sizeof line, "  %s %s   FAILED %3d %s  %s %s\n", p, g, rc, m, b, t);
+    std::snprintf(line, sizeof line, "  %s %s   FAILED %3d %s  %s %s\n", s.p, s.g, rc, m, s.b, s.t);
   }
   MINLPprintMessage(solver, line);
-  MINLPwarnNegativeGap(solver);
+  if (MINLPgetAbsGap(solver) < -o.mip_opt_gap_abs)
+    MINLPprintMessage(solver, "  WARNING -- optimality gap is negative\n");
 }
