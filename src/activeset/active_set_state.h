@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "context/context.h"
 #include "ldlt/ma27_controls.h"
@@ -113,6 +114,20 @@ struct ActiveSetLoop {
   int32_t estimatesValid = 0;
   // The application arrays hold the values of a trial point, not of x.
   int32_t valuesAtTrial = 0;
+  // The next trial is the MISQP best point, without a new step.
+  int32_t restartTrialPending = 0;
+};
+
+// The MISQP mode's best integer-feasible point (application space), the
+// incumbent it makes, and the counters of its restarts.
+struct MisqpIncumbent {
+  double bestObjective = 0.0;
+  std::vector<double> bestX, bestC;
+  int32_t incumbentExists = 0;
+  double incumbentObjective = 0.0;
+  int32_t restartCount = 0, incumbentRestarts = 0;  // at most 5 each
+  double refObjective = 0.0;
+  int32_t qnCapFlag = 0, qnCapCount = 0;
 };
 
 struct ActiveSetState {
@@ -263,6 +278,7 @@ struct ActiveSetState {
   ActiveSetLoop loop;
   ActiveSetDebugFiles *debugFiles = nullptr;  // debug 1 with outlev > 0
   SqpQpData sqp;
+  MisqpIncumbent misqp;
 };
 
 // The model has constraints or finite variable bounds (a fixed variable's
