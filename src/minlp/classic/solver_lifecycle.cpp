@@ -19,6 +19,7 @@
 #include "context/linear_store.h"
 #include "context/model_instance.h"
 #include "minlp/classic/gub_rows.h"
+#include "minlp/classic/misqp.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/tree.h"
 #include "minlp/driver/nlpbb_driver.h"
@@ -85,6 +86,21 @@ void openDebugFile(MINLPsolver *solver) {
   ctx->mipDebugFile = solver->fDebug;
 }
 
+// States 8 and 9 of MISQP: the record, the header and the one run.
+int runMisqp(MINLPsolver *solver, const EvalArrays &a, int evalStatus, void *userParams) {
+  ZV_context *ctx = solver->pCtx;
+  if (solver->pMISQP == nullptr) {
+    logMessage(ctx, "Zorvan using Mixed-Integer Sequential Quadratic Programming (MISQP) method.\n");
+    solver->pMISQP = MISQPcreate(ctx, solver->nDebug, solver->fDebug, solver, solver->pXLoBnds, solver->pXUpBnds);
+    if (ctx->options.ms_enable == 0) MINLPprintHeader(ctx, ctx->options.mip_outlevel);
+    solver->nState = kMinlpStateRun;
+  }
+  const int code = MISQPrun(solver->pMISQP, a.x, a.lambda, evalStatus, a.obj, a.c, a.objGrad, a.jac, a.hess,
+                            a.hessVec, userParams);
+  solver->nHaveIncumbent = ctx->mipIncumbentFound;
+  return code;
+}
+
 }  // namespace
 
 MINLPsolver *MINLPcreate(ZV_context *ctx, int32_t isLinear, int32_t isConvex) {
@@ -121,7 +137,7 @@ MINLPsolver *MINLPcreate(ZV_context *ctx, int32_t isLinear, int32_t isConvex) {
 }
 
 int MINLPrun(MINLPsolver *solver, double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad,
-             double *jac, double *hess, double *hessVector, void * /*userParams*/) {
+             double *jac, double *hess, double *hessVector, void *userParams) {
   ZV_context *ctx = solver->pCtx;
   const int method = ctx->options.mip_method;
   const EvalArrays arrays{x, lambda, obj, c, objGrad, jac, hess, hessVector};
@@ -159,12 +175,17 @@ int MINLPrun(MINLPsolver *solver, double *x, double *lambda, int evalStatus, dou
       if (method != kMethodMisqp) prepareClassicRows(solver, jac);
       solver->nState = method == kMethodMisqp ? kMinlpStateMethodCreate : kMinlpStateTree;
       [[fallthrough]];
-    case kMinlpStateTree:
     case kMinlpStateMethodCreate:
+      if (method == kMethodMisqp) return runMisqp(solver, arrays, evalStatus, userParams);
+      [[fallthrough]];
+    case kMinlpStateTree:
       // The node tree, the root processing and the methods of the later
       // states are not part of this build.
       logMessage(ctx, "ERROR: The %s is not available in this build of Zorvan.\n", methodName(method));
       return fail(solver, kInternalError);
+    case kMinlpStateRun:
+      if (method == kMethodMisqp && solver->pMISQP != nullptr) return runMisqp(solver, arrays, evalStatus, userParams);
+      [[fallthrough]];
     case kMinlpStateFinished:
     case kMinlpStateFailed:
       logMessage(ctx, "*** ERROR Cannot call MINLPrun when state is %d\n", solver->nState);
@@ -196,6 +217,7 @@ void MINLPfree(MINLPsolver *solver) {
                          &solver->pXLoBnds, &solver->pXUpBnds}) {
     freeDoubles(array);
   }
+  MISQPfree(solver->pMISQP);
   if (solver->pLincons != nullptr) LINCONSfree(solver->pLincons);
   zorvan::GUBfree(&ctx->mipGub);
   if (solver->fDebug != nullptr) {

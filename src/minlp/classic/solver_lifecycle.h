@@ -17,6 +17,7 @@ constexpr int32_t kMinlpStateCheckStart = 1;
 constexpr int32_t kMinlpStateDerivatives = 2;
 constexpr int32_t kMinlpStateTree = 3;
 constexpr int32_t kMinlpStateMethodCreate = 8;
+constexpr int32_t kMinlpStateRun = 9;
 constexpr int32_t kMinlpStateFinished = 10;
 constexpr int32_t kMinlpStateFailed = 11;
 
