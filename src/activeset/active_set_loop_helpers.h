@@ -47,6 +47,11 @@ void storeBestIncumbent(double f, ZV_context *zc, const double *x, const double 
 // -411 to -401, -201 to -101, -202 to -102, infeasible and no-progress codes
 // to -403); always the debug files are closed and the solve is over.
 void misqpRestoreIncumbent(ZV_context *zc);
+// f is worse than reference by more than share (|f| + 1), in the direction
+// of the objective goal; the limit codes at an incumbent (-410 to -400,
+// -412 to -402, -411 to -401, others unchanged).
+bool misqpWorseThan(const ZV_context *zc, double f, double reference, double share);
+int32_t misqpLimitCode(int32_t code);
 // The loop's MISQP steps: the rounded start point offered as incumbent
 // (false when mip_terminate 1 ends the run there with -404); the incumbent
 // and log line after an iteration (solveState 5 and -404 at the first

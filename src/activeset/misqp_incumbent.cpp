@@ -25,21 +25,13 @@ constexpr double kCapFloor = 1e-8;
 
 bool maximising(const ZV_context *zc) { return zc->objGoal == kMaximise; }
 
-// f is worse than the reference by more than the relative tolerance.
-bool worseThan(const ZV_context *zc, double f, double reference) {
-  const double excess = maximising(zc) ? reference - f : f - reference;
-  return excess > kWorseTol * (std::fabs(f) + 1.0);
-}
-
 // The code of a run that ends at its incumbent.
 int32_t incumbentCode(int32_t code) {
   switch (code) {
     case -410:
-      return -400;
     case -412:
-      return -402;
     case -411:
-      return -401;
+      return misqpLimitCode(code);
     case -201:
       return -101;
     case -202:
@@ -63,6 +55,18 @@ void publishIncumbent(ZV_context *zc, const MisqpIncumbent &mi) {
 }
 
 }  // namespace
+
+bool misqpWorseThan(const ZV_context *zc, double f, double reference, double share) {
+  const double excess = maximising(zc) ? reference - f : f - reference;
+  return excess > share * (std::fabs(f) + 1.0);
+}
+
+int32_t misqpLimitCode(int32_t code) {
+  if (code == -410) return -400;
+  if (code == -412) return -402;
+  if (code == -411) return -401;
+  return code;
+}
 
 void misqpStartIncumbent(ZV_context *zc, ActiveSetState &as, double feasError) {
   MisqpIncumbent &mi = as.misqp;
@@ -104,7 +108,7 @@ void misqpRestoreIncumbent(ZV_context *zc) {
   ActiveSetState *as = zc->activeSetState;
   if (as != nullptr && as->misqpMode != 0 && as->misqp.incumbentExists != 0) {
     const double f = unscaleObjective(zc, as->fCurrent);
-    if (as->currentFeasible == 0 || worseThan(zc, f, as->misqp.incumbentObjective)) {
+    if (as->currentFeasible == 0 || misqpWorseThan(zc, f, as->misqp.incumbentObjective, kWorseTol)) {
       logMessage(zc, "MISQP restoring best incumbent point.\n");
     }
     restoreActiveSetSavedIterate(zc);

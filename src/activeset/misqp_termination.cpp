@@ -23,24 +23,12 @@ constexpr double kImproveTol = 0.01;
 constexpr int32_t kLastLimitCode = -300;
 constexpr int32_t kSolveStateRestart = 1;
 
-bool exceeds(const ZV_context *zc, double f, double reference, double share) {
-  const double excess = zc->objGoal == kMaximise ? reference - f : f - reference;
-  return excess > share * (std::fabs(f) + 1.0);
-}
-
 // Step 7: the iterate is worse than the best point (integer variables that
 // may not be relaxed only).
 bool worseThanBest(const ZV_context *zc, const ActiveSetState &as, double f, bool feasible) {
   const MisqpIncumbent &mi = as.misqp;
   if (zc->options.mip_relaxable != ZV_MIP_RELAXABLE_NONE || mi.incumbentExists == 0) return false;
-  return !feasible || exceeds(zc, f, mi.bestObjective, kWorseTol);
-}
-
-int32_t limitAtIncumbent(int32_t code) {
-  if (code == -410) return -400;
-  if (code == -412) return -402;
-  if (code == -411) return -401;
-  return code;
+  return !feasible || misqpWorseThan(zc, f, mi.bestObjective, kWorseTol);
 }
 
 bool capMatrix(ZV_context *zc, const ActiveSetState &as) {
@@ -85,13 +73,13 @@ int32_t misqpTerminationCode(ZV_context *zc, ActiveSetState &as, int32_t code, d
     }
     return code;
   }
-  const bool restore = !feasible || exceeds(zc, f, mi.incumbentObjective, kWorseTol);
+  const bool restore = !feasible || misqpWorseThan(zc, f, mi.incumbentObjective, kWorseTol);
   if (code < kLastLimitCode && mi.incumbentExists != 0 && restore) {
     logMessage(zc, "MISQP restoring best incumbent point.\n");
     restoreActiveSetSavedIterate(zc);
     as.fCurrent = as.savedObjective;
     as.currentFeasible = 1;
-    return limitAtIncumbent(code);
+    return misqpLimitCode(code);
   }
   return code;
 }
