@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "activeset/active_set_loop.h"
 #include "activeset/active_set_loop_helpers.h"
 #include "activeset/step_bench.h"
 #include "solve/iterates.h"
@@ -128,6 +129,27 @@ TEST(MisqpIncumbent, LogLineColumns) {
     printActiveSetIterLine(ctx);
     EXPECT_EQ(out.text(), "");
   });
+}
+
+// A trial whose row value reaches -bndrange counts as not evaluated in
+// MISQP mode (and only there); the trial point is rounded first.
+TEST(MisqpIncumbent, TrialRowBeyondBndrangeIsAFailedEvaluation) {
+  for (int misqp : {0, 1}) {
+    SCOPED_TRACE(misqp);
+    inMisqpRun([&](ZV_context *ctx, ActiveSetState &as) {
+      as.misqpMode = misqp;
+      ctx->options.bndrange = 10.0;
+      ctx->pre_xType[1] = ZVL_VARTYPE_INTEGER;
+      const std::vector<double> trial{1.0, 1.4, 1.0, 1.0};  // x0 x1 x2 x3 - 25 <= -23.6 once rounded
+      std::copy(trial.begin(), trial.end(), as.xTrial);
+      as.trialPending = 1;
+      as.loop.pred = 1.0;
+      ASSERT_EQ(runActiveSetTrial(ctx, as), AS_STEP_READY);
+      EXPECT_EQ(as.loop.evalOk, misqp != 0 ? 0 : 1);
+      EXPECT_EQ(as.xTrial[1], misqp != 0 ? 1.0 : 1.4);
+      ctx->pre_xType[1] = 0;
+    });
+  }
 }
 
 }  // namespace
