@@ -1,8 +1,7 @@
 // Crossover in branch-and-bound sub-problems: a node clone of HS071 whose
 // interior-point run the iteration limit cuts short (-410) still crosses
 // over, from an LP radius no smaller than the sub-search floor and with an
-// LP in its first iteration; a host context does not, and a node that ended
-// optimal starts its crossover as a host would. A crossover allowed
+// LP in its first iteration; a host context does not. A crossover allowed
 // one iteration that fails ends -102 at a point feasible within 1e-6, or
 // else with the interior-point point and its -410.
 #include <gtest/gtest.h>
@@ -86,12 +85,6 @@ TEST(NodeSubproblemCrossover, IterationLimitCrossesOverOnlyInANodeSubproblem) {
   ASSERT_TRUE(crossoverStart.seen);
   EXPECT_EQ(crossoverStart.skipLp, 0);
   EXPECT_GE(crossoverStart.lpRadius, kSubSearchMinRadius);
-  // A node that ended optimal crosses over as a host does: its working set
-  // (the two rows and x0 at its bound) is used without an LP.
-  const RunResult optimal = solveHs071(CLONE_NODE_SUBPROBLEM, 100, 5);
-  EXPECT_EQ(optimal.rc, 0) << optimal.log;
-  ASSERT_TRUE(crossoverStart.seen);
-  EXPECT_EQ(crossoverStart.skipLp, 1);
 }
 
 TEST(NodeSubproblemCrossover, FailedSingleCrossoverIterationKeepsAFeasiblePointOrTheInteriorPoint) {

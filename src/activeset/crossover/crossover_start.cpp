@@ -31,8 +31,6 @@ constexpr double kSubSearchMinRadius = 1e-5;
 constexpr double kLpRadiusFactor = 0.8;
 constexpr int32_t kFixedMark = -2;
 constexpr int32_t kMinItersToRetry = 2;
-constexpr int32_t kInfeasibleCodes = -200;
-constexpr int32_t kSearchMode = 2;
 
 // Sum of the absolute Jacobian entries of each one-sided row.
 void rowNorms(ZV_context *zc, const OneSidedRowForm &r, double *norms) {
@@ -65,13 +63,6 @@ double boundDistance(int32_t kind, double toLower, double toUpper) {
     case BOUND_RANGE: return std::min(toLower, toUpper);
     default: return DBL_MAX;
   }
-}
-
-// A sub-problem of the MINLP search that crosses over from an infeasible
-// interior-point end, or any sub-context the search marked: the crossover
-// starts with an LP, from a radius the sub-search can still move in.
-bool searchSubproblem(const ZV_context *zc) {
-  return (zc->isNodeSubproblem != 0 && zc->crossoverStartRC <= kInfeasibleCodes) || zc->subproblemMode == kSearchMode;
 }
 
 }  // namespace
@@ -143,7 +134,7 @@ bool startCrossoverRun(ZV_context *zc) {
               zc->absOptError, zc->app_f);
   crossoverActiveSet(zc);
   const double radius = crossoverInitialRadius(zc);
-  if (searchSubproblem(zc)) {
+  if (mixedIntegerSubcontext(zc)) {
     as->skipLp = 0;
     as->lpRadius = std::max(radius, kSubSearchMinRadius);
   } else {
