@@ -88,6 +88,32 @@ TEST(MisqpMethod, ConvexMinlpEndsAtAnIntegralFeasiblePoint) {
   EXPECT_EQ(zc->quietSolve, 0);
 }
 
+// The MISQP log between its header and the EXIT line.
+std::string misqpLog(const std::string &log) {
+  const size_t from = log.find("   Iter    fCount");
+  const size_t to = log.find("EXIT:");
+  return from == std::string::npos || to == std::string::npos ? std::string() : log.substr(from, to - from);
+}
+
+// The integer QP sub-problems run the branch and bound with mip_numthreads
+// threads: the run and its log do not depend on them.
+TEST(MisqpMethod, SameRunWithAnyThreadCount) {
+  MisqpRun runs[2];
+  const int threads[2] = {1, 3};
+  for (int k = 0; k < 2; ++k) {
+    zvtest::ContextFixture zc;
+    loadConvexMinlp(zc.get());
+    ZV_set_int_param(zc.get(), ZV_PARAM_MIP_OUTLEVEL, 1);
+    ZV_set_int_param(zc.get(), ZV_PARAM_MIP_NUMTHREADS, threads[k]);
+    runs[k] = solve(zc.get(), 6);
+  }
+  EXPECT_EQ(runs[0].rc, runs[1].rc);
+  EXPECT_EQ(runs[0].x, runs[1].x);
+  EXPECT_EQ(runs[0].obj, runs[1].obj);
+  EXPECT_FALSE(misqpLog(runs[0].log).empty());
+  EXPECT_EQ(misqpLog(runs[0].log), misqpLog(runs[1].log));
+}
+
 TEST(MisqpMethod, StopsAtTheFirstIntegerPointUnderMipTerminate) {
   zvtest::ContextFixture zc;
   loadConvexMinlp(zc.get());
