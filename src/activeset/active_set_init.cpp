@@ -41,7 +41,7 @@ constexpr int32_t kGaussNewton = 7;
 
 bool hasIntegerVariables(const ZV_context *zc) {
   for (int32_t j = 0; zc->pre_xType != nullptr && j < zc->pre_n; ++j) {
-    if (zc->pre_xType[j] == ZVL_VARTYPE_INTEGER || zc->pre_xType[j] == ZVL_VARTYPE_BINARY) return true;
+    if (integerVariableType(zc->pre_xType[j])) return true;
   }
   return false;
 }

@@ -287,6 +287,9 @@ inline bool hasConstraintsOrBounds(const ZV_context *zc) {
   return zc->pre_m > 0 || zc->pre_nFiniteBnds > 0 || zc->pre_nFixedVars > 0;
 }
 
+// An integer or binary variable type (the MISQP mode rounds them).
+inline bool integerVariableType(int32_t type) { return type == ZVL_VARTYPE_INTEGER || type == ZVL_VARTYPE_BINARY; }
+
 // The context's block, created zero on first use.
 ActiveSetState *ensureActiveSetState(ZV_context *zc);
 // Releases a live PARDISO handle of the system.

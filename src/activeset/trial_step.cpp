@@ -43,7 +43,7 @@ std::vector<int32_t> continuousVariables(const ZV_context *zc) {
   std::vector<int32_t> kept;
   if (zc->activeSetState->misqpMode == 0 || zc->pre_xType == nullptr) return kept;
   for (int32_t j = 0; j < zc->pre_n; ++j) {
-    if (zc->pre_xType[j] != ZVL_VARTYPE_INTEGER && zc->pre_xType[j] != ZVL_VARTYPE_BINARY) kept.push_back(j);
+    if (!integerVariableType(zc->pre_xType[j])) kept.push_back(j);
   }
   if (kept.size() == static_cast<size_t>(zc->pre_n)) kept.clear();
   return kept;

@@ -18,8 +18,6 @@ const char kAug[] = "AUG";
 
 ActiveSetState *state(ZV_context *zc) { return zc->activeSetState; }
 
-bool integerType(int32_t t) { return t == ZVL_VARTYPE_INTEGER || t == ZVL_VARTYPE_BINARY; }
-
 // The reduced mode of the MISQP method: the continuous variables' 1-based
 // positions among themselves (0 for integer and binary variables), empty
 // when the build is a full one.
@@ -30,7 +28,7 @@ std::vector<int32_t> reducedColumns(const ZV_context *zc, int mode) {
   int32_t next = 0;
   bool anyInteger = false;
   for (int32_t j = 0; j < zc->pre_n; ++j) {
-    if (integerType(zc->pre_xType[j])) {
+    if (integerVariableType(zc->pre_xType[j])) {
       anyInteger = true;
     } else {
       column[j] = ++next;
