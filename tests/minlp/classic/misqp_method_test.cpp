@@ -162,4 +162,33 @@ TEST(MisqpMethod, StationaryIntegerOptimumIsReportedAsIntegerFeasible) {
   EXPECT_NEAR(incumbent, 0.0, 1e-8);
 }
 
+// Out of memory anywhere in the run, the nested solve included, ends it
+// with -503 and leaves a finished solve with the host's settings back.
+TEST(MisqpMethod, OutOfMemoryAnywhereLeavesTheHostSettings) {
+  int failures = 0;
+  for (long allowed = 0; allowed < 12500; allowed += 211) {
+    SCOPED_TRACE(allowed);
+    zvtest::ContextFixture zc;
+    loadStationaryMiqp(zc.get());
+    ZV_set_int_param(zc.get(), ZV_PARAM_MIP_NUMTHREADS, 1);
+    ZV_set_int_param(zc.get(), ZV_PARAM_OUTLEV, 0);
+    ZV_set_double_param(zc.get(), ZV_PARAM_MAXTIMEREAL, 500.0);
+    int rc = 0;
+    {
+      const zvtest::ForcedAllocationFailure failure(allowed);
+      rc = ZV_solve(zc.get());
+    }
+    if (rc != -503) continue;
+    failures += 1;
+    EXPECT_EQ(zc->inSolve, 0);
+    EXPECT_EQ(zc->solveState, SOLVE_STATE_DONE);
+    EXPECT_EQ(zc->mipSolver, nullptr);
+    EXPECT_EQ(zc->quietSolve, 0);
+    EXPECT_EQ(zc->options.maxtime_real, 500.0);
+    EXPECT_EQ(zc->options.nlp_algorithm, ZV_ALG_AUTOMATIC);
+    EXPECT_TRUE(zvtest::contextMutexIsFree(zc.get()));
+  }
+  EXPECT_GT(failures, 10);
+}
+
 }  // namespace
