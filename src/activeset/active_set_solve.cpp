@@ -3,7 +3,9 @@
 // construction, trial phase, trust-region update, termination test, logs,
 // new-point hooks, restarts and penalty update until the test, a limit or a
 // failure ends the run. In the SQP variant a finally rejected SQP trial
-// starts the iteration again as an SLQP one, without its end.
+// starts the iteration again as an SLQP one, without its end. In MISQP mode
+// the points are rounded, the best integer point is the incumbent the run
+// restarts from and ends at, and the MISQP log replaces the iteration log.
 #include "activeset/active_set_solve.h"
 
 #include <algorithm>
