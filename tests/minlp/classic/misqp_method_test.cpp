@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/model_builders.h"
+#include "support/scratch_dir.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -160,6 +163,22 @@ TEST(MisqpMethod, StationaryIntegerOptimumIsReportedAsIntegerFeasible) {
   double incumbent = 1.0;
   ASSERT_EQ(ZV_get_mip_incumbent_obj(zc.get(), &incumbent), 0);
   EXPECT_NEAR(incumbent, 0.0, 1e-8);
+}
+
+// The active-set step file of a MISQP run has the integer step columns.
+TEST(MisqpMethod, DebugStepFileHasTheIntegerColumns) {
+  const zvtest::ScratchDir dir;
+  zvtest::ContextFixture zc;
+  loadStationaryMiqp(zc.get());
+  ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", (dir.path() + "/").c_str()), 0);
+  ZV_set_int_param(zc.get(), ZV_PARAM_DEBUG, ZV_DEBUG_PROBLEM);
+  ZV_set_int_param(zc.get(), ZV_PARAM_OUTLEV, 1);
+  const MisqpRun r = solve(zc.get(), 3);
+  EXPECT_EQ(r.rc, -403);
+  std::ifstream in(dir.path("zdbg_stepAS.log"));
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("   DeltaC    DeltaI    ||d||     ||dI||   ||dSOC||\n"), std::string::npos) << text.str();
 }
 
 // Out of memory anywhere in the run, the nested solve included, ends it
