@@ -157,7 +157,8 @@ void setConstants(ZV_context *zc, ActiveSetState *as) {
   as->lastStepType = 1;
   as->alphaMax = as->stepAlpha = 1.0;
   as->penaltyRaiseFlag = as->penaltyRaiseCount = as->largePenaltyCount = as->penaltyDecreases = 0;
-  as->skipLp = as->linFeasible = as->signChanges = as->sqpQpStep = as->maxIntegerStep = 0;
+  as->skipLp = as->linFeasible = as->signChanges = as->sqpQpStep = 0;
+  as->maxIntegerStep = 0.0;
   as->restarted = as->misqpRestarted = as->illCondCount = as->illCondFlag = 0;
   as->bestFeasError = as->bestOptError = DBL_MAX;
   as->lpModelLoaded = 0;

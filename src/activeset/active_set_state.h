@@ -167,7 +167,8 @@ struct ActiveSetState {
   double integerRadius = 0.0, prevIntegerRadius = 0.0, infeasCurrent = 0.0;
 
   // Flags and counters.
-  int32_t lastStepType = 0, linFeasible = 0, signChanges = 0, sqpQpStep = 0, maxIntegerStep = 0;
+  int32_t lastStepType = 0, linFeasible = 0, signChanges = 0, sqpQpStep = 0;
+  double maxIntegerStep = 0.0;  // MISQP: the largest step of an integer variable
   int32_t penaltyRaiseFlag = 0, penaltyRaiseCount = 0, largePenaltyCount = 0;
   int32_t penaltyDecreases = 0, maxPenaltyDecreases = 0;
   int32_t restarted = 0, misqpRestarted = 0, illCondCount = 0, illCondFlag = 0;

@@ -138,7 +138,7 @@ void printActiveSetIterLine(ZV_context *zc) {
   const size_t tail = static_cast<size_t>(used);
   if (as.iterationCount > 0) {
     std::snprintf(line + tail, sizeof line - tail, " %9.1e %9.1e\n", as.stepNorm,
-                  static_cast<double>(as.maxIntegerStep));
+                  as.maxIntegerStep);
   } else {
     std::snprintf(line + tail, sizeof line - tail, "\n");
   }

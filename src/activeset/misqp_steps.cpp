@@ -26,7 +26,7 @@ void measureStepNorms(ZV_context *zc, ActiveSetState &as) {
   const int32_t n = zc->pre_n;
   as.stepNorm = blasDnrm2(zc, n, as.step, 1);
   as.stepNormInf = vecNormInf(zc, n, as.step, 1);
-  if (as.misqpMode != 0) as.maxIntegerStep = static_cast<int32_t>(maxIntegerStep(zc, as.step));
+  if (as.misqpMode != 0) as.maxIntegerStep = maxIntegerStep(zc, as.step);
 }
 
 bool misqpStartRun(ZV_context *zc, ActiveSetState &as) {
