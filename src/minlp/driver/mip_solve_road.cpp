@@ -176,8 +176,10 @@ int run_road(ZV_context *zc, const SolveCallArgs &a) {
   // a negative optimality tolerance would never be met.
   if (o.opttol >= 0.0) zc->resolvedOpttol = o.opttol;
   if (o.opttol_abs >= 0.0) zc->resolvedOpttolAbs = o.opttol_abs;
-  zc->mipImproveTolAbs = o.opttol_abs;
-  zc->mipImproveTolRel = o.opttol;
+  // A negative (automatic) tolerance would let a worse point replace the
+  // incumbent: the improvement then only has to be no loss.
+  zc->mipImproveTolAbs = std::max(0.0, o.opttol_abs);
+  zc->mipImproveTolRel = std::max(0.0, o.opttol);
   const MipProblemFlags flags = mip_problem_flags(zc);
   switch_to_branch_and_bound(zc, flags);
   int convex = flags.convex;

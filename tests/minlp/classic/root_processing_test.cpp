@@ -1,8 +1,9 @@
 // The root processing of the classic standard method through ZV_solve: the
 // start point and an integral root as incumbents, the infeasible root, the
 // root cutting-plane loop and its stops, the start heuristics with their
-// limits, and the dispatch to the methods. Node solves, the separator and
-// the heuristics are scripted through the root hooks where a case needs it.
+// limits, and the dispatch to the methods; the derived rows in the root pool
+// and the search record. Node solves, the separator and the heuristics are
+// scripted through the root hooks where a case needs it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "context/context.h"
 #include "cuts/family_stats.h"
 #include "cuts/linear_row_store.h"
+#include "context/alloc.h"
+#include "minlp/classic/heur_search.h"
 #include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/root_hooks.h"
 #include "minlp/classic/root_states.h"
@@ -27,13 +30,13 @@
 
 namespace {
 
-constexpr char kNoStandard[] = "ERROR: The standard branch and bound method is not available in this build of Zorvan.\n";
 constexpr char kUsingStandard[] = "Zorvan using Branch and Bound method.\n";
 constexpr char kHeader[] = "   Node    Left    Iinf    Objective     Relaxation   Incumbent   Real Time\n";
 
 // What the scripted routines do; reset for every test.
 struct Script {
   int fixedIntCode = 0;          // nonzero: the code of every fixed-integer solve
+  double fixedIntObjBump = 0.0;  // added to the objective of every fixed-integer solve
   double objStep = 0.0;          // the k-th relaxation solve reports k * objStep more
   int relaxCodeAt = 0;           // the relaxation solve (1 = first) that reports relaxCode
   int relaxCode = 0;
@@ -61,6 +64,7 @@ int32_t scriptedSolve(MINLPnode *node, double xOut[], double lambdaOut[], double
                                          relOpt, evalTime);
   if (node->nSubFixedInt == 1) {
     script.fixedIntSolves += 1;
+    *objOut += script.fixedIntObjBump;
     return script.fixedIntCode != 0 ? script.fixedIntCode : rc;
   }
   script.relaxSolves += 1;
@@ -199,6 +203,35 @@ TEST_F(RootProcessing, IntegralStartPointIsTheFirstIncumbent) {
   EXPECT_TRUE(has(zvtest::readAll(dir.path("info.json")), "\"Solution1\"")) << r.log;
 }
 
+// mip_maxsolves reached when a subproblem is begun: -405 once the start
+// point is the incumbent, -415 before any incumbent.
+TEST_F(RootProcessing, SubproblemLimitAtTheRoot) {
+  struct Case {
+    std::vector<double> start;
+    int maxSolves, rc, solves;
+  };
+  for (const Case &c : {Case{{2.0, 1.0}, 1, -405, 1}, Case{{0.5, 0.5}, 1, -415, 1}}) {
+    SCOPED_TRACE(c.rc);
+    fresh();
+    prepare(zvtest::buildCallbackCentredMiqp, c.start);
+    setInt("mip_maxsolves", c.maxSolves);
+    const RunResult r = run();
+    EXPECT_EQ(r.rc, c.rc) << r.log;
+    EXPECT_EQ(ZVL_get_mip_num_solves(zc()), c.solves);
+  }
+}
+
+// A fixed-integer solve of the integral root that does not improve on the
+// start point leaves the start point as the run's result.
+TEST_F(RootProcessing, IntegralRootReturnsTheIncumbent) {
+  prepare(zvtest::buildCallbackCentredMiqp, {2.0, 1.0});
+  script.fixedIntObjBump = 1.0;
+  const RunResult r = run();
+  ASSERT_EQ(r.rc, 0) << r.log;
+  EXPECT_EQ(script.fixedIntSolves, 2);
+  EXPECT_NEAR(zvtest::objectiveValue(zc()), 0.0, 1e-8) << r.log;
+}
+
 // An infeasible root relaxation ends a convex run; otherwise the heuristics
 // and the method still run.
 TEST_F(RootProcessing, InfeasibleRootEndsOnlyAConvexRun) {
@@ -217,8 +250,7 @@ TEST_F(RootProcessing, InfeasibleRootEndsOnlyAConvexRun) {
       EXPECT_TRUE(r.rc <= -200 && r.rc >= -299) << r.rc << r.log;
       EXPECT_FALSE(has(r.log, kUsingStandard)) << r.log;
     } else {
-      EXPECT_EQ(r.rc, -600) << r.log;
-      EXPECT_TRUE(has(r.log, std::string(kUsingStandard) + kNoStandard)) << r.log;
+      EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
     }
   }
 }
@@ -229,8 +261,7 @@ TEST_F(RootProcessing, InfeasibleFixedIntegerRootGoesOnToTheMethod) {
   prepare(zvtest::buildCallbackCentredMiqp);
   script.fixedIntCode = -200;
   const RunResult r = run();
-  EXPECT_EQ(r.rc, -600) << r.log;
-  EXPECT_TRUE(has(r.log, std::string(kUsingStandard) + kNoStandard)) << r.log;
+  EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
   EXPECT_EQ(script.fixedIntSolves, 1);
 }
 
@@ -262,10 +293,39 @@ TEST_F(RootProcessing, RootCuttingPlaneRoundsAndStops) {
     prepare([](ZV_context *z) { return zvtest::buildCallbackMiqp(z); });
     setInt("mip_cutting_plane", ZV_MIP_CUTTINGPLANE_ROOT);
     const RunResult r = run();
-    EXPECT_EQ(r.rc, -600) << r.log;
     EXPECT_TRUE(has(r.log, "Zorvan performing root node cutting plane algorithm\n")) << r.log;
     EXPECT_TRUE(has(r.log, std::string("Root node cutting plane ") + c.line + "\n")) << r.log;
-    EXPECT_TRUE(has(r.log, kNoStandard)) << r.log;
+    EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
+  }
+}
+
+// The loop's debug lines: its start with the family counts, each round, or
+// why it did not start.
+TEST_F(RootProcessing, RootCuttingPlaneDebugLines) {
+  struct Case {
+    std::vector<int> cuts;
+    std::vector<const char *> lines;
+  };
+  const std::vector<Case> cases = {
+      {{1, 1},
+       {"Launching root cutting plane. obj = ", "\tInitial # gen cuts = 0.\n",
+        "\t# of knapsack cuts                =        0\n", "Iteration 1 obj = ", "Iteration 2 obj = ",
+        "\t# of knapsack cuts                =        2\n"}},
+      {{}, {"Root cutting plane has not been launched. 0 cuts deduced from root node relaxation (return code=0)\n"}},
+  };
+  for (const Case &c : cases) {
+    const zvtest::ScratchDir dir;
+    fresh();
+    script.cutsPerCall = c.cuts;
+    script.objStep = 1.0;
+    prepare([](ZV_context *z) { return zvtest::buildCallbackMiqp(z); });
+    setInt("mip_cutting_plane", ZV_MIP_CUTTINGPLANE_ROOT);
+    setInt("mip_debug", 1);
+    ASSERT_EQ(ZV_set_char_param_by_name(zc(), "outdir", dir.path().c_str()), 0);
+    const RunResult r = run();
+    EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
+    const std::string debug = zvtest::readAll(dir.path("zdbg_mip.log"));
+    for (const char *line : c.lines) EXPECT_TRUE(has(debug, line)) << line << "\n" << debug;
   }
 }
 
@@ -312,13 +372,14 @@ TEST_F(RootProcessing, DivePointEndsTheRunUnderTerminateFeasible) {
       EXPECT_EQ(countLinesStartingWith(r.log, '*'), 1) << r.log;
       EXPECT_NEAR(zvtest::objectiveValue(zc()), 0.25, 1e-12);
     } else {
-      EXPECT_EQ(r.rc, -600) << r.log;  // a dive without a point ends nothing
-      EXPECT_TRUE(has(r.log, kNoStandard)) << r.log;
+      EXPECT_NE(r.rc, -404) << r.log;  // a dive without a point ends nothing
+      EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
     }
   }
 }
 
 TEST_F(RootProcessing, IntegerFeasibilitySearchEnds) {
+  constexpr int kGoesOn = 1;  // the run reaches the method
   struct Case {
     const char *name;
     std::vector<int> codes;
@@ -328,8 +389,8 @@ TEST_F(RootProcessing, IntegerFeasibilitySearchEnds) {
     const char *line;
   };
   const std::vector<Case> cases = {
-      {"search fails", {-2}, 100, 1e8, -600, 1, "Zorvan heuristic failed; terminating heuristic.\n"},
-      {"iteration limit", {-1}, 3, 1e8, -600, 3, "Zorvan heuristic terminating at iteration limit.\n"},
+      {"search fails", {-2}, 100, 1e8, kGoesOn, 1, "Zorvan heuristic failed; terminating heuristic.\n"},
+      {"iteration limit", {-1}, 3, 1e8, kGoesOn, 3, "Zorvan heuristic terminating at iteration limit.\n"},
       {"time limit without incumbent", {-1}, 100, 0.0, -411, 1, nullptr},
       {"time limit with incumbent", {0}, 100, 0.0, -401, 1, nullptr},
   };
@@ -342,12 +403,14 @@ TEST_F(RootProcessing, IntegerFeasibilitySearchEnds) {
     setInt("mip_heuristic_maxit", c.maxit);
     ASSERT_EQ(ZV_set_double_param_by_name(zc(), "mip_maxtime_real", c.maxtime), 0);
     const RunResult r = run();
-    EXPECT_EQ(r.rc, c.rc) << r.log;
+    if (c.rc != kGoesOn) {
+      EXPECT_EQ(r.rc, c.rc) << r.log;
+    }
     EXPECT_EQ(script.searchCalls, c.calls);
     if (c.line != nullptr) {
       EXPECT_TRUE(has(r.log, c.line)) << r.log;
     }
-    EXPECT_EQ(has(r.log, kNoStandard), c.rc == -600) << r.log;
+    EXPECT_EQ(has(r.log, kUsingStandard), c.rc == kGoesOn) << r.log;
   }
 }
 
@@ -368,8 +431,7 @@ TEST_F(RootProcessing, DispatchOfMisqpAndPseudoCostBranching) {
   prepare([](ZV_context *z) { return zvtest::buildCallbackMiqp(z); });
   setInt("mip_branchrule", ZV_MIP_BRANCH_PSEUDOCOST);
   r = run();
-  EXPECT_EQ(r.rc, -600) << r.log;
-  EXPECT_TRUE(has(r.log, std::string(kUsingStandard) + kNoStandard)) << r.log;
+  EXPECT_TRUE(has(r.log, kUsingStandard)) << r.log;
   EXPECT_FALSE(has(r.log, "pseudo-cost")) << r.log;
 }
 
@@ -415,6 +477,32 @@ TEST(RootPool, DerivedRowsIntoTheGlobalPool) {
     }
     MINLPfree(solver);
   }
+}
+
+// The search record starts with an empty ring of points and a work node
+// made like a root, with its own pool when nodes carry pools; releasing it
+// frees every stored point.
+TEST(HeuristicSearchRecord, CreationAndRelease) {
+  for (const int32_t pools : {0, 1}) {
+    SCOPED_TRACE(pools);
+    zvtest::ContextFixture zc;
+    zvtest::buildCallbackMiqp(zc.get());
+    zvtest::finalizeAsSolve(zc.get());
+    HEURsearch *heur = HEURcreate(zc.get(), 0, nullptr, 1, zc->objGoal, 0, 0, 0, 2, 0, pools);
+    EXPECT_EQ(heur->nPointPos, -1);
+    EXPECT_EQ(heur->nPointCap, kHeurPointCap);
+    EXPECT_EQ(heur->nNumIntVars, 2);
+    EXPECT_EQ(HEURgetNumIters(heur), 0);
+    EXPECT_EQ(heur->pResiduals, nullptr);
+    MINLPnode *node = HEURgetNode(heur);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(NODEgetId(node), kNodeRootId);
+    EXPECT_EQ(NODEisRoot(node), 1);
+    EXPECT_EQ(NODEgetCutPool(node) != nullptr, pools == 1);
+    for (const int k : {0, 57}) allocDoubles(zc.get(), &heur->pPoints[k], 2);
+    HEURfree(heur, pools);
+  }
+  HEURfree(nullptr, 0);
 }
 
 }  // namespace
