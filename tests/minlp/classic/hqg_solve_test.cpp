@@ -67,10 +67,13 @@ Outcome solve(const std::function<void(ZV_context *)> &build, const std::vector<
 void miqp(ZV_context *zc) { zvtest::buildCallbackMiqp(zc); }
 
 // The node lines of the log (from the header on), which carry no time at
-// mip_outlevel 1.
+// mip_outlevel 1, and the final report up to its times.
 std::string nodeTable(const std::string &log) {
   const size_t start = log.find("   Node    Left");
-  return start == std::string::npos ? "" : log.substr(start);
+  if (start == std::string::npos) return "";
+  // The final report's times differ from run to run.
+  const size_t times = log.find("Total program time", start);
+  return log.substr(start, times == std::string::npos ? std::string::npos : times - start);
 }
 
 // The node count of the last node line.
