@@ -391,3 +391,32 @@ TEST(NlpbbSolve, FlugplWithDefaultsReachesItsOptimumOnAnyThreadCount) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tree lines at mip_outlevel 1 (no time column) follow the node count
+// in the same way whatever the number of workers.
+TEST(NlpbbDeterminism, ProgressLinesAreTheSameOnOneTwoAndFourThreads) {
+  std::string tables[3];
+  int nodes[3] = {0, 0, 0};
+  const int thread_counts[3] = {1, 2, 4};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(thread_counts[k]);
+    zvtest::ContextFixture zc;
+    zvtest::buildMultiKnapsack(zc.get(), 30, 3);
+    searchtest::switch_search_helpers_off(zc.get());  // a tree of some hundred nodes
+    set_int(zc.get(), "mip_outlevel", 1);
+    set_int(zc.get(), "mip_outinterval", 10);
+    const Outcome r = solve(zc.get(), thread_counts[k]);
+    ASSERT_EQ(r.rc, 0) << r.output;
+    tables[k] = tree_table(r.output);
+    nodes[k] = r.nodes;
+  }
+  EXPECT_GT(std::count(tables[0].begin(), tables[0].end(), '\n'), 10) << tables[0];
+  for (int k = 1; k < 3; ++k) {
+    EXPECT_EQ(nodes[k], nodes[0]) << thread_counts[k];
+    EXPECT_EQ(tables[k], tables[0]) << thread_counts[k];
+  }
+}
+
+}  // namespace
