@@ -209,6 +209,46 @@ TEST(NlpbbSolve, LazyRowChangesTheOptimum) {
   EXPECT_TRUE(has(r.output, "# of lazy constraints               =  1 (")) << r.output;
 }
 
+// A host routine that adds its row at every call, whether or not the point
+// violates it.
+struct EndlessRows {
+  int variables[2];
+  double upper;
+  int calls = 0;
+};
+
+int add_row_every_time(ZV_context *sub, const double *, const double *, void *user) {
+  auto &rows = *static_cast<EndlessRows *>(user);
+  rows.calls += 1;
+  int r = -1;
+  ZV_add_con(sub, &r);
+  ZV_set_con_upbnd(sub, r, rows.upper);
+  for (const int j : rows.variables) ZV_add_con_linear_term(sub, r, j, 1.0);
+  return 0;
+}
+
+// The pass stops asking once the routine's rows all hold at the point: a
+// row that never cuts anything off leaves the optimum, a row that cuts off
+// the first point gives the optimum with it.
+TEST(NlpbbSolve, LazyRoutineThatAlwaysAddsARowEnds) {
+  const struct {
+    const char *name;
+    EndlessRows rows;
+    double optimum;
+  } cases[] = {{"row that always holds", {{0, 1}, 2.0}, 21.0}, {"row that cuts off once", {{1, 2}, 1.0}, 19.0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    zvtest::ContextFixture zc;
+    zvtest::buildBinaryKnapsack21(zc.get());
+    EndlessRows rows = c.rows;
+    ASSERT_EQ(ZV_set_mip_lazyconstraints_callback(zc.get(), add_row_every_time, &rows), 0);
+    const Outcome r = solve(zc.get(), 1);
+    ASSERT_EQ(r.rc, 0) << r.output;
+    EXPECT_NEAR(r.objective, c.optimum, 1e-6);
+    EXPECT_GT(rows.calls, 0);
+  }
+}
+
 // Stops the run at its third call.
 int stop_at_third_call(ZV_context *, const double *, const double *, void *user) {
   int &calls = *static_cast<int *>(user);
