@@ -142,17 +142,22 @@ TEST(NlpbbSolve, StopsWithAnIncumbent) {
   }
 }
 
-// An unbounded root relaxation is reported as such, not as an infeasible tree.
+// An unbounded root relaxation is reported as such, not as an infeasible
+// tree nor as an optimum, whichever method solves the root LP (the default
+// is the barrier, whose node sub-problems would cross over).
 TEST(NlpbbSolve, UnboundedRootRelaxationIsReported) {
-  zvtest::ContextFixture zc;
-  zvtest::buildUnboundedIntegers(zc.get());
-  set_int(zc.get(), "presolve", 0);
-  set_int(zc.get(), "mip_root_lpalg", 2);  // the barrier ends this LP with -102
-  const Outcome r = solve(zc.get(), 1);
-  EXPECT_TRUE(r.rc == -300 || r.rc == -301) << r.rc << r.output;
-  EXPECT_TRUE(has(r.output, r.rc == -300 ? "EXIT: Problem appears to be unbounded.\n"
-                                         : "EXIT: Problem is unbounded or infeasible.\n"))
-      << r.output;
+  for (const int lp_algorithm : {-1, 2, 3}) {
+    SCOPED_TRACE(lp_algorithm);
+    zvtest::ContextFixture zc;
+    zvtest::buildUnboundedIntegers(zc.get());
+    set_int(zc.get(), "presolve", 0);
+    set_int(zc.get(), "mip_root_lpalg", lp_algorithm);
+    const Outcome r = solve(zc.get(), 1);
+    EXPECT_TRUE(r.rc == -300 || r.rc == -301) << r.rc << r.output;
+    EXPECT_TRUE(has(r.output, r.rc == -300 ? "EXIT: Problem appears to be unbounded.\n"
+                                           : "EXIT: Problem is unbounded or infeasible.\n"))
+        << r.output;
+  }
 }
 
 // A tree searched to its end at exactly mip_maxnodes nodes is no limit.
