@@ -66,14 +66,14 @@ Outcome solve(const std::function<void(ZV_context *)> &build, const std::vector<
 
 void miqp(ZV_context *zc) { zvtest::buildCallbackMiqp(zc); }
 
-// The node lines of the log (from the header on, up to the final report's
-// times), which carry no time at mip_outlevel 1.
+// The node lines of the log (from the header on), which carry no time at
+// mip_outlevel 1, and the final report up to its times.
 std::string nodeTable(const std::string &log) {
   const size_t start = log.find("   Node    Left");
   if (start == std::string::npos) return "";
   // The final report's times differ from run to run.
-  const size_t end = log.find("Total program time", start);
-  return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const size_t times = log.find("Total program time", start);
+  return log.substr(start, times == std::string::npos ? std::string::npos : times - start);
 }
 
 // The node count of the last node line.
