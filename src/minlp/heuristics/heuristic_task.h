@@ -25,6 +25,9 @@ namespace zorvan {
 
 class TimeStampData;
 
+// The sub-problem mode of a heuristic's sub-problem (setSubproblemMode).
+constexpr int kHeuristicSubproblemMode = 1;
+
 // What a finished run adds to the report beside its statistics: the JSON
 // array ("FeasibilityPump", "MPEC") of its record, none when null, and the
 // pump's iteration count (none when negative). publish files the record by

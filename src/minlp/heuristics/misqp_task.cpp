@@ -18,7 +18,6 @@ namespace zorvan {
 
 namespace {
 
-constexpr int kHeuristicSubproblem = 1;
 constexpr int kOff = 0;
 
 }  // namespace
@@ -36,7 +35,7 @@ void MisqpTask::run_task() {
   ZV_context *main_context = get_machine().context_;
   OwnedContext sub;
   (void)solve_subproblem(data, sub, [this](ZV_context *clone) {
-    setSubproblemMode(clone, kHeuristicSubproblem);
+    setSubproblemMode(clone, kHeuristicSubproblemMode);
     if (point_ != nullptr) (void)ZV_set_var_primal_init_values_all(clone, point_.get());
     (void)ZV_set_int_param(clone, ZV_PARAM_MIP_METHOD, ZV_MIP_METHOD_MISQP);
     (void)ZV_set_int_param(clone, ZV_PARAM_MIP_HEUR_MISQP, kOff);

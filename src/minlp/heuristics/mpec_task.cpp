@@ -17,7 +17,6 @@ namespace zorvan {
 
 namespace {
 
-constexpr int kHeuristicSubproblem = 1;
 constexpr int kDirectInteriorPoint = 1;
 
 }  // namespace
@@ -33,7 +32,7 @@ void MpecTask::run_task() {
   const ZV_context *main_context = get_machine().context_;
   OwnedContext sub;
   const int code = solve_subproblem(data, sub, [this, main_context](ZV_context *clone) {
-    setSubproblemMode(clone, kHeuristicSubproblem);
+    setSubproblemMode(clone, kHeuristicSubproblemMode);
     (void)ZV_set_var_primal_init_values_all(clone, point_.get());
     if (clone->app_xTypeSaved != nullptr) freeInts(&clone->app_xTypeSaved);
     (void)ZV_set_int_param(clone, ZV_PARAM_MIP_INTVAR_STRATEGY, ZV_MIP_INTVAR_STRATEGY_MPEC);

@@ -336,14 +336,7 @@ TEST_F(SubMipTasks, MutationSolvesTheFreeHalfAroundASolution) {
 }
 
 // max y + b,  y <= 2.5,  y integer in [0, 4], b binary.
-void load_integer_beside_binary(ZV_context *zc) {
-  searchtest::LinearModel m;
-  m.objective = {1, 1};
-  m.rows.push_back({-searchtest::kInfinite, 2.5, {1, 0}});
-  searchtest::load(zc, m);
-  ASSERT_EQ(ZV_set_var_type(zc, 0, ZVL_VARTYPE_INTEGER), 0);
-  ASSERT_EQ(ZV_set_var_upbnd(zc, 0, 4.0), 0);
-}
+void load_integer_beside_binary(ZV_context *zc) { heuristictest::load_integer_beside_binary(zc, {1, 0}, 2.5, 4.0); }
 
 // Around (2, 0), y strictly inside its bounds gets two move variables in
 // the sub-problem; the solution found, b flipped, holds the host's two

@@ -75,13 +75,7 @@ void load(ZV_context *zc, Model model) {
     const double start[] = {1, 1, 1, 0};
     EXPECT_EQ(ZV_set_mip_var_primal_init_values_all(zc, start), 0);
   } else {
-    searchtest::LinearModel m;
-    m.objective = {1, 1};
-    m.rows.push_back({-searchtest::kInfinite, 10.0, {1, 1}});
-    searchtest::load(zc, m);
-    EXPECT_EQ(ZV_set_var_type(zc, 0, ZVL_VARTYPE_INTEGER), 0);
-    EXPECT_EQ(ZV_set_var_lobnd(zc, 0, 0.0), 0);
-    EXPECT_EQ(ZV_set_var_upbnd(zc, 0, 3.0), 0);
+    heuristictest::load_integer_beside_binary(zc, {1, 1}, 10.0, 3.0);
     const double start[] = {7, 1};
     EXPECT_EQ(ZV_set_mip_var_primal_init_values_all(zc, start), 0);
   }
@@ -189,13 +183,20 @@ SearchRun solve_m2(const char *heuristic, int json) {
   return r;
 }
 
+// The search ended at M2's optimum with one trace row of the heuristic;
+// that row ("" when there is not exactly one).
+std::string only_row_at_optimum(const SearchRun &r, const char *name) {
+  EXPECT_EQ(r.result.rc, 0);
+  EXPECT_NEAR(r.result.objective, 0.82, 1e-6);
+  const std::vector<std::string> rows = rows_named(r.trace, name);
+  EXPECT_EQ(rows.size(), 1u) << r.trace;
+  return rows.size() == 1 ? rows[0] : "";
+}
+
 TEST(MpecSearch, TheRootsComplementaritySolveFindsTheIntegerPoint) {
   const SearchRun r = solve_m2("mip_heuristic_mpec", 1);
-  ASSERT_EQ(r.result.rc, 0);
-  EXPECT_NEAR(r.result.objective, 0.82, 1e-6);
-  const std::vector<std::string> rows = rows_named(r.trace, "MPEC");
-  ASSERT_EQ(rows.size(), 1u) << r.trace;
-  EXPECT_TRUE(shows_value(rows[0], "0.820000")) << rows[0];
+  const std::string row = only_row_at_optimum(r, "MPEC");
+  EXPECT_TRUE(shows_value(row, "0.820000")) << row;
   cJSON *info = cJSON_Parse(r.result.output.c_str());
   ASSERT_NE(info, nullptr) << r.result.output;
   const cJSON *runs =
@@ -208,10 +209,7 @@ TEST(MpecSearch, TheRootsComplementaritySolveFindsTheIntegerPoint) {
 // optimum whatever the sub-solve finds.
 TEST(MisqpSearch, OneMisqpRunBesideTheSearch) {
   const SearchRun r = solve_m2("mip_heuristic_misqp", 0);
-  ASSERT_EQ(r.result.rc, 0);
-  EXPECT_NEAR(r.result.objective, 0.82, 1e-6);
-  const std::vector<std::string> rows = rows_named(r.trace, "MISQP");
-  ASSERT_EQ(rows.size(), 1u) << r.trace;
+  EXPECT_NE(only_row_at_optimum(r, "MISQP"), "");
   EXPECT_EQ(rows_of_task(r.trace, "initial_misqp").size(), 1u) << r.trace;
   EXPECT_EQ(calls_in_table(r.result.output, "MISQP heuristic"), 1) << r.result.output;
 }
