@@ -47,27 +47,25 @@ void RepairTask::run_task() {
   DynamicData &data = dynamic_data();
   ZV_context *main_context = get_machine().context_;
   OwnedContext sub;
-  int code = 0;
   if (point_ != nullptr) {
-    code = solve_subproblem(data, sub, [this](ZV_context *clone) {
+    const int code = solve_subproblem(data, sub, [this](ZV_context *clone) {
       const std::vector<double> rounded = round_point(clone, point_.get());
       (void)fix_integer_variables(clone, rounded.data());
       relax_integrality(clone);
     });
-  }
-  if (point_ != nullptr && heuristic_found_point(code)) {
-    auto solution = std::make_shared<Solution>(main_context, sub.context, "IRRD", 0);
-    data.solutions.push_back(solution);
-    const Solution *best = best_known_solution(data);
-    if (best == nullptr || solution->is_better_than(*best)) {
-      for (auto &task : create_improvement_tasks(*this, solution)) add_task(std::move(task));
+    if (heuristic_found_point(code)) {
+      auto solution = std::make_shared<Solution>(main_context, sub.context, "IRRD", 0);
+      data.solutions.push_back(solution);
+      const Solution *best = best_known_solution(data);
+      if (best == nullptr || solution->is_better_than(*best)) {
+        for (auto &task : create_improvement_tasks(*this, solution)) add_task(std::move(task));
+      }
+    } else {
+      if (main_context->options.mip_heuristic_feaspump == kOn)
+        add_task(std::make_unique<FeasibilityPumpTask>(*this, nullptr, kFollowUpRound, point_.get()));
+      if (lns_bit_set(main_context, kLocalBranchingBit))
+        add_task(std::make_unique<LocalBranchingTask>(*this, nullptr, kFollowUpRound, point_.get()));
     }
-  } else if (point_ != nullptr) {
-    const SolverOptions &options = main_context->options;
-    if (options.mip_heuristic_feaspump == kOn)
-      add_task(std::make_unique<FeasibilityPumpTask>(*this, nullptr, kFollowUpRound, point_.get()));
-    if (lns_bit_set(main_context, kLocalBranchingBit))
-      add_task(std::make_unique<LocalBranchingTask>(*this, nullptr, kFollowUpRound, point_.get()));
   }
   publish_solutions(data);
   free_context(sub.context);
