@@ -21,6 +21,7 @@
 #include "minlp/heuristics/lns_neighbourhoods.h"
 #include "minlp/heuristics/local_branching_task.h"
 #include "minlp/heuristics/mutation_task.h"
+#include "minlp/heuristics/repair_task.h"
 #include "minlp/heuristics/node_pass_fixture.h"
 #include "minlp/heuristics/rens_task.h"
 #include "minlp/heuristics/rins_task.h"
@@ -351,6 +352,34 @@ TEST_F(SubMipTasks, ALocalBranchingSolutionLeavesTheMoveVariablesBehind) {
   EXPECT_EQ(o.origin, "LB");
   EXPECT_NEAR(o.best, 3.0, 1e-9);
   EXPECT_EQ(o.x, (std::vector<double>{2, 1}));
+}
+
+// M3's fractional start (0.9, 1, 0), z = 0 repaired to (1, 1, 0), 19, with
+// lns 12: with an empty pool the repaired point starts local branching and
+// mutation; with the optimum 24.96 already in the pool it starts none.
+TEST_F(SubMipTasks, ARepairedPointStartsTheImprovementSearchesOnlyWhenItIsBetter) {
+  prepare(heuristictest::load_m3);
+  main->options.mip_heuristic_lns = 12;
+  const double start[] = {0.9, 1, 0, 0};
+  const double optimum[] = {1, 1, 1, 0.02};
+  for (const bool known : {false, true}) {
+    SCOPED_TRACE(known);
+    const TaskOutcome o = run_task(main.get(), {0.9, 1, 0, 0}, zorvan::HEURISTIC_LOCAL_BRANCHING,
+                                   [&](ScriptedTask &t, ZV_context *zc) {
+                                     if (known) {
+                                       const auto best = zorvan::make_solution_at_point(zc, optimum, "TEST");
+                                       t.get_machine().update_targeted_time_stamp_data(
+                                           &t, [&best](bnblib::AbstractTimeStampData &d) {
+                                             static_cast<zorvan::TimeStampData &>(d).solution_pool_->insert(best);
+                                           });
+                                     }
+                                     return std::make_unique<zorvan::RepairTask>(t, start);
+                                   });
+    EXPECT_EQ(o.statistics.calls, known ? 0 : 1);
+    if (known) {
+      EXPECT_EQ(o.origin, "TEST");
+    }
+  }
 }
 
 }  // namespace
