@@ -160,8 +160,10 @@ int run_road(ZV_context *zc, const SolveCallArgs &a) {
   unit_scaling_for_integers(zc);
   zc->resolvedOpttol = o.opttol;
   zc->resolvedOpttolAbs = o.opttol_abs;
-  zc->mipImproveTolAbs = o.opttol_abs;
-  zc->mipImproveTolRel = o.opttol;
+  // A negative (automatic) tolerance would let a worse point replace the
+  // incumbent: the improvement then only has to be no loss.
+  zc->mipImproveTolAbs = std::max(0.0, o.opttol_abs);
+  zc->mipImproveTolRel = std::max(0.0, o.opttol);
   const MipProblemFlags flags = mip_problem_flags(zc);
   switch_to_branch_and_bound(zc, flags);
   int convex = flags.convex;
