@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "activeset/active_set_derivatives.h"
+#include "activeset/active_set_loop_helpers.h"
 #include "activeset/active_set_state.h"
 #include "activeset/systems/active_set_systems.h"
 #include "activeset/lp/one_sided_rows.h"
@@ -37,6 +38,13 @@ constexpr double kActiveTol = 1e-8;
 constexpr int32_t kMaxPenaltyDecreases = 3;
 constexpr int32_t kConLinear = 1;
 constexpr int32_t kGaussNewton = 7;
+
+bool hasIntegerVariables(const ZV_context *zc) {
+  for (int32_t j = 0; zc->pre_xType != nullptr && j < zc->pre_n; ++j) {
+    if (integerVariableType(zc->pre_xType[j])) return true;
+  }
+  return false;
+}
 
 int32_t methodLinsolver(int32_t linsolver, int32_t n) {
   if (linsolver == ZV_LINSOLVER_MA97 || linsolver == ZV_LINSOLVER_MA86) linsolver = ZV_LINSOLVER_HYBRID;
@@ -149,7 +157,8 @@ void setConstants(ZV_context *zc, ActiveSetState *as) {
   as->lastStepType = 1;
   as->alphaMax = as->stepAlpha = 1.0;
   as->penaltyRaiseFlag = as->penaltyRaiseCount = as->largePenaltyCount = as->penaltyDecreases = 0;
-  as->skipLp = as->linFeasible = as->signChanges = as->sqpQpStep = as->maxIntegerStep = 0;
+  as->skipLp = as->linFeasible = as->signChanges = as->sqpQpStep = 0;
+  as->maxIntegerStep = 0.0;
   as->restarted = as->misqpRestarted = as->illCondCount = as->illCondFlag = 0;
   as->bestFeasError = as->bestOptError = DBL_MAX;
   as->lpModelLoaded = 0;
@@ -224,7 +233,7 @@ int activeSetInit(ZV_context *zc) {
   zc->solveState = SOLVE_STATE_REENTER;
   zc->restartCount = 0;
   const int32_t n = zc->pre_n;
-  as->misqpMode = 0;
+  as->misqpMode = zc->resolvedAlgorithm == ZV_ALG_ACT_SQP && zc->crossoverMode == 0 && hasIntegerVariables(zc);
   as->sqp.unboundedRay = 0;
   if (zc->resolvedLinsolver == ZV_LINSOLVER_MA97 || zc->resolvedLinsolver == ZV_LINSOLVER_MA86) {
     zc->resolvedLinsolver = ZV_LINSOLVER_HYBRID;
@@ -246,5 +255,7 @@ int activeSetInit(ZV_context *zc) {
   as->kktSingular = afterBarrier ? bs->kktSingular : 0;
   as->asMa57Expansions = 0;
   setActiveSetSystemControls(zc, as);
-  return evaluateStart(zc, as);
+  if (evaluateStart(zc, as) == 0) return 0;
+  if (as->misqpMode != 0) misqpStartIncumbent(zc, *as, as->feasError);
+  return 1;
 }

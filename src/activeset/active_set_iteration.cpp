@@ -233,8 +233,7 @@ void assembleTrialStep(ZV_context *zc, ActiveSetState &as, double alpha) {
     if (as.x[j] + d < lo[j]) d = lo[j] - as.x[j];
     if (as.x[j] + d > up[j]) d = up[j] - as.x[j];
   }
-  as.stepNorm = blasDnrm2(zc, n, as.step, 1);
-  as.stepNormInf = vecNormInf(zc, n, as.step, 1);
+  measureStepNorms(zc, as);
   as.trialPending = 1;
   as.loop.lsTrials = 0;
   as.socNorm = 0.0;

@@ -3,7 +3,9 @@
 // construction, trial phase, trust-region update, termination test, logs,
 // new-point hooks, restarts and penalty update until the test, a limit or a
 // failure ends the run. In the SQP variant a finally rejected SQP trial
-// starts the iteration again as an SLQP one, without its end.
+// starts the iteration again as an SLQP one, without its end. In MISQP mode
+// the points are rounded, the best integer point is the incumbent the run
+// restarts from and ends at, and the MISQP log replaces the iteration log.
 #include "activeset/active_set_solve.h"
 
 #include <algorithm>
@@ -72,7 +74,7 @@ bool startRun(ZV_context *zc, ActiveSetState &as) {
   as.crossoverIters = 0;
   zc->itersSinceRestart = 0;
   as.maxMultiplier = 0.0;
-  if (zc->options.outlev > 1 && zc->crossoverMode == 0) {
+  if (zc->options.outlev > 1 && zc->crossoverMode == 0 && as.misqpMode == 0) {
     printIterLogHeader(zc, zc->options.outlev, 0, as.fCurrent, as.feasError);
   }
   if (debugFilesOn(zc)) {
@@ -118,7 +120,10 @@ bool infeasibilityRestart(ZV_context *zc, ActiveSetState &as) {
 
 // Step 17: the restart heuristics after an accepted step.
 void restartHeuristics(ZV_context *zc, ActiveSetState &as) {
-  if (zc->crossoverMode != 0 || as.stepAccepted == 0 || zc->restartCount >= zc->resolvedRestarts) return;
+  if (zc->crossoverMode != 0 || as.misqpMode != 0 || as.stepAccepted == 0 ||
+      zc->restartCount >= zc->resolvedRestarts) {
+    return;
+  }
   const bool stuck = as.currentFeasible == 0 && as.lpStepLinFeasible == 0 && as.feasError > kRestartHeuristicFeas &&
                      zc->pre_nNonlinEq + zc->pre_nNonlinIneq > 0 &&
                      (as.lpInfeasReduction < kRestartReduction * (as.infeasAtLp + 1.0) || as.lpRadius < kRestartLpRadius);
@@ -132,11 +137,13 @@ bool reportIteration(ZV_context *zc, ActiveSetState &as) {
   ActiveSetLoop &L = as.loop;
   const int outlev = zc->options.outlev;
   const bool accepted = as.stepAccepted != 0;
-  if (accepted && ((outlev == 2 && multipleOfTen(as.iterationCount)) || outlev >= 3)) logLine(zc, as);
+  const bool misqp = as.misqpMode != 0;
+  if (!misqp && accepted && ((outlev == 2 && multipleOfTen(as.iterationCount)) || outlev >= 3)) logLine(zc, as);
+  if (misqp) misqpIterationEnd(zc, as);
   if (debugFilesOn(zc)) writeActiveSetDebugLine(zc, as.debugFiles);
   L.cgItersThisIter = 0;
-  if (accepted) {
-    L.cgItersSinceAccept = 0;
+  if (accepted) L.cgItersSinceAccept = 0;
+  if (accepted && !misqp) {
     const double appObj = unscaleObjective(zc, as.fCurrent);
     if (zc->crossoverMode == 0) {
       saveIterate(zc, zc->app_x, zc->app_l, zc->app_c, zc->app_objGrad, zc->app_jac, as.feasError, as.optError,
@@ -232,10 +239,14 @@ bool endIteration(ZV_context *zc, ActiveSetState &as) {
     finishRun(zc, as, true);
     return true;
   }
-  if (infeasibilityRestart(zc, as)) return false;
+  if (as.misqpMode == 0 && infeasibilityRestart(zc, as)) return false;
   if (zc->solveState == SOLVE_STATE_DONE) {
     finishRun(zc, as, true);
     return true;
+  }
+  if (as.misqpMode != 0 && misqpRestartFromIncumbent(zc, as)) {
+    L.restartTrialPending = 1;
+    return false;
   }
   if (updatePenaltyParameter(zc, as.currentFeasible) != 0) {
     as.trustRadius = 1.0;
@@ -263,9 +274,16 @@ void activeSetRun(ZV_context *zc, int) {
     finishRun(zc, as, false);
     return;
   }
+  if (as.misqpMode != 0 && !misqpStartRun(zc, as)) {
+    finishRun(zc, as, true);
+    return;
+  }
   for (;;) {
     zc->solveState = SOLVE_STATE_REENTER;
-    if (buildActiveSetStep(zc, as) != AS_STEP_READY || runActiveSetTrial(zc, as) != AS_STEP_READY) {
+    // A restart from the MISQP incumbent tries that point without a new step.
+    const bool built = as.loop.restartTrialPending != 0 || buildActiveSetStep(zc, as) == AS_STEP_READY;
+    as.loop.restartTrialPending = 0;
+    if (!built || runActiveSetTrial(zc, as) != AS_STEP_READY) {
       finishRun(zc, as, true);
       return;
     }

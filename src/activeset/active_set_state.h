@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "context/context.h"
 #include "ldlt/ma27_controls.h"
@@ -113,6 +114,20 @@ struct ActiveSetLoop {
   int32_t estimatesValid = 0;
   // The application arrays hold the values of a trial point, not of x.
   int32_t valuesAtTrial = 0;
+  // The next trial is the MISQP best point, without a new step.
+  int32_t restartTrialPending = 0;
+};
+
+// The MISQP mode's best integer-feasible point (application space), the
+// incumbent it makes, and the counters of its restarts.
+struct MisqpIncumbent {
+  double bestObjective = 0.0;
+  std::vector<double> bestX, bestC;
+  int32_t incumbentExists = 0;
+  double incumbentObjective = 0.0;
+  int32_t restartCount = 0, incumbentRestarts = 0;  // at most 5 each
+  double refObjective = 0.0;
+  int32_t qnCapFlag = 0, qnCapCount = 0;
 };
 
 struct ActiveSetState {
@@ -152,7 +167,8 @@ struct ActiveSetState {
   double integerRadius = 0.0, prevIntegerRadius = 0.0, infeasCurrent = 0.0;
 
   // Flags and counters.
-  int32_t lastStepType = 0, linFeasible = 0, signChanges = 0, sqpQpStep = 0, maxIntegerStep = 0;
+  int32_t lastStepType = 0, linFeasible = 0, signChanges = 0, sqpQpStep = 0;
+  double maxIntegerStep = 0.0;  // MISQP: the largest step of an integer variable
   int32_t penaltyRaiseFlag = 0, penaltyRaiseCount = 0, largePenaltyCount = 0;
   int32_t penaltyDecreases = 0, maxPenaltyDecreases = 0;
   int32_t restarted = 0, misqpRestarted = 0, illCondCount = 0, illCondFlag = 0;
@@ -263,6 +279,7 @@ struct ActiveSetState {
   ActiveSetLoop loop;
   ActiveSetDebugFiles *debugFiles = nullptr;  // debug 1 with outlev > 0
   SqpQpData sqp;
+  MisqpIncumbent misqp;
 };
 
 // The model has constraints or finite variable bounds (a fixed variable's
@@ -270,6 +287,9 @@ struct ActiveSetState {
 inline bool hasConstraintsOrBounds(const ZV_context *zc) {
   return zc->pre_m > 0 || zc->pre_nFiniteBnds > 0 || zc->pre_nFixedVars > 0;
 }
+
+// An integer or binary variable type (the MISQP mode rounds them).
+inline bool integerVariableType(int32_t type) { return type == ZVL_VARTYPE_INTEGER || type == ZVL_VARTYPE_BINARY; }
 
 // The context's block, created zero on first use.
 ActiveSetState *ensureActiveSetState(ZV_context *zc);

@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "activeset/active_set_loop_helpers.h"
 #include "activeset/active_set_state.h"
 #include "activeset/lp/one_sided_rows.h"
 #include "context/compcons_measures.h"
@@ -274,6 +275,7 @@ void activeSetCheckTermination(ZV_context *zc, int pass) {
   // No progress because the host could not evaluate the trials is no
   // infeasibility verdict.
   if (code <= kInfeasibleFirst && code >= kInfeasibleLast && trials && L.evalOk == 0) code = kUndefinedTrials;
+  if (as.misqpMode != 0) code = misqpTerminationCode(zc, as, code, f, feasible);
   zc->returnCode = code;
   zc->absFeasError = as.feasError;
   zc->absOptError = as.optError;

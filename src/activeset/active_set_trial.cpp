@@ -36,10 +36,22 @@ void clampIntoBounds(const ZV_context *zc, double *x) {
   for (int32_t j = 0; j < zc->pre_n; ++j) x[j] = std::min(std::max(x[j], zc->pre_xLoBnds[j]), zc->pre_xUpBnds[j]);
 }
 
+// A row value at or below -bndrange: the trial counts as not evaluated.
+bool rowBeyondRange(const ZV_context *zc, const ActiveSetState &as) {
+  const double limit = -zc->options.bndrange;
+  for (int32_t i = 0; i < as.rows.nRows; ++i) {
+    if (as.rowValuesTrial[i] <= limit) return true;
+  }
+  return false;
+}
+
 // Steps 2 to 4: evaluation, reductions and ratio. 1 when the solve ends.
 int judgeTrial(ZV_context *zc, ActiveSetState &as) {
   ActiveSetLoop &L = as.loop;
   if (zc->resolvedHonorbnds == ZV_HONORBNDS_ALWAYS) clampIntoBounds(zc, as.xTrial);
+  if (as.misqpMode != 0) {
+    roundToIntegerPoint(1, zc->pre_n, zc->pre_xType, zc->pre_xLoBnds, zc->pre_xUpBnds, as.xTrial);
+  }
   L.valuesAtTrial = 1;
   const bool failed = evalSplitRowsAtPoint(zc, as.rows, as.xTrial, &as.fTrial, as.rowValuesTrial) != 0;
   // A crossover whose function routine fails, or gives undefined values,
@@ -56,6 +68,7 @@ int judgeTrial(ZV_context *zc, ActiveSetState &as) {
     return 1;
   }
   L.evalOk = zc->fcEvalOk;
+  if (as.misqpMode != 0 && rowBeyondRange(zc, as)) L.evalOk = 0;
   L.smallStepAccepted = 0;
   if (L.evalOk == 0) {
     L.ared = L.ratio = -1.0;
@@ -90,7 +103,8 @@ int judgeTrial(ZV_context *zc, ActiveSetState &as) {
 bool acceptable(const ZV_context *zc, const ActiveSetState &as) {
   const ActiveSetLoop &L = as.loop;
   if (L.evalOk == 0) return false;
-  return L.ratio >= kAcceptRatio || L.smallStepAccepted != 0 || as.stepNorm < kZeroStep ||
+  const bool misqpRestart = as.misqpMode != 0 && (as.restarted != 0 || as.misqpRestarted != 0);
+  return L.ratio >= kAcceptRatio || misqpRestart || L.smallStepAccepted != 0 || as.stepNorm < kZeroStep ||
          (zc->pre_isLinear != 0 && as.skipLp == 0) || (zc->crossoverMode != 0 && zc->options.bar_maxcrossit <= 1);
 }
 

@@ -119,7 +119,7 @@ void computeFinalMultipliers(ZV_context *zc) {
       if (code < 0 && !misqp && !crossover) restoreActiveSetSavedIterate(zc);
       as.stepAccepted = 1;
       as.stepNorm = 0.0;
-      if (misqp) as.maxIntegerStep = 0;
+      if (misqp) as.maxIntegerStep = 0.0;
       as.iterationCount += 1;
       if (crossover) as.crossoverIters += 1;
       return;

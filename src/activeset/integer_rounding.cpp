@@ -7,18 +7,10 @@
 
 #include "activeset/active_set_loop_helpers.h"
 
-namespace {
-
-constexpr int32_t kInteger = 1, kBinary = 2;
-
-bool integerType(int32_t t) { return t == kInteger || t == kBinary; }
-
-}  // namespace
-
 double maxIntegerStep(const ZV_context *zc, const double *d) {
   double largest = 0.0;
   for (int32_t j = 0; zc->pre_xType != nullptr && j < zc->pre_n; ++j) {
-    if (integerType(zc->pre_xType[j])) largest = std::max(largest, std::fabs(d[j]));
+    if (integerVariableType(zc->pre_xType[j])) largest = std::max(largest, std::fabs(d[j]));
   }
   return largest;
 }
@@ -35,7 +27,7 @@ int roundToIntegerPoint(int inPlace, int32_t n, const int32_t *types, const doub
       if (inPlace != 0) x[j] = up[j];
       changed = true;
     }
-    if (!integerType(types[j])) continue;
+    if (!integerVariableType(types[j])) continue;
     const double below = std::floor(x[j]), above = std::ceil(x[j]);
     if (below == x[j]) continue;
     changed = true;

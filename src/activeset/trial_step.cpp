@@ -6,6 +6,7 @@
 #include "activeset/trial_step.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "activeset/active_set_derivatives.h"
 #include "activeset/systems/active_set_systems.h"
@@ -34,17 +35,56 @@ void combineTrialStep(const ZV_context *zc, int32_t n, const double *x, const do
   }
 }
 
+namespace {
+
+// The continuous variables in order; empty outside MISQP mode or without
+// integer variables.
+std::vector<int32_t> continuousVariables(const ZV_context *zc) {
+  std::vector<int32_t> kept;
+  if (zc->activeSetState->misqpMode == 0 || zc->pre_xType == nullptr) return kept;
+  for (int32_t j = 0; j < zc->pre_n; ++j) {
+    if (!integerVariableType(zc->pre_xType[j])) kept.push_back(j);
+  }
+  if (kept.size() == static_cast<size_t>(zc->pre_n)) kept.clear();
+  return kept;
+}
+
+void rebuildAug(ZV_context *zc, ActiveSetState &as, int mode) {
+  buildAugSystem(zc, mode, zc->pre_n, as.nActive, as.wsJacNnz, as.wsJacValues, as.wsJacRow, as.wsJacCol);
+  factorAugSystem(zc, mode);
+}
+
+// The MISQP correction moves the continuous variables only: the augmented
+// system without the integer columns.
+void reducedCorrection(ZV_context *zc, ActiveSetState &as, const std::vector<int32_t> &continuous, double *s) {
+  const int32_t nv = static_cast<int32_t>(continuous.size());
+  const WorkArray<double> v(zc, int64_t{nv} + as.nActive);
+  std::fill(v.data(), v.data() + nv, 0.0);
+  fillWorkingSetResiduals(zc, as, as.rowValuesTrial, as.xTrial, v.data() + nv);
+  rebuildAug(zc, as, kAugReduced);
+  solveAugSystem(zc, v.data(), kCorrectionRefineSteps);
+  std::fill(s, s + zc->pre_n, 0.0);
+  for (int32_t k = 0; k < nv; ++k) s[continuous[k]] = v[k];
+  rebuildAug(zc, as, kAugFull);
+}
+
+}  // namespace
+
 int activeset::secondOrderCorrection(ZV_context *zc) {
   ActiveSetState &as = *zc->activeSetState;
   const int32_t n = zc->pre_n;
   const WorkArray<double> v(zc, int64_t{n} + as.nActive);
   fillWorkingSetResiduals(zc, as, as.rowValuesTrial, as.xTrial, v.data() + n);
   double *s = as.socStep;
-  if (zc->resolvedLinsolver == ZV_LINSOLVER_DENSEQR) {
+  const std::vector<int32_t> continuous = continuousVariables(zc);
+  const bool kkt = as.sqpQpStep != 0 && as.eqpUsed != 0;
+  if (zc->resolvedLinsolver != ZV_LINSOLVER_DENSEQR && !kkt && !continuous.empty()) {
+    reducedCorrection(zc, as, continuous, s);
+  } else if (zc->resolvedLinsolver == ZV_LINSOLVER_DENSEQR) {
     std::fill(s, s + n, 0.0);
     if (as.nActive > 0) qrMinNormSolve(zc, n, as.nActive, as.qrRank, as.qrA, as.qrQ, n, as.qrInvPerm, v.data() + n, s);
   } else {
-    if (as.sqpQpStep != 0 && as.eqpUsed != 0) {
+    if (kkt) {
       if (hessianVectorProduct(zc, as, EVALHV, n, presolvedHessian(zc), as.x, as.rows.rowMultipliers, as.eqpStep,
                                v.data()) != 0) {
         return 1;

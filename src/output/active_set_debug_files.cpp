@@ -195,7 +195,7 @@ void writeActiveSetDebugLine(ZV_context *zc, ActiveSetDebugFiles *rec) {
   writeDebugIterPrefix(f, accepted, iter);
   if (misqpMode) {
     std::fprintf(f, "%3s %13.5e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e\n", status, obj, as->feasError, as->trustRadius,
-                 as->integerRadius, as->stepNorm, static_cast<double>(as->maxIntegerStep), as->socNorm);
+                 as->integerRadius, as->stepNorm, as->maxIntegerStep, as->socNorm);
   } else {
     const bool cg = zc->resolvedActQpalg == kCgMode;
     std::fprintf(f, "%3s %13.5e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %5s", status,

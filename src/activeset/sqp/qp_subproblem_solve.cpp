@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "activeset/active_set_loop_helpers.h"
 #include "activeset/active_set_state.h"
 #include "activeset/sqp/qp_subproblem.h"
 #include "context/builder_chain.h"
@@ -42,6 +43,19 @@ std::vector<int> variableProperties(const ZV_context *sub, int32_t mode, const Q
   return props;
 }
 
+// The column types of the MISQP mode's QP: the outer variable types for the
+// step columns, continuous penalty columns.
+std::vector<int> columnTypes(const ZV_context *zc, int32_t nCols) {
+  std::vector<int> types(static_cast<size_t>(nCols), 0);
+  for (int32_t j = 0; j < std::min(zc->pre_n, nCols) && zc->pre_xType != nullptr; ++j) types[j] = zc->pre_xType[j];
+  return types;
+}
+
+bool integerQp(const ZV_context *zc) {
+  const ActiveSetState &as = *zc->activeSetState;
+  return as.misqpMode != 0 && as.misqpRestarted == 0;
+}
+
 FILE *openQpLog(ZV_context *zc, int32_t number) {
   char name[32];
   std::snprintf(name, sizeof name, "zdbg_qp%05d.log", number);
@@ -52,7 +66,7 @@ FILE *openQpLog(ZV_context *zc, int32_t number) {
 
 }  // namespace
 
-int loadQpSubproblem(ZV_context *, ZV_context *sub, QpSubproblemRecord *record, int32_t mode,
+int loadQpSubproblem(ZV_context *zc, ZV_context *sub, QpSubproblemRecord *record, int32_t mode,
                      const QpSubproblemData &qp, const double *colLo, const double *colUp, const double *rowLo,
                      const double *rowUp, const double *x) {
   Builder b;
@@ -68,6 +82,10 @@ int loadQpSubproblem(ZV_context *, ZV_context *sub, QpSubproblemRecord *record, 
     b(ZV_set_con_upbnds_all(sub, rowUp));
   }
   b(ZV_set_obj_goal(sub, 0));
+  if (integerQp(zc)) {
+    const std::vector<int> types = columnTypes(zc, qp.nCols);
+    b(ZV_set_var_types_all(sub, types.data()));
+  }
   if (qp.nnzJ > 0) b(ZV_add_con_linear_struct(sub, qp.nnzJ, qp.jacRows, qp.jacCols, qp.jacValues));
   if (b.rc != 0) return b.rc;
   EvalCallback *cb = nullptr;
@@ -139,8 +157,15 @@ int solveQpSubproblem(ZV_context *zc, int32_t kind, const QpSubproblemData &qp, 
   double objective = 0.0;
   std::vector<double> lambda(static_cast<size_t>(qp.nRows) + qp.nCols, 0.0);
   ZV_get_solution(sub, &status, &objective, out.x, lambda.data());
-  ZV_get_number_iters(sub, &iterations);
-  out.iterations = iterations;
+  if (!integerQp(zc)) {
+    ZV_get_number_iters(sub, &iterations);
+    out.iterations = iterations;
+  }
+  if (zc->activeSetState->misqpMode != 0) {
+    const std::vector<int> types = columnTypes(zc, qp.nCols);
+    const std::vector<double> lo = clamped(qp.colLo, qp.nCols), up = clamped(qp.colUp, qp.nCols);
+    roundToIntegerPoint(1, qp.nCols, types.data(), lo.data(), up.data(), out.x);
+  }
   for (int32_t i = 0; i < qp.nRows; ++i) out.rowMultipliers[i] = -lambda[i];
   for (int32_t j = 0; j < qp.nCols; ++j) out.colMultipliers[j] = -lambda[qp.nRows + j];
   std::fill(out.basis, out.basis + qp.nCols + qp.nRows, LP_BASIS_BASIC);

@@ -4,17 +4,20 @@
 // iterations and the algorithm and Hessian option the QP is solved with.
 // Outcome: the instance, or NULL when it cannot be made.
 #include <algorithm>
+#include <utility>
 
 #include "activeset/active_set_state.h"
 #include "activeset/sqp/qp_subproblem.h"
 #include "context/clone.h"
 #include "linalg/timers.h"
+#include "options/param_copy.h"
 #include "zorvan_params.h"
 
 namespace {
 
 constexpr int32_t kQpOutlev = 4;
 constexpr int32_t kQpMaxit = 100;
+constexpr int32_t kQpMaxNodes = 10000;
 constexpr double kQpFeasTol = 1e-8;
 constexpr double kOptTolCeiling = 1e-6, kOptTolFloor = 1e-8, kOptTolShare = 0.1;
 constexpr int32_t kLargeQp = 2000;
@@ -41,6 +44,51 @@ void copyThreadsAndSolvers(ZV_context *zc, ZV_context *sub) {
   sub->threadsInUse = zc->threadsInUse;
 }
 
+// The MISQP mode's QP is a mixed-integer QP: it is solved by branch and
+// bound with the outer MIP settings (those the outer solve found), quietly,
+// within a node budget, and without a nested search of its own.
+void setMixedIntegerOptions(ZV_context *zc, ZV_context *sub) {
+  const SolverOptions &o = zc->options;
+  const MipRecordedOptions &r = zc->mipRecorded;
+  copyParamsForQpSubsolve(zc, sub);
+  const std::pair<int, int32_t> resolved[] = {
+      {ZV_PARAM_MIP_BRANCHRULE, r.mip_branchrule},
+      {ZV_PARAM_MIP_SELECTRULE, r.mip_selectrule},
+      {ZV_PARAM_MIP_ROUNDING, r.mip_rounding},
+      {ZV_PARAM_MIP_ROOT_NLPALG, r.mip_root_nlpalg},
+      {ZV_PARAM_MIP_LPALG, r.mip_lpalg},
+      {ZV_PARAM_MIP_NODE_NLPALG, r.mip_node_nlpalg},
+      {ZV_PARAM_MIP_ROOT_LPALG, r.mip_root_lpalg},
+      {ZV_PARAM_MIP_NODE_LPALG, r.mip_node_lpalg},
+      {ZV_PARAM_MIP_PSEUDOINIT, r.mip_pseudoinit},
+      {ZV_PARAM_MIP_MIR, r.mip_mir},
+      {ZV_PARAM_MIP_HEUR_STRATEGY, r.mip_heuristic_strategy},
+      {ZV_PARAM_MIP_HEUR_FEASPUMP, r.mip_heuristic_feaspump},
+      {ZV_PARAM_MIP_HEUR_MPEC, r.mip_heuristic_mpec},
+      {ZV_PARAM_MIP_HEUR_DIVING, r.mip_heuristic_diving},
+      {ZV_PARAM_MIP_HEUR_LNS, r.mip_heuristic_lns},
+      {ZV_PARAM_MIP_OUTINTERVAL, r.mip_outinterval},
+      {ZV_PARAM_MIP_GOMORY, r.mip_gomory},
+      {ZV_PARAM_MIP_CLIQUE, r.mip_clique},
+      {ZV_PARAM_MIP_ZEROHALF, r.mip_zerohalf},
+      {ZV_PARAM_MIP_LIFTPROJECT, r.mip_liftproject},
+      {ZV_PARAM_MIP_KNAPSACK, r.mip_knapsack},
+      {ZV_PARAM_MIP_NUMTHREADS, o.mip_numthreads},
+      {ZV_PARAM_MIP_OUTLEVEL, o.mip_outsub == ZV_MIP_OUTSUB_YES ? o.mip_outlevel : 0},
+      {ZV_PARAM_MIP_DEBUG, 0},
+      {ZV_PARAM_MIP_OUTSUB, 0},
+      {ZV_PARAM_MIP_MAXNODES, o.mip_maxnodes > 0 ? std::min(o.mip_maxnodes, kQpMaxNodes) : kQpMaxNodes},
+      {ZV_PARAM_MIP_METHOD, ZV_MIP_METHOD_BB},
+      {ZV_PARAM_MIP_RELAXABLE, ZV_MIP_RELAXABLE_ALL},
+      {ZV_PARAM_MIP_TERMINATE, ZV_MIP_TERMINATE_OPTIMAL},
+      {ZV_PARAM_MIP_MULTISTART, 0},
+      {ZV_PARAM_MULTISTART, 0},
+      {ZV_PARAM_CONVEX, 0},
+      {ZV_PARAM_MIP_HEUR_MISQP, ZV_MIP_HEUR_MISQP_OFF},
+  };
+  for (const auto &[id, value] : resolved) setInt(sub, id, value);
+}
+
 void setTimeLimits(ZV_context *zc, ZV_context *sub) {
   const SolverOptions &o = zc->options;
   const double spent = zc->timers != nullptr ? timerElapsed(zc->timers, 0) : 0.0;
@@ -48,7 +96,9 @@ void setTimeLimits(ZV_context *zc, ZV_context *sub) {
   const double real = std::max(0.0, std::min(o.maxtime_real, remaining));
   setDouble(sub, ZV_PARAM_MAXTIMEREAL, real);
   setDouble(sub, ZV_PARAM_MIP_MAXTIMEREAL, std::min(o.mip_maxtime_real, real));
-  setDouble(sub, ZV_PARAM_MAXTIME, std::max(0.0, std::min(o.maxtime, remaining)));
+  double maxtime = std::max(0.0, std::min(o.maxtime, remaining));
+  if (zc->activeSetState->misqpMode != 0) maxtime = std::min(maxtime, o.mip_sub_maxtime);
+  setDouble(sub, ZV_PARAM_MAXTIME, maxtime);
 }
 
 }  // namespace
@@ -70,6 +120,7 @@ ZV_context *newQpSubSolver(ZV_context *zc, QpSubproblemRecord *record) {
   const ActiveSetState &as = *zc->activeSetState;
   const SolverOptions &o = zc->options;
   copyThreadsAndSolvers(zc, sub);
+  if (as.misqpMode != 0) setMixedIntegerOptions(zc, sub);
   setTimeLimits(zc, sub);
   setInt(sub, ZV_PARAM_OUTLEV, kQpOutlev);
   setInt(sub, ZV_PARAM_DATACHECK, 0);
@@ -91,8 +142,8 @@ ZV_context *newQpSubSolver(ZV_context *zc, QpSubproblemRecord *record) {
   setInt(sub, ZV_PARAM_PRESOLVEOP_DUALFIX, o.presolveop_dualfix);
   setInt(sub, ZV_PARAM_PRESOLVEOP_SUBSTITUTION, o.presolveop_substitution);
   if (as.penaltyColsAllowed != 0) setInt(sub, ZV_PARAM_BAR_SWITCHRULE, kSwitchNever);
-  setInt(sub, ZV_PARAM_CONVEX, 0);
-  if (as.iterationCount > 0) {
+  if (as.misqpMode == 0) setInt(sub, ZV_PARAM_CONVEX, 0);
+  if (as.misqpMode == 0 && as.iterationCount > 0) {
     setInt(sub, ZV_PARAM_HONORBNDS, 0);
     setInt(sub, ZV_PARAM_BAR_INITPT, kInitptNearBounds);
     setInt(sub, ZV_PARAM_STRAT_WARM_START, 1);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "activeset/active_set_derivatives.h"
+#include "activeset/active_set_loop_helpers.h"
 #include "activeset/penalty_merit.h"
 #include "activeset/sqp/sqp_step.h"
 #include "activeset/trust_region.h"
@@ -18,12 +19,6 @@ namespace {
 constexpr double kTinyQpStep = 1e-16;
 constexpr double kNegativePrediction = -1e-8;
 constexpr int32_t kSecondOrderStep = 3, kQpStepOnly = 5, kBacktrackStep = 6;
-
-void stepNorms(ZV_context *zc, ActiveSetState &as) {
-  const int32_t n = zc->pre_n;
-  as.stepNorm = blasDnrm2(zc, n, as.step, 1);
-  as.stepNormInf = vecNormInf(zc, n, as.step, 1);
-}
 
 void setTrialPoint(ZV_context *zc, ActiveSetState &as) {
   for (int32_t j = 0; j < zc->pre_n; ++j) as.xTrial[j] = as.x[j] + as.step[j];
@@ -50,7 +45,7 @@ bool sqpRetryWithoutEqp(ZV_context *zc, ActiveSetState &as) {
   as.stepAlpha = 0.0;
   sqpDropEqpCorrection(zc, as);
   std::copy(as.lpStep, as.lpStep + zc->pre_n, as.step);
-  stepNorms(zc, as);
+  measureStepNorms(zc, as);
   setTrialPoint(zc, as);
   as.stepKind = kQpStepOnly;
   return true;
@@ -85,7 +80,7 @@ SqpBacktrackOutcome sqpBacktrack(ZV_context *zc, ActiveSetState &as) {
                    &as.cauchyAlpha);
   const int32_t n = zc->pre_n;
   for (int32_t j = 0; j < n; ++j) as.step[j] = as.cauchyAlpha * as.lpStep[j];
-  stepNorms(zc, as);
+  measureStepNorms(zc, as);
   as.stepKind = kBacktrackStep;
   if (predictTrialStep(zc, as) != 0) return SQP_BACKTRACK_FATAL;
   if (sqpStepAbandoned(zc, as)) return SQP_BACKTRACK_ABANDONED;

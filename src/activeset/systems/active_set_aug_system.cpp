@@ -2,6 +2,7 @@
 // assembly, factorisation with one regularised rebuild on a singular
 // report (at most three repairs a run), and the solve with refinement.
 #include <algorithm>
+#include <vector>
 
 #include "activeset/systems/active_set_backend.h"
 #include "activeset/systems/active_set_systems.h"
@@ -17,8 +18,30 @@ const char kAug[] = "AUG";
 
 ActiveSetState *state(ZV_context *zc) { return zc->activeSetState; }
 
-void assembleAug(ZV_context *zc, ActiveSetState *as, int32_t nv, int32_t nc) {
+// The reduced mode of the MISQP method: the continuous variables' 1-based
+// positions among themselves (0 for integer and binary variables), empty
+// when the build is a full one.
+std::vector<int32_t> reducedColumns(const ZV_context *zc, int mode) {
+  const ActiveSetState *as = zc->activeSetState;
+  if (mode != kAugReduced || as->misqpMode == 0 || zc->pre_xType == nullptr) return {};
+  std::vector<int32_t> column(static_cast<size_t>(zc->pre_n), 0);
+  int32_t next = 0;
+  bool anyInteger = false;
+  for (int32_t j = 0; j < zc->pre_n; ++j) {
+    if (integerVariableType(zc->pre_xType[j])) {
+      anyInteger = true;
+    } else {
+      column[j] = ++next;
+    }
+  }
+  if (!anyInteger) return {};
+  return column;
+}
+
+void assembleAug(ZV_context *zc, ActiveSetState *as, int32_t nv, int32_t nc, int mode) {
   ActiveSetSystem &s = as->aug;
+  const std::vector<int32_t> column = reducedColumns(zc, mode);
+  if (!column.empty()) nv = *std::max_element(column.begin(), column.end());
   as->regDelta = activeSetRegValue(zc, as, as->regularizeAug > 2 || as->augSingular != 0, kAug);
   reserveActiveSetSystem(zc, s, nv + as->wsJacNnz + nc, nv + nc);
   int64_t k = 0;
@@ -28,7 +51,10 @@ void assembleAug(ZV_context *zc, ActiveSetState *as, int32_t nv, int32_t nc) {
     s.values[k++] = v;
   };
   for (int32_t i = 1; i <= nv; ++i) put(i, i, 1.0);
-  for (int64_t e = 0; e < as->wsJacNnz; ++e) put(nv + as->wsJacRow[e], as->wsJacCol[e], as->wsJacValues[e]);
+  for (int64_t e = 0; e < as->wsJacNnz; ++e) {
+    const int32_t col = column.empty() ? as->wsJacCol[e] : column[as->wsJacCol[e] - 1];
+    if (col > 0) put(nv + as->wsJacRow[e], col, as->wsJacValues[e]);
+  }
   for (int32_t j = 1; j <= nc; ++j) put(nv + j, nv + j, -as->regDelta);
   s.nnz = k;
   as->asAugDim = nv + nc;
@@ -40,7 +66,6 @@ void assembleAug(ZV_context *zc, ActiveSetState *as, int32_t nv, int32_t nc) {
 
 void buildAugSystem(ZV_context *zc, int mode, int32_t nv, int32_t nc, int64_t nnzJ, const double *jacValues,
                     const int32_t *jacRow, const int32_t *jacCol) {
-  (void)mode;  // the reduced mode belongs to the mixed-integer method
   ActiveSetState *as = state(zc);
   if (as->wsJacValues != jacValues) {
     allocDoubles(zc, &as->wsJacValues, static_cast<uint64_t>(std::max<int64_t>(nnzJ, 1)));
@@ -57,11 +82,10 @@ void buildAugSystem(ZV_context *zc, int mode, int32_t nv, int32_t nc, int64_t nn
     as->asWorkRows = nc;
     return;
   }
-  assembleAug(zc, as, nv, nc);
+  assembleAug(zc, as, nv, nc, mode);
 }
 
 void factorAugSystem(ZV_context *zc, int mode) {
-  (void)mode;
   ActiveSetState *as = state(zc);
   if (zc->resolvedLinsolver == ZV_LINSOLVER_DENSEQR) {
     factorActiveJacobianQr(zc);
@@ -80,7 +104,7 @@ void factorAugSystem(ZV_context *zc, int mode) {
     if (zc->options.debug == ZV_DEBUG_PROBLEM && zc->options.outlev > 0) {
       logMessage(zc, "*** Singular AUG matrix: pivot = %e, regularize_aug = %d", as->asPivotTol, as->regularizeAug);
     }
-    assembleAug(zc, as, zc->pre_n, as->asWorkRows);
+    assembleAug(zc, as, zc->pre_n, as->asWorkRows, mode);
     as->augSingular = 0;
   }
 }

@@ -14,9 +14,12 @@
 // The controls of the back end's calls for both systems.
 void setActiveSetSystemControls(ZV_context *zc, ActiveSetState *as);
 
-// Assembles the augmented system (mode 0 full; the reduced mode 1 of the
-// mixed-integer method is not built) for nv variables and nc working rows
-// from the nnzJ entries given, which are kept as the stored working set.
+// Assembles the augmented system for nv variables and nc working rows from
+// the nnzJ entries given, which are kept as the stored working set. Mode
+// kAugReduced in MISQP mode leaves the integer and binary variables out
+// (their Jacobian entries skipped, the continuous columns renumbered, nv the
+// number of continuous variables); factorAugSystem takes the build's mode.
+constexpr int kAugFull = 0, kAugReduced = 1;
 void buildAugSystem(ZV_context *zc, int mode, int32_t nv, int32_t nc, int64_t nnzJ, const double *jacValues,
                     const int32_t *jacRow, const int32_t *jacCol);
 void factorAugSystem(ZV_context *zc, int mode);

@@ -19,6 +19,7 @@
 #include "minlp/classic/solver_services.h"
 #include "minlp/driver/intvar_strategy.h"
 #include "minlp/driver/mip_auto_options.h"
+#include "minlp/driver/mip_final_stats.h"
 #include "minlp/driver/mip_problem_class.h"
 #include "options/option_resolve.h"
 #include "options/param_access.h"
@@ -40,7 +41,10 @@ constexpr int kNotPending = -515;
 constexpr int kInternalError = -600;
 constexpr int kOutOfMemory = -503;
 constexpr int kStickyFailure = -505;
+constexpr int kMethodTaskBranchAndBound = 1;
 constexpr int kMethodMisqp = 3;
+constexpr int kNearOptimal = -100;
+constexpr int kMisqpFeasible = -403, kMisqpNoFeasible = -413;
 constexpr int kPresolveDone = 1;
 constexpr int kStartPointMode = 3;
 
@@ -116,6 +120,16 @@ void print_problem_summary(ZV_context *zc) {
   logMessage(zc, "\n");
 }
 
+// Step 28 for MISQP: a finished run (0 or -100) that did not stop at
+// fstopval reports whether it found an integer feasible point.
+int map_misqp_result(const ZV_context *zc, int result) {
+  if (zc->options.mip_method != kMethodMisqp) return result;
+  if ((result == 0 && zc->fstopvalReached == 0) || result == kNearOptimal) {
+    return zc->mipIncumbentFound != 0 ? kMisqpFeasible : kMisqpNoFeasible;
+  }
+  return result;
+}
+
 // Step 28 for a failed run: the sticky codes and the incumbent of the
 // MINLP object in place of the point.
 void map_result(ZV_context *zc, const SolveCallArgs &a, int result) {
@@ -158,8 +172,10 @@ int run_road(ZV_context *zc, const SolveCallArgs &a) {
   zc->inSolve = 1;
   zc->returnCode = 0;
   unit_scaling_for_integers(zc);
-  zc->resolvedOpttol = o.opttol;
-  zc->resolvedOpttolAbs = o.opttol_abs;
+  // An AUTO (negative) tolerance keeps the value the solve entry resolved:
+  // a negative optimality tolerance would never be met.
+  if (o.opttol >= 0.0) zc->resolvedOpttol = o.opttol;
+  if (o.opttol_abs >= 0.0) zc->resolvedOpttolAbs = o.opttol_abs;
   // A negative (automatic) tolerance would let a worse point replace the
   // incumbent: the improvement then only has to be no loss.
   zc->mipImproveTolAbs = std::max(0.0, o.opttol_abs);
@@ -199,11 +215,15 @@ int run_road(ZV_context *zc, const SolveCallArgs &a) {
   print_problem_summary(zc);
   zc->mipSolver = MINLPcreate(zc, linear, convex);
   EvalArrays arrays = getAppEvalArrays(zc);
-  const int result = MINLPrun(zc->mipSolver, arrays.x, arrays.lambda, a.evalStatus, arrays.obj, arrays.c,
-                              arrays.objGrad, arrays.jac, arrays.hess, arrays.hessVec, a.userParams);
+  const int result = map_misqp_result(
+      zc, MINLPrun(zc->mipSolver, arrays.x, arrays.lambda, a.evalStatus, arrays.obj, arrays.c, arrays.objGrad,
+                   arrays.jac, arrays.hess, arrays.hessVec, a.userParams));
   copy_out(zc, a);
   map_result(zc, a, result);
   end_solve(zc, result);
+  if (o.mip_method != kMethodTaskBranchAndBound) {
+    printFinalStats(zc, result, zc->app_x, zc->app_l, zc->app_c, a.obj != nullptr ? *a.obj : zc->app_f);
+  }
   release_solver(zc);
   if (o.debug == 2) zc->checksumWord = contextChecksum(zc);
   return result;

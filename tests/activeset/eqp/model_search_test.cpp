@@ -171,6 +171,28 @@ TEST(TrialStep, SecondOrderCorrectionRestoresTheLinearisedRow) {
   }
 }
 
+// In MISQP mode the correction leaves the integer x0 alone and restores the
+// row with the continuous variables: -(1, 2) / 5 on (x1, x2).
+TEST(TrialStep, MisqpSecondOrderCorrectionMovesOnlyContinuousVariables) {
+  runOnHs035(kOnPlane, [&](ZV_context *zc, ActiveSetState &as) {
+    ASSERT_NE(zc->pre_xType, nullptr);
+    zc->pre_xType[0] = ZVL_VARTYPE_INTEGER;
+    as.misqpMode = 1;
+    steptest::setWorkingSet(zc, as, {0}, {});
+    const V xTrial{2.0, 1.0, 0.5};
+    std::copy(xTrial.begin(), xTrial.end(), as.xTrial);
+    as.rowValuesTrial[0] = -1.0;
+    ASSERT_EQ(activeset::secondOrderCorrection(zc), 0);
+    const V expect{0.0, -1.0 / 5.0, -2.0 / 5.0};
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(as.socStep[j], expect[j], 1e-12) << j;
+    // The full system is back: a correction outside MISQP mode is least-norm over all.
+    as.misqpMode = 0;
+    zc->pre_xType[0] = 0;
+    ASSERT_EQ(activeset::secondOrderCorrection(zc), 0);
+    EXPECT_NEAR(as.socStep[0], -1.0 / 6.0, 1e-12);
+  });
+}
+
 TEST(TrialStep, CombineClipsTheDirectionIntoTheBounds) {
   zvtest::ContextFixture zc;
   zvtest::buildHs035(zc.get());

@@ -25,7 +25,7 @@ constexpr char kStartError[] = "ERROR: Could not evaluate objective or constrain
 constexpr char kStartHint[] = "       Please choose an initial point where all functions are defined.\n";
 constexpr char kNoStandard[] = "ERROR: The standard branch and bound method is not available in this build of Zorvan.\n";
 constexpr char kNoHybrid[] = "ERROR: The hybrid QG method is not available in this build of Zorvan.\n";
-constexpr char kNoMisqp[] = "ERROR: The MISQP method is not available in this build of Zorvan.\n";
+constexpr char kMisqpLine[] = "Zorvan using Mixed-Integer Sequential Quadratic Programming (MISQP) method.\n";
 constexpr char kGubLine[] = "GUB constraints";
 
 // Collects the log; optionally makes every allocation fail from the first
@@ -146,7 +146,7 @@ TEST(ClassicRun, ClassicMethodsOnTheCallbackMiqp) {
 }
 
 // Methods 1, 2 and 4 evaluate the start point and stop there; method 3
-// skips that evaluation.
+// skips that evaluation and its nested continuous solve stops at the point.
 TEST(ClassicRun, StartPointThatCannotBeEvaluated) {
   for (int method : {ZV_MIP_METHOD_BB, ZV_MIP_METHOD_HQG, ZV_MIP_METHOD_BB_CLASSIC, ZV_MIP_METHOD_MISQP}) {
     SCOPED_TRACE(method);
@@ -154,10 +154,10 @@ TEST(ClassicRun, StartPointThatCannotBeEvaluated) {
     zvtest::buildCallbackMiqp(zc.get(), true);
     const RunResult run = solve(zc.get(), method);
     const bool misqp = method == ZV_MIP_METHOD_MISQP;
-    EXPECT_EQ(run.rc, misqp ? -600 : -502) << run.log;
-    EXPECT_EQ(has(run.log, kStartError), !misqp) << run.log;
-    EXPECT_EQ(has(run.log, kStartHint), !misqp) << run.log;
-    EXPECT_EQ(has(run.log, kNoMisqp), misqp) << run.log;
+    EXPECT_EQ(run.rc, -502) << run.log;
+    EXPECT_TRUE(has(run.log, kStartError)) << run.log;
+    EXPECT_EQ(has(run.log, kStartHint), !misqp) << run.log;  // the nested solve words it its own way
+    EXPECT_EQ(has(run.log, kMisqpLine), misqp) << run.log;
     EXPECT_FALSE(has(run.log, kGubLine)) << run.log;
     EXPECT_EQ(zc->mipSolver, nullptr);
   }

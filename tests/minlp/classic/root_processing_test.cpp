@@ -421,10 +421,9 @@ TEST_F(RootProcessing, DispatchOfMisqpAndPseudoCostBranching) {
   setInt("mip_method", ZV_MIP_METHOD_MISQP);
   setInt("ms_enable", 1);
   RunResult r = run();
-  EXPECT_EQ(r.rc, -600) << r.log;
-  EXPECT_TRUE(has(r.log, "Zorvan using Mixed-Integer Sequential Quadratic Programming (MISQP) method.\n"
-                         "ERROR: The MISQP method is not available in this build of Zorvan.\n"))
-      << r.log;
+  EXPECT_NE(r.rc, -600) << r.log;
+  EXPECT_TRUE(has(r.log, "Zorvan using Mixed-Integer Sequential Quadratic Programming (MISQP) method.\n")) << r.log;
+  EXPECT_FALSE(has(r.log, "not available")) << r.log;
   EXPECT_FALSE(has(r.log, "fCount")) << r.log;
   EXPECT_EQ(script.relaxSolves, 0);
 

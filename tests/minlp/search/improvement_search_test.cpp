@@ -205,11 +205,12 @@ TEST(MpecSearch, TheRootsComplementaritySolveFindsTheIntegerPoint) {
   cJSON_Delete(info);
 }
 
-// The root starts one MISQP task beside the search; the search ends at the
-// optimum whatever the sub-solve finds.
-TEST(MisqpSearch, OneMisqpRunBesideTheSearch) {
+// The root starts one MISQP task beside the search; the mixed-integer SQP
+// method reaches the integer point too.
+TEST(MisqpSearch, TheMisqpMethodBesideTheSearchFindsTheIntegerPoint) {
   const SearchRun r = solve_m2("mip_heuristic_misqp", 0);
-  EXPECT_NE(only_row_at_optimum(r, "MISQP"), "");
+  const std::string row = only_row_at_optimum(r, "MISQP");
+  EXPECT_TRUE(shows_value(row, "0.820000")) << row;
   EXPECT_EQ(rows_of_task(r.trace, "initial_misqp").size(), 1u) << r.trace;
   EXPECT_EQ(calls_in_table(r.result.output, "MISQP heuristic"), 1) << r.result.output;
 }

@@ -90,14 +90,16 @@ TEST(NlpbbFailure, MachineErrorEndsTheSolve) {
 }
 
 // A linear or quadratic model would be switched to branch and bound.
-TEST(NlpbbFailure, MisqpMethodIsNotBuilt) {
+TEST(NlpbbFailure, MisqpMethodRunsWithoutTheTaskEngine) {
   zvtest::ContextFixture zc;
   zvtest::buildCallbackKnapsack(zc.get());
   ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "mip_method", 3), 0);
   std::string output;
-  EXPECT_EQ(solve_quietly(zc.get(), &output), -600);
-  EXPECT_NE(output.find("ERROR: The MISQP method is not available in this build of Zorvan.\n"), std::string::npos)
+  EXPECT_NE(solve_quietly(zc.get(), &output), -600);
+  EXPECT_NE(output.find("Zorvan using Mixed-Integer Sequential Quadratic Programming (MISQP) method.\n"),
+            std::string::npos)
       << output;
+  EXPECT_EQ(output.find("Zorvan using Branch and Bound method"), std::string::npos) << output;
   EXPECT_EQ(zc->inSolve, 0);
   EXPECT_EQ(zc->solveState, SOLVE_STATE_DONE);
   EXPECT_EQ(zc->mipSolver, nullptr);
