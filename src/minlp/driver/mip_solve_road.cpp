@@ -47,6 +47,13 @@ constexpr int kNearOptimal = -100;
 constexpr int kMisqpFeasible = -403, kMisqpNoFeasible = -413;
 constexpr int kPresolveDone = 1;
 constexpr int kStartPointMode = 3;
+// The improvement tolerances of the classic incumbent when opttol_abs /
+// opttol are automatic (negative): a negative tolerance would let a worse
+// point replace the incumbent, and a zero one takes an equal point as an
+// improvement, so the hybrid method would re-queue a node whose assignment
+// comes back unimproved without end.
+constexpr double kAutoImproveTolAbs = 1e-6;
+constexpr double kAutoImproveTolRel = 1e-6;
 
 int end_solve(ZV_context *zc, int code) {
   zc->returnCode = code;
@@ -176,10 +183,8 @@ int run_road(ZV_context *zc, const SolveCallArgs &a) {
   // a negative optimality tolerance would never be met.
   if (o.opttol >= 0.0) zc->resolvedOpttol = o.opttol;
   if (o.opttol_abs >= 0.0) zc->resolvedOpttolAbs = o.opttol_abs;
-  // A negative (automatic) tolerance would let a worse point replace the
-  // incumbent: the improvement then only has to be no loss.
-  zc->mipImproveTolAbs = std::max(0.0, o.opttol_abs);
-  zc->mipImproveTolRel = std::max(0.0, o.opttol);
+  zc->mipImproveTolAbs = o.opttol_abs < 0.0 ? kAutoImproveTolAbs : o.opttol_abs;
+  zc->mipImproveTolRel = o.opttol < 0.0 ? kAutoImproveTolRel : o.opttol;
   const MipProblemFlags flags = mip_problem_flags(zc);
   switch_to_branch_and_bound(zc, flags);
   int convex = flags.convex;

@@ -24,7 +24,6 @@ namespace {
 constexpr char kStartError[] = "ERROR: Could not evaluate objective or constraints at the initial point.\n";
 constexpr char kStartHint[] = "       Please choose an initial point where all functions are defined.\n";
 constexpr char kNoStandard[] = "ERROR: The standard branch and bound method is not available in this build of Zorvan.\n";
-constexpr char kNoHybrid[] = "ERROR: The hybrid QG method is not available in this build of Zorvan.\n";
 constexpr char kMisqpLine[] = "Zorvan using Mixed-Integer Sequential Quadratic Programming (MISQP) method.\n";
 constexpr char kGubLine[] = "GUB constraints";
 
@@ -122,13 +121,12 @@ TEST(ClassicRun, CallbackProbesSolveByMethodOne) {
   }
 }
 
-// Methods 4 and 2 find the GUB rows, derive the root rows, solve the
-// fractional root relaxation and end where the methods of this build end,
-// after the line naming the method.
+// Method 4 finds the GUB rows, derives the root rows, solves the
+// fractional root relaxation and ends where the method of this build ends,
+// after the line naming it.
 TEST(ClassicRun, ClassicMethodsOnTheCallbackMiqp) {
   const std::vector<std::pair<int, std::string>> cases = {
-      {ZV_MIP_METHOD_BB_CLASSIC, std::string("Zorvan using Branch and Bound method.\n") + kNoStandard},
-      {ZV_MIP_METHOD_HQG, std::string("Zorvan using Hybrid QG method.\n") + kNoHybrid}};
+      {ZV_MIP_METHOD_BB_CLASSIC, std::string("Zorvan using Branch and Bound method.\n") + kNoStandard}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.first);
     zvtest::ContextFixture zc;
