@@ -35,6 +35,7 @@ namespace {
 
 constexpr int kStartPointAttempts = 10;
 constexpr int kUndefinedResult = -502;
+constexpr int kUnbounded = -300;
 
 int nullArgument(ZV_context *zc, const char *name) {
   logMessage(zc, "ERROR: ZVL_solve given a null pointer for '%s'.\n", name);
@@ -375,6 +376,9 @@ int runAlgorithms(ZV_context *zc) {
     if (zc->solveState != SOLVE_STATE_DONE) return 1;
     if (alg == 3 || alg == 4 || zc->options.bar_maxcrossit <= 0) break;
     if ((zc->returnCode != 0 && zc->isNodeSubproblem == 0) || barrierSlackCount(zc) <= 0) break;
+    // An unbounded run has no vertex to cross over to: a crossover would
+    // start again from a bounded point and hide the verdict.
+    if (zc->returnCode == kUnbounded) break;
     startCrossover(zc);
   }
   finishSolve(zc);

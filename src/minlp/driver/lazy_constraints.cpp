@@ -6,9 +6,11 @@
 #include "minlp/driver/lazy_constraints.h"
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "context/api_guard.h"
 #include "context/context.h"
@@ -17,6 +19,20 @@
 #include "minlp/nodes/cut.h"
 
 namespace zorvan {
+
+namespace {
+
+// A lazy row cuts off a point that misses its bounds by more than this.
+constexpr double kLazyRowViolation = 1e-6;
+
+// True when one of the cuts from index first on cuts off the point x.
+bool cuts_off(const CutList &cuts, std::size_t first, const std::vector<double> &x) {
+  for (std::size_t k = first; k < cuts.size(); ++k)
+    if (cuts[k]->violation(x.data()) > kLazyRowViolation) return true;
+  return false;
+}
+
+}  // namespace
 
 double call_row_routine(ZV_context *main_context, ZV_context *solved, ZV_point_routine routine, void *user_params,
                         const std::string &caller) {
@@ -52,6 +68,18 @@ bool check_lazy_constraints(ZV_context *main_context, ZV_context *solved, int re
   if (rows_after <= rows_before) return rows_after == rows_before;
   for (std::int32_t row = rows_before; row < rows_after; ++row)
     data.lazy_constraints.push_back(std::make_shared<const Cut>(solved, row, CUT_LAZY_CONSTRAINT));
+  return false;
+}
+
+bool LazyRounds::point_stands(ZV_context *main_context, ZV_context *solved, int return_code,
+                              ZorvanTask::DynamicData &data) {
+  if (settled_) return true;
+  // The routine's rows may move the solved arrays; the point is kept first.
+  const std::vector<double> point(solved->app_x, solved->app_x + solved->app_n);
+  const std::size_t first_new = data.lazy_constraints.size();
+  if (check_lazy_constraints(main_context, solved, return_code, data)) return true;
+  ++rounds_;
+  settled_ = rounds_ >= kMostRounds || !cuts_off(data.lazy_constraints, first_new, point);
   return false;
 }
 

@@ -27,4 +27,21 @@ double call_lazy_constraint_routine(ZV_context *main_context, ZV_context *solved
 bool check_lazy_constraints(ZV_context *main_context, ZV_context *solved, int return_code,
                             ZorvanTask::DynamicData &data);
 
+// The rounds of the host's lazy constraints around the solves of one
+// sub-problem. A round whose rows all hold at its point (a routine that
+// keeps handing back rows that cut nothing off), or the last of
+// kMostRounds rounds, settles them: the caller solves once more with those
+// rows, and that solve's point stands without asking the routine again.
+class LazyRounds {
+ public:
+  static constexpr int kMostRounds = 100;
+  // check_lazy_constraints unless settled; true when the point stands.
+  bool point_stands(ZV_context *main_context, ZV_context *solved, int return_code, ZorvanTask::DynamicData &data);
+  bool settled() const { return settled_; }
+
+ private:
+  int rounds_ = 0;
+  bool settled_ = false;
+};
+
 }  // namespace zorvan

@@ -86,9 +86,7 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   std::int32_t convexity_status_ = 0;
   std::shared_ptr<bnblib::AbstractSolution> shown_incumbent_;
   std::int64_t output_interval_ = 0;
-  std::int64_t next_node_mark_ = 0;     // one thread: node count of the next interval line
-  std::int64_t next_display_mark_ = 0;  // several threads: display count of the next interval line
-  std::int64_t display_count_ = 0;
+  std::int64_t next_node_mark_ = 0;  // node count of the next interval line
   bool evaluation_warning_checked_ = false;
   // Set with the stop for the reasons that may cut running sub-solves short
   // (the host's stop request, the time limit): the other stop rules let the

@@ -156,13 +156,10 @@ bool MachineGlobalData::advance_display_phase(const TimeStampData &d) {
   if (outlevel > 0 && !header.empty()) logMessage(context_, "%s", header.c_str());
   bool force = phase == kPhaseRootCuts || tree_reached;
   if (phase != kPhaseTree) return force;
-  if (parameters_.number_of_threads == 1) {
-    if (d.nodes_processed >= next_node_mark_) {
-      next_node_mark_ += output_interval_;
-      force = true;
-    }
-  } else if (next_display_mark_ <= display_count_) {
-    next_display_mark_ += output_interval_;
+  // The interval lines follow the processed nodes, which do not depend on
+  // the number of workers, so neither does the table.
+  if (d.nodes_processed >= next_node_mark_) {
+    next_node_mark_ += output_interval_;
     force = true;
   }
   return force;
@@ -219,7 +216,6 @@ void MachineGlobalData::display_progress() {
   const SolverOptions &o = zc->options;
   auto &d = static_cast<TimeStampData &>(get_current_time_stamp_data());
 
-  ++display_count_;
   if (convexity_status_ == 0 && d.convexity_status == kNonConvex)
     logMessage(zc, "\nZorvan deduced that the problem is non-convex.\n\n");
   convexity_status_ = d.convexity_status;

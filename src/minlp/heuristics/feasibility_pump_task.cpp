@@ -85,6 +85,7 @@ void FeasibilityPumpTask::solve_distance(DynamicData &data, OwnedContext &distan
   MachineGlobalData &machine = get_machine();
   SubproblemOptions bare;
   bare.copy_presolved = kCopyNothingPresolved;
+  LazyRounds lazy;
   for (;;) {
     ZV_context *built = nullptr;
     build_context(built, data, bare);
@@ -95,7 +96,7 @@ void FeasibilityPumpTask::solve_distance(DynamicData &data, OwnedContext &distan
     add_nlp_statistics(data, distance.context);
     // A stopped or timed-out solve is not checked against the lazy constraints.
     if (sub_solve_must_stop(data) || code == kTimeLimitWithPoint || code == kFixedTimeLimit || !is_listed_code(code) ||
-        check_lazy_constraints(machine.context_, distance.context, code, data))
+        lazy.point_stands(machine.context_, distance.context, code, data))
       return;
   }
 }

@@ -23,6 +23,7 @@ ZorvanTask::DynamicData &HeuristicTask::dynamic_data() {
 int solve_subproblem(ZorvanTask::DynamicData &data, OwnedContext &sub, const SubproblemEdit &edit,
                      SubproblemOptions options, bool lazy_check_as_feasible) {
   ZV_context *main_context = data.task->get_machine().context_;
+  LazyRounds lazy;
   for (;;) {
     ZV_context *built = nullptr;
     build_context(built, data, options);
@@ -31,7 +32,7 @@ int solve_subproblem(ZorvanTask::DynamicData &data, OwnedContext &sub, const Sub
     const int code = ZV_solve(sub.context);
     ZorvanTask::add_nlp_statistics(data, sub.context);
     const int lazy_code = lazy_check_as_feasible ? 0 : code;
-    if (!is_listed_code(lazy_code) || check_lazy_constraints(main_context, sub.context, lazy_code, data))
+    if (!is_listed_code(lazy_code) || lazy.point_stands(main_context, sub.context, lazy_code, data))
       return code;
   }
 }

@@ -93,6 +93,7 @@ bool has_mip_incumbent(ZV_context *sub) {
 
 bool solve_sub_mip(ZorvanTask::DynamicData &data, OwnedContext &sub, const SubproblemEdit &edit) {
   ZV_context *main_context = data.task->get_machine().context_;
+  LazyRounds lazy;
   for (;;) {
     ZV_context *built = nullptr;
     build_context(built, data, SubproblemOptions{});
@@ -101,7 +102,7 @@ bool solve_sub_mip(ZorvanTask::DynamicData &data, OwnedContext &sub, const Subpr
     (void)ZV_solve(sub.context);
     ZorvanTask::add_nlp_statistics(data, sub.context);
     if (!has_mip_incumbent(sub.context)) return false;
-    if (check_lazy_constraints(main_context, sub.context, kLazyCheckAsSolved, data)) return true;
+    if (lazy.point_stands(main_context, sub.context, kLazyCheckAsSolved, data)) return true;
   }
 }
 

@@ -1,7 +1,8 @@
 // The host's lazy constraints at a solved node: every row the routine adds
 // becomes a lazy-constraint cut, filed with the pass's cuts as the node's
 // next cut round, and the node goes on in a new pass that starts at the
-// solved point. Without new rows the pass goes on.
+// solved point. Without new rows, or once the relaxation solve settled the
+// routine's rows, the pass goes on.
 #include <memory>
 
 #include "context/context.h"
@@ -14,7 +15,7 @@ namespace zorvan {
 bool run_node_lazy_constraints(NodeTask &task, NodeTaskDynamicData &data, ZV_context *solved,
                                const CutList &cuts) {
   ZV_context *main_context = task.get_machine().context_;
-  if (main_context->mipLazyConsCallback == nullptr) return false;
+  if (main_context->mipLazyConsCallback == nullptr || data.lazy_rows_settled) return false;
   const std::int32_t rows_before = solved->app_m;
   data.callback_seconds += call_lazy_constraint_routine(main_context, solved, "NodeTask");
   if (solved->app_m <= rows_before) return false;

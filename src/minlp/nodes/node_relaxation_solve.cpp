@@ -1,7 +1,7 @@
 // The relaxation solve of a node pass: builds the node's sub-problem, makes
 // every variable continuous, sets the node algorithm and the start point,
 // solves, and builds and solves again while the host's lazy constraints add
-// cuts. Returns the last solve's code.
+// cuts (for a bounded number of rounds). Returns the last solve's code.
 #include <memory>
 
 #include "context/context.h"
@@ -61,6 +61,7 @@ int solve_node_relaxation(NodeTask &task, NodeTaskDynamicData &data, NodeSubCont
                           const RelaxationRequest &request) {
   ZV_context *main_context = task.get_machine().context_;
   const auto &stamp = static_cast<const TimeStampData &>(*data.time_stamp_data);
+  LazyRounds lazy;
   for (int k = 0;; ++k) {
     cuts.clear();
     sub.release();
@@ -84,7 +85,10 @@ int solve_node_relaxation(NodeTask &task, NodeTaskDynamicData &data, NodeSubCont
         !(is_linear_model(main_context) && zc->resolvedAlgorithm == kNoRootEffortAlgorithm))
       data.root_effort = data.work;
     data.log_iterations = false;
-    if (check_lazy_constraints(main_context, zc, rc, data)) return rc;
+    if (lazy.point_stands(main_context, zc, rc, data)) {
+      data.lazy_rows_settled = lazy.settled();
+      return rc;
+    }
   }
 }
 

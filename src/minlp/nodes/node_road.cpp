@@ -18,6 +18,7 @@
 #include "minlp/driver/objective_goal.h"
 #include "minlp/driver/return_codes.h"
 #include "minlp/driver/solution.h"
+#include "minlp/driver/sub_solve_work.h"
 #include "minlp/driver/subproblem_factory.h"
 #include "minlp/heuristics/node_rounding.h"
 #include "minlp/nodes/node_lp_relaxation.h"
@@ -310,6 +311,9 @@ void NodeTask::run_task() {
   tighten_bounds_from_presolve(*this, zc);
   if (rc == kOutOfMemory) data.out_of_memory = true;
   if (rc == kOutOfMemory || rc == kUserStop || rc == kTimeLimitInfeasible || rc == kTimeLimitFeasible) {
+    // A pass cut short because the run stops (time limit, host's stop)
+    // leaves its node open: it was not searched, so the tree is not done.
+    if (rc != kOutOfMemory && sub_solve_must_stop(data)) data.counts_as_node = false;
     finish(data);
     return s.sub.release();
   }

@@ -33,6 +33,9 @@ class NodeTaskDynamicData : public ZorvanTask::DynamicData {
   CutStatisticsTable cut_statistics;
   CutList new_global_cuts;  // found at the root, for the time stamp's cuts
   CutList callback_cuts;    // made by the pass from the host's lazy constraints
+  // The host's lazy-constraint routine is not asked again in this pass: its
+  // last rows all held at the point, or the pass ran its most rounds.
+  bool lazy_rows_settled = false;
   double callback_seconds = 0.0;
   // n zero records once the pass starts.
   std::vector<VariablePseudoCostInformation> pseudo_cost_increments;

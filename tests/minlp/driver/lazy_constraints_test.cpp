@@ -128,6 +128,33 @@ TEST_F(LazyConstraints, AddedRowsBecomeLazyConstraintCuts) {
   }
 }
 
+// Rounds that cut off their point go on; a round whose rows all hold at
+// its point, or the last allowed round, settles: the next check stands
+// without calling the routine.
+TEST_F(LazyConstraints, RoundsSettleWhenTheirRowsCutNothingOffOrRunOut) {
+  const struct {
+    const char *name;
+    double x0;   // the point's first value; the routine's first row is 2 x0 <= 5
+    int rounds;  // rounds until settled
+  } cases[] = {{"rows that hold", 1.0, 1}, {"rows that cut off", 10.0, zorvan::LazyRounds::kMostRounds}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    zorvan::ZorvanTask::DynamicData data(*task);
+    zorvan::LazyRounds lazy;
+    host.calls = 0;
+    host.rows_to_add = 1;
+    for (int round = 1; round <= c.rounds; ++round) {
+      ZV_context *sub = sub_context();
+      sub->app_x[0] = c.x0;
+      EXPECT_FALSE(lazy.point_stands(zc.get(), sub, 0, data));
+      EXPECT_EQ(lazy.settled(), round == c.rounds) << round;
+    }
+    EXPECT_TRUE(lazy.point_stands(zc.get(), sub_context(), 0, data));
+    EXPECT_EQ(host.calls, c.rounds);
+    EXPECT_EQ(data.lazy_constraints.size(), static_cast<std::size_t>(c.rounds));
+  }
+}
+
 TEST_F(LazyConstraints, AStickySubContextFailsTheUpdate) {
   zorvan::ZorvanTask::DynamicData data(*task);
   host.make_sticky = true;

@@ -1,6 +1,6 @@
 // Whole runs of the root task with stand-in node tasks that grow a small
 // tree, publishing bounds, open and processed nodes and leaf solutions: the
-// log is the same with 2, 4 and 8 threads whatever order the results arrive
+// log is the same with 1, 2, 4 and 8 threads whatever order the results arrive
 // in, and the host's node routine stops a run.
 #include <gtest/gtest.h>
 
@@ -109,7 +109,7 @@ TEST_F(DisplayRun, TheLogDoesNotDependOnTheThreadCount) {
   EXPECT_EQ(first.nodes, 31);
   EXPECT_NE(first.log.find("\nTree search\n"), std::string::npos) << first.log;
   EXPECT_NE(first.log.find("2.10900 LEAF"), std::string::npos) << first.log;  // the best leaf, 16
-  for (const std::int64_t threads : {2, 4, 8}) {
+  for (const std::int64_t threads : {1, 2, 4, 8}) {
     for (int repeat = 0; repeat < 2; ++repeat) {
       SCOPED_TRACE(threads);
       const RunResult again = run(threads);

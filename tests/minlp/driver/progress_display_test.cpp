@@ -162,26 +162,19 @@ TEST_F(ProgressDisplay, IncumbentColumnsAndTag) {
   EXPECT_EQ(display(), "");
 }
 
-// With one thread the tree lines follow the processed-node mark, which
-// moves by one interval per line; with several, the display count.
+// The tree lines follow the processed-node mark, which moves by one
+// interval per line, with one thread as with several.
 TEST_F(ProgressDisplay, IntervalMarks) {
-  struct Case {
-    std::int64_t threads, interval;
-    std::vector<zorvan::Counter> nodes;  // before each display
-    std::vector<bool> lines;
-  };
-  const std::vector<Case> cases = {
-      {1, 100, {1, 50, 99, 100, 150, 250, 260, 320}, {true, false, false, true, false, true, false, true}},
-      {2, 3, {1, 2, 3, 4, 5, 6, 7}, {true, false, true, false, false, true, false}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.threads);
+  const std::vector<zorvan::Counter> nodes = {1, 50, 99, 100, 150, 250, 260, 320};  // before each display
+  const std::vector<bool> lines = {true, false, false, true, false, true, false, true};
+  for (const std::int64_t threads : {1, 2, 8}) {
+    SCOPED_TRACE(threads);
     reset();
-    make_machine(c.threads);
-    machine->output_interval_ = c.interval;
-    for (std::size_t k = 0; k < c.nodes.size(); ++k) {
-      data().nodes_processed = c.nodes[k];
-      EXPECT_EQ(!display().empty(), c.lines[k]) << "display " << k;
+    make_machine(threads);
+    machine->output_interval_ = 100;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+      data().nodes_processed = nodes[k];
+      EXPECT_EQ(!display().empty(), lines[k]) << "display " << k;
     }
   }
 }

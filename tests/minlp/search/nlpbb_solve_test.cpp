@@ -142,17 +142,22 @@ TEST(NlpbbSolve, StopsWithAnIncumbent) {
   }
 }
 
-// An unbounded root relaxation is reported as such, not as an infeasible tree.
+// An unbounded root relaxation is reported as such, not as an infeasible
+// tree nor as an optimum, whichever method solves the root LP (the default
+// is the barrier, whose node sub-problems would cross over).
 TEST(NlpbbSolve, UnboundedRootRelaxationIsReported) {
-  zvtest::ContextFixture zc;
-  zvtest::buildUnboundedIntegers(zc.get());
-  set_int(zc.get(), "presolve", 0);
-  set_int(zc.get(), "mip_root_lpalg", 2);  // the barrier ends this LP with -102
-  const Outcome r = solve(zc.get(), 1);
-  EXPECT_TRUE(r.rc == -300 || r.rc == -301) << r.rc << r.output;
-  EXPECT_TRUE(has(r.output, r.rc == -300 ? "EXIT: Problem appears to be unbounded.\n"
-                                         : "EXIT: Problem is unbounded or infeasible.\n"))
-      << r.output;
+  for (const int lp_algorithm : {-1, 2, 3}) {
+    SCOPED_TRACE(lp_algorithm);
+    zvtest::ContextFixture zc;
+    zvtest::buildUnboundedIntegers(zc.get());
+    set_int(zc.get(), "presolve", 0);
+    set_int(zc.get(), "mip_root_lpalg", lp_algorithm);
+    const Outcome r = solve(zc.get(), 1);
+    EXPECT_TRUE(r.rc == -300 || r.rc == -301) << r.rc << r.output;
+    EXPECT_TRUE(has(r.output, r.rc == -300 ? "EXIT: Problem appears to be unbounded.\n"
+                                           : "EXIT: Problem is unbounded or infeasible.\n"))
+        << r.output;
+  }
 }
 
 // A tree searched to its end at exactly mip_maxnodes nodes is no limit.
@@ -207,6 +212,46 @@ TEST(NlpbbSolve, LazyRowChangesTheOptimum) {
   EXPECT_NEAR(r.objective, 19.0, 1e-6);
   expect_point(r.x, {1, 1, 0, 0}, 1e-6);
   EXPECT_TRUE(has(r.output, "# of lazy constraints               =  1 (")) << r.output;
+}
+
+// A host routine that adds its row at every call, whether or not the point
+// violates it.
+struct EndlessRows {
+  int variables[2];
+  double upper;
+  int calls = 0;
+};
+
+int add_row_every_time(ZV_context *sub, const double *, const double *, void *user) {
+  auto &rows = *static_cast<EndlessRows *>(user);
+  rows.calls += 1;
+  int r = -1;
+  ZV_add_con(sub, &r);
+  ZV_set_con_upbnd(sub, r, rows.upper);
+  for (const int j : rows.variables) ZV_add_con_linear_term(sub, r, j, 1.0);
+  return 0;
+}
+
+// The pass stops asking once the routine's rows all hold at the point: a
+// row that never cuts anything off leaves the optimum, a row that cuts off
+// the first point gives the optimum with it.
+TEST(NlpbbSolve, LazyRoutineThatAlwaysAddsARowEnds) {
+  const struct {
+    const char *name;
+    EndlessRows rows;
+    double optimum;
+  } cases[] = {{"row that always holds", {{0, 1}, 2.0}, 21.0}, {"row that cuts off once", {{1, 2}, 1.0}, 19.0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    zvtest::ContextFixture zc;
+    zvtest::buildBinaryKnapsack21(zc.get());
+    EndlessRows rows = c.rows;
+    ASSERT_EQ(ZV_set_mip_lazyconstraints_callback(zc.get(), add_row_every_time, &rows), 0);
+    const Outcome r = solve(zc.get(), 1);
+    ASSERT_EQ(r.rc, 0) << r.output;
+    EXPECT_NEAR(r.objective, c.optimum, 1e-6);
+    EXPECT_GT(rows.calls, 0);
+  }
 }
 
 // Stops the run at its third call.
@@ -388,6 +433,35 @@ TEST(NlpbbSolve, FlugplWithDefaultsReachesItsOptimumOnAnyThreadCount) {
   }
   EXPECT_EQ(results[0].nodes, results[1].nodes);
   EXPECT_EQ(results[0].x, results[1].x);
+}
+
+}  // namespace
+
+namespace {
+
+// The tree lines at mip_outlevel 1 (no time column) follow the node count
+// in the same way whatever the number of workers.
+TEST(NlpbbDeterminism, ProgressLinesAreTheSameOnOneTwoAndFourThreads) {
+  std::string tables[3];
+  int nodes[3] = {0, 0, 0};
+  const int thread_counts[3] = {1, 2, 4};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(thread_counts[k]);
+    zvtest::ContextFixture zc;
+    zvtest::buildMultiKnapsack(zc.get(), 30, 3);
+    searchtest::switch_search_helpers_off(zc.get());  // a tree of some hundred nodes
+    set_int(zc.get(), "mip_outlevel", 1);
+    set_int(zc.get(), "mip_outinterval", 10);
+    const Outcome r = solve(zc.get(), thread_counts[k]);
+    ASSERT_EQ(r.rc, 0) << r.output;
+    tables[k] = tree_table(r.output);
+    nodes[k] = r.nodes;
+  }
+  EXPECT_GT(std::count(tables[0].begin(), tables[0].end(), '\n'), 10) << tables[0];
+  for (int k = 1; k < 3; ++k) {
+    EXPECT_EQ(nodes[k], nodes[0]) << thread_counts[k];
+    EXPECT_EQ(tables[k], tables[0]) << thread_counts[k];
+  }
 }
 
 }  // namespace
