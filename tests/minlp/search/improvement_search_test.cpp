@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,11 +52,13 @@ bool shows_value(const std::string &row, const std::string &value) {
   return row.find("\"SOLUTION_VALUE\": \"" + value + "\"") != std::string::npos;
 }
 
-// "<label> = <calls> / ..." of the heuristics table.
+// "<label>   =  <calls> / ..." of the heuristics table; -1 without the row.
 int calls_in_table(const std::string &output, const std::string &label) {
-  std::smatch m;
-  if (!std::regex_search(output, m, std::regex(label + " +=  ([0-9]+) /"))) return -1;
-  return std::atoi(m[1].str().c_str());
+  const size_t at = output.find(label + " ");
+  if (at == std::string::npos) return -1;
+  const size_t equals = output.find("=  ", at);
+  if (equals == std::string::npos) return -1;
+  return std::atoi(output.c_str() + equals + 3);
 }
 
 enum class Model { M3, P1, P13b };
@@ -232,10 +233,12 @@ TEST(ImprovementSearchOnP0033, EveryPublishedValueIsThatOfAFeasiblePoint) {
   const searchtest::SearchResult r = searchtest::solve_traced(zc.get(), trace);
   ASSERT_EQ(r.rc, 0) << r.output;
   EXPECT_NEAR(r.objective, 3089.0, 1e-6);
-  const std::regex value("\"SOLUTION_VALUE\": \"([-0-9.inf]+)\"");
+  const std::string key = "\"SOLUTION_VALUE\": \"";
   int rows = 0;
-  for (auto it = std::sregex_iterator(trace.begin(), trace.end(), value); it != std::sregex_iterator(); ++it, ++rows)
-    EXPECT_GE(std::atof((*it)[1].str().c_str()), 3089.0 - 1e-6) << (*it)[0];
+  for (size_t at = trace.find(key); at != std::string::npos; at = trace.find(key, at + 1), ++rows) {
+    const char *value = trace.c_str() + at + key.size();
+    EXPECT_GE(std::strtod(value, nullptr), 3089.0 - 1e-6) << std::string(value, 20);
+  }
   EXPECT_GT(rows, 10);
 }
 
