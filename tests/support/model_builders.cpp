@@ -528,6 +528,40 @@ int knapsackH(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, v
 
 }  // namespace
 
+namespace {
+
+// (x0 - 0.1)^2 + (x1 - 0.9)^2 of M1 and M2.
+int nearestFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double a = rq->x[0] - 0.1, b = rq->x[1] - 0.9;
+  *rs->obj = a * a + b * b;
+  return 0;
+}
+
+int nearestGa(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  rs->objGrad[0] = 2.0 * (rq->x[0] - 0.1);
+  rs->objGrad[1] = 2.0 * (rq->x[1] - 0.9);
+  return 0;
+}
+
+}  // namespace
+
+KnownMipModel buildCallbackNearestAboveLine(ZV_context *zc, double rhs) {
+  variables(zc, {0.0, 0.0}, {1.0, 1.0}, {});
+  EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>{ZVL_VARTYPE_BINARY, ZVL_VARTYPE_BINARY}.data()), 0);
+  EXPECT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
+  EXPECT_EQ(ZV_set_con_lobnd(zc, 0, rhs), 0);
+  linearRow(zc, 0, {0, 1}, {2.0, 1.0});
+  EXPECT_EQ(ZV_set_obj_property(zc, 1), 0);
+  EvalCallback *cb = nullptr;
+  EXPECT_EQ(ZV_add_eval_callback(zc, 1, 0, nullptr, nearestFc, &cb), 0);
+  const int gv[] = {0, 1}, h1[] = {0, 0, 1}, h2[] = {0, 1, 1};
+  EXPECT_EQ(ZV_set_cb_grad(zc, cb, 2, gv, 0, nullptr, nullptr, nearestGa), 0);
+  // The same Hessian as the callback MIQP's.
+  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 3, h1, h2, miqpH), 0);
+  if (rhs > 2.0) return {{{1.0, 1.0}, 0.82, {}}, 0.4325, {0.75, 1.0}};
+  return {{{1.0, 1.0}, 0.82, {}}, 0.032, {0.26, 0.98}};
+}
+
 KnownMipModel buildCallbackKnapsack(ZV_context *zc) {
   variables(zc, {0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, {});
   EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>(3, ZVL_VARTYPE_BINARY).data()), 0);

@@ -115,6 +115,9 @@ KnownMipModel buildP11(ZV_context *zc, bool continuous_x1 = false);
 // binary. Optimum x = (1, 1), f = 0.82; relaxation (0.26, 0.98), f = 0.032.
 // M2 (rhs 2.5): the same optimum; relaxation (0.75, 1), f = 0.4325.
 KnownMipModel buildBinaryNearestAboveLine(ZV_context *zc, double rhs);
+// The same models with the objective through one evaluation callback
+// (marked convex) instead of quadratic terms.
+KnownMipModel buildCallbackNearestAboveLine(ZV_context *zc, double rhs);
 
 // max 3 x0 + 2 x1  s.t.  x0 + x1 <= 4.5,  3 x0 + x1 <= 8.5,  x integer in [0, 5].
 // Optimum x = (2, 2), f = 10; relaxation (2, 2.5), f = 11.

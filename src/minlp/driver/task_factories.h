@@ -78,9 +78,7 @@ struct TaskFactories {
   RinsTaskFactory rins_task = nullptr;
 };
 
-// The installed factories; the root, node, local-search, dichotomic
-// rounding, feasibility pump, diving, RENS and RINS tasks are built in, the
-// other entries are empty until their tasks are part of the build.
+// The installed factories; every task is built in (tests install stand-ins).
 const TaskFactories &installed_task_factories();
 // Installs factories and returns the table it replaces.
 TaskFactories install_task_factories(const TaskFactories &factories);

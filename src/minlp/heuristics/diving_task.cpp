@@ -87,9 +87,7 @@ void DivingTask::run_task() {
     publish(data, static_cast<HeuristicIndex>(kind_));
     return;
   }
-  get_machine().update_targeted_time_stamp_data(this, [&data](bnblib::AbstractTimeStampData &t) {
-    ZorvanTask::publish_results(data, static_cast<TimeStampData &>(t));
-  });
+  publish_solutions(data);
 }
 
 std::unique_ptr<ZorvanTask> new_diving_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,

@@ -52,4 +52,10 @@ void HeuristicTask::publish(DynamicData &data, HeuristicIndex heuristic, const H
   });
 }
 
+void HeuristicTask::publish_solutions(DynamicData &data) {
+  get_machine().update_targeted_time_stamp_data(this, [&data](bnblib::AbstractTimeStampData &t) {
+    ZorvanTask::publish_results(data, static_cast<TimeStampData &>(t));
+  });
+}
+
 }  // namespace zorvan

@@ -36,12 +36,16 @@ std::int64_t HeuristicTask::get_duration() const { return kHeuristicDuration; }
 
 std::string HeuristicTask::get_name() const { return name_; }
 
-std::string HeuristicTask::get_extra(const bnblib::TaskDynamicData &data) const {
+std::string HeuristicTask::best_value_text(const bnblib::TaskDynamicData &data) {
   const double best = best_solution_value(static_cast<const ZorvanTask::DynamicData &>(data));
   char value[kFixedPointLength];
   std::snprintf(value, sizeof value, "%f", best);
-  return "{\"RESTART_ID\": " + std::to_string(get_task_info().restart_index) + ", \"SOLUTION_VALUE\": \"" + value +
-         "\", \"TYPE\": \"HEURISTIC\", \"NAME\": \"" + event_name_ + "\"}";
+  return value;
+}
+
+std::string HeuristicTask::get_extra(const bnblib::TaskDynamicData &data) const {
+  return "{\"RESTART_ID\": " + std::to_string(get_task_info().restart_index) + ", \"SOLUTION_VALUE\": \"" +
+         best_value_text(data) + "\", \"TYPE\": \"HEURISTIC\", \"NAME\": \"" + event_name_ + "\"}";
 }
 
 }  // namespace zorvan

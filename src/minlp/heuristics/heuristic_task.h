@@ -25,6 +25,9 @@ namespace zorvan {
 
 class TimeStampData;
 
+// The sub-problem mode of a heuristic's sub-problem (setSubproblemMode).
+constexpr int kHeuristicSubproblemMode = 1;
+
 // What a finished run adds to the report beside its statistics: the JSON
 // array ("FeasibilityPump", "MPEC") of its record, none when null, and the
 // pump's iteration count (none when negative). publish files the record by
@@ -84,6 +87,11 @@ class HeuristicTask : public ZorvanTask {
   bool record_if_feasible(DynamicData &data, ZV_context *solved, int return_code, const std::string &origin);
   // Hands publish_heuristic_results to the targeted time stamp.
   void publish(DynamicData &data, HeuristicIndex heuristic, const HeuristicReport &report = {});
+  // Hands only publish_results (statistics and solutions, no heuristic row)
+  // to the targeted time stamp.
+  void publish_solutions(DynamicData &data);
+  // The best value of the run's solutions, "%f".
+  static std::string best_value_text(const bnblib::TaskDynamicData &data);
   // The running task's record.
   DynamicData &dynamic_data();
 

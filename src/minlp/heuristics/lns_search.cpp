@@ -14,16 +14,10 @@ namespace zorvan {
 
 namespace {
 
-constexpr int kOff = 0;
-
+// Stop at the first integer-feasible point.
 void set_search_options(ZV_context *sub, const ZV_context *main_context, Counter max_nodes) {
-  (void)ZV_set_int_param(sub, ZV_PARAM_MIP_BRANCHRULE, ZV_MIP_BRANCH_MOSTFRAC);
-  (void)ZV_set_int_param(sub, ZV_PARAM_MIP_RESTART, kOff);
-  (void)ZV_set_int_param(sub, ZV_PARAM_MIP_HEUR_FEASPUMP, kOff);
-  (void)ZV_set_int_param(sub, ZV_PARAM_MIP_HEUR_MISQP, kOff);
-  (void)ZV_set_int_param(sub, ZV_PARAM_MIP_MAXNODES, static_cast<int>(max_nodes));
+  set_sub_mip_search_options(sub, main_context, max_nodes);
   (void)ZV_set_int_param(sub, ZV_PARAM_MIP_TERMINATE, ZV_MIP_TERMINATE_FEASIBLE);
-  set_sub_mip_common_options(sub, main_context);
 }
 
 }  // namespace
@@ -38,7 +32,7 @@ void run_neighbourhood_search(ZorvanTask::DynamicData &data, const Neighbourhood
     set_search_options(clone, main_context, max_nodes);
     set_sub_mip_cutoff(clone, best_known_solution(data), code);
   });
-  if (found) data.solutions.push_back(std::make_shared<Solution>(main_context, sub.context, code, 0));
+  if (found) data.solutions.push_back(sub_mip_solution(main_context, sub.context, code));
 }
 
 }  // namespace zorvan

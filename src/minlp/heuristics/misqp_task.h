@@ -26,4 +26,8 @@ class MisqpTask : public HeuristicTask {
   std::unique_ptr<double[]> point_;  // empty without a context
 };
 
+// The factory of the MISQP slot.
+std::unique_ptr<ZorvanTask> new_misqp_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                           Counter cutting_plane_round, ZV_context *context);
+
 }  // namespace zorvan

@@ -22,4 +22,8 @@ class MpecTask : public HeuristicTask {
   std::unique_ptr<double[]> point_;
 };
 
+// The factory of the MPEC slot.
+std::unique_ptr<ZorvanTask> new_mpec_task(ZorvanTask &creator, std::shared_ptr<bnblib::AbstractNode> node,
+                                          Counter cutting_plane_round, ZV_context *solved);
+
 }  // namespace zorvan

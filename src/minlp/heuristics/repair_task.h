@@ -26,4 +26,7 @@ class RepairTask : public HeuristicTask {
   std::unique_ptr<double[]> point_;
 };
 
+// The factory of the repair slot.
+std::unique_ptr<ZorvanTask> new_repair_task(ZorvanTask &creator, const double *point);
+
 }  // namespace zorvan

@@ -5,6 +5,8 @@
 // solution, and checking lazy constraints there could add rows without end.
 #include "minlp/heuristics/sub_mip.h"
 
+#include <cstddef>
+#include <memory>
 #include <stdexcept>
 
 #include "context/context.h"
@@ -52,6 +54,36 @@ void set_sub_mip_common_options(ZV_context *sub, const ZV_context *main_context)
   // RENS and RINS it would open the same neighbourhood again, level below
   // level, without end.
   (void)ZV_set_int_param(sub, ZV_PARAM_MIP_HEUR_LNS, kOff);
+}
+
+void set_sub_mip_search_options(ZV_context *sub, const ZV_context *main_context, Counter max_nodes) {
+  (void)ZV_set_int_param(sub, ZV_PARAM_MIP_BRANCHRULE, ZV_MIP_BRANCH_MOSTFRAC);
+  (void)ZV_set_int_param(sub, ZV_PARAM_MIP_RESTART, kOff);
+  (void)ZV_set_int_param(sub, ZV_PARAM_MIP_HEUR_FEASPUMP, kOff);
+  (void)ZV_set_int_param(sub, ZV_PARAM_MIP_HEUR_MISQP, kOff);
+  (void)ZV_set_int_param(sub, ZV_PARAM_MIP_MAXNODES, static_cast<int>(max_nodes));
+  set_sub_mip_common_options(sub, main_context);
+}
+
+void set_improvement_search_options(ZV_context *sub, const ZV_context *main_context, Counter max_nodes) {
+  for (const int cuts : {ZV_PARAM_MIP_CLIQUE, ZV_PARAM_MIP_KNAPSACK, ZV_PARAM_MIP_MIR, ZV_PARAM_MIP_ZEROHALF})
+    (void)ZV_set_int_param(sub, cuts, kOff);
+  set_sub_mip_search_options(sub, main_context, max_nodes);
+}
+
+std::shared_ptr<Solution> sub_mip_solution(ZV_context *main_context, ZV_context *sub, const std::string &code) {
+  auto solution = std::make_shared<Solution>(main_context, sub, code, 0);
+  const auto n = static_cast<std::size_t>(main_context->app_n);
+  const auto m = static_cast<std::size_t>(main_context->app_m);
+  if (solution->x.size() == n && solution->constraint_values.size() <= m) return solution;
+  solution->x.resize(n);
+  solution->variable_multipliers.resize(n);
+  if (solution->constraint_values.size() > m) {
+    solution->constraint_values.resize(m);
+    solution->constraint_multipliers.resize(m);
+  }
+  solution->update_feasible();
+  return solution;
 }
 
 bool has_mip_incumbent(ZV_context *sub) {

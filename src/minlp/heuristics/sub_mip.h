@@ -5,8 +5,10 @@
 // sub-search's incumbent.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "minlp/driver/counter.h"
 #include "minlp/driver/zorvan_task.h"
 #include "minlp/heuristics/heuristic_task.h"
 #include "zorvan.h"
@@ -31,6 +33,20 @@ void set_sub_mip_cutoff(ZV_context *sub, const Solution *best, const std::string
 // debug trace, so it leaves the host's trace and logs alone, and no RENS or
 // RINS of its own, so sub-searches never nest without end.
 void set_sub_mip_common_options(ZV_context *sub, const ZV_context *main_context);
+
+// The limits of every neighbourhood sub-search: most-fractional branching,
+// no restart, no pump or MISQP of its own, at most max_nodes nodes, and the
+// common options above.
+void set_sub_mip_search_options(ZV_context *sub, const ZV_context *main_context, Counter max_nodes);
+
+// Those of an improvement search around a known solution (local branching,
+// mutation): the search limits with the clique, knapsack, MIR and zero-half
+// cuts off; it runs to its node limit.
+void set_improvement_search_options(ZV_context *sub, const ZV_context *main_context, Counter max_nodes);
+
+// The solution of a solved sub-search tagged code, cut down to the host's
+// variables and constraints (a sub-problem may carry extra ones).
+std::shared_ptr<Solution> sub_mip_solution(ZV_context *main_context, ZV_context *sub, const std::string &code);
 
 // One mixed-integer sub-solve of the running task of data: build_context
 // into sub, edit, ZV_solve, the statistics into data; when the sub-search

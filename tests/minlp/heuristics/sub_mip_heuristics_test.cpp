@@ -19,6 +19,9 @@
 #include "minlp/expect_error.h"
 #include "minlp/heuristics/diving_task.h"
 #include "minlp/heuristics/lns_neighbourhoods.h"
+#include "minlp/heuristics/local_branching_task.h"
+#include "minlp/heuristics/mutation_task.h"
+#include "minlp/heuristics/repair_task.h"
 #include "minlp/heuristics/node_pass_fixture.h"
 #include "minlp/heuristics/rens_task.h"
 #include "minlp/heuristics/rins_task.h"
@@ -282,6 +285,101 @@ TEST_F(SubMipTasks, ASubSearchWithoutIncumbentSkipsTheLazyCheck) {
   EXPECT_EQ(o.statistics.successes, 0);
   EXPECT_EQ(o.origin, "");
   EXPECT_EQ(calls, 0);
+}
+
+// x2 + x3 <= 1, appended when the point breaks it.
+int at_most_one_of_x2_x3(ZV_context *sub, const double *x, const double *, void *calls) {
+  ++*static_cast<int *>(calls);
+  if (x[1] + x[2] <= 1.0 + 1e-6) return 0;
+  int row = -1;
+  EXPECT_EQ(ZV_add_con(sub, &row), 0);
+  EXPECT_EQ(ZV_set_con_upbnd(sub, row, 1.0), 0);
+  zvtest::linearRow(sub, row, {1, 2}, {1.0, 1.0});
+  return 0;
+}
+
+// Local branching around (1, 0, 1, 1) (18) first reaches P1's optimum
+// (0, 1, 1, 1), which the host's lazy constraint rejects; the pass built
+// anew with the cut and the distance row ends at (1, 1, 0, 0), 19.
+TEST_F(SubMipTasks, LocalBranchingRebuildsItsRowWhenALazyConstraintRejectsItsPoint) {
+  prepare(heuristictest::load_p1);
+  int calls = 0;
+  ASSERT_EQ(ZV_set_mip_lazyconstraints_callback(main.get(), at_most_one_of_x2_x3, &calls), 0);
+  const double around[] = {1, 0, 1, 1};
+  const TaskOutcome o = run_task(main.get(), {1, 0, 1, 1}, zorvan::HEURISTIC_LOCAL_BRANCHING,
+                                 [&around](ScriptedTask &t, ZV_context *) {
+                                   return std::make_unique<zorvan::LocalBranchingTask>(t, nullptr, 0, around);
+                                 });
+  EXPECT_EQ(o.statistics.calls, 1);
+  EXPECT_EQ(o.origin, "LB");
+  EXPECT_NEAR(o.best, 19.0, 1e-9);
+  EXPECT_EQ(o.x, (std::vector<double>{1, 1, 0, 0}));
+  EXPECT_GE(o.lazy_constraints, 1u);
+}
+
+// Mutation of M3's optimum: whatever half is fixed, the free rest reaches
+// 24.96 again, on four workers too.
+TEST_F(SubMipTasks, MutationSolvesTheFreeHalfAroundASolution) {
+  prepare(heuristictest::load_m3);
+  const double optimum[] = {1, 1, 1, 0.02};
+  const auto solution = zorvan::make_solution_at_point(main.get(), optimum, "TEST");
+  ASSERT_TRUE(solution->feasible);
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    const TaskOutcome o = run_task(
+        main.get(), {1, 1, 1, 0.02}, zorvan::HEURISTIC_MUTATION,
+        [&solution](ScriptedTask &t, ZV_context *) { return std::make_unique<zorvan::MutationTask>(t, solution); },
+        threads);
+    EXPECT_EQ(o.statistics.calls, 1);
+    EXPECT_EQ(o.origin, "MUT");
+    EXPECT_NEAR(o.best, 24.96, 1e-6);
+  }
+}
+
+// max y + b,  y <= 2.5,  y integer in [0, 4], b binary.
+void load_integer_beside_binary(ZV_context *zc) { heuristictest::load_integer_beside_binary(zc, {1, 0}, 2.5, 4.0); }
+
+// Around (2, 0), y strictly inside its bounds gets two move variables in
+// the sub-problem; the solution found, b flipped, holds the host's two
+// values only.
+TEST_F(SubMipTasks, ALocalBranchingSolutionLeavesTheMoveVariablesBehind) {
+  prepare(load_integer_beside_binary);
+  const double around[] = {2, 0};
+  const TaskOutcome o = run_task(main.get(), {2, 0}, zorvan::HEURISTIC_LOCAL_BRANCHING,
+                                 [&around](ScriptedTask &t, ZV_context *) {
+                                   return std::make_unique<zorvan::LocalBranchingTask>(t, nullptr, 0, around);
+                                 });
+  EXPECT_EQ(o.origin, "LB");
+  EXPECT_NEAR(o.best, 3.0, 1e-9);
+  EXPECT_EQ(o.x, (std::vector<double>{2, 1}));
+}
+
+// M3's fractional start (0.9, 1, 0), z = 0 repaired to (1, 1, 0), 19, with
+// lns 12: with an empty pool the repaired point starts local branching and
+// mutation; with the optimum 24.96 already in the pool it starts none.
+TEST_F(SubMipTasks, ARepairedPointStartsTheImprovementSearchesOnlyWhenItIsBetter) {
+  prepare(heuristictest::load_m3);
+  main->options.mip_heuristic_lns = 12;
+  const double start[] = {0.9, 1, 0, 0};
+  const double optimum[] = {1, 1, 1, 0.02};
+  for (const bool known : {false, true}) {
+    SCOPED_TRACE(known);
+    const TaskOutcome o = run_task(main.get(), {0.9, 1, 0, 0}, zorvan::HEURISTIC_LOCAL_BRANCHING,
+                                   [&](ScriptedTask &t, ZV_context *zc) {
+                                     if (known) {
+                                       const auto best = zorvan::make_solution_at_point(zc, optimum, "TEST");
+                                       t.get_machine().update_targeted_time_stamp_data(
+                                           &t, [&best](bnblib::AbstractTimeStampData &d) {
+                                             static_cast<zorvan::TimeStampData &>(d).solution_pool_->insert(best);
+                                           });
+                                     }
+                                     return std::make_unique<zorvan::RepairTask>(t, start);
+                                   });
+    EXPECT_EQ(o.statistics.calls, known ? 0 : 1);
+    if (known) {
+      EXPECT_EQ(o.origin, "TEST");
+    }
+  }
 }
 
 }  // namespace

@@ -16,4 +16,14 @@ void load_m3(ZV_context *zc) {
 
 void load_p1(ZV_context *zc) { searchtest::load(zc, searchtest::knapsack()); }
 
+void load_integer_beside_binary(ZV_context *zc, const std::vector<double> &a, double rhs, double y_upper) {
+  searchtest::LinearModel m;
+  m.objective = {1, 1};
+  m.rows.push_back({-searchtest::kInfinite, rhs, a});
+  searchtest::load(zc, m);
+  ASSERT_EQ(ZV_set_var_type(zc, 0, ZVL_VARTYPE_INTEGER), 0);
+  ASSERT_EQ(ZV_set_var_lobnd(zc, 0, 0.0), 0);
+  ASSERT_EQ(ZV_set_var_upbnd(zc, 0, y_upper), 0);
+}
+
 }  // namespace heuristictest
