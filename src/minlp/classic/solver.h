@@ -57,4 +57,5 @@ struct MINLPsolver {
   const zorvan::MINLPgub *pGub;  // the solve's GUB set, or none; not owned
   int32_t nNumRefSols;           // reference solutions of the branching distance
   double **pRefSols;             // nNumRefSols arrays of n values; not owned
+  int32_t nHeurWarned;           // 1 once missing primal heuristics were reported in this solve
 };

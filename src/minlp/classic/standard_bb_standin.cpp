@@ -1,0 +1,20 @@
+// The standard branch and bound is not part of this build: creating it
+// reports so and gives no record, which ends the run with -600.
+#include "minlp/classic/standard_bb.h"
+
+#include "output/message.h"
+
+MINLPbb *BBcreate(ZV_context *ctx, int32_t /*nDebug*/, FILE * /*fDebug*/, MINLPsolver * /*solver*/,
+                  MINLPtree * /*tree*/, MINLPpseudo * /*pseudo*/, MINLPlincons * /*lincons*/,
+                  double * /*xLoBnds*/, double * /*xUpBnds*/) {
+  logMessage(ctx, "ERROR: The standard branch and bound method is not available in this build of Zorvan.\n");
+  return nullptr;
+}
+
+int BBrun(MINLPbb * /*bb*/, double * /*x*/, double * /*lambda*/, int /*evalStatus*/, double * /*obj*/,
+          double * /*c*/, double * /*objGrad*/, double * /*jac*/, double * /*hess*/, double * /*hessVector*/,
+          void * /*userParams*/) {
+  return -600;
+}
+
+void BBfree(MINLPbb * /*bb*/, ZV_context * /*ctx*/) {}
