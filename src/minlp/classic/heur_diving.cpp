@@ -8,7 +8,7 @@
 
 #include "context/clone.h"
 #include "minlp/branching/diving_branching.h"
-#include "minlp/classic/classic_heuristics.h"
+#include "minlp/classic/heur_steps.h"
 #include "minlp/classic/node_subproblem.h"
 #include "options/param_copy.h"
 #include "output/message.h"
@@ -79,8 +79,7 @@ bool setDiveOptions(const ZV_context *ctx, ZV_context *clone) {
   return ZV_set_int_param(clone, ZV_PARAM_MIP_HEUR_STRATEGY, ctx->options.mip_heuristic_strategy) == 0;
 }
 
-// The clone, ready to solve, or NULL.
-ZV_context *makeDiveClone(MINLPnode *node) {
+ZV_context *copyNodeSubproblem(MINLPnode *node) {
   ZV_context *sub = node->pSubCtx;
   ZV_context *clone = cloneSolverInstance(sub, NODEsubOutput, node->pSubRec, nullptr, CLONE_NODE_SUBPROBLEM);
   if (clone == nullptr) return nullptr;
@@ -116,18 +115,26 @@ bool diveFoundPoint(int rc, ZV_context *clone, MINLPnode *node, double *obj) {
 
 }  // namespace
 
+ZV_context *HEURnewDiveClone(ZV_context *ctx, MINLPnode *node) {
+  if (node == nullptr || node->pSubCtx == nullptr || node->pSubRec == nullptr) return nullptr;
+  CloneGuard guard{copyNodeSubproblem(node)};
+  ZV_context *clone = guard.ctx;
+  if (clone == nullptr || !restoreIntegerTypes(ctx, clone) || !setDiveOptions(ctx, clone) ||
+      !setGuideAndStart(node->pSubCtx, clone)) {
+    return nullptr;
+  }
+  guard.ctx = nullptr;
+  return clone;
+}
+
 int HEURdiving(ZV_context *ctx, MINLPnode *node, double *x, double *lambda, int /*evalStatus*/, double *obj,
                double *c, double * /*objGrad*/, double * /*jac*/, double * /*hess*/, double * /*hessVector*/,
                void * /*userParams*/, int32_t *iterations, double *absFeasErr, double *relFeasErr, double *absOptErr,
                double *relOptErr, float *time) {
   logMessage(ctx, "Zorvan running diving heuristic\n");
-  if (node == nullptr || node->pSubCtx == nullptr || node->pSubRec == nullptr) return kHeurDiveNothing;
-  CloneGuard guard{makeDiveClone(node)};
+  CloneGuard guard{HEURnewDiveClone(ctx, node)};
   ZV_context *clone = guard.ctx;
-  if (clone == nullptr || !restoreIntegerTypes(ctx, clone) || !setDiveOptions(ctx, clone) ||
-      !setGuideAndStart(node->pSubCtx, clone)) {
-    return kHeurDiveNothing;
-  }
+  if (clone == nullptr) return kHeurDiveNothing;
   const int rc = ZV_solve(clone);
   if (!diveFoundPoint(rc, clone, node, obj)) return kHeurDiveNothing;
   double seconds = 0.0;

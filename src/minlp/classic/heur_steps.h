@@ -39,6 +39,11 @@ int32_t HEURperturbPoint(HEURsearch *heur, int32_t *position);
 // rounded in the direction that moves the constraints near a bound away from
 // it (c and jac evaluated at the saved point), clipped into the model bounds.
 void HEURroundPoint(MINLPround *round, const double c[], const double jac[], double x[]);
+// The dive's clone of the node's subproblem, ready to solve: the model's
+// integer types restored with the node's bounds kept, the dive's options,
+// the node's relaxation point as its one guide point and its start point.
+// NULL when the node has no subproblem or a step refuses.
+ZV_context *HEURnewDiveClone(ZV_context *ctx, MINLPnode *node);
 
 // The four error measures of a heuristic's point.
 struct HEURerrors {

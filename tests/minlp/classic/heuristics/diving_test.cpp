@@ -1,0 +1,112 @@
+// The dive from a solved relaxation: its point as the result, the node's
+// fixings kept although the binary types are restored, the parent's debug
+// file left alone, and a dive without a point leaving x unchanged.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "heuristic_fixture.h"
+#include "minlp/classic/heur_steps.h"
+#include "support/model_builders.h"
+#include "support/scratch_dir.h"
+#include "zorvan.h"
+
+namespace classictest {
+namespace {
+
+constexpr double kTol = 1e-6;
+
+class DivingTest : public HeuristicTest {
+ protected:
+  int dive(MINLPnode *node) {
+    return HEURdiving(zc.get(), node, x.data(), lambda.data(), 0, &obj, c.data(), objGrad.data(), jac.data(),
+                      nullptr, nullptr, nullptr, &iterations, &absFeas, &relFeas, &absOpt, &relOpt, &time);
+  }
+  int32_t iterations = -1;
+  float time = -1.0f;
+};
+
+// The dive's point with its objective, constraint value and errors.
+TEST_F(DivingTest, DiveFromTheRootReturnsAnIntegerFeasiblePoint) {
+  zvtest::buildCallbackMiqp(zc.get());
+  start();
+  MINLPnode *root = solvedRoot({0.0, 0.0}, {5.0, 5.0});
+  ASSERT_EQ(dive(root), kHeurDiveFound) << log;
+  EXPECT_TRUE(logHas("Zorvan running diving heuristic\n"));
+  EXPECT_EQ(x[0], std::round(x[0]));
+  EXPECT_EQ(x[1], std::round(x[1]));
+  EXPECT_LE(x[0] + x[1], 3.0 + kTol);
+  EXPECT_NEAR(obj, x[0] * x[0] - 4.8 * x[0] + x[1] * x[1] - 2.6 * x[1] + 7.45, kTol);
+  EXPECT_NEAR(c[0], x[0] + x[1], kTol);
+  EXPECT_LE(absFeas, kTol);
+  EXPECT_GE(time, 0.0f);
+}
+
+// The node fixes a to 0. Restoring a's binary type resets its bounds to
+// [0, 1]; the clone gets the node's bounds again, so the fixing holds.
+TEST_F(DivingTest, CloneIsTheNodesProblemWithItsTypesFixingsAndDiveOptions) {
+  zvtest::buildCallbackKnapsack(zc.get());
+  ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MIP_HEUR_STRATEGY, 2), 0);
+  start();
+  MINLPnode *root = solvedRoot({0.0, 0.0, 0.0}, {0.0, 1.0, 1.0});
+  ZV_context *clone = HEURnewDiveClone(zc.get(), root);
+  ASSERT_NE(clone, nullptr);
+  ASSERT_EQ(clone->app_n, 3);
+  for (int j = 0; j < 3; ++j) EXPECT_EQ(clone->app_xType[j], ZVL_VARTYPE_BINARY) << j;
+  EXPECT_EQ(std::vector<double>(clone->app_xLoBnds, clone->app_xLoBnds + 3), (std::vector<double>{0.0, 0.0, 0.0}));
+  EXPECT_EQ(std::vector<double>(clone->app_xUpBnds, clone->app_xUpBnds + 3), (std::vector<double>{0.0, 1.0, 1.0}));
+  const std::pair<int, int> options[] = {
+      {ZV_PARAM_MIP_TERMINATE, 2},     {ZV_PARAM_MIP_MAXNODES, 0},      {ZV_PARAM_MIP_SELECTRULE, 1},
+      {ZV_PARAM_MIP_BRANCHRULE, 4},    {ZV_PARAM_MIP_MIR, 0},           {ZV_PARAM_MIP_KNAPSACK, 0},
+      {ZV_PARAM_MIP_ROUNDING, 0},      {ZV_PARAM_MIP_HEUR_FEASPUMP, 0}, {ZV_PARAM_MIP_HEUR_MPEC, 0},
+      {ZV_PARAM_MIP_HEUR_DIVING, 0},   {ZV_PARAM_MIP_HEUR_STRATEGY, 2}, {ZV_PARAM_MIP_ROOT_NLPALG, 3},
+      {ZV_PARAM_MIP_NODE_NLPALG, 3},   {ZV_PARAM_MIP_DEBUG, 0},
+  };
+  for (const auto &[id, value] : options) {
+    int got = -99;
+    EXPECT_EQ(ZV_get_int_param(clone, id, &got), 0);
+    EXPECT_EQ(got, value) << id;
+  }
+  // One guide point, the node's relaxation point, which is also the start.
+  ASSERT_EQ(clone->nGuidePoints, 1);
+  for (int j = 0; j < 3; ++j) {
+    EXPECT_NEAR(clone->guidePoints[0][j], x[j], kTol) << j;
+    EXPECT_NEAR(clone->app_x[j], x[j], kTol) << j;
+  }
+  ZV_free(&clone);
+}
+
+// The parent's debug file stays open and whole: the dive runs without
+// mip_debug, which would open "zdbg_mip.log" anew and truncate it.
+TEST_F(DivingTest, DiveLeavesTheParentsDebugFileAlone) {
+  zvtest::ScratchDir dir;
+  zvtest::buildCallbackMiqp(zc.get());
+  ASSERT_EQ(ZV_set_char_param(zc.get(), ZV_PARAM_OUTDIR, dir.path().c_str()), 0);
+  ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MIP_DEBUG, 1), 0);
+  start();
+  ASSERT_NE(solver->fDebug, nullptr);
+  std::fputs("parent's first line\n", solver->fDebug);
+  std::fflush(solver->fDebug);
+  MINLPnode *root = solvedRoot({0.0, 0.0}, {5.0, 5.0});
+  ASSERT_EQ(dive(root), kHeurDiveFound) << log;
+  std::fflush(solver->fDebug);
+  EXPECT_NE(zvtest::readAll(dir.path("zdbg_mip.log")).find("parent's first line\n"), std::string::npos);
+}
+
+// No integer point: 2 x0 + 2 x1 = 3 (presolve off, which would see it
+// before the relaxation is solved).
+TEST_F(DivingTest, DiveWithoutAPointLeavesXUnchanged) {
+  zvtest::buildInfeasibleParity(zc.get());
+  ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_PRESOLVE, 0), 0);
+  start();
+  MINLPnode *root = solvedRoot({0.0, 0.0}, {5.0, 5.0});
+  const std::vector<double> relaxed = x;
+  EXPECT_EQ(dive(root), kHeurDiveNothing) << log;
+  EXPECT_EQ(x, relaxed);
+}
+
+}  // namespace
+}  // namespace classictest
