@@ -4,6 +4,7 @@
 // the earlier copy), then sorted by activity at the parent's point. A
 // failed copy stops the merge after its message; what was merged stays.
 #include "context/alloc.h"
+#include "minlp/classic/pool_row_match.h"
 #include "minlp/classic/relaxation.h"
 #include "output/message.h"
 
@@ -23,25 +24,6 @@ CutRow rowOf(const CUTSpool *pool, int32_t id) {
           poolGetCutLoBnd(pool, id), poolGetCutUpBnd(pool, id)};
 }
 
-// The first cut of dst under key with c's nonzeros, coefficients and lower
-// bound, or -1. Upper bounds may differ: they are what a repeat tightens.
-int32_t findRepeat(ZV_context *ctx, CUTSpool *dst, uint64_t key, const CutRow &c) {
-  if (dst == nullptr || poolHasHashKey(dst, key) == 0) return -1;
-  int32_t count = 0;
-  int32_t *bucket = poolGetHashBucket(dst, key, &count);
-  const double inf = ctx->options.bndrange;
-  int32_t found = -1;
-  for (int32_t k = 0; k < count && found < 0; ++k) {
-    const CutRow d = rowOf(dst, bucket[k]);
-    if (poolIsDuplicateCut(dst, ctx, ctx->app_n, c.nnz, d.nnz, c.idx, c.lo, d.lo, c.up, c.up, inf, d.idx, c.coef,
-                           d.coef) == 1) {
-      found = bucket[k];
-    }
-  }
-  freeInts(&bucket);
-  return found;
-}
-
 }  // namespace
 
 void NODEloadAncestorCuts(ZV_context *ctx, const CUTSpool *src, CUTSpool *dst, int32_t *status) {
@@ -53,7 +35,8 @@ void NODEloadAncestorCuts(ZV_context *ctx, const CUTSpool *src, CUTSpool *dst, i
     if (scope == CUTS_SCOPE_GLOBAL) continue;
     const uint64_t key = poolGetCutHashKey(src, id);
     const CutRow c = rowOf(src, id);
-    const int32_t repeat = findRepeat(ctx, dst, key, c);
+    const int32_t repeat =
+        NODEfindPoolRepeat(dst, ctx->app_n, key, c.nnz, c.idx, c.coef, c.lo, ctx->options.bndrange);
     if (repeat >= 0 && c.up >= poolGetCutUpBnd(dst, repeat)) continue;
     int32_t copy = -1;
     if (poolAddCutWithKey(dst, &copy, key) < 0 || copy < 0) {

@@ -1,9 +1,11 @@
 // The MINLP object's life: creation with its working copies of the bounds,
-// the start of MINLPrun (start-point values, their check, first derivatives,
-// the hand-over of mip_method 1 to the task-based branch and bound, then the
-// GUB rows, cut statistics and root-derived rows of the classic methods) and
-// the release. Outcomes of MINLPrun: the engine's code for method 1, -502 for
-// a start point that cannot be evaluated, -600 otherwise.
+// MINLPrun's dispatch on its state with the start (start-point values,
+// their check, first derivatives, the hand-over of mip_method 1 to the
+// task-based branch and bound, then the GUB rows, cut statistics and
+// root-derived rows of the classic methods), and the release. Outcomes of
+// MINLPrun: the engine's code for method 1, -502 for a start point that
+// cannot be evaluated, -600 for a call after the end, else the code of the
+// root states and the method.
 #include "minlp/classic/solver_lifecycle.h"
 
 #include <algorithm>
@@ -18,7 +20,14 @@
 #include "eval/dispatchers.h"
 #include "context/linear_store.h"
 #include "context/model_instance.h"
+#include "cuts/knapsack_work.h"
 #include "minlp/classic/gub_rows.h"
+#include "minlp/classic/heur_search.h"
+#include "minlp/classic/hqg.h"
+#include "minlp/classic/misqp.h"
+#include "minlp/classic/pseudo_costs.h"
+#include "minlp/classic/root_states.h"
+#include "minlp/classic/standard_bb.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/tree.h"
 #include "minlp/driver/nlpbb_driver.h"
@@ -29,23 +38,10 @@ namespace {
 constexpr int kEvaluationError = -502;
 constexpr int kInternalError = -600;
 constexpr int kMethodTaskBranchAndBound = 1;
-constexpr int kMethodHybrid = 2;
 constexpr int kMethodMisqp = 3;
 constexpr int kDebugAll = 1;
 constexpr char kDebugLogName[] = "zdbg_mip.log";
 constexpr char kGubDumpTitle[] = "GUBs in the application";
-
-// The classic methods' names for the not-built message.
-const char *methodName(int method) {
-  switch (method) {
-    case kMethodHybrid:
-      return "hybrid QG method";
-    case kMethodMisqp:
-      return "MISQP method";
-    default:
-      return "standard branch and bound method";
-  }
-}
 
 int fail(MINLPsolver *solver, int code) {
   solver->nState = kMinlpStateFailed;
@@ -120,11 +116,14 @@ MINLPsolver *MINLPcreate(ZV_context *ctx, int32_t isLinear, int32_t isConvex) {
   return solver;
 }
 
-int MINLPrun(MINLPsolver *solver, double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad,
-             double *jac, double *hess, double *hessVector, void * /*userParams*/) {
+namespace {
+
+// States 0 to 2: the start point's values, their check and its first
+// derivatives, the hand-over of method 1, then the classic rows.
+MINLPstateResult runStart(MINLPsolver *solver, const MINLPrunArgs &a) {
   ZV_context *ctx = solver->pCtx;
   const int method = ctx->options.mip_method;
-  const EvalArrays arrays{x, lambda, obj, c, objGrad, jac, hess, hessVector};
+  const EvalArrays arrays{a.x, a.lambda, a.obj, a.c, a.objGrad, a.jac, a.hess, a.hessVector};
   switch (solver->nState) {
     case kMinlpStateStart: {
       solver->nState = kMinlpStateCheckStart;
@@ -136,42 +135,75 @@ int MINLPrun(MINLPsolver *solver, double *x, double *lambda, int evalStatus, dou
     }
       [[fallthrough]];
     case kMinlpStateCheckStart:
-      if (method != kMethodMisqp && (evalStatus != 0 || ctx->x0EvalCode != 0)) {
+      if (method != kMethodMisqp && (a.evalStatus != 0 || ctx->x0EvalCode != 0)) {
         logMessage(ctx, "ERROR: Could not evaluate objective or constraints at the initial point.\n");
         logMessage(ctx, "       Please choose an initial point where all functions are defined.\n");
         return fail(solver, kEvaluationError);
       }
       solver->nState = kMinlpStateDerivatives;
       [[fallthrough]];
-    case kMinlpStateDerivatives:
+    default:
       if (method != kMethodMisqp) {
         const int rc = evalFCGAApp(ctx, arrays, ctx->runControl, 0, 0);
         if (rc != 0 && ctx->returnCode != kEvaluationError) return ctx->returnCode;
         if (rc != 0 && ctx->leastSquares == 0) {
           if (ctx->options.eval_fcga == 0) {
-            std::fill(objGrad, objGrad + ctx->app_n, 0.0);
-            std::fill(jac, jac + ctx->app_nnzJ, 0.0);
+            std::fill(a.objGrad, a.objGrad + ctx->app_n, 0.0);
+            std::fill(a.jac, a.jac + ctx->app_nnzJ, 0.0);
           }
-          evalLinearGA(ctx->model->linear, objGrad, jac);
+          evalLinearGA(ctx->model->linear, a.objGrad, a.jac);
         }
       }
       if (method == kMethodTaskBranchAndBound) return zorvan::solve_nlpbb(ctx);
-      if (method != kMethodMisqp) prepareClassicRows(solver, jac);
+      if (method != kMethodMisqp) prepareClassicRows(solver, a.jac);
       solver->nState = method == kMethodMisqp ? kMinlpStateMethodCreate : kMinlpStateTree;
-      [[fallthrough]];
-    case kMinlpStateTree:
-    case kMinlpStateMethodCreate:
-      // The node tree, the root processing and the methods of the later
-      // states are not part of this build.
-      logMessage(ctx, "ERROR: The %s is not available in this build of Zorvan.\n", methodName(method));
-      return fail(solver, kInternalError);
-    case kMinlpStateFinished:
-    case kMinlpStateFailed:
-      logMessage(ctx, "*** ERROR Cannot call MINLPrun when state is %d\n", solver->nState);
-      return fail(solver, kInternalError);
-    default:
-      logMessage(ctx, "*** Reached unknown state %d  <MINLPrun>.\n", solver->nState);
-      return fail(solver, kInternalError);
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+int MINLPrun(MINLPsolver *solver, double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad,
+             double *jac, double *hess, double *hessVector, void *userParams) {
+  ZV_context *ctx = solver->pCtx;
+  const MINLPrunArgs a{x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams};
+  for (;;) {
+    MINLPstateResult result;
+    switch (solver->nState) {
+      case kMinlpStateStart:
+      case kMinlpStateCheckStart:
+      case kMinlpStateDerivatives:
+        result = runStart(solver, a);
+        break;
+      case kMinlpStateTree:
+        result = MINLProotSetup(solver, a);
+        break;
+      case kMinlpStateRootSolve:
+        result = MINLProotSolve(solver, a);
+        break;
+      case kMinlpStateIntegralRoot:
+        result = MINLPintegralRootSetup(solver, a);
+        break;
+      case kMinlpStateIntegralRootSolve:
+        result = MINLPintegralRootSolve(solver, a);
+        break;
+      case kMinlpStateHeuristics:
+        result = MINLPstartHeuristics(solver, a);
+        break;
+      case kMinlpStateMethodCreate:
+        result = MINLPcreateMethod(solver, a);
+        break;
+      case kMinlpStateMethodRun:
+        return *MINLPrunMethod(solver, a);
+      case kMinlpStateFinished:
+      case kMinlpStateFailed:
+        logMessage(ctx, "*** ERROR Cannot call MINLPrun when state is %d\n", solver->nState);
+        return fail(solver, kInternalError);
+      default:
+        logMessage(ctx, "*** Reached unknown state %d  <MINLPrun>.\n", solver->nState);
+        return fail(solver, kInternalError);
+    }
+    if (result) return *result;
   }
 }
 
@@ -183,8 +215,14 @@ void MINLPfree(MINLPsolver *solver) {
   if (solver == nullptr) return;
   ZV_context *ctx = solver->pCtx;
   const int method = ctx->options.mip_method;
+  if (solver->pTree != nullptr) MINLPupdateContextStats(solver, nullptr);
+  BBfree(solver->pBB, ctx);
+  HQGfree(solver->pHQG, ctx);
+  MISQPfree(solver->pMISQP);
+  PSEUDOfree(solver->pPseudo, ctx);
+  HEURfree(solver->pHeur, solver->nUseCutPools);
+  CUTSfreeTreeKnapsackWork(ctx);
   if (solver->pTree != nullptr) {
-    MINLPupdateContextStats(solver, nullptr);
     TREEfree(solver->pTree, solver->nUseCutPools);
   } else if (method != kMethodTaskBranchAndBound && method != kMethodMisqp) {
     // A classic run that ended before its tree still reports its own counts,

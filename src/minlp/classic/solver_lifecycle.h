@@ -2,8 +2,8 @@
 // MINLPrun is a resumable state machine: states 0 to 2 evaluate the start
 // point and its first derivatives, hand mip_method 1 to the task-based
 // branch and bound and, for the classic methods 2 and 4, build the GUB set
-// and the root-derived rows; the states after 2 are not part of this build
-// and end the run with -600.
+// and the root-derived rows; states 3 to 7 process the root, 8 and 9 create
+// and run the method.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,12 @@ constexpr int32_t kMinlpStateStart = 0;
 constexpr int32_t kMinlpStateCheckStart = 1;
 constexpr int32_t kMinlpStateDerivatives = 2;
 constexpr int32_t kMinlpStateTree = 3;
+constexpr int32_t kMinlpStateRootSolve = 4;
+constexpr int32_t kMinlpStateIntegralRoot = 5;
+constexpr int32_t kMinlpStateIntegralRootSolve = 6;
+constexpr int32_t kMinlpStateHeuristics = 7;
 constexpr int32_t kMinlpStateMethodCreate = 8;
+constexpr int32_t kMinlpStateMethodRun = 9;
 constexpr int32_t kMinlpStateFinished = 10;
 constexpr int32_t kMinlpStateFailed = 11;
 
@@ -26,7 +31,8 @@ constexpr int32_t kMinlpStateFailed = 11;
 MINLPsolver *MINLPcreate(ZV_context *ctx, int32_t isLinear, int32_t isConvex);
 // The arrays are the caller's application arrays (x the start point on entry,
 // the result on return). The code of the solve: 0, a negative ZVL_RC code,
-// -502 when the start point cannot be evaluated, -600 in state 10 or 11.
+// -502 when the start point cannot be evaluated, -600 in state 10 or 11, a
+// positive code of a subproblem solve unchanged.
 int MINLPrun(MINLPsolver *solver, double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad,
              double *jac, double *hess, double *hessVector, void *userParams);
 // Whether all nodes reuse the root's subproblem; whether nodes carry cut

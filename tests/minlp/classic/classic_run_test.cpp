@@ -122,10 +122,14 @@ TEST(ClassicRun, CallbackProbesSolveByMethodOne) {
   }
 }
 
-// Methods 4 and 2 find the GUB rows, derive the root rows and end where the
-// methods of this build end, with no nodes and no solves.
+// Methods 4 and 2 find the GUB rows, derive the root rows, solve the
+// fractional root relaxation and end where the methods of this build end,
+// after the line naming the method.
 TEST(ClassicRun, ClassicMethodsOnTheCallbackMiqp) {
-  for (const auto &c : {std::make_pair(ZV_MIP_METHOD_BB_CLASSIC, kNoStandard), std::make_pair(ZV_MIP_METHOD_HQG, kNoHybrid)}) {
+  const std::vector<std::pair<int, std::string>> cases = {
+      {ZV_MIP_METHOD_BB_CLASSIC, std::string("Zorvan using Branch and Bound method.\n") + kNoStandard},
+      {ZV_MIP_METHOD_HQG, std::string("Zorvan using Hybrid QG method.\n") + kNoHybrid}};
+  for (const auto &c : cases) {
     SCOPED_TRACE(c.first);
     zvtest::ContextFixture zc;
     zvtest::buildCallbackMiqp(zc.get());
@@ -134,8 +138,8 @@ TEST(ClassicRun, ClassicMethodsOnTheCallbackMiqp) {
     EXPECT_FALSE(has(run.log, "switching")) << run.log;
     EXPECT_TRUE(has(run.log, "Zorvan detected 0 GUB constraints\n")) << run.log;
     EXPECT_TRUE(has(run.log, c.second)) << run.log;
-    EXPECT_EQ(ZVL_get_mip_num_nodes(zc.get()), 0);
-    EXPECT_EQ(ZVL_get_mip_num_solves(zc.get()), 0);
+    EXPECT_EQ(ZVL_get_mip_num_nodes(zc.get()), 1);
+    EXPECT_EQ(ZVL_get_mip_num_solves(zc.get()), 1);
     EXPECT_EQ(zc->mipGub, nullptr);
     EXPECT_EQ(zc->mipSolver, nullptr);
   }
@@ -160,7 +164,7 @@ TEST(ClassicRun, StartPointThatCannotBeEvaluated) {
 }
 
 // The knapsack with a row a + b <= 1 besides its capacity row: one INEQ GUB
-// row, dumped to the debug file under outdir.
+// row, dumped to the debug file under outdir; the integral root solves it.
 TEST(ClassicRun, GubRowsOfTheClassicMethodsInTheDebugFile) {
   const zvtest::ScratchDir dir;
   zvtest::ContextFixture zc;
@@ -173,9 +177,8 @@ TEST(ClassicRun, GubRowsOfTheClassicMethodsInTheDebugFile) {
   ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", dir.path().c_str()), 0);
   ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "mip_debug", 1), 0);
   const RunResult run = solve(zc.get(), ZV_MIP_METHOD_BB_CLASSIC);
-  EXPECT_EQ(run.rc, -600) << run.log;
+  EXPECT_EQ(run.rc, 0) << run.log;
   EXPECT_TRUE(has(run.log, "Zorvan detected 1 GUB constraints\n")) << run.log;
-  EXPECT_TRUE(has(run.log, kNoStandard)) << run.log;
   const std::string debug = zvtest::readAll(dir.path("zdbg_mip.log"));
   EXPECT_TRUE(has(debug,
                   "--- BEGIN DUMP of MINLP GUB -------------------------\n"
@@ -199,10 +202,9 @@ TEST(ClassicRun, DebugFileThatCannotBeOpened) {
   ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", dir.path().c_str()), 0);
   ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "mip_debug", 1), 0);
   const RunResult run = solve(zc.get(), ZV_MIP_METHOD_BB_CLASSIC);
-  EXPECT_EQ(run.rc, -600) << run.log;
+  EXPECT_EQ(run.rc, 0) << run.log;
   EXPECT_TRUE(has(run.log, "*** Could not open 'zdbg_mip.log' for output.\n")) << run.log;
   EXPECT_TRUE(has(run.log, "Zorvan detected 0 GUB constraints\n")) << run.log;
-  EXPECT_TRUE(has(run.log, kNoStandard)) << run.log;
 }
 
 // Out of memory after the GUB rows are found (the derived-row store of state

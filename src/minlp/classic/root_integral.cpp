@@ -1,0 +1,68 @@
+// States 5 and 6 of MINLPrun: an integral root relaxation point gets its
+// integers fixed and the rest solved; a solved fixed-integer problem ends
+// the run with the incumbent (code 0). An infeasible one leaves the root on
+// the active list for the method to branch further (state 7); limits and
+// errors end the run in state 10 with their code; a positive code is
+// returned with the state kept.
+#include <vector>
+
+#include "minlp/classic/node_results.h"
+#include "minlp/classic/root_states.h"
+#include "minlp/classic/solver_lifecycle.h"
+#include "minlp/classic/solver_services.h"
+#include "minlp/classic/subproblem_builders.h"
+#include "minlp/classic/tree.h"
+
+namespace {
+
+constexpr int kFixedIntSlot = 27;
+constexpr int kDebugAll = 1;
+constexpr int32_t kSolvedLow = -199;
+constexpr int32_t kInfeasibleLow = -299;
+
+}  // namespace
+
+MINLPstateResult MINLPintegralRootSetup(MINLPsolver *solver, const MINLPrunArgs &a) {
+  ZV_context *ctx = solver->pCtx;
+  std::vector<int32_t> values(static_cast<size_t>(ctx->app_n) + 1);
+  MINLProundIntegers(ctx, a.x, values.data());
+  if (const int32_t rc = MINLPbeginSubproblem(solver, "Root MINLP(y_k)"); rc < 0) {
+    return MINLPendRun(solver, kMinlpStateFinished, rc);
+  }
+  MINLPnode *root = TREEgetRoot(solver->pTree);
+  if (solver->nReuseRootSub == 1) NODEsetSubShared(root, 1);
+  const int32_t built =
+      NODEinitAppFixedInt(ctx, solver->pLincons, solver->pXLoBnds, solver->pXUpBnds, values.data(), root);
+  if (built < 0) {
+    if (solver->nDebug == kDebugAll && solver->fDebug != nullptr) {
+      std::fputs("ERROR: NODEinitAppFixedInt failed at root.\n", solver->fDebug);
+    }
+    return MINLPendRun(solver, kMinlpStateFinished, built);
+  }
+  solver->nState = kMinlpStateIntegralRootSolve;
+  return std::nullopt;
+}
+
+MINLPstateResult MINLPintegralRootSolve(MINLPsolver *solver, const MINLPrunArgs &a) {
+  ZV_context *ctx = solver->pCtx;
+  MINLPnode *root = TREEgetRoot(solver->pTree);
+  const MINLPsolveReport r = MINLPsolveNodeSubproblem(solver, root, a, kFixedIntSlot, true);
+  if (r.rc > 0) return r.rc;
+  // The relaxation point is integral and feasible: an infeasible fixed
+  // problem does not make the problem infeasible, the method goes on.
+  if (r.rc >= kInfeasibleLow && r.rc < kSolvedLow) {
+    solver->nState = kMinlpStateHeuristics;
+    return std::nullopt;
+  }
+  if (r.rc < kSolvedLow) {
+    MINLPreleaseRootSubproblem(solver);
+    return MINLPendRun(solver, kMinlpStateFinished, r.rc);
+  }
+  MINLPsetIncumbent(solver, a.x, a.lambda, a.c, *a.obj, r.absFeas, r.relFeas, r.absOpt, r.relOpt);
+  MINLPprintHeader(ctx, ctx->options.mip_outlevel);
+  MINLPprintRootLine(solver, ctx->options.mip_outlevel, NODEgetBound(root));
+  MINLPreleaseRootSubproblem(solver);
+  // The run's result is the incumbent, which may be the start point.
+  MINLPgetIncumbent(solver, a.obj, a.x, a.lambda, a.c);
+  return MINLPendRun(solver, kMinlpStateFinished, 0);
+}
