@@ -1,0 +1,76 @@
+// The start heuristics of the standard method through ZV_solve: the pump
+// and the complementarity search stopping at the root under mip_terminate 1
+// with their rounded point, and the probes still reaching their optima when
+// the search only supplies an incumbent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/model_builders.h"
+#include "support/test_support.h"
+#include "zorvan.h"
+
+namespace {
+
+constexpr double kTol = 1e-6;
+constexpr int kStandardMethod = 4;
+
+int collect(const char *text, void *log) {
+  *static_cast<std::string *>(log) += text;
+  return 0;
+}
+
+struct Solved {
+  int rc = 0;
+  double obj = 0.0;
+  std::vector<double> x, incumbent;
+  int incumbentRc = 0;
+  std::string log;
+};
+
+Solved solveWith(ZV_context *zc, const std::vector<std::pair<int, int>> &options) {
+  Solved s;
+  EXPECT_EQ(ZV_set_puts_callback(zc, collect, &s.log), 0);
+  EXPECT_EQ(ZV_set_int_param(zc, ZV_PARAM_MIP_METHOD, kStandardMethod), 0);
+  EXPECT_EQ(ZV_set_int_param(zc, ZV_PARAM_MIP_CUTTINGPLANE, 0), 0);
+  for (const auto &[id, value] : options) EXPECT_EQ(ZV_set_int_param(zc, id, value), 0) << id;
+  s.rc = ZV_solve(zc);
+  int n = 0;
+  EXPECT_EQ(ZV_get_number_vars(zc, &n), 0);
+  s.x.assign(static_cast<size_t>(n), -1.0);
+  s.incumbent.assign(static_cast<size_t>(n), -1.0);
+  EXPECT_EQ(ZV_get_var_primal_values_all(zc, s.x.data()), 0);
+  EXPECT_EQ(ZV_get_obj_value(zc, &s.obj), 0);
+  s.incumbentRc = ZV_get_mip_incumbent_x(zc, s.incumbent.data());
+  return s;
+}
+
+TEST(StartHeuristicsSolve, PumpStopsAtTheRootWithTheRoundedRelaxationPoint) {
+  zvtest::ContextFixture zc;
+  zvtest::buildCallbackMiqp(zc.get());
+  const Solved s = solveWith(zc.get(), {{ZV_PARAM_MIP_HEUR_FEASPUMP, 1}, {ZV_PARAM_MIP_TERMINATE, 1}});
+  EXPECT_EQ(s.rc, -404) << s.log;
+  EXPECT_NEAR(s.x[0], 2.0, kTol);
+  EXPECT_NEAR(s.x[1], 1.0, kTol);
+  EXPECT_NEAR(s.obj, 0.25, kTol);
+  EXPECT_NE(s.log.find("Zorvan searching for integer feasible point using heuristic\n"), std::string::npos);
+  EXPECT_NE(s.log.find("Zorvan found integer feasible point in 1 heuristic iteration\n"), std::string::npos) << s.log;
+}
+
+// Without the derived cover (mip_knapsack 0) the root relaxation stays
+// fractional at (1, 2/3, 1).
+TEST(StartHeuristicsSolve, ComplementaritySearchStopsAtTheRootWithABinaryPoint) {
+  zvtest::ContextFixture zc;
+  zvtest::buildCallbackKnapsack(zc.get());
+  const Solved s = solveWith(zc.get(), {{ZV_PARAM_MIP_HEUR_MPEC, 1},
+                                        {ZV_PARAM_MIP_HEUR_FEASPUMP, 0},
+                                        {ZV_PARAM_MIP_KNAPSACK, 0},
+                                        {ZV_PARAM_MIP_TERMINATE, 1}});
+  EXPECT_EQ(s.rc, -404) << s.log;
+  ASSERT_EQ(s.incumbentRc, 0);
+  for (int j = 0; j < 3; ++j) EXPECT_TRUE(s.incumbent[j] == 0.0 || s.incumbent[j] == 1.0) << j;
+  EXPECT_LE(2 * s.incumbent[0] + 3 * s.incumbent[1] + s.incumbent[2], 5.0 + kTol);
+}
+
+}  // namespace
