@@ -56,34 +56,43 @@ void MINLPprintHeader(ZV_context *ctx, int32_t outlevel) {
   }
 }
 
+void MINLPformatBounds(const MINLPsolver *solver, int32_t outlevel, char *out, size_t size) {
+  const double bound = MINLPgetRootBound(solver);
+  if (outlevel == 1) {
+    if (solver->nHaveIncumbent != 0) {
+      std::snprintf(out, size, "%14.6e  %14.6e", bound, solver->dIncumbentObj);
+    } else {
+      std::snprintf(out, size, "%14.6e%16s", bound, "");
+    }
+  } else if (solver->nHaveIncumbent != 0) {
+    std::snprintf(out, size, "%10.2e  %10.2e ", bound, solver->dIncumbentObj);
+  } else {
+    std::snprintf(out, size, "%10.2e%13s", bound, "");
+  }
+}
+
+void MINLPwarnNegativeGap(MINLPsolver *solver) {
+  if (MINLPgetAbsGap(solver) < -solver->pCtx->options.mip_opt_gap_abs) {
+    MINLPprintMessage(solver, "  WARNING -- optimality gap is negative\n");
+  }
+}
+
 void MINLPprintNodeLine(MINLPsolver *solver, int32_t outlevel, int32_t nIinf, double value) {
   if (outlevel == 0) return;
   ZV_context *ctx = solver->pCtx;
   char p[kPieceSize], w[kPieceSize], line[kLineSize];
   std::snprintf(p, sizeof p, "%6d  %6d", solver->nNumNodes, 0);
   const char *q = "  ";
-  const double bound = MINLPgetRootBound(solver);
   const char mark = nIinf != 0 ? ' ' : '*';
+  MINLPformatBounds(solver, outlevel, w, sizeof w);
   if (outlevel == 1) {
-    if (solver->nHaveIncumbent != 0) {
-      std::snprintf(w, sizeof w, "%14.6e  %14.6e", bound, solver->dIncumbentObj);
-    } else {
-      std::snprintf(w, sizeof w, "%14.6e%16s", bound, "");
-    }
     std::snprintf(line, sizeof line, "%c %s  %6d  %14.6e %s  %s\n", mark, p, nIinf, value, q, w);
   } else {
-    if (solver->nHaveIncumbent != 0) {
-      std::snprintf(w, sizeof w, "%10.2e  %10.2e ", bound, solver->dIncumbentObj);
-    } else {
-      std::snprintf(w, sizeof w, "%10.2e%13s", bound, "");
-    }
     std::snprintf(line, sizeof line, "%c %s  %6d  %10.2e %s  %s %10.3f\n", mark, p, nIinf, value, q, w,
                   zorvan::mip_solve_seconds(ctx));
   }
   MINLPprintMessage(solver, line);
-  if (MINLPgetAbsGap(solver) < -ctx->options.mip_opt_gap_abs) {
-    MINLPprintMessage(solver, "  WARNING -- optimality gap is negative\n");
-  }
+  MINLPwarnNegativeGap(solver);
 }
 
 void MINLPprintRootLine(MINLPsolver *solver, int32_t outlevel, double value) {

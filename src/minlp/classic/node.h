@@ -158,6 +158,7 @@ inline void NODEsetNumLocalCuts(MINLPnode *node, int32_t count) { node->nNumLoca
 inline void NODEsetSubShared(MINLPnode *node, int32_t shared) { node->nSubShared = shared; }
 // Releases the inherited pool and clears it.
 void NODEfreeInheritedCutPool(MINLPnode *node);
+void NODEfreeOwnCutPool(MINLPnode *node);
 // The subproblem context; the other handles through the optional outputs.
 ZV_context *NODEgetSubproblem(const MINLPnode *node, MINLPsubproblem **rec, double **x, double **lambda, double **c,
                               double **objGrad, double **jac, double **hess, double **hessVector, double **appX,

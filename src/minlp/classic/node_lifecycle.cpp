@@ -137,6 +137,8 @@ void NODEsetStatus(int32_t status, MINLPnode *node, int32_t withPools) {
 
 void NODEfreeInheritedCutPool(MINLPnode *node) { releasePool(&node->pInheritedCuts); }
 
+void NODEfreeOwnCutPool(MINLPnode *node) { releasePool(&node->pOwnCuts); }
+
 ZV_context *NODEgetSubproblem(const MINLPnode *node, MINLPsubproblem **rec, double **x, double **lambda, double **c,
                               double **objGrad, double **jac, double **hess, double **hessVector, double **appX,
                               double **appLambda) {

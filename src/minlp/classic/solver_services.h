@@ -5,6 +5,7 @@
 // transfer of the results into the context's MIP result fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -19,6 +20,10 @@ constexpr int32_t kMipMaxSolvesNoIncumbent = -415;
 void MINLPprintHeader(ZV_context *ctx, int32_t outlevel);
 void MINLPprintNodeLine(MINLPsolver *solver, int32_t outlevel, int32_t nIinf, double value);
 void MINLPprintRootLine(MINLPsolver *solver, int32_t outlevel, double value);
+// The "Best relaxation" and "Best incumbent" columns of a node line.
+void MINLPformatBounds(const MINLPsolver *solver, int32_t outlevel, char *out, size_t size);
+// The warning line when the absolute gap is below -mip_opt_gap_abs.
+void MINLPwarnNegativeGap(MINLPsolver *solver);
 // The text to the log (as data) and, with debugging, framed to the debug file.
 void MINLPprintMessage(MINLPsolver *solver, const char *text);
 

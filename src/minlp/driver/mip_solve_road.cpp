@@ -19,6 +19,7 @@
 #include "minlp/classic/solver_services.h"
 #include "minlp/driver/intvar_strategy.h"
 #include "minlp/driver/mip_auto_options.h"
+#include "minlp/driver/mip_final_stats.h"
 #include "minlp/driver/mip_problem_class.h"
 #include "options/option_resolve.h"
 #include "options/param_access.h"
@@ -41,6 +42,7 @@ constexpr int kInternalError = -600;
 constexpr int kOutOfMemory = -503;
 constexpr int kStickyFailure = -505;
 constexpr int kMethodMisqp = 3;
+constexpr int kMethodTaskBased = 1;
 constexpr int kPresolveDone = 1;
 constexpr int kStartPointMode = 3;
 
@@ -202,6 +204,10 @@ int run_road(ZV_context *zc, const SolveCallArgs &a) {
   copy_out(zc, a);
   map_result(zc, a, result);
   end_solve(zc, result);
+  // The task-based method printed its own report.
+  if (o.mip_method != kMethodTaskBased) {
+    printFinalStats(zc, result, a.x, a.lambda, zc->app_c, a.obj != nullptr ? *a.obj : zc->app_f);
+  }
   release_solver(zc);
   if (o.debug == 2) zc->checksumWord = contextChecksum(zc);
   return result;

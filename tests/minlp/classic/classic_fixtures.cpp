@@ -1,5 +1,7 @@
 #include "classic_fixtures.h"
 
+#include <regex>
+#include <sstream>
 #include <vector>
 
 #include "support/model_builders.h"
@@ -21,6 +23,16 @@ std::string DebugFile::text() const {
   text.resize(read);
   std::fseek(file_, 0, SEEK_END);
   return text;
+}
+
+std::vector<std::string> mipNodeLines(const std::string &log) {
+  static const std::regex line("^[* ] +[0-9]+ +[0-9]+ .*");
+  std::vector<std::string> out;
+  std::istringstream in(log);
+  for (std::string s; std::getline(in, s);) {
+    if (std::regex_match(s, line)) out.push_back(s);
+  }
+  return out;
 }
 
 ClassicTest::ClassicTest(int n, int m) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/tree.h"
@@ -25,6 +26,9 @@ class DebugFile {
  private:
   FILE *file_;
 };
+
+// The node lines of a MIP log ("Node" and "Left" columns first), in order.
+std::vector<std::string> mipNodeLines(const std::string &log);
 
 // A model of n variables (the even ones integer) and m empty rows.
 class ClassicTest : public ::testing::Test {

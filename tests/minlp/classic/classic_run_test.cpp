@@ -23,7 +23,6 @@ namespace {
 
 constexpr char kStartError[] = "ERROR: Could not evaluate objective or constraints at the initial point.\n";
 constexpr char kStartHint[] = "       Please choose an initial point where all functions are defined.\n";
-constexpr char kNoStandard[] = "ERROR: The standard branch and bound method is not available in this build of Zorvan.\n";
 constexpr char kNoHybrid[] = "ERROR: The hybrid QG method is not available in this build of Zorvan.\n";
 constexpr char kNoMisqp[] = "ERROR: The MISQP method is not available in this build of Zorvan.\n";
 constexpr char kGubLine[] = "GUB constraints";
@@ -122,12 +121,11 @@ TEST(ClassicRun, CallbackProbesSolveByMethodOne) {
   }
 }
 
-// Methods 4 and 2 find the GUB rows, derive the root rows, solve the
-// fractional root relaxation and end where the methods of this build end,
-// after the line naming the method.
+// Method 2 finds the GUB rows, derives the root rows, solves the fractional
+// root relaxation and ends where the method of this build ends, after the
+// line naming the method.
 TEST(ClassicRun, ClassicMethodsOnTheCallbackMiqp) {
   const std::vector<std::pair<int, std::string>> cases = {
-      {ZV_MIP_METHOD_BB_CLASSIC, std::string("Zorvan using Branch and Bound method.\n") + kNoStandard},
       {ZV_MIP_METHOD_HQG, std::string("Zorvan using Hybrid QG method.\n") + kNoHybrid}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.first);
@@ -217,7 +215,7 @@ TEST(ClassicRun, OutOfMemoryInStateTwo) {
   const RunResult run = solve(zc.get(), ZV_MIP_METHOD_BB_CLASSIC, &capture);
   EXPECT_EQ(run.rc, -503) << run.log;
   EXPECT_TRUE(has(run.log, "Zorvan detected 0 GUB constraints\n")) << run.log;
-  EXPECT_FALSE(has(run.log, kNoStandard)) << run.log;
+  EXPECT_FALSE(has(run.log, "Zorvan using Branch and Bound method.\n")) << run.log;
   EXPECT_EQ(zc->mipSolver, nullptr);
   EXPECT_EQ(zc->mipGub, nullptr);
   EXPECT_EQ(zc->inSolve, 0);
