@@ -19,8 +19,10 @@ namespace {
 
 constexpr double kTol = 1e-6;
 
+// The dives run the standard method.
 class DivingTest : public HeuristicTest {
  protected:
+  DivingTest() { EXPECT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MIP_METHOD, 4), 0); }
   int dive(MINLPnode *node) {
     return HEURdiving(zc.get(), node, x.data(), lambda.data(), 0, &obj, c.data(), objGrad.data(), jac.data(),
                       nullptr, nullptr, nullptr, &iterations, &absFeas, &relFeas, &absOpt, &relOpt, &time);
@@ -29,20 +31,26 @@ class DivingTest : public HeuristicTest {
   float time = -1.0f;
 };
 
-// The dive's point with its objective, constraint value and errors.
-TEST_F(DivingTest, DiveFromTheRootReturnsAnIntegerFeasiblePoint) {
+// The dive's point with its objective, constraint value and errors; a dive
+// stopped by mip_maxsolves (-405) holding the same point reports it too (as
+// written only 0, -100 to -109 and -406 counted).
+TEST_F(DivingTest, DiveFromTheRootReturnsTheMiqpOptimum) {
   zvtest::buildCallbackMiqp(zc.get());
   start();
-  MINLPnode *root = solvedRoot({0.0, 0.0}, {5.0, 5.0});
-  ASSERT_EQ(dive(root), kHeurDiveFound) << log;
-  EXPECT_TRUE(logHas("Zorvan running diving heuristic\n"));
-  EXPECT_EQ(x[0], std::round(x[0]));
-  EXPECT_EQ(x[1], std::round(x[1]));
-  EXPECT_LE(x[0] + x[1], 3.0 + kTol);
-  EXPECT_NEAR(obj, x[0] * x[0] - 4.8 * x[0] + x[1] * x[1] - 2.6 * x[1] + 7.45, kTol);
-  EXPECT_NEAR(c[0], x[0] + x[1], kTol);
-  EXPECT_LE(absFeas, kTol);
-  EXPECT_GE(time, 0.0f);
+  for (int maxSolves : {0, 3}) {
+    SCOPED_TRACE(maxSolves);
+    ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MIP_MAXSOLVES, maxSolves), 0);
+    TREEfree(tree, 0);
+    MINLPnode *root = solvedRoot({0.0, 0.0}, {5.0, 5.0});
+    ASSERT_EQ(dive(root), kHeurDiveFound) << log;
+    EXPECT_TRUE(logHas("Zorvan running diving heuristic\n"));
+    EXPECT_NEAR(x[0], 2.0, kTol);
+    EXPECT_NEAR(x[1], 1.0, kTol);
+    EXPECT_NEAR(obj, 0.25, kTol);
+    EXPECT_NEAR(c[0], 3.0, kTol);
+    EXPECT_LE(absFeas, kTol);
+    EXPECT_GE(time, 0.0f);
+  }
 }
 
 // The node fixes a to 0. Restoring a's binary type resets its bounds to

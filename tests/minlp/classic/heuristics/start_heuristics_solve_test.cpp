@@ -73,4 +73,59 @@ TEST(StartHeuristicsSolve, ComplementaritySearchStopsAtTheRootWithABinaryPoint) 
   EXPECT_LE(2 * s.incumbent[0] + 3 * s.incumbent[1] + s.incumbent[2], 5.0 + kTol);
 }
 
+// The dive's point is the first incumbent: under mip_terminate 1 the run
+// ends with it at the root.
+TEST(StartHeuristicsSolve, DiveSuppliesTheFirstIncumbent) {
+  for (int terminate : {1, 0}) {
+    zvtest::ContextFixture zc;
+    zvtest::buildCallbackMiqp(zc.get());
+    const Solved s = solveWith(zc.get(), {{ZV_PARAM_MIP_HEUR_DIVING, 1}, {ZV_PARAM_MIP_TERMINATE, terminate}});
+    SCOPED_TRACE(terminate);
+    EXPECT_EQ(s.rc, terminate == 1 ? -404 : 0) << s.log;
+    EXPECT_NE(s.log.find("Zorvan running diving heuristic\n"), std::string::npos);
+    EXPECT_NEAR(s.x[0], 2.0, kTol);
+    EXPECT_NEAR(s.x[1], 1.0, kTol);
+    EXPECT_NEAR(s.obj, 0.25, kTol);
+  }
+}
+
+// The probes and the convex MINLP reach their optima under every option
+// setting of the heuristics; a rounded incumbent is announced by its line.
+TEST(StartHeuristicsSolve, ProbesReachTheirOptimaWithEachHeuristic) {
+  using Options = std::vector<std::pair<int, int>>;
+  const Options noSearch = {{ZV_PARAM_MIP_HEUR_FEASPUMP, 0}, {ZV_PARAM_MIP_HEUR_MPEC, 0}, {ZV_PARAM_MIP_KNAPSACK, 0}};
+  struct Case {
+    const char *name;
+    Options options;
+    bool rounding;
+  };
+  std::vector<Case> cases = {{"AUTO", {}, false},
+                             {"complementarity",
+                              {{ZV_PARAM_MIP_HEUR_MPEC, 1},
+                               {ZV_PARAM_MIP_HEUR_FEASPUMP, 0},
+                               {ZV_PARAM_MIP_KNAPSACK, 0},
+                               {ZV_PARAM_MIP_TERMINATE, 0}},
+                              false}};
+  for (int mode : {2, 3, 4}) {
+    Options o = noSearch;
+    o.push_back({ZV_PARAM_MIP_ROUNDING, mode});
+    cases.push_back({"rounding", o, true});
+  }
+  for (const Case &k : cases) {
+    for (int model = 0; model < 3; ++model) {
+      zvtest::ContextFixture zc;
+      const zvtest::KnownMipModel known = model == 0   ? zvtest::buildCallbackMiqp(zc.get())
+                                          : model == 1 ? zvtest::buildCallbackKnapsack(zc.get())
+                                                       : zvtest::buildConvexMinlp6009759(zc.get());
+      const Solved s = solveWith(zc.get(), k.options);
+      SCOPED_TRACE(testing::Message() << k.name << " " << (k.options.empty() ? 0 : k.options.back().second)
+                                      << ", model " << model);
+      EXPECT_EQ(s.rc, 0) << s.log;
+      EXPECT_NEAR(s.obj, known.optimum.f, 1e-5);
+      // The convex MINLP's first incumbent comes from rounding at its second node.
+      if (k.rounding && model == 2) EXPECT_NE(s.log.find("*      2       1                      r                7.67e+00"), std::string::npos) << s.log;
+    }
+  }
+}
+
 }  // namespace
