@@ -137,7 +137,8 @@ TEST(ClassicRun, ClassicMethodsOnTheCallbackMiqp) {
     EXPECT_TRUE(has(run.log, "Zorvan detected 0 GUB constraints\n")) << run.log;
     EXPECT_TRUE(has(run.log, c.second)) << run.log;
     EXPECT_EQ(ZVL_get_mip_num_nodes(zc.get()), 1);
-    EXPECT_EQ(ZVL_get_mip_num_solves(zc.get()), 1);
+    // The root relaxation and the start search's fixed-integer solve.
+    EXPECT_EQ(ZVL_get_mip_num_solves(zc.get()), 2);
     EXPECT_EQ(zc->mipGub, nullptr);
     EXPECT_EQ(zc->mipSolver, nullptr);
   }
