@@ -45,6 +45,11 @@ constexpr int kMethodMisqp = 3;
 constexpr int kMethodTaskBased = 1;
 constexpr int kPresolveDone = 1;
 constexpr int kStartPointMode = 3;
+// The improvement tolerances of the classic incumbent when opttol_abs /
+// opttol are automatic (negative): a negative tolerance would take a worse
+// point as an improvement and repeat an integer assignment without end.
+constexpr double kAutoImproveTolAbs = 1e-6;
+constexpr double kAutoImproveTolRel = 1e-6;
 
 int end_solve(ZV_context *zc, int code) {
   zc->returnCode = code;
@@ -162,8 +167,8 @@ int run_road(ZV_context *zc, const SolveCallArgs &a) {
   unit_scaling_for_integers(zc);
   zc->resolvedOpttol = o.opttol;
   zc->resolvedOpttolAbs = o.opttol_abs;
-  zc->mipImproveTolAbs = o.opttol_abs;
-  zc->mipImproveTolRel = o.opttol;
+  zc->mipImproveTolAbs = o.opttol_abs < 0.0 ? kAutoImproveTolAbs : o.opttol_abs;
+  zc->mipImproveTolRel = o.opttol < 0.0 ? kAutoImproveTolRel : o.opttol;
   const MipProblemFlags flags = mip_problem_flags(zc);
   switch_to_branch_and_bound(zc, flags);
   int convex = flags.convex;
