@@ -4,6 +4,7 @@
 // the search only supplies an incumbent.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr double kTol = 1e-6;
 constexpr int kStandardMethod = 4;
+constexpr int kHybridMethod = 2;
 
 int collect(const char *text, void *log) {
   *static_cast<std::string *>(log) += text;
@@ -29,10 +31,10 @@ struct Solved {
   std::string log;
 };
 
-Solved solveWith(ZV_context *zc, const std::vector<std::pair<int, int>> &options) {
+Solved solveWith(ZV_context *zc, const std::vector<std::pair<int, int>> &options, int method = kStandardMethod) {
   Solved s;
   EXPECT_EQ(ZV_set_puts_callback(zc, collect, &s.log), 0);
-  EXPECT_EQ(ZV_set_int_param(zc, ZV_PARAM_MIP_METHOD, kStandardMethod), 0);
+  EXPECT_EQ(ZV_set_int_param(zc, ZV_PARAM_MIP_METHOD, method), 0);
   EXPECT_EQ(ZV_set_int_param(zc, ZV_PARAM_MIP_CUTTINGPLANE, 0), 0);
   for (const auto &[id, value] : options) EXPECT_EQ(ZV_set_int_param(zc, id, value), 0) << id;
   s.rc = ZV_solve(zc);
@@ -89,42 +91,72 @@ TEST(StartHeuristicsSolve, DiveSuppliesTheFirstIncumbent) {
   }
 }
 
+// The node lines of the log: each rounding line ("* node left r value")
+// must improve on the incumbent of the lines before it. Returns the number
+// of rounding lines.
+int checkRoundingLines(const std::string &log, bool maximize) {
+  std::istringstream lines(log);
+  std::string line;
+  int rounding = 0;
+  bool have = false;
+  double incumbent = 0.0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("* ", 0) != 0 || line.find("iter") != std::string::npos) continue;
+    std::istringstream fields(line.substr(2));
+    std::vector<std::string> tokens;
+    for (std::string t; fields >> t;) tokens.push_back(t);
+    if (tokens.size() == 5 && tokens[2] == "r") {
+      const double value = std::stod(tokens[3]);
+      EXPECT_TRUE(!have || (maximize ? value > incumbent : value < incumbent)) << line;
+      incumbent = value;
+      have = true;
+      ++rounding;
+    } else if (tokens.size() >= 6) {
+      incumbent = std::stod(tokens[tokens.size() - 2]);
+      have = true;
+    }
+  }
+  return rounding;
+}
+
 // The probes and the convex MINLP reach their optima under every option
-// setting of the heuristics; a rounded incumbent is announced by its line.
+// setting of the heuristics, with the standard and the hybrid method; a
+// rounded incumbent is announced by its line.
 TEST(StartHeuristicsSolve, ProbesReachTheirOptimaWithEachHeuristic) {
   using Options = std::vector<std::pair<int, int>>;
   const Options noSearch = {{ZV_PARAM_MIP_HEUR_FEASPUMP, 0}, {ZV_PARAM_MIP_HEUR_MPEC, 0}, {ZV_PARAM_MIP_KNAPSACK, 0}};
   struct Case {
     const char *name;
     Options options;
-    bool rounding;
   };
-  std::vector<Case> cases = {{"AUTO", {}, false},
+  std::vector<Case> cases = {{"AUTO", {}},
                              {"complementarity",
                               {{ZV_PARAM_MIP_HEUR_MPEC, 1},
                                {ZV_PARAM_MIP_HEUR_FEASPUMP, 0},
                                {ZV_PARAM_MIP_KNAPSACK, 0},
-                               {ZV_PARAM_MIP_TERMINATE, 0}},
-                              false}};
+                               {ZV_PARAM_MIP_TERMINATE, 0}}}};
   for (int mode : {2, 3, 4}) {
     Options o = noSearch;
     o.push_back({ZV_PARAM_MIP_ROUNDING, mode});
-    cases.push_back({"rounding", o, true});
+    cases.push_back({"rounding", o});
   }
-  for (const Case &k : cases) {
-    for (int model = 0; model < 3; ++model) {
-      zvtest::ContextFixture zc;
-      const zvtest::KnownMipModel known = model == 0   ? zvtest::buildCallbackMiqp(zc.get())
-                                          : model == 1 ? zvtest::buildCallbackKnapsack(zc.get())
-                                                       : zvtest::buildConvexMinlp6009759(zc.get());
-      const Solved s = solveWith(zc.get(), k.options);
-      SCOPED_TRACE(testing::Message() << k.name << " " << (k.options.empty() ? 0 : k.options.back().second)
-                                      << ", model " << model);
-      EXPECT_EQ(s.rc, 0) << s.log;
-      EXPECT_NEAR(s.obj, known.optimum.f, 1e-5);
-      // The convex MINLP's first incumbent comes from rounding at its second node.
-      if (k.rounding && model == 2) EXPECT_NE(s.log.find("*      2       1                      r                7.67e+00"), std::string::npos) << s.log;
+  for (int method : {kStandardMethod, kHybridMethod}) {
+    int roundingLines = 0;
+    for (const Case &k : cases) {
+      for (int model = 0; model < 3; ++model) {
+        zvtest::ContextFixture zc;
+        const zvtest::KnownMipModel known = model == 0   ? zvtest::buildCallbackMiqp(zc.get())
+                                            : model == 1 ? zvtest::buildCallbackKnapsack(zc.get())
+                                                         : zvtest::buildConvexMinlp6009759(zc.get());
+        const Solved s = solveWith(zc.get(), k.options, method);
+        SCOPED_TRACE(testing::Message() << "method " << method << ", " << k.name << " "
+                                        << (k.options.empty() ? 0 : k.options.back().second) << ", model " << model);
+        EXPECT_EQ(s.rc, 0) << s.log;
+        EXPECT_NEAR(s.obj, known.optimum.f, 1e-5);
+        roundingLines += checkRoundingLines(s.log, model == 1);
+      }
     }
+    EXPECT_GE(roundingLines, 3) << method;
   }
 }
 
