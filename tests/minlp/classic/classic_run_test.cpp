@@ -23,7 +23,6 @@ namespace {
 
 constexpr char kStartError[] = "ERROR: Could not evaluate objective or constraints at the initial point.\n";
 constexpr char kStartHint[] = "       Please choose an initial point where all functions are defined.\n";
-constexpr char kNoHybrid[] = "ERROR: The hybrid QG method is not available in this build of Zorvan.\n";
 constexpr char kNoMisqp[] = "ERROR: The MISQP method is not available in this build of Zorvan.\n";
 constexpr char kGubLine[] = "GUB constraints";
 
@@ -121,24 +120,24 @@ TEST(ClassicRun, CallbackProbesSolveByMethodOne) {
   }
 }
 
-// Method 2 finds the GUB rows, derives the root rows, solves the fractional
-// root relaxation and ends where the method of this build ends, after the
-// line naming the method.
+// Methods 2 and 4 find the GUB rows, derive the root rows, solve the root
+// relaxation and run to the optimum after the line naming the method; the
+// run releases its object and GUB set.
 TEST(ClassicRun, ClassicMethodsOnTheCallbackMiqp) {
   const std::vector<std::pair<int, std::string>> cases = {
-      {ZV_MIP_METHOD_HQG, std::string("Zorvan using Hybrid QG method.\n") + kNoHybrid}};
+      {ZV_MIP_METHOD_HQG, "Zorvan using Hybrid QG method.\n"},
+      {ZV_MIP_METHOD_BB_CLASSIC, "Zorvan using Branch and Bound method.\n"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.first);
     zvtest::ContextFixture zc;
-    zvtest::buildCallbackMiqp(zc.get());
+    const zvtest::KnownMipModel model = zvtest::buildCallbackMiqp(zc.get());
     const RunResult run = solve(zc.get(), c.first);
-    EXPECT_EQ(run.rc, -600) << run.log;
+    EXPECT_EQ(run.rc, 0) << run.log;
     EXPECT_FALSE(has(run.log, "switching")) << run.log;
     EXPECT_TRUE(has(run.log, "Zorvan detected 0 GUB constraints\n")) << run.log;
     EXPECT_TRUE(has(run.log, c.second)) << run.log;
-    EXPECT_EQ(ZVL_get_mip_num_nodes(zc.get()), 1);
-    // The root relaxation and the start search's fixed-integer solve.
-    EXPECT_EQ(ZVL_get_mip_num_solves(zc.get()), 2);
+    EXPECT_GE(ZVL_get_mip_num_nodes(zc.get()), 1);
+    EXPECT_NEAR(zvtest::objectiveValue(zc.get()), model.optimum.f, 1e-6);
     EXPECT_EQ(zc->mipGub, nullptr);
     EXPECT_EQ(zc->mipSolver, nullptr);
   }

@@ -70,7 +70,9 @@ void miqp(ZV_context *zc) { zvtest::buildCallbackMiqp(zc); }
 // mip_outlevel 1.
 std::string nodeTable(const std::string &log) {
   const size_t start = log.find("   Node    Left");
-  return start == std::string::npos ? "" : log.substr(start);
+  if (start == std::string::npos) return "";
+  const size_t end = log.find("\nEXIT", start);  // the final report carries times
+  return log.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 // The node count of the last node line.
@@ -163,7 +165,8 @@ TEST(HqgSolve, LimitsFromIntegralAndFractionalStarts) {
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
-    const Outcome o = solve(miqp, k.start, {{k.option, k.value}});
+    // Without the start search, which would find the optimum at the root.
+    const Outcome o = solve(miqp, k.start, {{k.option, k.value}, {ZV_PARAM_MIP_HEUR_FEASPUMP, 0}});
     EXPECT_EQ(o.rc, k.rc) << o.log;
     if (k.rc == -416 || k.rc == -415) continue;
     for (size_t j = 0; j < 2; ++j) {
