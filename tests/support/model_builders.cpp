@@ -458,25 +458,53 @@ int miqpH(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void 
   return writeHessianOfFirstTwo(rq, rs, h, 2);
 }
 
-}  // namespace
-
-KnownMipModel buildCallbackMiqp(ZV_context *zc, bool failing) {
+// Two integers in [0, 5] with x + y <= rowUp and the objective of one
+// evaluation callback (fc, ga, Hessian 2 I), marked convex.
+EvalCallback *twoIntegerCallbackQuadratic(ZV_context *zc, double rowUp, ZV_eval_routine fc, ZV_eval_routine ga) {
   variables(zc, {0.0, 0.0}, {5.0, 5.0}, {});
   EXPECT_EQ(ZV_set_var_types_all(zc, std::vector<int>{ZVL_VARTYPE_INTEGER, ZVL_VARTYPE_INTEGER}.data()), 0);
   EXPECT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
-  EXPECT_EQ(ZV_set_con_upbnd(zc, 0, 3.0), 0);
+  EXPECT_EQ(ZV_set_con_upbnd(zc, 0, rowUp), 0);
   linearRow(zc, 0, {0, 1}, {1.0, 1.0});
   EXPECT_EQ(ZV_set_obj_property(zc, 1), 0);
   EvalCallback *cb = nullptr;
-  EXPECT_EQ(ZV_add_eval_callback(zc, 1, 0, nullptr, miqpFc, &cb), 0);
+  EXPECT_EQ(ZV_add_eval_callback(zc, 1, 0, nullptr, fc, &cb), 0);
+  const int gv[] = {0, 1}, h1[] = {0, 0, 1}, h2[] = {0, 1, 1};
+  EXPECT_EQ(ZV_set_cb_grad(zc, cb, 2, gv, 0, nullptr, nullptr, ga), 0);
+  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 3, h1, h2, miqpH), 0);
+  return cb;
+}
+
+}  // namespace
+
+KnownMipModel buildCallbackMiqp(ZV_context *zc, bool failing) {
+  EvalCallback *cb = twoIntegerCallbackQuadratic(zc, 3.0, miqpFc, miqpGa);
   static int failFlag = 1;
   if (failing) {
     EXPECT_EQ(ZV_set_cb_user_params(zc, cb, &failFlag), 0);
   }
-  const int gv[] = {0, 1}, h1[] = {0, 0, 1}, h2[] = {0, 1, 1};
-  EXPECT_EQ(ZV_set_cb_grad(zc, cb, 2, gv, 0, nullptr, nullptr, miqpGa), 0);
-  EXPECT_EQ(ZV_set_cb_hess(zc, cb, 3, h1, h2, miqpH), 0);
   return {{{2.0, 1.0}, 0.25, {}}, 0.245, {2.05, 0.95}};
+}
+
+namespace {
+
+int centredFc(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  const double x = rq->x[0] - 2.0, y = rq->x[1] - 1.0;
+  *rs->obj = x * x + y * y;
+  return 0;
+}
+
+int centredGa(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  rs->objGrad[0] = 2.0 * (rq->x[0] - 2.0);
+  rs->objGrad[1] = 2.0 * (rq->x[1] - 1.0);
+  return 0;
+}
+
+}  // namespace
+
+KnownMipModel buildCallbackCentredMiqp(ZV_context *zc) {
+  twoIntegerCallbackQuadratic(zc, 4.0, centredFc, centredGa);
+  return {{{2.0, 1.0}, 0.0, {}}, 0.0, {2.0, 1.0}};
 }
 
 namespace {

@@ -140,6 +140,11 @@ KnownMipModel buildConvexMinlp6009759(ZV_context *zc, bool withObjective = true,
 // With failing the callback returns -502 at every point.
 KnownMipModel buildCallbackMiqp(ZV_context *zc, bool failing = false);
 
+// Callback MIQP with an integral relaxation: min (x - 2)^2 + (y - 1)^2
+// (objective of one evaluation callback, marked convex)  s.t.  x + y <= 4,
+// x, y integer in [0, 5]. Optimum and relaxation (2, 1), f = 0.
+KnownMipModel buildCallbackCentredMiqp(ZV_context *zc);
+
 // Callback knapsack: max 5 a + 4 b + 3 c (objective of one evaluation
 // callback, marked concave)  s.t.  2 a + 3 b + c <= 5,  a, b, c binary.
 // Optimum (1, 1, 0), f = 9; relaxation (1, 2/3, 1), f = 10.667.

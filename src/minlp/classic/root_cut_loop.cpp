@@ -101,7 +101,7 @@ MINLPstateResult MINLProotCutLoop(MINLPsolver *solver, const MINLPrunArgs &a, MI
       const int32_t built = NODEinitAppRelaxation(ctx, solver->pLincons, solver->pXLoBnds, solver->pXUpBnds, root,
                                                   solver->nUseCutPools);
       if (built < 0) {
-        if (f != nullptr) std::fputs("ERROR: NODEinitAppRelaxation failed at root.\n", f);
+        MINLPdebugLog(solver, "ERROR: NODEinitAppRelaxation failed at root.\n");
         return MINLPendRun(solver, kMinlpStateFailed, built);
       }
       if (solver->nReuseRootSub == 1) TREEsaveRootSubproblem(root, solver->pTree);

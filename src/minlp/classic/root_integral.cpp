@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kFixedIntSlot = 27;
-constexpr int kDebugAll = 1;
 constexpr int32_t kSolvedLow = -199;
 constexpr int32_t kInfeasibleLow = -299;
 
@@ -34,9 +33,7 @@ MINLPstateResult MINLPintegralRootSetup(MINLPsolver *solver, const MINLPrunArgs 
   const int32_t built =
       NODEinitAppFixedInt(ctx, solver->pLincons, solver->pXLoBnds, solver->pXUpBnds, values.data(), root);
   if (built < 0) {
-    if (solver->nDebug == kDebugAll && solver->fDebug != nullptr) {
-      std::fputs("ERROR: NODEinitAppFixedInt failed at root.\n", solver->fDebug);
-    }
+    MINLPdebugLog(solver, "ERROR: NODEinitAppFixedInt failed at root.\n");
     return MINLPendRun(solver, kMinlpStateFinished, built);
   }
   solver->nState = kMinlpStateIntegralRootSolve;

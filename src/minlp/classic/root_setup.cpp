@@ -21,15 +21,10 @@
 namespace {
 
 constexpr double kStartPointFeasTol = 1e-8;
-constexpr int kDebugAll = 1;
 constexpr int kFixedIntSlot = 27;
 constexpr int kSolvedLow = -199;  // codes in [-199, 0] are solved
 
 bool solved(int32_t rc) { return rc >= kSolvedLow && rc <= 0; }
-
-void debugLine(const MINLPsolver *solver, const char *text) {
-  if (solver->nDebug == kDebugAll && solver->fDebug != nullptr) std::fputs(text, solver->fDebug);
-}
 
 // The start point as first incumbent, then its integers fixed and the rest
 // solved, offered too.
@@ -47,7 +42,7 @@ MINLPstateResult tryStartPoint(MINLPsolver *solver, const MINLPrunArgs &a) {
   const int32_t built =
       NODEinitAppFixedInt(ctx, solver->pLincons, solver->pXLoBnds, solver->pXUpBnds, values.data(), root);
   if (built < 0) {
-    debugLine(solver, "ERROR: NODEinitAppFixedInt failed at initial point.\n");
+    MINLPdebugLog(solver, "ERROR: NODEinitAppFixedInt failed at initial point.\n");
     return MINLPendRun(solver, kMinlpStateFinished, built);
   }
   const MINLPsolveReport r = MINLPsolveNodeSubproblem(solver, root, a, kFixedIntSlot, true);
@@ -88,7 +83,7 @@ MINLPstateResult MINLProotSetup(MINLPsolver *solver, const MINLPrunArgs &a) {
   const int32_t built =
       NODEinitAppRelaxation(ctx, solver->pLincons, solver->pXLoBnds, solver->pXUpBnds, root, solver->nUseCutPools);
   if (built < 0) {
-    debugLine(solver, "ERROR: NODEinitAppRelaxation failed at root.\n");
+    MINLPdebugLog(solver, "ERROR: NODEinitAppRelaxation failed at root.\n");
     return MINLPendRun(solver, kMinlpStateFailed, built);
   }
   if (solver->nReuseRootSub == 1) TREEsaveRootSubproblem(root, solver->pTree);

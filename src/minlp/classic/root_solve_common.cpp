@@ -6,6 +6,7 @@
 #include "minlp/classic/root_states.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/driver/mip_timers.h"
+#include "output/message.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ MINLPsolveReport MINLPsolveNodeSubproblem(MINLPsolver *solver, MINLPnode *node, 
 
 void MINLPaccountSolve(MINLPsolver *solver, MINLPnode *node, const MINLPsolveReport &r, double obj) {
   MINLPendSubproblem(r.rc, solver, node, r.iters, obj, static_cast<double>(r.time));
+}
+
+void MINLPdebugLog(const MINLPsolver *solver, const char *text) {
+  if (solver->nDebug == kDebugAll) logMessage(solver->pCtx, "%s", text);
 }
 
 void MINLPreleaseRootSubproblem(MINLPsolver *solver) {

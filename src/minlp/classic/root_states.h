@@ -9,20 +9,10 @@
 
 #include "minlp/classic/node.h"
 #include "minlp/classic/solver.h"
+#include "solve/algorithm_registry.h"
 
 // The caller's arrays of MINLPrun, handed to every solve of the run.
-struct MINLPrunArgs {
-  double *x;
-  double *lambda;
-  int evalStatus;
-  double *obj;
-  double *c;
-  double *objGrad;
-  double *jac;
-  double *hess;
-  double *hessVector;
-  void *userParams;
-};
+using MINLPrunArgs = SolveCallArgs;
 
 // No value: the run goes on in solver->nState; a value: MINLPrun returns it.
 using MINLPstateResult = std::optional<int>;
@@ -52,6 +42,8 @@ MINLPsolveReport MINLPsolveNodeSubproblem(MINLPsolver *solver, MINLPnode *node, 
                                           bool account);
 // MINLPendSubproblem for the solve r that ended with objective obj.
 void MINLPaccountSolve(MINLPsolver *solver, MINLPnode *node, const MINLPsolveReport &r, double obj);
+// The text to the log, with debugging only.
+void MINLPdebugLog(const MINLPsolver *solver, const char *text);
 // Releases the root's subproblem unless nodes share it.
 void MINLPreleaseRootSubproblem(MINLPsolver *solver);
 
