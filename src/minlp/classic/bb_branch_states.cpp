@@ -30,7 +30,7 @@ bool diveAt(const MINLPbb *bb) {
 
 // The dive left its own point in the run's arrays; the node is branched at
 // its relaxation point.
-void restoreRelaxPoint(const MINLPnode *node, const BBrunArgs &a) {
+void restoreRelaxPoint(const MINLPnode *node, const MINLPrunArgs &a) {
   if (NODEgetRelaxSol(node, a.x) == 1) *a.obj = NODEgetRelaxObj(node);
 }
 
@@ -46,11 +46,11 @@ void printRoundingLine(MINLPbb *bb, double obj) {
   }
 }
 
-int32_t dive(MINLPbb *bb, MINLPnode *node, const BBrunArgs &a) {
+int32_t dive(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a) {
   MINLPbbSolveOut s{};
-  const int found = HEURdiving(bb->pCtx, node, a.x, a.lambda, a.evalStatus, a.obj, a.c, a.objGrad, a.jac, a.hess,
-                               a.hessVector, a.userParams, &s.nIters, &s.dAbsFeas, &s.dRelFeas, &s.dAbsOpt,
-                               &s.dRelOpt, &s.fTime);
+  const int found = bb->pDive(bb->pCtx, node, a.x, a.lambda, a.evalStatus, a.obj, a.c, a.objGrad, a.jac, a.hess,
+                              a.hessVector, a.userParams, &s.nIters, &s.dAbsFeas, &s.dRelFeas, &s.dAbsOpt,
+                              &s.dRelOpt, &s.fTime);
   if (found != kHeurDiveFound) return kBBContinue;
   MINLPsetIncumbent(bb->pSolver, a.x, a.lambda, a.c, *a.obj, s.dAbsFeas, s.dRelFeas, DBL_MAX, DBL_MAX);
   if (bb->pCtx->options.mip_terminate == kTerminateFeasible) {
@@ -62,16 +62,16 @@ int32_t dive(MINLPbb *bb, MINLPnode *node, const BBrunArgs &a) {
   return kBBContinue;
 }
 
-int32_t roundPoint(MINLPbb *bb, MINLPnode *node, const BBrunArgs &a) {
+int32_t roundPoint(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a) {
   if (bb->nRoundActive == 0) {
     BBtimerStart(bb, kRoundingSlot);
     HEURroundSavePoint(a.x, bb->pRound);
     bb->nRoundActive = 1;
   }
   MINLPbbSolveOut s{};
-  const int rc = HEURrounding(bb->pRound, bb->pSolver, node, bb->pLincons, a.x, a.lambda, a.evalStatus, a.obj, a.c,
-                              a.objGrad, a.jac, a.hess, a.hessVector, a.userParams, &s.dAbsFeas, &s.dRelFeas,
-                              &s.dAbsOpt, &s.dRelOpt);
+  const int rc = bb->pRounding(bb->pRound, bb->pSolver, node, bb->pLincons, a.x, a.lambda, a.evalStatus, a.obj,
+                               a.c, a.objGrad, a.jac, a.hess, a.hessVector, a.userParams, &s.dAbsFeas, &s.dRelFeas,
+                               &s.dAbsOpt, &s.dRelOpt);
   if (rc > 0) return rc;  // the heuristic resumes in this state
   bb->nRoundActive = 0;
   if (rc == kHeurRoundFound) {
@@ -89,13 +89,13 @@ int32_t roundPoint(MINLPbb *bb, MINLPnode *node, const BBrunArgs &a) {
   return kBBContinue;
 }
 
-void branch(MINLPbb *bb, MINLPnode *node, const BBrunArgs &a) {
+void branch(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a) {
   NODEsetStatus(NODE_STATUS_BRANCHED, node, bb->nUseCutPools);
   (void)NODEbranch(bb->pSolver, a.x, node);
   bb->nState = BB_STATE_CUTS;
 }
 
-void strongBranch(MINLPbb *bb, MINLPnode *node, const BBrunArgs &a) {
+void strongBranch(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a) {
   MINLPsbranch *sb = bb->pSBranch;
   if (bb->nSBActive == 0) {
     BBtimerStart(bb, zorvan::kStrongBranchingSlot);
@@ -130,7 +130,7 @@ void strongBranch(MINLPbb *bb, MINLPnode *node, const BBrunArgs &a) {
 
 }  // namespace
 
-int32_t BBstateHeuristics(MINLPbb *bb, const BBrunArgs &a) {
+int32_t BBstateHeuristics(MINLPbb *bb, const MINLPrunArgs &a) {
   MINLPnode *node = bb->pNode;
   if (bb->nRoundActive == 0 && diveAt(bb)) {
     const int32_t rc = dive(bb, node, a);
@@ -144,7 +144,7 @@ int32_t BBstateHeuristics(MINLPbb *bb, const BBrunArgs &a) {
   return kBBContinue;
 }
 
-int32_t BBstateBranch(MINLPbb *bb, const BBrunArgs &a) {
+int32_t BBstateBranch(MINLPbb *bb, const MINLPrunArgs &a) {
   MINLPnode *node = bb->pNode;
   bb->nSkipNodeCuts = 0;
   const bool strong = bb->pSBranch != nullptr && bb->pPseudo != nullptr && SBRANCHappliesAt(bb->pCtx, node) == 1;
@@ -156,7 +156,7 @@ int32_t BBstateBranch(MINLPbb *bb, const BBrunArgs &a) {
   return kBBContinue;
 }
 
-int32_t BBstateCuts(MINLPbb *bb, const BBrunArgs &a) {
+int32_t BBstateCuts(MINLPbb *bb, const MINLPrunArgs &a) {
   MINLPnode *node = bb->pNode;
   // Strong branching left its last trial in the node: cuts separated there
   // would hold for one child only.

@@ -27,7 +27,7 @@ int32_t finishWithStats(MINLPbb *bb, MINLPnode *node, int32_t code) {
 
 }  // namespace
 
-int32_t BBstateClassifyPoint(MINLPbb *bb, const BBrunArgs &a) {
+int32_t BBstateClassifyPoint(MINLPbb *bb, const MINLPrunArgs &a) {
   ZV_context *ctx = bb->pCtx;
   MINLPnode *node = bb->pNode;
   bb->nIinf = MINLPcountIntInfeasible(ctx, a.x);
@@ -52,7 +52,7 @@ int32_t BBstateClassifyPoint(MINLPbb *bb, const BBrunArgs &a) {
   return kBBContinue;
 }
 
-int32_t BBstateSolveFixed(MINLPbb *bb, const BBrunArgs &a) {
+int32_t BBstateSolveFixed(MINLPbb *bb, const MINLPrunArgs &a) {
   MINLPnode *node = bb->pNode;
   const int32_t rc = BBsolveNode(bb, node, a);
   if (NODEisRoot(node) == 0) NODEfreeInheritedCutPool(node);

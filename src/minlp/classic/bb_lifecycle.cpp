@@ -39,6 +39,8 @@ MINLPbb *BBcreate(ZV_context *ctx, int32_t nDebug, FILE *fDebug, MINLPsolver *so
   bb->nHeurNodeMark = -1;
   bb->pSolve = NODEsolveRelaxation;
   bb->pGenerateCuts = CUTSgenerateAtNode;
+  bb->pDive = HEURdiving;
+  bb->pRounding = HEURrounding;
   try {
     allocInts(ctx, &bb->pInts, static_cast<uint64_t>(ctx->app_n) + 1);
     bb->pRound = HEURroundCreate(ctx, nDebug, fDebug);

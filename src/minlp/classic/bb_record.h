@@ -21,6 +21,15 @@ struct MINLPround;
 // The separation at a node, with the arguments of CUTSgenerateAtNode.
 using MINLPnodeCutFn = int (*)(ZV_context *ctx, ZV_context *sub, int32_t isRoot, CUTSpool *pool, const double x[],
                                const double lambda[], void *extra, int32_t force);
+// The node heuristics, with the arguments of HEURdiving and HEURrounding.
+using MINLPnodeDiveFn = int (*)(ZV_context *ctx, MINLPnode *node, double *x, double *lambda, int evalStatus,
+                                double *obj, double *c, double *objGrad, double *jac, double *hess,
+                                double *hessVector, void *userParams, int32_t *iterations, double *absFeasErr,
+                                double *relFeasErr, double *absOptErr, double *relOptErr, float *time);
+using MINLPnodeRoundFn = int (*)(MINLPround *round, MINLPsolver *solver, MINLPnode *node, MINLPlincons *lincons,
+                                 double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad,
+                                 double *jac, double *hess, double *hessVector, void *userParams,
+                                 double *absFeasErr, double *relFeasErr, double *absOptErr, double *relOptErr);
 
 // States of BBrun.
 enum MINLPbbState : int32_t {
@@ -76,6 +85,8 @@ struct MINLPbb {
   int32_t nSkipNodeCuts;  // 1 when strong branching replaced the node's subproblem
   MINLPnodeSolveFn pSolve;       // NODEsolveRelaxation; tests substitute their own
   MINLPnodeCutFn pGenerateCuts;  // CUTSgenerateAtNode; likewise
+  MINLPnodeDiveFn pDive;         // HEURdiving; likewise
+  MINLPnodeRoundFn pRounding;    // HEURrounding; likewise
 };
 
 // ---- Node log line ----

@@ -35,14 +35,14 @@ void useRootSubproblem(const MINLPtree *tree, MINLPnode *node) {
 }
 
 // A failed solve: the node is branched at the midpoints of its ranges.
-int32_t branchAtMidpoints(MINLPbb *bb, MINLPnode *node, int32_t rc, const BBrunArgs &a) {
+int32_t branchAtMidpoints(MINLPbb *bb, MINLPnode *node, int32_t rc, const MINLPrunArgs &a) {
   BBprintNodeLine(bb, -1, rc, BB_MARK_NONE, *a.obj);
   BBsetIntegersToMidpoints(bb, node, a.x);
   bb->nState = BB_STATE_BRANCH;
   return kBBContinue;
 }
 
-int32_t classifyInfeasible(MINLPbb *bb, MINLPnode *node, int32_t rc, const BBrunArgs &a) {
+int32_t classifyInfeasible(MINLPbb *bb, MINLPnode *node, int32_t rc, const MINLPrunArgs &a) {
   BBmarkFirstLeaf(bb);
   if (bb->solve.dAbsFeas < kTrustedInfeasibility && !boundsCross(rc)) return branchAtMidpoints(bb, node, rc, a);
   BBpruneInfeasible(bb, node);
@@ -51,7 +51,7 @@ int32_t classifyInfeasible(MINLPbb *bb, MINLPnode *node, int32_t rc, const BBrun
   return kBBContinue;
 }
 
-int32_t classifySolved(MINLPbb *bb, MINLPnode *node, int32_t rc, const BBrunArgs &a) {
+int32_t classifySolved(MINLPbb *bb, MINLPnode *node, int32_t rc, const MINLPrunArgs &a) {
   ZV_context *ctx = bb->pCtx;
   BBstoreNodeResult(bb, node, a.x, *a.obj);
   const int32_t rule = ctx->options.mip_branchrule;
@@ -92,7 +92,7 @@ int32_t BBstateBuildRelax(MINLPbb *bb) {
   return kBBContinue;
 }
 
-int32_t BBstateSolveRelax(MINLPbb *bb, const BBrunArgs &a) {
+int32_t BBstateSolveRelax(MINLPbb *bb, const MINLPrunArgs &a) {
   ZV_context *ctx = bb->pCtx;
   MINLPnode *node = bb->pNode;
   int32_t rc = BBsolveNode(bb, node, a);
@@ -120,7 +120,7 @@ int32_t BBnodeCutRounds(MINLPbb *bb, MINLPnode *node, double *x, double *lambda,
                         double * /*hessVector*/, void *userParams) {
   ZV_context *ctx = bb->pCtx;
   CUTSpool *pool = NODEgetCutPool(node);
-  const BBrunArgs a{x, lambda, 0, obj, c, nullptr, nullptr, nullptr, nullptr, userParams};
+  const MINLPrunArgs a{x, lambda, 0, obj, c, nullptr, nullptr, nullptr, nullptr, userParams};
   double f = *obj;
   // Rounds run while the objective moves by at least 1 and the last solve
   // succeeded; a failed rebuild or solve ends them with its code.

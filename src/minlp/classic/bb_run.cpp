@@ -31,7 +31,7 @@ int32_t byIncumbent(const MINLPbb *bb, int32_t with, int32_t without) {
   return MINLPhasIncumbent(bb->pSolver) != 0 ? with : without;
 }
 
-void copyIncumbent(const MINLPbb *bb, const BBrunArgs &a) {
+void copyIncumbent(const MINLPbb *bb, const MINLPrunArgs &a) {
   (void)MINLPgetIncumbent(bb->pSolver, a.obj, a.x, a.lambda, a.c);
 }
 
@@ -43,7 +43,7 @@ bool gapClosed(const MINLPbb *bb) {
   return gap <= o.mip_opt_gap_abs || gap / std::max(1.0, std::fabs(MINLPgetIncumbentObj(solver))) <= o.mip_opt_gap_rel;
 }
 
-int32_t dispatch(MINLPbb *bb, const BBrunArgs &a) {
+int32_t dispatch(MINLPbb *bb, const MINLPrunArgs &a) {
   switch (bb->nState) {
     case BB_STATE_SELECT:
       return BBstateSelect(bb, a);
@@ -77,7 +77,7 @@ int32_t BBstateFirst(MINLPbb *bb) {
   return kBBContinue;
 }
 
-int32_t BBstopTests(MINLPbb *bb, const BBrunArgs &a) {
+int32_t BBstopTests(MINLPbb *bb, const MINLPrunArgs &a) {
   ZV_context *ctx = bb->pCtx;
   MINLPsolver *solver = bb->pSolver;
   if (gapClosed(bb)) {
@@ -100,7 +100,7 @@ int32_t BBstopTests(MINLPbb *bb, const BBrunArgs &a) {
   return kBBContinue;
 }
 
-int32_t BBstateSelect(MINLPbb *bb, const BBrunArgs &a) {
+int32_t BBstateSelect(MINLPbb *bb, const MINLPrunArgs &a) {
   ZV_context *ctx = bb->pCtx;
   MINLPsolver *solver = bb->pSolver;
   const int32_t stats = MINLPupdateContextStats(solver, bb->pNode);
@@ -138,7 +138,7 @@ int BBrun(MINLPbb *bb, double *x, double *lambda, int evalStatus, double *obj, d
     logMessage(bb->pCtx, "ERROR: The branch and bound search has finished and cannot be run again.\n");
     return kRunFailed;
   }
-  const BBrunArgs a{x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams};
+  const MINLPrunArgs a{x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams};
   if (bb->nState == BB_STATE_FIRST) (void)BBstateFirst(bb);
   for (;;) {
     int32_t rc = BBstopTests(bb, a);

@@ -6,39 +6,26 @@
 #include <cstdint>
 
 #include "minlp/classic/bb_record.h"
+#include "minlp/classic/root_states.h"
 
 constexpr int32_t kBBContinue = INT32_MIN;  // not a code: the run goes on
 
-// The arguments of BBrun, handed unchanged to every node solve.
-struct BBrunArgs {
-  double *x;
-  double *lambda;
-  int evalStatus;
-  double *obj;
-  double *c;
-  double *objGrad;
-  double *jac;
-  double *hess;
-  double *hessVector;
-  void *userParams;
-};
-
 // ---- States ----
 int32_t BBstateFirst(MINLPbb *bb);
-int32_t BBstopTests(MINLPbb *bb, const BBrunArgs &a);
-int32_t BBstateSelect(MINLPbb *bb, const BBrunArgs &a);
+int32_t BBstopTests(MINLPbb *bb, const MINLPrunArgs &a);
+int32_t BBstateSelect(MINLPbb *bb, const MINLPrunArgs &a);
 int32_t BBstateBuildRelax(MINLPbb *bb);
-int32_t BBstateSolveRelax(MINLPbb *bb, const BBrunArgs &a);
-int32_t BBstateClassifyPoint(MINLPbb *bb, const BBrunArgs &a);
-int32_t BBstateSolveFixed(MINLPbb *bb, const BBrunArgs &a);
-int32_t BBstateHeuristics(MINLPbb *bb, const BBrunArgs &a);
-int32_t BBstateBranch(MINLPbb *bb, const BBrunArgs &a);
-int32_t BBstateCuts(MINLPbb *bb, const BBrunArgs &a);
+int32_t BBstateSolveRelax(MINLPbb *bb, const MINLPrunArgs &a);
+int32_t BBstateClassifyPoint(MINLPbb *bb, const MINLPrunArgs &a);
+int32_t BBstateSolveFixed(MINLPbb *bb, const MINLPrunArgs &a);
+int32_t BBstateHeuristics(MINLPbb *bb, const MINLPrunArgs &a);
+int32_t BBstateBranch(MINLPbb *bb, const MINLPrunArgs &a);
+int32_t BBstateCuts(MINLPbb *bb, const MINLPrunArgs &a);
 
 // ---- Shared steps ----
 // Solves the current node's subproblem into the run's arrays; bb->solve
 // holds the measures and the code, which is also returned.
-int32_t BBsolveNode(MINLPbb *bb, MINLPnode *node, const BBrunArgs &a);
+int32_t BBsolveNode(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a);
 // Ends the run with code: state 10.
 int32_t BBfinish(MINLPbb *bb, int32_t code);
 // Releases the node's subproblem unless all nodes reuse the root's; with

@@ -30,7 +30,7 @@ void propagate(MINLPbb *bb, MINLPnode *node) {
 
 }  // namespace
 
-int32_t BBsolveNode(MINLPbb *bb, MINLPnode *node, const BBrunArgs &a) {
+int32_t BBsolveNode(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a) {
   MINLPbbSolveOut &s = bb->solve;
   s.nRc = bb->pSolve(node, a.x, a.lambda, a.obj, a.c, a.userParams, &s.nIters, &s.dAbsFeas, &s.dRelFeas,
                      &s.dAbsOpt, &s.dRelOpt, &s.fTime);

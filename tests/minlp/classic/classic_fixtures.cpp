@@ -1,6 +1,6 @@
 #include "classic_fixtures.h"
 
-#include <regex>
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -25,12 +25,28 @@ std::string DebugFile::text() const {
   return text;
 }
 
+namespace {
+
+bool allDigits(const std::string &word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// A mark or blank, a blank, then the node count and the active nodes.
+bool isNodeLine(const std::string &s) {
+  if (s.size() < 3 || (s[0] != '*' && s[0] != ' ') || s[1] != ' ') return false;
+  std::istringstream words(s.substr(1));
+  std::string node, left;
+  words >> node >> left;
+  return allDigits(node) && allDigits(left);
+}
+
+}  // namespace
+
 std::vector<std::string> mipNodeLines(const std::string &log) {
-  static const std::regex line("^[* ] +[0-9]+ +[0-9]+ .*");
   std::vector<std::string> out;
   std::istringstream in(log);
   for (std::string s; std::getline(in, s);) {
-    if (std::regex_match(s, line)) out.push_back(s);
+    if (isNodeLine(s)) out.push_back(s);
   }
   return out;
 }

@@ -125,8 +125,9 @@ int countLinesStartingWith(const std::string &log, char mark) {
   return count;
 }
 
-// The run options of these cases: method 4, start 0.5 each, most-fractional
-// branching, no root cutting planes and no heuristics unless a case asks.
+// The run options of these cases: method 4 processing the root node only,
+// start 0.5 each, most-fractional branching, no root cutting planes and no
+// heuristics unless a case asks.
 class RootProcessing : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -149,6 +150,7 @@ class RootProcessing : public ::testing::Test {
     setInt("mip_cutting_plane", ZV_MIP_CUTTINGPLANE_NONE);
     setInt("mip_heuristic_strategy", 0);
     setInt("mip_rounding", 0);
+    setInt("mip_maxnodes", 1);
   }
   void setInt(const char *name, int value) { ASSERT_EQ(ZV_set_int_param_by_name(zc(), name, value), 0) << name; }
 

@@ -68,12 +68,17 @@ StandardBBTest::StandardBBTest(double lo, double up, int32_t withPools) : Classi
 StandardBBTest::~StandardBBTest() {
   BBfree(bb, zc.get());
   PSEUDOfree(pseudo, zc.get());
-  for (double **a : {&solver.pIncumbentX, &solver.pIncumbentLambda, &solver.pIncumbentC}) freeDoubles(a);
+  releaseIncumbent();
   current = nullptr;
+}
+
+void StandardBBTest::releaseIncumbent() {
+  for (double **a : {&solver.pIncumbentX, &solver.pIncumbentLambda, &solver.pIncumbentC}) freeDoubles(a);
 }
 
 void StandardBBTest::start(double rootX, int32_t selectRule) {
   makeTree(selectRule, 0, treePools);
+  releaseIncumbent();
   solver = MINLPsolver{};
   solver.pCtx = zc.get();
   solver.pTree = tree;

@@ -34,6 +34,7 @@ class StandardBBTest : public ClassicTest {
   // A new record whose root is active, solved with bound 1 and branched at rootX.
   void start(double rootX, int32_t selectRule = TREE_SELECT_DEPTH_FIRST);
   int run();
+  void releaseIncumbent();
 
   // The (lo, up) of the variable in each node solve so far, in order (a
   // strong-branching trial's own range).

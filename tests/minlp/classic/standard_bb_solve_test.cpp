@@ -6,7 +6,7 @@
 
 #include <cmath>
 #include <functional>
-#include <regex>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "bnblib/harness/toy_machine.h"
 #include "classic_fixtures.h"
 #include "support/model_builders.h"
+#include "support/scratch_dir.h"
 #include "support/solve_results.h"
 #include "support/test_support.h"
 #include "zorvan.h"
@@ -94,9 +95,9 @@ void expectOptimal(const MipRun &r, const zvtest::KnownModel &opt, double tol = 
 }
 
 int reportedNodes(const std::string &log) {
-  std::smatch m;
-  static const std::regex line("# of nodes processed += +([0-9]+)");
-  return std::regex_search(log, m, line) ? std::stoi(m[1]) : -1;
+  const size_t at = log.find("# of nodes processed");
+  const size_t eq = at != std::string::npos ? log.find('=', at) : std::string::npos;
+  return eq != std::string::npos ? std::atoi(log.c_str() + eq + 1) : -1;
 }
 
 TEST(StandardBBSolve, KnapsackWithAndWithoutCuts) {
@@ -124,19 +125,23 @@ TEST(StandardBBSolve, KnapsackWithAndWithoutCuts) {
 }
 
 TEST(StandardBBSolve, MiqpUnderEachBranchingAndSelectionRule) {
-  // Rule 4 splits x at 1 | 2 | 3; the root's bound is the middle child's 0.25.
-  for (const int rule : {1, 2, 3, 4}) {
+  // Rule 4 splits at the reference values in three; the root's bound is the
+  // middle child's 0.25. Rule 2 with pseudoinit 2 strong-branches first.
+  const Options rules[] = {{{"mip_branchrule", 1}},
+                           {{"mip_branchrule", 2}, {"mip_pseudoinit", 1}},
+                           {{"mip_branchrule", 2}, {"mip_pseudoinit", 2}},
+                           {{"mip_branchrule", 3}},
+                           {{"mip_branchrule", 4}}};
+  for (const Options &rule : rules) {
     for (const int select : {1, 2, 3}) {
-      SCOPED_TRACE("rule " + std::to_string(rule) + ", select " + std::to_string(select));
+      const std::string init = rule.size() > 1 ? ", pseudoinit " + std::to_string(rule[1].second) : "";
+      SCOPED_TRACE("rule " + std::to_string(rule[0].second) + init + ", select " + std::to_string(select));
+      Options options = rule;
+      options.emplace_back("mip_selectrule", select);
       zvtest::KnownModel opt;
-      const MipRun r = solve(keeping(miqp, &opt), {{"mip_branchrule", rule}, {"mip_selectrule", select}});
-      expectOptimal(r, opt);
+      expectOptimal(solve(keeping(miqp, &opt), options), opt);
     }
   }
-  // Pseudo-costs initialised by strong branching.
-  zvtest::KnownModel opt;
-  const MipRun r = solve(keeping(miqp, &opt), {{"mip_branchrule", 2}, {"mip_pseudoinit", 2}});
-  expectOptimal(r, opt);
 }
 
 TEST(StandardBBSolve, KnapsackUnderPseudoCostAndStrongBranching) {
@@ -223,6 +228,19 @@ TEST(StandardBBSolve, NodeCallbackStopsTheSearch) {
                          [&](ZV_context *zc) { EXPECT_EQ(ZV_set_mip_node_callback(zc, stopOnSecondCall, &calls), 0); });
   EXPECT_EQ(r.rc, -504) << r.log;
   EXPECT_EQ(calls, 2);
+}
+
+TEST(StandardBBSolve, DebugFileFollowsTheSearch) {
+  const zvtest::ScratchDir dir;
+  zvtest::KnownModel opt;
+  const MipRun r = solve(keeping(miqp, &opt), {{"mip_debug", 1}}, 0.5, kBase, [&](ZV_context *zc) {
+    EXPECT_EQ(ZV_set_char_param_by_name(zc, "outdir", dir.path().c_str()), 0);
+  });
+  expectOptimal(r, opt);
+  const std::string debug = zvtest::readAll(dir.path("zdbg_mip.log"));
+  EXPECT_NE(debug.find("Selected the next node for MINLP BB to be ("), std::string::npos) << debug;
+  EXPECT_NE(debug.find("Next selected node"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("Stopping because optimality gap is small enough.\n"), std::string::npos) << debug;
 }
 
 TEST(StandardBBSolve, SameSearchWithAnyThreadCount) {

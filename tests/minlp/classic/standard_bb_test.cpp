@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <regex>
 
 #include "minlp/classic/bb_states.h"
 #include "minlp/classic/branching.h"
@@ -261,7 +260,64 @@ TEST_F(StandardBB, NodeLinesOfFailedSolves) {
                         Case{-999, "  NORELAX -999 pr"}, Case{-410, "   FAILED -410 pr"}}) {
     log.clear();
     BBprintNodeLine(bb, -1, k.rc, BB_MARK_PRUNED, 0.0);
-    EXPECT_EQ(log, std::string("       1       1          ") + k.text + "    1.000000e+00" + std::string(17, ' ') + "\n");
+    const std::string bounds = "    1.000000e+00" + std::string(17, ' ') + "\n";
+    EXPECT_EQ(log, std::string("       1       1          ") + k.text + bounds);
+  }
+}
+
+// A heuristic that finds a point (objective 5, the node's relaxation 1)
+// leaves it as the incumbent; the node is then branched at its own
+// relaxation point.
+int foundByDive(ZV_context *, MINLPnode *, double *x, double *, int, double *obj, double *, double *, double *,
+                double *, double *, void *, int32_t *iters, double *absFeas, double *relFeas, double *absOpt,
+                double *relOpt, float *time) {
+  x[0] = 42.0;
+  *obj = 5.0;
+  *iters = 1;
+  *absFeas = *relFeas = *absOpt = *relOpt = 0.0;
+  *time = 0.0f;
+  return 1;
+}
+
+int foundByRounding(MINLPround *, MINLPsolver *solver, MINLPnode *, MINLPlincons *, double *x, double *, int,
+                    double *obj, double *, double *, double *, double *, double *, void *, double *absFeas,
+                    double *relFeas, double *absOpt, double *relOpt) {
+  if (MINLPhasIncumbent(solver) != 0) return -1;
+  x[0] = 42.0;
+  *obj = 5.0;
+  *absFeas = *relFeas = *absOpt = *relOpt = 0.0;
+  return 0;
+}
+
+TEST_F(StandardBB, NodeHeuristicsKeepTheirPointAndBranchAtTheNodes) {
+  for (const bool dive : {true, false}) {
+    for (const int terminate : {0, 1}) {
+      SCOPED_TRACE(std::string(dive ? "dive" : "rounding") + ", mip_terminate " + std::to_string(terminate));
+      solvedBounds.clear();
+      log.clear();
+      setInt(ZV_PARAM_MIP_HEUR_DIVING, dive ? 1 : 0);
+      setInt(ZV_PARAM_MIP_ROUNDING, dive ? 0 : 1);
+      setInt(ZV_PARAM_MIP_TERMINATE, terminate);
+      start(5.5);
+      bb->pDive = foundByDive;
+      bb->pRounding = foundByRounding;
+      solver.nNumNodes = 998;  // the first node is the 999th: a dive runs
+      const int rc = run();
+      EXPECT_EQ(MINLPgetIncumbentObj(&solver), 5.0);
+      EXPECT_EQ(solver.pIncumbentX[0], 42.0);
+      EXPECT_EQ(log.find("r  ") != std::string::npos, !dive) << log;  // the rounding line
+      if (terminate == 1) {
+        EXPECT_EQ(rc, -404);
+        EXPECT_EQ(solvedBounds.size(), 1u);
+        continue;
+      }
+      // The node solved at lo + 0.5 is split there (its children beat 5).
+      EXPECT_EQ(rc, -403);
+      ASSERT_GE(solvedBounds.size(), 3u);
+      const Bounds b = solvedBounds[0];
+      EXPECT_EQ(sorted({solvedBounds[1], solvedBounds[2]}),
+                (std::vector<Bounds>{{b.first, b.first}, {b.first + 1.0, b.second}}));
+    }
   }
 }
 
