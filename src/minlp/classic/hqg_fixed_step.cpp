@@ -43,9 +43,7 @@ HqgStep buildFeasibility(HqgCall &call) {
     if (hqg->nDebug == 1) logMessage(hqg->pCtx, "ERROR: NODEinitFeasFixedInt failed.\n");
     return hqgEnd(hqg, rc);
   }
-  hqgStartTimers(hqg, kHqgFeasibilitySlot);
-  hqg->nState = HQG_STATE_SOLVE_FEAS;
-  return std::nullopt;
+  return hqgBuilt(hqg, kHqgFeasibilitySlot, HQG_STATE_SOLVE_FEAS);
 }
 
 // The solved NLP: incumbent, linearizations, then fathom or re-queue.
@@ -94,9 +92,7 @@ HqgStep hqgBuildFixed(HqgCall &call) {
     if (hqg->nDebug == 1) logMessage(ctx, "ERROR: NODEinitAppFixedInt failed.\n");
     return hqgEnd(hqg, rc);
   }
-  hqgStartTimers(hqg, kHqgFixedSlot);
-  hqg->nState = HQG_STATE_SOLVE_FIXED;
-  return std::nullopt;
+  return hqgBuilt(hqg, kHqgFixedSlot, HQG_STATE_SOLVE_FIXED);
 }
 
 HqgStep hqgSolveFixed(HqgCall &call) {

@@ -44,9 +44,7 @@ HqgStep hqgBuildMaster(HqgCall &call) {
     if (hqg->nDebug == 1) logMessage(hqg->pCtx, "ERROR: NODEinitHQGRelaxation failed.\n");
     return hqgEnd(hqg, rc);
   }
-  hqgStartTimers(hqg, kHqgMasterSlot);
-  hqg->nState = HQG_STATE_SOLVE_MASTER;
-  return std::nullopt;
+  return hqgBuilt(hqg, kHqgMasterSlot, HQG_STATE_SOLVE_MASTER);
 }
 
 HqgStep hqgSolveMaster(HqgCall &call) {

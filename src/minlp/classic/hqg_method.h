@@ -11,15 +11,10 @@
 
 #include "context/context.h"
 #include "minlp/classic/solver.h"
+#include "minlp/classic/strong_branching.h"
 #include "minlp/classic/tree.h"
 
 struct MINLPround;
-
-// The node solve of every subproblem of the method; NODEsolveRelaxation
-// unless a test puts another in the record.
-using HQGnodeSolve = int32_t (*)(MINLPnode *node, double xOut[], double lambdaOut[], double *objOut, double cOut[],
-                                 void *user, int32_t *itersOut, double *absFeasOut, double *relFeasOut,
-                                 double *absOptOut, double *relOptOut, float *evalTimeOut);
 
 // States of HQGrun (13 is not used).
 enum HQGstate : int32_t {
@@ -72,7 +67,7 @@ struct MINLPhqg {
   int32_t nNumNonlinNnz;
   int32_t nFixedImproves;
   int32_t nUseCutPools;
-  HQGnodeSolve pNodeSolve;
+  MINLPnodeSolveFn pNodeSolve;  // NODEsolveRelaxation; tests substitute their own
 };
 
 // A new master over n + 1 columns at x: the objective row when the objective

@@ -22,17 +22,20 @@ HqgStep hqgBranchAfterFailure(MINLPhqg *hqg, int32_t which, int32_t rc, double o
   return std::nullopt;
 }
 
-void hqgStartTimers(MINLPhqg *hqg, int slot) {
+HqgStep hqgBuilt(MINLPhqg *hqg, int slot, int32_t solveState) {
   TimerBlock *timers = hqg->pCtx->timers;
-  if (hqg->nDebug != 1 || timers == nullptr) return;
-  timerStart(timers, kHqgAllSubproblemsSlot);
-  timerStart(timers, slot);
+  if (hqg->nDebug == 1 && timers != nullptr) {
+    timerStart(timers, kHqgAllSubproblemsSlot);
+    timerStart(timers, slot);
+  }
+  hqg->nState = solveState;
+  return std::nullopt;
 }
 
 HqgSolveResult hqgSolveNode(HqgCall &call, int slot) {
   MINLPhqg *hqg = call.hqg;
   HqgSolveResult r;
-  r.rc = hqg->pNodeSolve(hqg->pNode, call.x, call.lambda, call.obj, call.c, call.user, &r.iters, &r.absFeas,
+  r.rc = hqg->pNodeSolve(hqg->pNode, call.x, call.lambda, call.obj, call.c, call.userParams, &r.iters, &r.absFeas,
                          &r.relFeas, &r.absOpt, &r.relOpt, &r.time);
   MINLPendSubproblem(r.rc, hqg->pSolver, hqg->pNode, r.iters, *call.obj, r.time);
   TimerBlock *timers = hqg->pCtx->timers;

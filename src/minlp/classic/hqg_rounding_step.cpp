@@ -32,7 +32,7 @@ HqgStep hqgRound(HqgCall &call) {
     }
     double absFeas = 0.0, relFeas = 0.0, absOpt = 0.0, relOpt = 0.0;
     const int rc = HEURrounding(hqg->pRound, solver, hqg->pNode, hqg->pLincons, call.x, call.lambda, call.evalStatus,
-                                call.obj, call.c, call.objGrad, call.jac, call.hess, call.hessVector, call.user,
+                                call.obj, call.c, call.objGrad, call.jac, call.hess, call.hessVector, call.userParams,
                                 &absFeas, &relFeas, &absOpt, &relOpt);
     if (rc > 0) return rc;
     hqg->nRoundActive = 0;

@@ -144,7 +144,7 @@ HqgStep hqgBranch(HqgCall &call) {
 
 int HQGrun(MINLPhqg *hqg, double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad,
            double *jac, double *hess, double *hessVector, void *userParams) {
-  HqgCall call{hqg, x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams};
+  HqgCall call{{x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams}, hqg};
   if (hqg->nState == HQG_STATE_FINISHED) {
     logMessage(hqg->pCtx, "*** ERROR Cannot call HQGrun when state is %d\n", hqg->nState);
     return kInternalError;

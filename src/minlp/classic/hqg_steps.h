@@ -7,19 +7,11 @@
 #include <optional>
 
 #include "minlp/classic/hqg_method.h"
+#include "minlp/classic/root_states.h"
 
-struct HqgCall {
+// The arguments of one HQGrun call with the record.
+struct HqgCall : MINLPrunArgs {
   MINLPhqg *hqg;
-  double *x;
-  double *lambda;
-  int evalStatus;
-  double *obj;
-  double *c;
-  double *objGrad;
-  double *jac;
-  double *hess;
-  double *hessVector;
-  void *user;
 };
 
 using HqgStep = std::optional<int32_t>;
@@ -64,8 +56,9 @@ HqgStep hqgEnd(MINLPhqg *hqg, int32_t code);
 // and the code to return.
 HqgStep hqgEvaluateFC(HqgCall &call, int32_t state);
 HqgStep hqgEvaluateGA(HqgCall &call, int32_t state);
-// Starts the debug timers of a node solve (slot 24 and slot).
-void hqgStartTimers(MINLPhqg *hqg, int slot);
+// A node subproblem is built: starts the debug timers of its solve (slot 24
+// and slot) and goes on in the solve's state.
+HqgStep hqgBuilt(MINLPhqg *hqg, int slot, int32_t solveState);
 // Solves the current node's subproblem into the call's arrays, accounts for
 // it and, in debug mode with rc <= 0, adds the time to slot 24 and slot.
 HqgSolveResult hqgSolveNode(HqgCall &call, int slot);

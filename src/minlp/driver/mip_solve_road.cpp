@@ -46,8 +46,10 @@ constexpr int kMethodTaskBased = 1;
 constexpr int kPresolveDone = 1;
 constexpr int kStartPointMode = 3;
 // The improvement tolerances of the classic incumbent when opttol_abs /
-// opttol are automatic (negative): a negative tolerance would take a worse
-// point as an improvement and repeat an integer assignment without end.
+// opttol are automatic (negative): a negative tolerance would let a worse
+// point replace the incumbent, and a zero one takes an equal point as an
+// improvement, so the hybrid method would re-queue a node whose assignment
+// comes back unimproved without end.
 constexpr double kAutoImproveTolAbs = 1e-6;
 constexpr double kAutoImproveTolRel = 1e-6;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "context/context.h"
+#include "classic_fixtures.h"
 #include "hqg_fixture.h"
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/solver_services.h"
@@ -213,6 +214,41 @@ TEST_F(HqgRunTest, EvaluationFailuresEndTheRun) {
     EXPECT_EQ(t.hqg->nState, HQG_STATE_FINISHED);
     gAfterSolve = nullptr;
     gCallsBeforeFailure = -1;
+  }
+}
+
+// A positive code of a node solve goes back to the caller with the state
+// kept; the next call solves that node again and the run goes on.
+TEST_F(HqgRunTest, PositiveSolveCodeResumes) {
+  prepare(miqp, {0.5, 0.5});
+  hook();
+  bool paused = false;
+  gAfterSolve = [&](MINLPnode *node, double *, double *, int32_t rc) {
+    if (!paused && isMaster(node)) {
+      paused = true;
+      return 1;
+    }
+    return rc;
+  };
+  EXPECT_EQ(run(), 1);
+  EXPECT_EQ(hqg->nState, HQG_STATE_SOLVE_MASTER);
+  EXPECT_EQ(run(), 0);
+  expectIncumbent(0.25, {2.0, 1.0});
+}
+
+// Debug mode: the master dumps, the selection lines and the stop reason.
+TEST_F(HqgRunTest, DebugFileLines) {
+  DebugFile file;
+  prepare(miqp, {0.5, 0.5});
+  hqg->nDebug = 1;
+  hqg->fDebug = file.get();
+  EXPECT_EQ(run(), 0);
+  const std::string text = file.text();
+  for (const char *line : {"TBD here is the initial HQG master LP", "TBD updated HQG master with MINLP-R 0",
+                           "TBD updated HQG master with MINLP-R\n", "Selected the next node for MINLP HQG to be (",
+                           "Does not beat incumbent, fathoming the node.\n",
+                           "Stopping because optimality gap is small enough.\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
   }
 }
 
