@@ -63,11 +63,8 @@ bool restoreIntegerTypes(const ZV_context *ctx, ZV_context *clone) {
   const int32_t n = std::min(ctx->app_n, clone->app_n);
   const std::vector<double> lo(clone->app_xLoBnds, clone->app_xLoBnds + clone->app_n);
   const std::vector<double> up(clone->app_xUpBnds, clone->app_xUpBnds + clone->app_n);
-  for (int32_t j = 0; j < n && ctx->app_xType != nullptr; ++j) {
-    const int type = ctx->app_xType[j];
-    if ((type == ZVL_VARTYPE_INTEGER || type == ZVL_VARTYPE_BINARY) && ZV_set_var_type(clone, j, type) != 0) {
-      return false;
-    }
+  for (int32_t j = 0; j < n; ++j) {
+    if (HEURisIntegerType(ctx, j) && ZV_set_var_type(clone, j, ctx->app_xType[j]) != 0) return false;
   }
   return ZV_set_var_lobnds_all(clone, lo.data()) == 0 && ZV_set_var_upbnds_all(clone, up.data()) == 0;
 }

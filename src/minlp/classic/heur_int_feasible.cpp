@@ -265,7 +265,8 @@ int HEURsearchIntFeasible(HEURsearch *heur, MINLPsolver *solver, MINLPnode *node
                           double *lambda, int /*evalStatus*/, double *obj, double *c, double * /*objGrad*/,
                           double * /*jac*/, double * /*hess*/, double * /*hessVector*/, void *userParams,
                           double *absFeasErr, double *relFeasErr, double *absOptErr, double *relOptErr) {
-  SearchCall s{heur, solver, node, lincons, x, lambda, obj, c, userParams, {absFeasErr, relFeasErr, absOptErr, relOptErr}};
+  const HEURerrors errors{absFeasErr, relFeasErr, absOptErr, relOptErr};
+  SearchCall s{heur, solver, node, lincons, x, lambda, obj, c, userParams, errors};
   int rc = kGoOn;
   while (rc == kGoOn) rc = step(s);
   return rc;

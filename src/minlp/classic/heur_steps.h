@@ -22,7 +22,8 @@ inline double HEURclipToModelBounds(const ZV_context *ctx, int32_t j, double v) 
   return std::min(std::max(v, ctx->app_xLoBnds[j]), ctx->app_xUpBnds[j]);
 }
 inline bool HEURisIntegerType(const ZV_context *ctx, int32_t j) {
-  return ctx->app_xType != nullptr && (ctx->app_xType[j] == ZVL_VARTYPE_INTEGER || ctx->app_xType[j] == ZVL_VARTYPE_BINARY);
+  if (ctx->app_xType == nullptr) return false;
+  return ctx->app_xType[j] == ZVL_VARTYPE_INTEGER || ctx->app_xType[j] == ZVL_VARTYPE_BINARY;
 }
 
 // out := x with every integer or binary variable at the nearer of floor and
