@@ -106,11 +106,15 @@ bool diveFoundPoint(int rc, ZV_context *clone, MINLPnode *node, double *obj) {
   (void)ZV_get_solution(clone, &status, obj, node->pSubX, node->pSubLambda);
   const bool incumbent = ZV_get_mip_incumbent_x(clone, node->pSubX) == 0;
   if (incumbent) (void)ZV_get_mip_incumbent_obj(clone, obj);
-  if (rc == 0 || rc == kNodeBudgetWithPoint) return true;
-  return (rc >= kFirstApproximateCode && rc <= kLastApproximateCode) || incumbent;
+  return HEURdiveSucceeded(rc, incumbent);
 }
 
 }  // namespace
+
+bool HEURdiveSucceeded(int rc, bool haveIncumbent) {
+  if (rc == 0 || rc == kNodeBudgetWithPoint || haveIncumbent) return true;
+  return rc >= kFirstApproximateCode && rc <= kLastApproximateCode;
+}
 
 ZV_context *HEURnewDiveClone(ZV_context *ctx, MINLPnode *node) {
   if (node == nullptr || node->pSubCtx == nullptr || node->pSubRec == nullptr) return nullptr;

@@ -45,6 +45,9 @@ void HEURroundPoint(MINLPround *round, const double c[], const double jac[], dou
 // the node's relaxation point as its one guide point and its start point.
 // NULL when the node has no subproblem or a step refuses.
 ZV_context *HEURnewDiveClone(ZV_context *ctx, MINLPnode *node);
+// Whether a dive that ended with rc found a point: 0, -100 to -109 and
+// -406, or any code while its clone holds an incumbent.
+bool HEURdiveSucceeded(int rc, bool haveIncumbent);
 
 // The four error measures of a heuristic's point.
 struct HEURerrors {

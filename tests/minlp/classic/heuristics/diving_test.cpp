@@ -31,6 +31,21 @@ class DivingTest : public HeuristicTest {
   float time = -1.0f;
 };
 
+// -401, -403 and -405 (time, all nodes, solve limit) may end a dive that
+// holds an incumbent; as written they reported no point.
+TEST(DiveOutcome, FoundWithASolvedCodeOrAnIncumbent) {
+  struct Case {
+    int rc;
+    bool incumbent, found;
+  };
+  const Case cases[] = {
+      {0, true, true},       {-100, true, true},   {-109, true, true},    {-406, true, true},
+      {-401, true, true},    {-403, true, true},   {-405, true, true},    {-401, false, false},
+      {-413, false, false},  {-200, false, false}, {-110, false, false},  {-600, false, false},
+  };
+  for (const Case &k : cases) EXPECT_EQ(HEURdiveSucceeded(k.rc, k.incumbent), k.found) << k.rc;
+}
+
 // The dive's point with its objective, constraint value and errors; a dive
 // stopped by mip_maxsolves (-405) holding the same point reports it too (as
 // written only 0, -100 to -109 and -406 counted).
