@@ -13,7 +13,6 @@
 #include "minlp/classic/hqg_steps.h"
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/search_stops.h"
-#include "minlp/classic/solver_lifecycle.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/branching.h"
 #include "output/message.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "minlp/classic/node_line_pieces.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/driver/mip_timers.h"
 #include "output/message.h"

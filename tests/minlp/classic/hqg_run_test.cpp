@@ -252,6 +252,16 @@ TEST_F(HqgRunTest, DebugFileLines) {
   }
 }
 
+// The time test opens the first pass: no node is selected.
+TEST_F(HqgRunTest, TimeLimitStopsBeforeTheFirstNode) {
+  prepare(miqp, {0.5, 0.5});
+  zc->options.mip_maxtime_real = 0.0;
+  EXPECT_EQ(run(), -411);
+  EXPECT_EQ(hqg->nState, HQG_STATE_FINISHED);
+  EXPECT_EQ(MINLPgetNumNodes(solver), 1);
+  EXPECT_EQ(run(), -600);
+}
+
 // The node line's forms at mip_outlevel 1 on the MIQP before its run (one
 // node counted, the root active, bound 0.245, no incumbent).
 TEST_F(HqgRunTest, NodeLineForms) {
