@@ -48,9 +48,9 @@ void printRoundingLine(MINLPbb *bb, double obj) {
 
 int32_t dive(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a) {
   MINLPbbSolveOut s{};
-  const int found = bb->pDive(bb->pCtx, node, a.x, a.lambda, a.evalStatus, a.obj, a.c, a.objGrad, a.jac, a.hess,
-                              a.hessVector, a.userParams, &s.nIters, &s.dAbsFeas, &s.dRelFeas, &s.dAbsOpt,
-                              &s.dRelOpt, &s.fTime);
+  const int found =
+      bb->pDive(bb->pCtx, node, a.x, a.lambda, a.evalStatus, a.obj, a.c, a.objGrad, a.jac, a.hess, a.hessVector,
+                a.userParams, &s.nIters, &s.dAbsFeas, &s.dRelFeas, &s.dAbsOpt, &s.dRelOpt, &s.fTime);
   if (found != kHeurDiveFound) return kBBContinue;
   MINLPsetIncumbent(bb->pSolver, a.x, a.lambda, a.c, *a.obj, s.dAbsFeas, s.dRelFeas, DBL_MAX, DBL_MAX);
   if (bb->pCtx->options.mip_terminate == kTerminateFeasible) {
@@ -69,9 +69,9 @@ int32_t roundPoint(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a) {
     bb->nRoundActive = 1;
   }
   MINLPbbSolveOut s{};
-  const int rc = bb->pRounding(bb->pRound, bb->pSolver, node, bb->pLincons, a.x, a.lambda, a.evalStatus, a.obj,
-                               a.c, a.objGrad, a.jac, a.hess, a.hessVector, a.userParams, &s.dAbsFeas, &s.dRelFeas,
-                               &s.dAbsOpt, &s.dRelOpt);
+  const int rc =
+      bb->pRounding(bb->pRound, bb->pSolver, node, bb->pLincons, a.x, a.lambda, a.evalStatus, a.obj, a.c, a.objGrad,
+                    a.jac, a.hess, a.hessVector, a.userParams, &s.dAbsFeas, &s.dRelFeas, &s.dAbsOpt, &s.dRelOpt);
   if (rc > 0) return rc;  // the heuristic resumes in this state
   bb->nRoundActive = 0;
   if (rc == kHeurRoundFound) {
@@ -105,9 +105,9 @@ void strongBranch(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a) {
   }
   MINLPbbSolveOut s{};
   while (bb->nSBDone == 0) {
-    const int32_t step = NODEstrongBranch(sb, bb->pSolver, bb->pPseudo, node, bb->pLincons, a.x, a.lambda, a.obj,
-                                          a.c, a.userParams, &s.nIters, &s.dAbsFeas, &s.dRelFeas, &s.dAbsOpt,
-                                          &s.dRelOpt, &s.fTime);
+    const int32_t step =
+        NODEstrongBranch(sb, bb->pSolver, bb->pPseudo, node, bb->pLincons, a.x, a.lambda, a.obj, a.c, a.userParams,
+                         &s.nIters, &s.dAbsFeas, &s.dRelFeas, &s.dAbsOpt, &s.dRelOpt, &s.fTime);
     if (step < 0) {
       bb->nSBActive = 0;
       bb->nSBDone = 1;

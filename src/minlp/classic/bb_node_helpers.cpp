@@ -16,9 +16,10 @@ constexpr double kAdvancedGuideLimit = 2.0;
 constexpr double kExtensiveGuideLimit = 0.33;
 
 CUTSpool *replacePool(ZV_context *ctx, MINLPnode *node, CUTSpool **field, int32_t kind, int32_t hashSize) {
-  if (*field != nullptr) {
-    if (field == &node->pOwnCuts) NODEfreeOwnCutPool(node);
-    else NODEfreeInheritedCutPool(node);
+  if (field == &node->pOwnCuts) {
+    NODEfreeOwnCutPool(node);
+  } else {
+    NODEfreeInheritedCutPool(node);
   }
   *field = poolCreate(ctx, node, kind, hashSize);
   return *field;
@@ -42,9 +43,9 @@ int32_t NODEskipRelaxation(ZV_context *ctx, MINLPnode *node) {
   return 0;
 }
 
-void NODEuseRootSubproblem(ZV_context *subCtx, MINLPsubproblem *subRec, double *subX, double *subLambda,
-                           double *subC, double *subObjGrad, double *subJac, double *subHess, double *subHessVector,
-                           double *appX, double *appLambda, MINLPnode *node) {
+void NODEuseRootSubproblem(ZV_context *subCtx, MINLPsubproblem *subRec, double *subX, double *subLambda, double *subC,
+                           double *subObjGrad, double *subJac, double *subHess, double *subHessVector, double *appX,
+                           double *appLambda, MINLPnode *node) {
   node->pSubCtx = subCtx;
   node->pSubRec = subRec;
   double *values[] = {subX, subLambda, subC, subObjGrad, subJac, subHess, subHessVector, appX, appLambda};

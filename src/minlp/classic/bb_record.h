@@ -23,13 +23,13 @@ using MINLPnodeCutFn = int (*)(ZV_context *ctx, ZV_context *sub, int32_t isRoot,
                                const double lambda[], void *extra, int32_t force);
 // The node heuristics, with the arguments of HEURdiving and HEURrounding.
 using MINLPnodeDiveFn = int (*)(ZV_context *ctx, MINLPnode *node, double *x, double *lambda, int evalStatus,
-                                double *obj, double *c, double *objGrad, double *jac, double *hess,
-                                double *hessVector, void *userParams, int32_t *iterations, double *absFeasErr,
-                                double *relFeasErr, double *absOptErr, double *relOptErr, float *time);
+                                double *obj, double *c, double *objGrad, double *jac, double *hess, double *hessVector,
+                                void *userParams, int32_t *iterations, double *absFeasErr, double *relFeasErr,
+                                double *absOptErr, double *relOptErr, float *time);
 using MINLPnodeRoundFn = int (*)(MINLPround *round, MINLPsolver *solver, MINLPnode *node, MINLPlincons *lincons,
                                  double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad,
-                                 double *jac, double *hess, double *hessVector, void *userParams,
-                                 double *absFeasErr, double *relFeasErr, double *absOptErr, double *relOptErr);
+                                 double *jac, double *hess, double *hessVector, void *userParams, double *absFeasErr,
+                                 double *relFeasErr, double *absOptErr, double *relOptErr);
 
 // States of BBrun.
 enum MINLPbbState : int32_t {
@@ -60,29 +60,29 @@ struct MINLPbbSolveOut {
 };
 
 struct MINLPbb {
-  ZV_context *pCtx;       // not owned
-  MINLPsolver *pSolver;   // the owner
-  int32_t nState;         // MINLPbbState
+  ZV_context *pCtx;      // not owned
+  MINLPsolver *pSolver;  // the owner
+  int32_t nState;        // MINLPbbState
   int32_t nDebug;
   FILE *fDebug;
-  MINLPtree *pTree;       // borrowed
-  MINLPnode *pNode;       // the current node; none before the first selection
-  MINLPlincons *pLincons; // borrowed
-  MINLPpseudo *pPseudo;   // borrowed; none unless mip_branchrule is 2 or 3
-  MINLPsbranch *pSBranch; // owned; only under mip_branchrule 2 or 3
-  MINLPround *pRound;     // owned
-  double *pXLoBnds;       // borrowed working bounds
+  MINLPtree *pTree;        // borrowed
+  MINLPnode *pNode;        // the current node; none before the first selection
+  MINLPlincons *pLincons;  // borrowed
+  MINLPpseudo *pPseudo;    // borrowed; none unless mip_branchrule is 2 or 3
+  MINLPsbranch *pSBranch;  // owned; only under mip_branchrule 2 or 3
+  MINLPround *pRound;      // owned
+  double *pXLoBnds;        // borrowed working bounds
   double *pXUpBnds;
   int32_t nRoundActive;
-  int32_t nIinf;          // -1 while not computed
+  int32_t nIinf;  // -1 while not computed
   int32_t nSBActive;
   int32_t nSBDone;
   int32_t nUseCutPools;
   int32_t nHeurNodeMark;  // node count at the first leaf under mip_terminate 2; -1 until then
   // Work of this implementation.
-  MINLPbbSolveOut solve;  // the last node solve
-  int32_t *pInts;         // n integer values of the fixed-integer problem
-  int32_t nSkipNodeCuts;  // 1 when strong branching replaced the node's subproblem
+  MINLPbbSolveOut solve;         // the last node solve
+  int32_t *pInts;                // n integer values of the fixed-integer problem
+  int32_t nSkipNodeCuts;         // 1 when strong branching replaced the node's subproblem
   MINLPnodeSolveFn pSolve;       // NODEsolveRelaxation; tests substitute their own
   MINLPnodeCutFn pGenerateCuts;  // CUTSgenerateAtNode; likewise
   MINLPnodeDiveFn pDive;         // HEURdiving; likewise
@@ -100,9 +100,9 @@ void BBprintNodeLine(MINLPbb *bb, int32_t iinf, int32_t rc, int32_t mark, double
 int32_t NODEskipRelaxation(ZV_context *ctx, MINLPnode *node);
 // Puts the tree's saved root subproblem handles into the node and marks it
 // as sharing them.
-void NODEuseRootSubproblem(ZV_context *subCtx, MINLPsubproblem *subRec, double *subX, double *subLambda,
-                           double *subC, double *subObjGrad, double *subJac, double *subHess, double *subHessVector,
-                           double *appX, double *appLambda, MINLPnode *node);
+void NODEuseRootSubproblem(ZV_context *subCtx, MINLPsubproblem *subRec, double *subX, double *subLambda, double *subC,
+                           double *subObjGrad, double *subJac, double *subHess, double *subHessVector, double *appX,
+                           double *appLambda, MINLPnode *node);
 // A new pool of kind own (2) or inherited (1) stored in the node's field.
 CUTSpool *NODEcreateOwnCutPool(ZV_context *ctx, MINLPnode *node, int32_t hashSize);
 CUTSpool *NODEcreateInheritedCutPool(ZV_context *ctx, MINLPnode *node, int32_t hashSize);
@@ -113,8 +113,8 @@ CUTSpool *NODEcreateInheritedCutPool(ZV_context *ctx, MINLPnode *node, int32_t h
 // rebuild and re-solve while the objective moves by at least 1. bb->solve
 // keeps the code of the last solve (the first when no round ran); the
 // rounds end on a failed rebuild, whose code is kept. Returns 0.
-int32_t BBnodeCutRounds(MINLPbb *bb, MINLPnode *node, double *x, double *lambda, int evalStatus, double *obj,
-                        double *c, double *objGrad, double *jac, double *hess, double *hessVector, void *userParams);
+int32_t BBnodeCutRounds(MINLPbb *bb, MINLPnode *node, double *x, double *lambda, int evalStatus, double *obj, double *c,
+                        double *objGrad, double *jac, double *hess, double *hessVector, void *userParams);
 
 // The tree knapsack work of the context, under mip_knapsack 2.
 void CUTSfreeTreeKnapsackWork(MINLPbb *bb);

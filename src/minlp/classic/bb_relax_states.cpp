@@ -116,8 +116,8 @@ int32_t BBstateSolveRelax(MINLPbb *bb, const MINLPrunArgs &a) {
 }
 
 int32_t BBnodeCutRounds(MINLPbb *bb, MINLPnode *node, double *x, double *lambda, int /*evalStatus*/, double *obj,
-                        double *c, double * /*objGrad*/, double * /*jac*/, double * /*hess*/,
-                        double * /*hessVector*/, void *userParams) {
+                        double *c, double * /*objGrad*/, double * /*jac*/, double * /*hess*/, double * /*hessVector*/,
+                        void *userParams) {
   ZV_context *ctx = bb->pCtx;
   CUTSpool *pool = NODEgetCutPool(node);
   const MINLPrunArgs a{x, lambda, 0, obj, c, nullptr, nullptr, nullptr, nullptr, userParams};
@@ -128,7 +128,7 @@ int32_t BBnodeCutRounds(MINLPbb *bb, MINLPnode *node, double *x, double *lambda,
   do {
     if (!BBisSolved(bb->solve.nRc) || node->pSubCtx == nullptr) break;
     f = *obj;
-    (void)bb->pGenerateCuts(ctx, node->pSubCtx, NODEisRoot(node), pool, x, lambda, userParams, 0);
+    (void)bb->pGenerateCuts(ctx, node->pSubCtx, NODEisRoot(node), pool, x, lambda, userParams, kBBSkipCountersOn);
     NODEsetNumGlobalCuts(node, poolGetNumGlobalCuts(pool));
     NODEsetNumGenCuts(node, poolGetNumCuts(pool));
     NODEsetNumLocalCuts(node, poolGetNumLocalCuts(pool));

@@ -132,8 +132,8 @@ int32_t BBstateSelect(MINLPbb *bb, const MINLPrunArgs &a) {
   return kBBContinue;
 }
 
-int BBrun(MINLPbb *bb, double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad,
-          double *jac, double *hess, double *hessVector, void *userParams) {
+int BBrun(MINLPbb *bb, double *x, double *lambda, int evalStatus, double *obj, double *c, double *objGrad, double *jac,
+          double *hess, double *hessVector, void *userParams) {
   if (bb->nState == BB_STATE_FINISHED) {
     logMessage(bb->pCtx, "ERROR: The branch and bound search has finished and cannot be run again.\n");
     return kRunFailed;

@@ -9,6 +9,7 @@
 #include "minlp/classic/root_states.h"
 
 constexpr int32_t kBBContinue = INT32_MIN;  // not a code: the run goes on
+constexpr int32_t kBBSkipCountersOn = 0;    // the separators' node skipping applies
 
 // ---- States ----
 int32_t BBstateFirst(MINLPbb *bb);

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int32_t kTerminateHeuristic = 2;
 constexpr double kMidpointFraction = 0.5;
-constexpr int32_t kSkipCountersOn = 0;
 
 // The propagation reached the root: its bound may have changed.
 void propagate(MINLPbb *bb, MINLPnode *node) {
@@ -32,8 +31,8 @@ void propagate(MINLPbb *bb, MINLPnode *node) {
 
 int32_t BBsolveNode(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a) {
   MINLPbbSolveOut &s = bb->solve;
-  s.nRc = bb->pSolve(node, a.x, a.lambda, a.obj, a.c, a.userParams, &s.nIters, &s.dAbsFeas, &s.dRelFeas,
-                     &s.dAbsOpt, &s.dRelOpt, &s.fTime);
+  s.nRc = bb->pSolve(node, a.x, a.lambda, a.obj, a.c, a.userParams, &s.nIters, &s.dAbsFeas, &s.dRelFeas, &s.dAbsOpt,
+                     &s.dRelOpt, &s.fTime);
   return s.nRc;
 }
 
@@ -93,8 +92,7 @@ void BBsetIntegersToMidpoints(const MINLPbb *bb, const MINLPnode *node, double x
 void BBgenerateNodeCuts(MINLPbb *bb, MINLPnode *node, const double x[], const double lambda[], void *userParams) {
   CUTSpool *pool = NODEgetCutPool(node);
   if (pool == nullptr || node->pSubCtx == nullptr) return;
-  (void)bb->pGenerateCuts(bb->pCtx, node->pSubCtx, NODEisRoot(node), pool, x, lambda, userParams,
-                           kSkipCountersOn);
+  (void)bb->pGenerateCuts(bb->pCtx, node->pSubCtx, NODEisRoot(node), pool, x, lambda, userParams, kBBSkipCountersOn);
   if (NODEisRoot(node) == 0) {
     NODEsetNumGenCuts(node, poolGetNumCuts(pool));
     NODEsetNumLocalCuts(node, poolGetNumLocalCuts(pool));

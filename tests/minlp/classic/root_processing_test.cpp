@@ -125,9 +125,8 @@ int countLinesStartingWith(const std::string &log, char mark) {
   return count;
 }
 
-// The run options of these cases: method 4 processing the root node only,
-// start 0.5 each, most-fractional branching, no root cutting planes and no
-// heuristics unless a case asks.
+// The run options of these cases: method 4, start 0.5 each, most-fractional
+// branching, no root cutting planes and no heuristics unless a case asks.
 class RootProcessing : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -150,7 +149,6 @@ class RootProcessing : public ::testing::Test {
     setInt("mip_cutting_plane", ZV_MIP_CUTTINGPLANE_NONE);
     setInt("mip_heuristic_strategy", 0);
     setInt("mip_rounding", 0);
-    setInt("mip_maxnodes", 1);
   }
   void setInt(const char *name, int value) { ASSERT_EQ(ZV_set_int_param_by_name(zc(), name, value), 0) << name; }
 
@@ -367,6 +365,7 @@ TEST_F(RootProcessing, DivePointEndsTheRunUnderTerminateFeasible) {
     prepare([](ZV_context *z) { return zvtest::buildCallbackMiqp(z); });
     setInt("mip_heuristic_diving", 1);
     setInt("mip_terminate", ZV_MIP_TERMINATE_FEASIBLE);
+    setInt("mip_maxnodes", 1);  // the method would find a feasible point itself
     const RunResult r = run();
     if (dive == 1) {
       EXPECT_EQ(r.rc, -404) << r.log;

@@ -4,10 +4,11 @@
 
 #include "context/alloc.h"
 #include "linalg/timers.h"
-#include "minlp/driver/mip_timers.h"
 #include "minlp/classic/branching.h"
 #include "minlp/classic/node_results.h"
+#include "minlp/classic/relaxation.h"
 #include "minlp/classic/standard_bb.h"
+#include "minlp/driver/mip_timers.h"
 #include "zorvan.h"
 
 namespace classictest {
@@ -15,15 +16,14 @@ namespace {
 
 StandardBBTest *current = nullptr;  // the fixture of the running test, for the cut stub
 
-int32_t scriptedSolve(MINLPnode *node, double xOut[], double *, double *objOut, double *, void *user,
-                      int32_t *iters, double *absFeas, double *relFeas, double *absOpt, double *relOpt,
-                      float *evalTime) {
+int32_t scriptedSolve(MINLPnode *node, double xOut[], double *, double *objOut, double *, void *user, int32_t *iters,
+                      double *absFeas, double *relFeas, double *absOpt, double *relOpt, float *evalTime) {
   auto *t = static_cast<StandardBBTest *>(user);
   // A trial's range is the strong-branching record's, not yet the node's.
   const MINLPsbranch *sb = t->bb->pSBranch;
-  const Bounds b = node->nSubSBranch == 1 ? Bounds{sb->pLo[0], sb->pUp[0]}
-                                          : Bounds{NODEgetVarLoBnd(node, t->workLo.data(), 0),
-                                                   NODEgetVarUpBnd(node, t->workUp.data(), 0)};
+  const Bounds b = node->nSubSBranch == 1
+                       ? Bounds{sb->pLo[0], sb->pUp[0]}
+                       : Bounds{NODEgetVarLoBnd(node, t->workLo.data(), 0), NODEgetVarUpBnd(node, t->workUp.data(), 0)};
   const auto k = static_cast<int32_t>(t->solvedBounds.size());
   t->solvedBounds.push_back(b);
   t->solvedKinds.push_back(node->nSubSBranch);
@@ -37,8 +37,7 @@ int32_t scriptedSolve(MINLPnode *node, double xOut[], double *, double *objOut, 
   return a.rc;
 }
 
-int recordCuts(ZV_context *, ZV_context *, int32_t, CUTSpool *pool, const double *, const double *, void *,
-               int32_t) {
+int recordCuts(ZV_context *, ZV_context *, int32_t, CUTSpool *pool, const double *, const double *, void *, int32_t) {
   const MINLPnode *owner = pool != nullptr ? pool->owner : nullptr;
   current->cutCalls.emplace_back(owner != nullptr ? owner->nId : -2, owner != nullptr ? owner->nSubSBranch : -1);
   return 0;
@@ -108,6 +107,21 @@ void StandardBBTest::start(double rootX, int32_t selectRule) {
   if (bb->pSBranch != nullptr) bb->pSBranch->pSolve = scriptedSolve;
   x[0] = rootX;
   if (zc.get()->timers != nullptr) timerStart(zc.get()->timers, zorvan::kMipSolveWallSlot);
+}
+
+void StandardBBTest::startSharingRoot(double rootX) {
+  start(rootX);
+  TREEfree(tree, treePools);
+  tree = TREEcreate(zc.get(), TREE_SELECT_DEPTH_FIRST, 0, nullptr, 0, 0, 1, 0, treePools);
+  solver.pTree = tree;
+  solver.nReuseRootSub = 1;
+  MINLPnode *root = TREEgetRoot(tree);
+  ASSERT_EQ(NODEinitAppRelaxation(zc.get(), nullptr, workLo.data(), workUp.data(), root, treePools), 1);
+  TREEsaveRootSubproblem(root, tree);
+  NODEsetSubShared(root, 1);
+  NODEsetBound(root, 1.0);
+  TREEpushActive(root, tree);
+  bb->pTree = tree;
 }
 
 int StandardBBTest::run() {

@@ -33,6 +33,8 @@ class StandardBBTest : public ClassicTest {
   void setInt(int id, int value) { ASSERT_EQ(ZV_set_int_param(zc.get(), id, value), 0); }
   // A new record whose root is active, solved with bound 1 and branched at rootX.
   void start(double rootX, int32_t selectRule = TREE_SELECT_DEPTH_FIRST);
+  // start, on a tree whose nodes all share the root's built relaxation.
+  void startSharingRoot(double rootX);
   int run();
   void releaseIncumbent();
 

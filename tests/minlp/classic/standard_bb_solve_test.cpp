@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,8 +54,9 @@ int collect(const char *line, void *self) {
 }
 
 // Heuristics and cuts off, rule 1, start 0.5 each, unless options say otherwise.
-const Options kBase = {{"mip_method", 4},          {"mip_branchrule", 1}, {"mip_cutting_plane", 0},
-                       {"mip_heuristic_strategy", 0}, {"mip_rounding", 0},   {"mip_outlevel", 1}};
+const Options kBase = {{"mip_method", 4},        {"mip_branchrule", 1},
+                       {"mip_cutting_plane", 0}, {"mip_heuristic_strategy", 0},
+                       {"mip_rounding", 0},      {"mip_outlevel", 1}};
 
 MipRun solve(const Build &build, const Options &options, double start = 0.5, const Options &base = kBase,
              const std::function<void(ZV_context *)> &extra = nullptr) {
@@ -147,8 +148,7 @@ TEST(StandardBBSolve, MiqpUnderEachBranchingAndSelectionRule) {
 TEST(StandardBBSolve, KnapsackUnderPseudoCostAndStrongBranching) {
   for (const int rule : {2, 3}) {
     SCOPED_TRACE(rule);
-    const MipRun r = solve(knapsack,
-                           {{"mip_branchrule", rule}});
+    const MipRun r = solve(knapsack, {{"mip_branchrule", rule}});
     ASSERT_EQ(r.rc, 0) << r.log;
     EXPECT_NEAR(r.f, 9.0, 1e-6);
     EXPECT_NEAR(r.x[0], 1.0, 1e-6);
@@ -252,8 +252,7 @@ TEST(StandardBBSolve, SameSearchWithAnyThreadCount) {
   };
   auto run = [](int threads, int team) {
     const bnbtest::OpenMpTeam omp(team);
-    const MipRun r = solve(miqp,
-                           {{"numthreads", threads}, {"mip_branchrule", 2}, {"mip_selectrule", 2}});
+    const MipRun r = solve(miqp, {{"numthreads", threads}, {"mip_branchrule", 2}, {"mip_selectrule", 2}});
     return Result{r.rc, r.nodes, r.solves, r.incX, r.incObj, classictest::mipNodeLines(r.log)};
   };
   const Result one = run(1, 1);

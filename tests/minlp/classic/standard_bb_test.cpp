@@ -3,6 +3,8 @@
 // unbounded integer ranges, the heuristic termination and its relaxation
 // skip, the thinned node lines, the tree cut rounds' code, the end state,
 // and the pseudo-cost and strong-branching call sites.
+#include "minlp/classic/standard_bb.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +14,8 @@
 #include "minlp/classic/bb_states.h"
 #include "minlp/classic/branching.h"
 #include "minlp/classic/node_results.h"
+#include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/solver_services.h"
-#include "minlp/classic/standard_bb.h"
 #include "standard_bb_fixture.h"
 #include "zorvan.h"
 
@@ -67,8 +69,8 @@ TEST_F(StandardBB, IntegerRangesBeyondBndrangeKeepTheSolvePointForBranching) {
   struct Case {
     double lo, up, x, expected;
   };
-  const Case cases[] = {{0, 11, 3.3, 5.5},        {-kHuge, kHuge, 0.5, 0.5}, {-kHuge, kHuge, NAN, 0.0},
-                        {-kHuge, 4, 7.5, 4.0},    {2, kHuge, -3.5, 2.0},     {-kHuge, kHuge, INFINITY, 0.0}};
+  const Case cases[] = {{0, 11, 3.3, 5.5},     {-kHuge, kHuge, 0.5, 0.5}, {-kHuge, kHuge, NAN, 0.0},
+                        {-kHuge, 4, 7.5, 4.0}, {2, kHuge, -3.5, 2.0},     {-kHuge, kHuge, INFINITY, 0.0}};
   start(0.5);
   for (const Case &k : cases) {
     workLo[0] = k.lo;
@@ -122,9 +124,9 @@ TEST_F(StandardBB, RelaxationSkipFollowsTheStrategyAndTheGuide) {
     int32_t skip;
     double guideAfter;
   };
-  const Case cases[] = {{2, 1, 5.0, false, 1, 5.0},  {2, 2, 1.9, false, 1, 1.9},   {2, 2, 2.0, false, 0, 0.0},
+  const Case cases[] = {{2, 1, 5.0, false, 1, 5.0},   {2, 2, 1.9, false, 1, 1.9},  {2, 2, 2.0, false, 0, 0.0},
                         {2, 3, 0.32, false, 1, 0.32}, {2, 3, 0.33, false, 0, 0.0}, {2, 0, 0.1, false, 0, 0.0},
-                        {1, 1, 0.1, false, 0, 0.1},  {2, 1, 0.1, true, 0, 0.1}};
+                        {1, 1, 0.1, false, 0, 0.1},   {2, 1, 0.1, true, 0, 0.1}};
   start(5.5);
   for (const Case &k : cases) {
     setInt(ZV_PARAM_MIP_TERMINATE, k.terminate);
@@ -240,6 +242,23 @@ TEST_F(StandardBB, GapTestComesBeforeTheTimeTest) {
   }
 }
 
+TEST_F(StandardBB, AStoppedNodeSharingTheRootsSubproblemLeavesItToTheRoot) {
+  for (const int32_t rc : {-503, -504}) {
+    SCOPED_TRACE(rc);
+    solvedBounds.clear();
+    answer = [rc](int32_t, Bounds) { return NodeAnswer{rc, 0.0, 0.0, 0.0}; };
+    startSharingRoot(5.5);
+    ZV_context *rootSub = TREEgetRoot(tree)->pSubCtx;
+    ASSERT_NE(rootSub, nullptr);
+    EXPECT_EQ(run(), rc);
+    ASSERT_EQ(solvedBounds.size(), 1u);
+    // The node dropped its handles; the root still holds the context and
+    // releases it once with the tree.
+    EXPECT_EQ(bb->pNode->pSubCtx, nullptr);
+    EXPECT_EQ(TREEgetRoot(tree)->pSubCtx, rootSub);
+  }
+}
+
 TEST_F(StandardBB, ACallAfterTheEndIsRefused) {
   answer = [](int32_t, Bounds) { return pruned(); };
   start(5.5);
@@ -337,6 +356,33 @@ TEST_F(StandardBB, SolvedChildrenTeachThePseudoCosts) {
   EXPECT_EQ(PSEUDOgetCount(pseudo, 0, other), 0);
   EXPECT_NEAR(PSEUDOgetValue(pseudo, 0, dir), 4.0, 1e-12);
   EXPECT_NEAR(PSEUDOgetValue(pseudo, 0, other), 4.0, 1e-12);
+}
+
+TEST_F(StandardBB, NodesTakeTheRootsSubproblemAndNewPools) {
+  start(5.5);
+  MINLPnode *node = child(TREEgetRoot(tree), 1);
+  double arrays[9][1] = {};
+  MINLPsubproblem *rec = reinterpret_cast<MINLPsubproblem *>(&arrays[0]);
+  NODEuseRootSubproblem(zc.get(), rec, arrays[0], arrays[1], arrays[2], arrays[3], arrays[4], arrays[5], arrays[6],
+                        arrays[7], arrays[8], node);
+  EXPECT_EQ(node->pSubCtx, zc.get());
+  EXPECT_EQ(node->pSubRec, rec);
+  int k = 0;
+  for (double **handle : NODEsubproblemArrays(node)) EXPECT_EQ(*handle, arrays[k++]) << k;
+  EXPECT_EQ(node->nSubShared, 1);
+  (void)NODEclearSubproblem(zc.get(), node, 0);
+
+  // A second pool of a kind replaces the first.
+  for (int round = 0; round < 2; ++round) {
+    CUTSpool *own = NODEcreateOwnCutPool(zc.get(), node, 5);
+    CUTSpool *inherited = NODEcreateInheritedCutPool(zc.get(), node, 5);
+    EXPECT_EQ(NODEgetCutPool(node), own);
+    EXPECT_EQ(NODEgetInheritedCutPool(node), inherited);
+    EXPECT_EQ(own->kind, CUTS_POOL_OWN);
+    EXPECT_EQ(inherited->kind, CUTS_POOL_INHERITED);
+    EXPECT_EQ(own->owner, node);
+  }
+  NODEsetStatus(NODE_STATUS_INFEASIBLE, node, 1);  // releases both
 }
 
 class StandardBBStrong : public StandardBBTest {
