@@ -71,7 +71,10 @@ TEST(StartHeuristicsSolve, ComplementaritySearchStopsAtTheRootWithABinaryPoint) 
                                         {ZV_PARAM_MIP_TERMINATE, 1}});
   EXPECT_EQ(s.rc, -404) << s.log;
   ASSERT_EQ(s.incumbentRc, 0);
-  for (int j = 0; j < 3; ++j) EXPECT_TRUE(s.incumbent[j] == 0.0 || s.incumbent[j] == 1.0) << j;
+  for (int j = 0; j < 3; ++j) {
+    EXPECT_TRUE(s.incumbent[j] == 0.0 || s.incumbent[j] == 1.0) << j;
+    EXPECT_NEAR(s.x[j], s.incumbent[j], kTol) << j;  // the point the run ends with
+  }
   EXPECT_LE(2 * s.incumbent[0] + 3 * s.incumbent[1] + s.incumbent[2], 5.0 + kTol);
 }
 
