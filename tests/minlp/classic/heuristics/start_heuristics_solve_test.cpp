@@ -163,4 +163,32 @@ TEST(StartHeuristicsSolve, ProbesReachTheirOptimaWithEachHeuristic) {
   }
 }
 
+// The complementarity search solves its subproblem by a one-start
+// multistart; the search, its log and the result do not depend on the
+// thread count.
+TEST(StartHeuristicsSolve, SameSearchWithAnyThreadCount) {
+  const auto run = [](int threads) {
+    zvtest::ContextFixture zc;
+    zvtest::buildCallbackKnapsack(zc.get());
+    Solved s = solveWith(zc.get(), {{ZV_PARAM_MIP_HEUR_MPEC, 1},
+                                    {ZV_PARAM_MIP_HEUR_FEASPUMP, 0},
+                                    {ZV_PARAM_MIP_KNAPSACK, 0},
+                                    {ZV_PARAM_MIP_OUTLEVEL, 1},
+                                    {ZV_PARAM_NUMTHREADS, threads}});
+    const size_t from = s.log.find("Zorvan searching"), to = s.log.find("\nEXIT");
+    EXPECT_NE(from, std::string::npos) << s.log;
+    s.log = s.log.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    return s;
+  };
+  const Solved one = run(1);
+  EXPECT_EQ(one.rc, 0) << one.log;
+  EXPECT_NEAR(one.obj, 9.0, kTol);
+  for (int threads : {2, 4}) {
+    const Solved other = run(threads);
+    EXPECT_EQ(other.rc, one.rc) << threads;
+    EXPECT_EQ(other.x, one.x) << threads;
+    EXPECT_EQ(other.log, one.log) << threads;
+  }
+}
+
 }  // namespace
