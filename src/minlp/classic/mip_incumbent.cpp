@@ -54,8 +54,10 @@ int32_t MINLPisImproving(const MINLPsolver *solver, double value) {
   if (solver->nHaveIncumbent == 0) return 1;
   const ZV_context *ctx = solver->pCtx;
   const double best = solver->dIncumbentObj;
-  const double tol =
-      std::max(ctx->mipImproveTolAbs, ctx->mipImproveTolRel * std::max({1.0, std::fabs(value), std::fabs(best)}));
+  // An automatic tolerance (negative) counts as 0: a worse point must never
+  // replace the incumbent.
+  const double tolAbs = std::max(0.0, ctx->mipImproveTolAbs), tolRel = std::max(0.0, ctx->mipImproveTolRel);
+  const double tol = std::max(tolAbs, tolRel * std::max({1.0, std::fabs(value), std::fabs(best)}));
   if (ctx->objGoal == kObjMinimize) return value <= best - tol ? 1 : 0;
   if (ctx->objGoal == kObjMaximize) return value >= best + tol ? 1 : 0;
   return 0;

@@ -88,6 +88,26 @@ TEST_F(SolverServicesTest, IncumbentNeedsTheImprovementTolerance) {
   zc->objGoal = 0;
 }
 
+// opttol_abs and opttol at their automatic value -1 reach the improvement
+// tolerances unresolved; a worse point is still refused (as written, 7
+// replaced the incumbent 8 of a maximisation).
+TEST_F(SolverServicesTest, AutomaticImprovementTolerancesRefuseWorsePoints) {
+  zc->mipImproveTolAbs = -1.0;
+  zc->mipImproveTolRel = -1.0;
+  for (int32_t goal : {0, 1}) {
+    MINLPsolver s{};
+    s.pCtx = zc.get();
+    zc->objGoal = goal;
+    MINLPsetIncumbent(&s, std::vector<double>(3, 1.0).data(), nullptr, nullptr, 8.0, 0, 0, 0, 0);
+    const double worse = goal == 1 ? 7.0 : 9.0, better = goal == 1 ? 8.5 : 7.5;
+    EXPECT_EQ(MINLPisImproving(&s, worse), 0) << goal;
+    EXPECT_EQ(MINLPisImproving(&s, better), 1) << goal;
+    MINLPsetIncumbent(&s, std::vector<double>(3, 2.0).data(), nullptr, nullptr, worse, 0, 0, 0, 0);
+    EXPECT_EQ(MINLPgetIncumbentObj(&s), 8.0);
+    freeDoubles(&s.pIncumbentX);
+  }
+}
+
 TEST_F(SolverServicesTest, IncumbentCopiesThePointAndTheErrors) {
   EXPECT_EQ(MINLPgetIncumbentObj(&solver), DBL_MAX);
   offer(5.0);
