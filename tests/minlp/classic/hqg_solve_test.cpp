@@ -166,7 +166,8 @@ TEST(HqgSolve, LimitsFromIntegralAndFractionalStarts) {
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
-    const Outcome o = solve(miqp, k.start, {{k.option, k.value}});
+    // Without the start search, which would find the optimum at the root.
+    const Outcome o = solve(miqp, k.start, {{k.option, k.value}, {ZV_PARAM_MIP_HEUR_FEASPUMP, 0}});
     EXPECT_EQ(o.rc, k.rc) << o.log;
     if (k.rc == -416 || k.rc == -415) continue;
     for (size_t j = 0; j < 2; ++j) {
