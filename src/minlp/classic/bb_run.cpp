@@ -5,22 +5,19 @@
 // -404 first feasible point, -405/-415 and -406/-416 limits, -503/-504 and
 // build failures; a positive code of a node solve keeps the state.
 #include <algorithm>
-#include <cmath>
 
 #include "minlp/classic/bb_states.h"
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/node_subproblem.h"
+#include "minlp/classic/search_stops.h"
 #include "minlp/classic/solver_lifecycle.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/standard_bb.h"
-#include "minlp/driver/mip_timers.h"
 #include "output/message.h"
 
 namespace {
 
 constexpr int32_t kGapClosed = 0;
-constexpr int32_t kTimeWithIncumbent = -401;
-constexpr int32_t kTimeNoIncumbent = -411;
 constexpr int32_t kNoNodeWithIncumbent = -403;
 constexpr int32_t kNoNodeNoIncumbent = -413;
 constexpr int32_t kNodeLimitWithIncumbent = -406;
@@ -33,14 +30,6 @@ int32_t byIncumbent(const MINLPbb *bb, int32_t with, int32_t without) {
 
 void copyIncumbent(const MINLPbb *bb, const MINLPrunArgs &a) {
   (void)MINLPgetIncumbent(bb->pSolver, a.obj, a.x, a.lambda, a.c);
-}
-
-bool gapClosed(const MINLPbb *bb) {
-  const MINLPsolver *solver = bb->pSolver;
-  if (MINLPhasIncumbent(solver) == 0) return false;
-  const SolverOptions &o = bb->pCtx->options;
-  const double gap = MINLPgetAbsGap(solver);
-  return gap <= o.mip_opt_gap_abs || gap / std::max(1.0, std::fabs(MINLPgetIncumbentObj(solver))) <= o.mip_opt_gap_rel;
 }
 
 int32_t dispatch(MINLPbb *bb, const MINLPrunArgs &a) {
@@ -80,7 +69,7 @@ int32_t BBstateFirst(MINLPbb *bb) {
 int32_t BBstopTests(MINLPbb *bb, const MINLPrunArgs &a) {
   ZV_context *ctx = bb->pCtx;
   MINLPsolver *solver = bb->pSolver;
-  if (gapClosed(bb)) {
+  if (MINLPgapIsClosed(solver)) {
     const int32_t stats = MINLPupdateContextStats(solver, bb->pNode);
     BBreleaseSubproblem(bb, bb->pNode, false);
     if (BBdebug(bb)) std::fputs("Stopping because optimality gap is small enough.\n", bb->fDebug);
@@ -92,10 +81,9 @@ int32_t BBstopTests(MINLPbb *bb, const MINLPrunArgs &a) {
     // A node callback that asked to stop is reported, not overwritten by success.
     return BBfinish(bb, stats < 0 ? stats : kGapClosed);
   }
-  const double limit = std::min(ctx->options.maxtime, ctx->options.mip_maxtime_real);
-  if (zorvan::mip_solve_seconds(ctx) >= limit) {
+  if (MINLPtimeIsUp(solver)) {
     BBreleaseSubproblem(bb, bb->pNode, false);
-    return BBfinish(bb, byIncumbent(bb, kTimeWithIncumbent, kTimeNoIncumbent));
+    return BBfinish(bb, MINLPtimeLimitCode(solver));
   }
   return kBBContinue;
 }
