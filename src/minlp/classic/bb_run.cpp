@@ -4,9 +4,10 @@
 // fixed-integer problem solved), -401/-411 time, -403/-413 no node left,
 // -404 first feasible point, -405/-415 and -406/-416 limits, -503/-504 and
 // build failures; a positive code of a node solve keeps the state.
-#include <algorithm>
+#include <cstdio>
 
 #include "minlp/classic/bb_states.h"
+#include "minlp/classic/node_line_pieces.h"
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/search_stops.h"
@@ -73,8 +74,7 @@ int32_t BBstopTests(MINLPbb *bb, const MINLPrunArgs &a) {
     const int32_t stats = MINLPupdateContextStats(solver, bb->pNode);
     BBreleaseSubproblem(bb, bb->pNode, false);
     if (BBdebug(bb)) std::fputs("Stopping because optimality gap is small enough.\n", bb->fDebug);
-    const int32_t interval = std::max(1, ctx->options.mip_outinterval);
-    if (ctx->options.mip_outlevel != 0 && MINLPgetNumNodes(solver) % interval != 0) {
+    if (ctx->options.mip_outlevel != 0 && MINLPnodeOffInterval(solver)) {
       BBprintNodeLine(bb, bb->nIinf, 0, BB_MARK_FINAL, *a.obj);
     }
     copyIncumbent(bb, a);

@@ -31,39 +31,22 @@ const char *markText(int32_t mark) {
   }
 }
 
-bool acceptable(int32_t rc) { return rc == 0 || (rc >= -199 && rc <= -100); }
-bool infeasible(int32_t rc) { return rc >= -299 && rc <= -200; }
-
 // The line of a node count above 0.
 void formatLine(char *line, int32_t outlevel, int32_t iinf, int32_t rc, const char *m, double value,
                 const NodeLinePieces &s) {
-  const bool one = outlevel == 1;
-  if (acceptable(rc) && iinf == -1) {
-    if (one) {
-      std::snprintf(line, kLineSize, "  %s          %14.6e %s  %s\n", s.p, value, m, s.b);
-    } else {
-      std::snprintf(line, kLineSize, "  %s          %10.2e %s  %s %s\n", s.p, value, m, s.b, s.t);
-    }
-  } else if (acceptable(rc) && iinf <= 0) {
-    const char star = iinf == 0 ? '*' : ' ';
-    if (one) {
-      std::snprintf(line, kLineSize, "%c %s  %6d  %14.6e %s  %s\n", star, s.p, iinf, value, m, s.b);
-    } else {
-      std::snprintf(line, kLineSize, "%c %s  %6d  %10.2e %s  %s %s\n", star, s.p, iinf, value, m, s.b, s.t);
-    }
-  } else if (acceptable(rc)) {
-    if (one) {
+  if (MINLPnodeLineSolved(rc) && iinf == -1) {
+    MINLPformatValueLine(line, kLineSize, outlevel, value, m, s);
+  } else if (MINLPnodeLineSolved(rc) && iinf <= 0) {
+    MINLPformatPointLine(line, kLineSize, outlevel, iinf == 0 ? '*' : ' ', iinf, value, m, s);
+  } else if (MINLPnodeLineSolved(rc)) {
+    if (outlevel == 1) {
       std::snprintf(line, kLineSize, "%c %s  %6d                 %s  %s\n", ' ', s.p, iinf, m, s.b);
     } else {
       std::snprintf(line, kLineSize, "%c %s  %6d             %s  %s %s\n", ' ', s.p, iinf, m, s.b, s.t);
     }
-  } else if (iinf <= 0 && infeasible(rc)) {
-    std::snprintf(line, kLineSize, "  %s %s   INFEASIBLE  %s  %s %s\n", s.p, s.g, m, s.b, s.t);
-  } else if (iinf <= 0 && rc == kUnbounded) {
-    std::snprintf(line, kLineSize, "  %s %s    UNBOUNDED  %s  %s %s\n", s.p, s.g, m, s.b, s.t);
   } else if (iinf <= 0) {
-    std::snprintf(line, kLineSize, "  %s %s   FAILED %3d %s  %s %s\n", s.p, s.g, rc, m, s.b, s.t);
-  } else if (infeasible(rc)) {
+    MINLPformatFailureLine(line, kLineSize, rc, m, s);
+  } else if (MINLPnodeLineInfeasible(rc)) {
     std::snprintf(line, kLineSize, "  %s  %6d     INFEASIBLE  %s  %s %s\n", s.p, iinf, m, s.b, s.t);
   } else if (rc == kUnbounded) {
     std::snprintf(line, kLineSize, "  %s  %6d      UNBOUNDED  %s  %s %s\n", s.p, iinf, m, s.b, s.t);
@@ -76,15 +59,13 @@ void formatLine(char *line, int32_t outlevel, int32_t iinf, int32_t rc, const ch
 
 void HQGprintNodeLine(MINLPhqg *hqg, int32_t iinf, int32_t rc, int32_t mark, double value) {
   MINLPsolver *solver = hqg->pSolver;
-  const SolverOptions &o = hqg->pCtx->options;
-  const int32_t outlevel = o.mip_outlevel;
+  const int32_t outlevel = hqg->pCtx->options.mip_outlevel;
   if (outlevel == 0) return;
-  const int32_t nodes = MINLPgetNumNodes(solver);
-  if (o.mip_outinterval > 0 && nodes % o.mip_outinterval != 0 && iinf != 0 && mark != HQG_MARK_FINAL) return;
+  if (MINLPnodeOffInterval(solver) && iinf != 0 && mark != HQG_MARK_FINAL) return;
   const NodeLinePieces s = MINLPnodeLinePieces(solver, outlevel);
   const char *m = markText(mark);
   char line[kLineSize];
-  if (nodes == 0) {
+  if (MINLPgetNumNodes(solver) == 0) {
     if (outlevel == 1) {
       std::snprintf(line, kLineSize, "  %s        %14.6e %s  %s\n", s.p, value, m, s.b);
     } else {
@@ -94,6 +75,5 @@ void HQGprintNodeLine(MINLPhqg *hqg, int32_t iinf, int32_t rc, int32_t mark, dou
     return;
   }
   formatLine(line, outlevel, iinf, rc, m, value, s);
-  MINLPprintMessage(solver, line);
-  if (MINLPgetAbsGap(solver) < -o.mip_opt_gap_abs) MINLPprintMessage(solver, "  WARNING -- optimality gap is negative\n");
+  MINLPemitNodeLine(solver, line);
 }

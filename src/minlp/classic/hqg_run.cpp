@@ -11,6 +11,7 @@
 #include "cuts/linear_row_store.h"
 #include "minlp/classic/hqg.h"
 #include "minlp/classic/hqg_steps.h"
+#include "minlp/classic/node_line_pieces.h"
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/search_stops.h"
 #include "minlp/classic/solver_services.h"
@@ -89,8 +90,7 @@ HqgStep hqgStopTests(HqgCall &call) {
     MINLPupdateContextStats(solver, hqg->pNode);
     NODEfreeSubproblem(hqg->pNode);
     if (FILE *f = hqgDebugFile(hqg)) std::fputs("Stopping because optimality gap is small enough.\n", f);
-    const int32_t nodes = MINLPgetNumNodes(solver);
-    if (o.mip_outlevel != 0 && o.mip_outinterval > 0 && nodes % o.mip_outinterval != 0) {
+    if (o.mip_outlevel != 0 && MINLPnodeOffInterval(solver)) {
       HQGprintNodeLine(hqg, hqg->nIinf, 0, HQG_MARK_FINAL, *call.obj);
     }
     copyIncumbent(call);

@@ -7,6 +7,12 @@
 #include "minlp/driver/mip_timers.h"
 #include "output/message.h"
 
+namespace {
+
+constexpr int32_t kUnboundedCode = -300;
+
+}  // namespace
+
 void MINLPformatBoundsPiece(const MINLPsolver *solver, int32_t outlevel, char *out, size_t size) {
   const double bound = MINLPgetRootBound(solver);
   const bool incumbent = MINLPhasIncumbent(solver) != 0;
@@ -31,6 +37,49 @@ NodeLinePieces MINLPnodeLinePieces(const MINLPsolver *solver, int32_t outlevel) 
   if (outlevel != 1) std::snprintf(pieces.t, sizeof pieces.t, "%10.3f", zorvan::mip_solve_seconds(solver->pCtx));
   MINLPformatBoundsPiece(solver, outlevel, pieces.b, sizeof pieces.b);
   return pieces;
+}
+
+bool MINLPnodeOffInterval(const MINLPsolver *solver) {
+  const int32_t interval = solver->pCtx->options.mip_outinterval;
+  return MINLPgetNumNodes(solver) % (interval > 0 ? interval : 1) != 0;
+}
+
+bool MINLPnodeLineSolved(int32_t rc) { return rc == 0 || (rc >= -199 && rc <= -100); }
+bool MINLPnodeLineInfeasible(int32_t rc) { return rc >= -299 && rc <= -200; }
+
+void MINLPformatPointLine(char *line, size_t size, int32_t outlevel, char star, int32_t iinf, double value,
+                          const char *mark, const NodeLinePieces &s) {
+  if (outlevel == 1) {
+    std::snprintf(line, size, "%c %s  %6d  %14.6e %s  %s\n", star, s.p, iinf, value, mark, s.b);
+  } else {
+    std::snprintf(line, size, "%c %s  %6d  %10.2e %s  %s %s\n", star, s.p, iinf, value, mark, s.b, s.t);
+  }
+}
+
+void MINLPformatValueLine(char *line, size_t size, int32_t outlevel, double value, const char *mark,
+                          const NodeLinePieces &s) {
+  if (outlevel == 1) {
+    std::snprintf(line, size, "  %s          %14.6e %s  %s\n", s.p, value, mark, s.b);
+  } else {
+    std::snprintf(line, size, "  %s          %10.2e %s  %s %s\n", s.p, value, mark, s.b, s.t);
+  }
+}
+
+void MINLPformatFailureLine(char *line, size_t size, int32_t rc, const char *mark, const NodeLinePieces &s) {
+  if (MINLPnodeLineInfeasible(rc)) {
+    std::snprintf(line, size, "  %s %s   INFEASIBLE  %s  %s %s\n", s.p, s.g, mark, s.b, s.t);
+  } else if (rc == kUnboundedCode) {
+    std::snprintf(line, size, "  %s %s    UNBOUNDED  %s  %s %s\n", s.p, s.g, mark, s.b, s.t);
+  } else {
+    std::snprintf(line, size, "  %s %s   FAILED %3d %s  %s %s\n", s.p, s.g, rc, mark, s.b, s.t);
+  }
+}
+
+void MINLPemitNodeLine(MINLPsolver *solver, const char *line) {
+  MINLPprintMessage(solver, line);
+  if (MINLPgetAbsGap(solver) < -solver->pCtx->options.mip_opt_gap_abs) {
+    MINLPprintMessage(solver, "  WARNING -- optimality gap is negative\n");
+  }
 }
 
 void MINLPprintRoundingLine(const MINLPsolver *solver, int32_t outlevel, double obj) {
