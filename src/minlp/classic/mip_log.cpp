@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "minlp/classic/node_line_pieces.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/driver/mip_timers.h"
 #include "output/message.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kPieceSize = 64;
 constexpr int kLineSize = 256;
 
 void printLines(ZV_context *ctx, std::initializer_list<const char *> lines) {
@@ -58,32 +58,13 @@ void MINLPprintHeader(ZV_context *ctx, int32_t outlevel) {
 
 void MINLPprintNodeLine(MINLPsolver *solver, int32_t outlevel, int32_t nIinf, double value) {
   if (outlevel == 0) return;
-  ZV_context *ctx = solver->pCtx;
-  char p[kPieceSize], w[kPieceSize], line[kLineSize];
-  std::snprintf(p, sizeof p, "%6d  %6d", solver->nNumNodes, 0);
-  const char *q = "  ";
-  const double bound = MINLPgetRootBound(solver);
-  const char mark = nIinf != 0 ? ' ' : '*';
-  if (outlevel == 1) {
-    if (solver->nHaveIncumbent != 0) {
-      std::snprintf(w, sizeof w, "%14.6e  %14.6e", bound, solver->dIncumbentObj);
-    } else {
-      std::snprintf(w, sizeof w, "%14.6e%16s", bound, "");
-    }
-    std::snprintf(line, sizeof line, "%c %s  %6d  %14.6e %s  %s\n", mark, p, nIinf, value, q, w);
-  } else {
-    if (solver->nHaveIncumbent != 0) {
-      std::snprintf(w, sizeof w, "%10.2e  %10.2e ", bound, solver->dIncumbentObj);
-    } else {
-      std::snprintf(w, sizeof w, "%10.2e%13s", bound, "");
-    }
-    std::snprintf(line, sizeof line, "%c %s  %6d  %10.2e %s  %s %10.3f\n", mark, p, nIinf, value, q, w,
-                  zorvan::mip_solve_seconds(ctx));
-  }
-  MINLPprintMessage(solver, line);
-  if (MINLPgetAbsGap(solver) < -ctx->options.mip_opt_gap_abs) {
-    MINLPprintMessage(solver, "  WARNING -- optimality gap is negative\n");
-  }
+  NodeLinePieces s{};
+  std::snprintf(s.p, sizeof s.p, "%6d  %6d", solver->nNumNodes, 0);
+  MINLPformatBoundsPiece(solver, outlevel, s.b, sizeof s.b);
+  if (outlevel != 1) std::snprintf(s.t, sizeof s.t, "%10.3f", zorvan::mip_solve_seconds(solver->pCtx));
+  char line[kLineSize];
+  MINLPformatPointLine(line, sizeof line, outlevel, nIinf != 0 ? ' ' : '*', nIinf, value, "  ", s);
+  MINLPemitNodeLine(solver, line);
 }
 
 void MINLPprintRootLine(MINLPsolver *solver, int32_t outlevel, double value) {
