@@ -58,5 +58,4 @@ struct MINLPsolver {
   int32_t nNumRefSols;           // reference solutions of the branching distance
   double **pRefSols;             // nNumRefSols arrays of n values; not owned
   int32_t nRootCutsGenerated;    // 1 once cuts were generated at the root relaxation
-  int32_t nHeurWarned;           // 1 once missing primal heuristics were reported in this solve
 };
