@@ -19,7 +19,6 @@ struct MINLPmisqp {
   FILE *fDebug;
   double *pXLoBnds;  // the solver's working bounds, borrowed
   double *pXUpBnds;
-  int32_t nUnused;
 };
 
 namespace {
@@ -61,7 +60,6 @@ MINLPmisqp *MISQPcreate(ZV_context *ctx, int32_t nDebug, FILE *fDebug, MINLPsolv
   misqp->fDebug = fDebug;
   misqp->pXLoBnds = xLoBnds;
   misqp->pXUpBnds = xUpBnds;
-  misqp->nUnused = -1;
   return misqp;
 }
 
