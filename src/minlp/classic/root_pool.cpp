@@ -24,9 +24,7 @@ void addRow(ZV_context *ctx, CUTSpool *pool, MINLPlincons *store, const LINCONSb
   const double lo = LINCONSgetLoBnds(store)[row], up = LINCONSgetUpBnds(store)[row];
   const uint64_t key = LINCONSblockGetHashKey(block);
   int32_t add = 1, tighten = 0, index = -1;
-  if (poolHasHashKey(pool, key) != 0) {
-    NODEmatchPoolRow(pool, ctx->app_n, &add, &tighten, &index, nnz, lo, up, ctx->options.bndrange, key, cols, coefs);
-  }
+  NODEmatchPoolRow(pool, ctx->app_n, &add, &tighten, &index, nnz, lo, up, ctx->options.bndrange, key, cols, coefs);
   if (add == 1) {
     int32_t id = -1;
     poolAddCutWithKey(pool, &id, key);
