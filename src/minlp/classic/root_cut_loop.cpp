@@ -23,7 +23,6 @@ constexpr int32_t kMaxRounds = 21;
 constexpr double kImprovementFloor = 1e-8;  // smallest |objective| the improvement is relative to
 constexpr int32_t kTreeKnapsack = 2;
 constexpr int kDebugAll = 1;
-constexpr int kRootRelaxSlot = 25;
 constexpr int32_t kObjMaximize = 1;
 constexpr int32_t kFamilyLines = 5;
 

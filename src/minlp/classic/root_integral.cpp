@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kFixedIntSlot = 27;
 constexpr int32_t kSolvedLow = -199;
 constexpr int32_t kInfeasibleLow = -299;
 

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr double kStartPointFeasTol = 1e-8;
-constexpr int kFixedIntSlot = 27;
 constexpr int kSolvedLow = -199;  // codes in [-199, 0] are solved
 
 bool solved(int32_t rc) { return rc >= kSolvedLow && rc <= 0; }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kRootRelaxSlot = 25;
 constexpr int32_t kSolvedLow = -199;
 constexpr int32_t kInfeasibleLow = -299;
 constexpr int32_t kLimitHigh = -400;

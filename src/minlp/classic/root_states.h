@@ -25,6 +25,10 @@ MINLPstateResult MINLPstartHeuristics(MINLPsolver *solver, const MINLPrunArgs &a
 MINLPstateResult MINLPcreateMethod(MINLPsolver *solver, const MINLPrunArgs &a);       // state 8
 MINLPstateResult MINLPrunMethod(MINLPsolver *solver, const MINLPrunArgs &a);          // state 9
 
+// Timer slots of the root solves (taken with debugging only).
+constexpr int kRootRelaxSlot = 25;  // root relaxation solves
+constexpr int kFixedIntSlot = 27;   // fixed-integer solves at the start point and the integral root
+
 // Sets the state and gives code as the run's result.
 MINLPstateResult MINLPendRun(MINLPsolver *solver, int32_t state, int code);
 
