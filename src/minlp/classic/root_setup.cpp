@@ -4,7 +4,6 @@
 // state 10 with -405/-415 (mip_maxsolves) or a failed start-point set-up;
 // state 11 with the code of a failed root relaxation set-up.
 #include <cfloat>
-#include <cmath>
 #include <vector>
 
 #include "minlp/classic/pseudo_costs.h"
