@@ -4,13 +4,10 @@
 // the active list for the method to branch further (state 7); limits and
 // errors end the run in state 10 with their code; a positive code is
 // returned with the state kept.
-#include <vector>
-
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/root_states.h"
 #include "minlp/classic/solver_lifecycle.h"
 #include "minlp/classic/solver_services.h"
-#include "minlp/classic/subproblem_builders.h"
 #include "minlp/classic/tree.h"
 
 namespace {
@@ -21,19 +18,10 @@ constexpr int32_t kInfeasibleLow = -299;
 }  // namespace
 
 MINLPstateResult MINLPintegralRootSetup(MINLPsolver *solver, const MINLPrunArgs &a) {
-  ZV_context *ctx = solver->pCtx;
-  std::vector<int32_t> values(static_cast<size_t>(ctx->app_n) + 1);
-  MINLProundIntegers(ctx, a.x, values.data());
-  if (const int32_t rc = MINLPbeginSubproblem(solver, "Root MINLP(y_k)"); rc < 0) {
-    return MINLPendRun(solver, kMinlpStateFinished, rc);
-  }
-  MINLPnode *root = TREEgetRoot(solver->pTree);
-  if (solver->nReuseRootSub == 1) NODEsetSubShared(root, 1);
-  const int32_t built =
-      NODEinitAppFixedInt(ctx, solver->pLincons, solver->pXLoBnds, solver->pXUpBnds, values.data(), root);
-  if (built < 0) {
-    MINLPdebugLog(solver, "ERROR: NODEinitAppFixedInt failed at root.\n");
-    return MINLPendRun(solver, kMinlpStateFinished, built);
+  if (MINLPstateResult end = MINLPbuildRootFixedInt(solver, a.x, "Root MINLP(y_k)",
+                                                     "ERROR: NODEinitAppFixedInt failed at root.\n",
+                                                     solver->nReuseRootSub == 1)) {
+    return end;
   }
   solver->nState = kMinlpStateIntegralRootSolve;
   return std::nullopt;

@@ -4,14 +4,12 @@
 // state 10 with -405/-415 (mip_maxsolves) or a failed start-point set-up;
 // state 11 with the code of a failed root relaxation set-up.
 #include <cfloat>
-#include <vector>
 
 #include "minlp/classic/pseudo_costs.h"
 #include "minlp/classic/relaxation.h"
 #include "minlp/classic/root_states.h"
 #include "minlp/classic/solver_lifecycle.h"
 #include "minlp/classic/solver_services.h"
-#include "minlp/classic/subproblem_builders.h"
 #include "minlp/classic/tree.h"
 #include "output/message.h"
 #include "solve/feasibility.h"
@@ -27,22 +25,14 @@ bool solved(int32_t rc) { return rc >= kSolvedLow && rc <= 0; }
 // The start point as first incumbent, then its integers fixed and the rest
 // solved, offered too.
 MINLPstateResult tryStartPoint(MINLPsolver *solver, const MINLPrunArgs &a) {
-  ZV_context *ctx = solver->pCtx;
   double absFeas = 0.0, relFeas = 0.0, absOpt = 0.0, relOpt = 0.0;
   if (MINLPcheckInitialPoint(solver, a.x, a.c, &absFeas, &relFeas, &absOpt, &relOpt) == 0) return std::nullopt;
   MINLPsetIncumbent(solver, a.x, a.lambda, a.c, *a.obj, absFeas, relFeas, absOpt, relOpt);
-  std::vector<int32_t> values(static_cast<size_t>(ctx->app_n) + 1);
-  MINLProundIntegers(ctx, a.x, values.data());
-  if (const int32_t rc = MINLPbeginSubproblem(solver, "Initial point MINLP(y_k)"); rc < 0) {
-    return MINLPendRun(solver, kMinlpStateFinished, rc);
+  if (MINLPstateResult end = MINLPbuildRootFixedInt(solver, a.x, "Initial point MINLP(y_k)",
+                                                     "ERROR: NODEinitAppFixedInt failed at initial point.\n", false)) {
+    return end;
   }
   MINLPnode *root = TREEgetRoot(solver->pTree);
-  const int32_t built =
-      NODEinitAppFixedInt(ctx, solver->pLincons, solver->pXLoBnds, solver->pXUpBnds, values.data(), root);
-  if (built < 0) {
-    MINLPdebugLog(solver, "ERROR: NODEinitAppFixedInt failed at initial point.\n");
-    return MINLPendRun(solver, kMinlpStateFinished, built);
-  }
   const MINLPsolveReport r = MINLPsolveNodeSubproblem(solver, root, a, kFixedIntSlot, true);
   if (solved(r.rc)) MINLPsetIncumbent(solver, a.x, a.lambda, a.c, *a.obj, r.absFeas, r.relFeas, r.absOpt, r.relOpt);
   NODEfreeSubproblem(root);

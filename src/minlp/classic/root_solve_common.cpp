@@ -1,10 +1,16 @@
-// The pieces the root states share: ending the run in a state, solving a
-// node's subproblem through the installed solve with its accounting and
-// debug timers, and releasing the root's subproblem.
+// The pieces the root states share: ending the run in a state, building the
+// root's fixed-integer problem, solving a node's subproblem through the
+// installed solve with its accounting and debug timers, and releasing the
+// root's subproblem.
+#include <vector>
+
 #include "linalg/timers.h"
 #include "minlp/classic/root_hooks.h"
 #include "minlp/classic/root_states.h"
+#include "minlp/classic/solver_lifecycle.h"
 #include "minlp/classic/solver_services.h"
+#include "minlp/classic/subproblem_builders.h"
+#include "minlp/classic/tree.h"
 #include "minlp/driver/mip_timers.h"
 #include "output/message.h"
 
@@ -44,6 +50,25 @@ void MINLPaccountSolve(MINLPsolver *solver, MINLPnode *node, const MINLPsolveRep
 
 void MINLPdebugLog(const MINLPsolver *solver, const char *text) {
   if (solver->nDebug == kDebugAll) logMessage(solver->pCtx, "%s", text);
+}
+
+MINLPstateResult MINLPbuildRootFixedInt(MINLPsolver *solver, const double x[], const char *label,
+                                        const char *failText, bool shared) {
+  ZV_context *ctx = solver->pCtx;
+  std::vector<int32_t> values(static_cast<size_t>(ctx->app_n) + 1);
+  MINLProundIntegers(ctx, x, values.data());
+  if (const int32_t rc = MINLPbeginSubproblem(solver, label); rc < 0) {
+    return MINLPendRun(solver, kMinlpStateFinished, rc);
+  }
+  MINLPnode *root = TREEgetRoot(solver->pTree);
+  if (shared) NODEsetSubShared(root, 1);
+  const int32_t built =
+      NODEinitAppFixedInt(ctx, solver->pLincons, solver->pXLoBnds, solver->pXUpBnds, values.data(), root);
+  if (built < 0) {
+    MINLPdebugLog(solver, failText);
+    return MINLPendRun(solver, kMinlpStateFinished, built);
+  }
+  return std::nullopt;
 }
 
 void MINLPreleaseRootSubproblem(MINLPsolver *solver) {

@@ -48,6 +48,13 @@ MINLPsolveReport MINLPsolveNodeSubproblem(MINLPsolver *solver, MINLPnode *node, 
 void MINLPaccountSolve(MINLPsolver *solver, MINLPnode *node, const MINLPsolveReport &r, double obj);
 // The text to the log, with debugging only.
 void MINLPdebugLog(const MINLPsolver *solver, const char *text);
+// Begins a subproblem under label and builds the root's problem with the
+// integers fixed at their values in x (the root's subproblem marked shared
+// first when shared). No value when built; otherwise the run ends in state
+// 10 with the failing code, failText logged with debugging for a failed
+// build.
+MINLPstateResult MINLPbuildRootFixedInt(MINLPsolver *solver, const double x[], const char *label,
+                                        const char *failText, bool shared);
 // Releases the root's subproblem unless nodes share it.
 void MINLPreleaseRootSubproblem(MINLPsolver *solver);
 
