@@ -122,12 +122,12 @@ struct ActiveSetLoop {
 // incumbent it makes, and the counters of its restarts.
 struct MisqpIncumbent {
   double bestObjective = 0.0;
-  std::vector<double> bestX, bestC;
+  std::vector<double> bestX;
   int32_t incumbentExists = 0;
   double incumbentObjective = 0.0;
   int32_t restartCount = 0, incumbentRestarts = 0;  // at most 5 each
   double refObjective = 0.0;
-  int32_t qnCapFlag = 0, qnCapCount = 0;
+  int32_t qnCapCount = 0;
 };
 
 struct ActiveSetState {

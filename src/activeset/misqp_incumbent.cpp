@@ -70,10 +70,8 @@ int32_t misqpLimitCode(int32_t code) {
 
 void misqpStartIncumbent(ZV_context *zc, ActiveSetState &as, double feasError) {
   MisqpIncumbent &mi = as.misqp;
-  const int32_t n = zc->app_n, m = zc->app_m;
-  mi.bestX.assign(zc->app_x, zc->app_x + n);
-  mi.bestC.assign(zc->app_c, zc->app_c + m);
-  mi.restartCount = mi.incumbentRestarts = mi.qnCapFlag = mi.qnCapCount = 0;
+  mi.bestX.assign(zc->app_x, zc->app_x + zc->app_n);
+  mi.restartCount = mi.incumbentRestarts = mi.qnCapCount = 0;
   if (feasError > zc->resolvedFeastol) {
     mi.bestObjective = maximising(zc) ? -DBL_MAX : DBL_MAX;
     mi.incumbentExists = 0;
@@ -94,7 +92,6 @@ void storeBestIncumbent(double f, ZV_context *zc, const double *x, const double 
   if (feasible && better) {
     mi.bestObjective = f;
     mi.bestX.assign(x, x + zc->app_n);
-    mi.bestC.assign(c, c + zc->app_m);
     saveIterate(zc, x, zc->app_l, c, zc->app_objGrad, zc->app_jac, as.feasError, as.optError, f);
   }
   const bool finite = maximising(zc) ? mi.bestObjective > -DBL_MAX : mi.bestObjective < DBL_MAX;

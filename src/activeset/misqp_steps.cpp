@@ -51,10 +51,7 @@ void misqpIterationEnd(ZV_context *zc, ActiveSetState &as) {
 }
 
 bool misqpRestartFromIncumbent(ZV_context *zc, ActiveSetState &as) {
-  if (as.restarted == 0) {
-    as.misqp.qnCapFlag = 0;
-    return false;
-  }
+  if (as.restarted == 0) return false;
   const int32_t n = zc->pre_n;
   if (zc->pre_hess != nullptr) capQuasiNewtonMatrix(as.gradNormInf, zc, n, zc->pre_hess);
   compressToPresolved(zc, as.misqp.bestX.data(), as.xTrial);

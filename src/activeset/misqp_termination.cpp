@@ -55,7 +55,6 @@ int32_t misqpTerminationCode(ZV_context *zc, ActiveSetState &as, int32_t code, d
     }
     if (mi.qnCapCount < kMaxQuasiNewtonCaps && capMatrix(zc, as)) {
       L.kktSatisfied = 0;
-      mi.qnCapFlag = 1;
       mi.qnCapCount += 1;
       return 0;
     }
