@@ -2,8 +2,8 @@
 // and the final time-stamp data after the machine has stopped.
 #include "minlp/driver/nlpbb_report.h"
 
-#include <cinttypes>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include <cjson/cJSON.h>
