@@ -91,10 +91,8 @@ void resolveHeuristics(ZV_context *zc) {
 
 void resolveAlgorithms(ZV_context *zc, int linear) {
   SolverOptions &o = zc->options;
-  if (o.mip_method == 0) {
-    o.mip_method = o.mip_relaxable == 1 ? kMethodBranchAndBound : kMethodMisqp;
-    logMessage(zc, "Zorvan changing mip_method from AUTO to %d.\n", o.mip_method);
-  }
+  if (o.mip_method == 0)
+    resolveTo(zc, o.mip_method, "mip_method", o.mip_relaxable == 1 ? kMethodBranchAndBound : kMethodMisqp);
   if (o.mip_root_lpalg == kAutoMinusOne && linear == 1) resolveTo(zc, o.mip_root_lpalg, "mip_root_lpalg", 3);
   if (o.mip_root_nlpalg == 0) resolveTo(zc, o.mip_root_nlpalg, "mip_root_nlpalg", 1, linear == 1);
   if (o.mip_node_lpalg == kAutoMinusOne && linear == 1) resolveTo(zc, o.mip_node_lpalg, "mip_node_lpalg", 2);

@@ -151,7 +151,7 @@ void printFinalStats(ZV_context *zc, int result, const double *x, const double *
   logMessage(zc, "Total program time (secs)           =  %12.5f (%10.3f CPU time)\n", zorvan::mip_solve_seconds(zc),
              zorvan::mip_solve_cpu_seconds(zc));
   logMessage(zc, "Time spent in evaluations (secs)    =  %12.5f\n",
-             zc->timers != nullptr ? static_cast<double>(zc->timers->wallTotal[zorvan::kEvaluationSlot]) : 0.0);
+             zorvan::timer_slot_seconds(zc, zorvan::kEvaluationSlot));
   if (o.outlev == kVectorLevel || o.outlev == kVectorLevel + 1) logMessage(zc, "\n");
   zorvan::print_mip_vectors(zc, x, c);
   logMessage(zc, "\n%s\n\n", std::string(kRuleWidth, '=').c_str());

@@ -14,6 +14,11 @@ constexpr int kNodeSubproblemSlot = 24;  // all node sub-problem solves
 constexpr int kStrongBranchingSlot = 32;
 constexpr int kEvaluationSlot = TIMER_SLOT_ALL_CALLBACKS;
 
+// The seconds accumulated in a wall-clock slot.
+inline double timer_slot_seconds(const ZV_context *zc, int slot) {
+  return zc->timers != nullptr ? static_cast<double>(zc->timers->wallTotal[slot]) : 0.0;
+}
+
 inline double mip_solve_seconds(const ZV_context *zc) {
   return zc->timers != nullptr ? timerElapsed(zc->timers, kMipSolveWallSlot) : 0.0;
 }

@@ -11,6 +11,7 @@
 #include "context/context.h"
 #include "eval/eval_protocol.h"
 #include "minlp/driver/counter.h"
+#include "minlp/driver/mip_timers.h"
 
 namespace zorvan {
 
@@ -34,12 +35,10 @@ Value checked(Getter getter, ZV_context *zc, const char *name) {
   return value;
 }
 
-double timer_slot(const ZV_context *zc, int slot) { return zc->timers != nullptr ? zc->timers->wallTotal[slot] : 0.0; }
-
 }  // namespace
 
 ZorvanNlpStatistics::ZorvanNlpStatistics(ZV_context *solved) {
-  solve_time = timer_slot(solved, kSolveTimeSlot);
+  solve_time = timer_slot_seconds(solved, kSolveTimeSlot);
   if (!(solve_time > 0.0)) solve_time = checked<double>(ZV_get_solve_time_real, solved, "ZV_get_solve_time_real");
   if (solved->pre_isLinear == 1 && solved->resolvedAlgorithm == kActiveSetAlgorithm) {
     lp_iterations = solved->nLPIters;
@@ -51,11 +50,11 @@ ZorvanNlpStatistics::ZorvanNlpStatistics(ZV_context *solved) {
     nlp_solves = 1;
   }
   fc_evaluations = checked<int>(ZV_get_number_FC_evals, solved, "ZV_get_number_FC_evals");
-  fc_time = timer_slot(solved, TIMER_SLOT_FUNC_CALLBACKS);
+  fc_time = timer_slot_seconds(solved, TIMER_SLOT_FUNC_CALLBACKS);
   ga_evaluations = checked<int>(ZV_get_number_GA_evals, solved, "ZV_get_number_GA_evals");
-  ga_time = timer_slot(solved, TIMER_SLOT_GRAD_CALLBACKS);
+  ga_time = timer_slot_seconds(solved, TIMER_SLOT_GRAD_CALLBACKS);
   h_evaluations = checked<int>(ZV_get_number_H_evals, solved, "ZV_get_number_H_evals");
-  h_time = timer_slot(solved, TIMER_SLOT_HESS_CALLBACKS);
+  h_time = timer_slot_seconds(solved, TIMER_SLOT_HESS_CALLBACKS);
   hv_evaluations = checked<int>(ZV_get_number_HV_evals, solved, "ZV_get_number_HV_evals");
 }
 

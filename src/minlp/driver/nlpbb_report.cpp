@@ -2,8 +2,8 @@
 // and the final time-stamp data after the machine has stopped.
 #include "minlp/driver/nlpbb_report.h"
 
-#include <cinttypes>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include <cjson/cJSON.h>
@@ -26,10 +26,6 @@ constexpr int kConvexityUnknown = 0;
 constexpr double kPercentLimit = 1000000.0;  // larger percentages print in exponent form
 constexpr int kDetailedCutLevel = 3;         // outlev above which the cut table has both lines
 constexpr int kRuleWidth = 75;
-
-double slot(const ZV_context *zc, int index) {
-  return zc->timers != nullptr ? static_cast<double>(zc->timers->wallTotal[index]) : 0.0;
-}
 
 // A cut family's option with its type, in the order of the table.
 struct CutFamily {
@@ -200,17 +196,17 @@ void print_nlpbb_statistics(ZV_context *zc, const TimeStampData &last, Counter r
   }
   if (zc->pre_isLinear == 1) logMessage(zc, "# of LP iterations                  = %8d\n", zc->nLPIters);
   logMessage(zc, "# of function evaluations           =  %d (%.3fs)\n", zc->nFCEvals,
-             slot(zc, TIMER_SLOT_FUNC_CALLBACKS));
+             timer_slot_seconds(zc, TIMER_SLOT_FUNC_CALLBACKS));
   logMessage(zc, "# of gradient evaluations           =  %d (%.3fs)\n", zc->nGAEvals,
-             slot(zc, TIMER_SLOT_GRAD_CALLBACKS));
+             timer_slot_seconds(zc, TIMER_SLOT_GRAD_CALLBACKS));
   logMessage(zc, "# of hessian evaluations            =  %d (%.3fs)\n", zc->nHEvals,
-             slot(zc, TIMER_SLOT_HESS_CALLBACKS));
+             timer_slot_seconds(zc, TIMER_SLOT_HESS_CALLBACKS));
   logMessage(zc, "# of hessian-vector evaluations     =  %d\n", zc->nHVEvals);
   logMessage(zc, "# of subproblems processed          =  %d (%.3fs)\n", zc->mipNumSolves + zc->nLPSolves,
-             slot(zc, kNodeSubproblemSlot));
+             timer_slot_seconds(zc, kNodeSubproblemSlot));
   logMessage(zc, "Total program time (secs)           =  %.5f (%.3f CPU time)\n", mip_solve_seconds(zc),
              mip_solve_cpu_seconds(zc));
-  logMessage(zc, "Time spent in evaluations (secs)    =  %.5f\n\n", slot(zc, kEvaluationSlot));
+  logMessage(zc, "Time spent in evaluations (secs)    =  %.5f\n\n", timer_slot_seconds(zc, kEvaluationSlot));
   print_cut_table(zc, last);
   print_heuristic_table(zc, last);
   print_mip_vectors(zc, zc->app_x, zc->app_c);

@@ -1,8 +1,8 @@
 // The branching step of a node: the decisions of the node's children, by
 // mip_branchrule. The first search of a restarting run always branches on
-// the most fractional variable; GUB branching, when asked for, goes before
-// the rule; rules 2 and 3 go the reliability road. Rules without a build
-// here fail the run with a logic error.
+// the most fractional variable; rules 4 to 8 go the diving road; for the
+// other rules GUB branching, when asked for, goes first; rules 2 and 3 go
+// the reliability road. An unknown rule fails the run with a logic error.
 #include <stdexcept>
 #include <string>
 
