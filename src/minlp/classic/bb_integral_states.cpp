@@ -4,7 +4,6 @@
 // candidate. The root's ends the run (0), -404 ends it at the first feasible
 // point under mip_terminate 1; a failed fixed-integer solve branches further.
 #include "minlp/classic/bb_states.h"
-#include "minlp/classic/node_results.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/subproblem_builders.h"
 #include "output/message.h"
