@@ -41,9 +41,7 @@ int32_t dive(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a) {
   if (found != kHeurDiveFound) return kBBContinue;
   MINLPsetIncumbent(bb->pSolver, a.x, a.lambda, a.c, *a.obj, s.dAbsFeas, s.dRelFeas, DBL_MAX, DBL_MAX);
   if (bb->pCtx->options.mip_terminate == kTerminateFeasible) {
-    const int32_t stats = MINLPupdateContextStats(bb->pSolver, node);
-    BBreleaseSubproblem(bb, node, false);
-    return BBfinish(bb, stats < 0 ? stats : kFirstFeasible);
+    return BBfinishWithStats(bb, node, kFirstFeasible);
   }
   restoreRelaxPoint(node, a);
   return kBBContinue;

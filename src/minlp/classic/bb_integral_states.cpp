@@ -4,7 +4,6 @@
 // candidate. The root's ends the run (0), -404 ends it at the first feasible
 // point under mip_terminate 1; a failed fixed-integer solve branches further.
 #include "minlp/classic/bb_states.h"
-#include "minlp/classic/node_results.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/subproblem_builders.h"
 #include "output/message.h"
@@ -16,14 +15,6 @@ constexpr int32_t kTerminateFeasible = 1;
 constexpr int32_t kFirstFeasible = -404;
 constexpr int32_t kRootSolved = 0;
 constexpr int kFixedSlot = 27;
-
-// The run ends after the context's results are written; a node callback
-// that asked to stop gives its code.
-int32_t finishWithStats(MINLPbb *bb, MINLPnode *node, int32_t code) {
-  const int32_t stats = MINLPupdateContextStats(bb->pSolver, node);
-  BBreleaseSubproblem(bb, node, false);
-  return BBfinish(bb, stats < 0 ? stats : code);
-}
 
 }  // namespace
 
@@ -77,9 +68,9 @@ int32_t BBstateSolveFixed(MINLPbb *bb, const MINLPrunArgs &a) {
   BBstoreNodeResult(bb, node, a.x, *a.obj);
   MINLPsetIncumbent(bb->pSolver, a.x, a.lambda, a.c, *a.obj, s.dAbsFeas, s.dRelFeas, s.dAbsOpt, s.dRelOpt);
   BBprintNodeLine(bb, bb->nIinf, rc, BB_MARK_FEASIBLE, *a.obj);
-  if (NODEisRoot(node) == 1) return finishWithStats(bb, node, kRootSolved);
+  if (NODEisRoot(node) == 1) return BBfinishWithStats(bb, node, kRootSolved);
   NODEsetStatus(NODE_STATUS_INTEGER_FEASIBLE, node, bb->nUseCutPools);
-  if (bb->pCtx->options.mip_terminate == kTerminateFeasible) return finishWithStats(bb, node, kFirstFeasible);
+  if (bb->pCtx->options.mip_terminate == kTerminateFeasible) return BBfinishWithStats(bb, node, kFirstFeasible);
   // The closed node released its pools: nothing is separated for it.
   bb->nState = BB_STATE_SELECT;
   return kBBContinue;

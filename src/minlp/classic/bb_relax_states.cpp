@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "minlp/classic/bb_states.h"
-#include "minlp/classic/node_results.h"
 #include "minlp/classic/relaxation.h"
 #include "minlp/classic/solver_lifecycle.h"
 #include "minlp/classic/solver_services.h"

@@ -11,7 +11,6 @@
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/search_stops.h"
-#include "minlp/classic/solver_lifecycle.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/standard_bb.h"
 #include "output/message.h"

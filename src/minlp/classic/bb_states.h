@@ -29,6 +29,9 @@ int32_t BBstateCuts(MINLPbb *bb, const MINLPrunArgs &a);
 int32_t BBsolveNode(MINLPbb *bb, MINLPnode *node, const MINLPrunArgs &a);
 // Ends the run with code: state 10.
 int32_t BBfinish(MINLPbb *bb, int32_t code);
+// Ends the run after the context's results are written and the node's
+// subproblem released; a node callback that asked to stop gives its code.
+int32_t BBfinishWithStats(MINLPbb *bb, MINLPnode *node, int32_t code);
 // Releases the node's subproblem unless all nodes reuse the root's; with
 // evenShared also then. A node other than the root only drops the handles
 // of the root's subproblem, which the root releases.

@@ -41,6 +41,12 @@ int32_t BBfinish(MINLPbb *bb, int32_t code) {
   return code;
 }
 
+int32_t BBfinishWithStats(MINLPbb *bb, MINLPnode *node, int32_t code) {
+  const int32_t stats = MINLPupdateContextStats(bb->pSolver, node);
+  BBreleaseSubproblem(bb, node, false);
+  return BBfinish(bb, stats < 0 ? stats : code);
+}
+
 void BBreleaseSubproblem(MINLPbb *bb, MINLPnode *node, bool evenShared) {
   if (node == nullptr) return;
   if (!evenShared && MINLPgetReuseRootSub(bb->pSolver) == 1) return;

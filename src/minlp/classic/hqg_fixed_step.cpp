@@ -51,13 +51,13 @@ HqgStep finishFixed(HqgCall &call, const HqgSolveResult &r) {
   MINLPhqg *hqg = call.hqg;
   ZV_context *ctx = hqg->pCtx;
   MINLPnode *node = hqg->pNode;
-  hqg->nFixedImproves = MINLPisImproving(hqg->pSolver, *call.obj);
+  const bool improves = MINLPisImproving(hqg->pSolver, *call.obj) == 1;
   MINLPsetIncumbent(hqg->pSolver, call.x, call.lambda, call.c, *call.obj, r.absFeas, r.relFeas, r.absOpt, r.relOpt);
   if (HqgStep e = hqgEvaluateFC(call, HQG_STATE_EVAL_FIXED_FC)) return e;
   if (HqgStep e = hqgEvaluateGA(call, HQG_STATE_EVAL_FIXED_GA)) return e;
   HQGaddLinearizations(*call.obj, ctx, hqg, 0, call.x, call.lambda, call.c, call.objGrad, call.jac, hqg->pMaster);
   FILE *f = hqgDebugFile(hqg);
-  if (hqg->nFixedImproves == 0 && NODEsameIntValues(call.x, ctx, node) == 1) {
+  if (!improves && NODEsameIntValues(call.x, ctx, node) == 1) {
     if (f != nullptr) std::fputs("Integers fixed does not beat incumbent, fathoming the node.\n", f);
     NODEsetStatus(NODE_STATUS_INTEGER_FEASIBLE, node, hqg->nUseCutPools);
     HQGprintNodeLine(hqg, hqg->nIinf, 0, HQG_MARK_FEASIBLE, *call.obj);

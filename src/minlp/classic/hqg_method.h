@@ -65,7 +65,6 @@ struct MINLPhqg {
   MINLPlincons *pMaster;  // over n + 1 columns; column n is eta
   int32_t nNumNonlinCons;
   int32_t nNumNonlinNnz;
-  int32_t nFixedImproves;
   int32_t nUseCutPools;
   MINLPnodeSolveFn pNodeSolve;  // NODEsolveRelaxation; tests substitute their own
 };
