@@ -65,11 +65,9 @@ void prepareCuts(ZV_context *ctx, MINLPnode *node, Layout *layout) {
   const auto limit = static_cast<int32_t>(std::trunc(ctx->app_m * ctx->options.mip_cutfactor));
   int32_t loaded = 0;
   layout->globalLimit = std::min(poolGetNumGlobalCuts(layout->global), limit);
-  NODEcountPoolCuts(ctx, layout->global, CUTS_SCOPE_GLOBAL, layout->globalLimit, &layout->rows, &layout->nnz, nullptr,
-                    nullptr, &loaded);
+  NODEcountPoolCuts(layout->global, CUTS_SCOPE_GLOBAL, layout->globalLimit, &layout->rows, &layout->nnz, &loaded);
   layout->localLimit = std::min(poolGetNumLocalCuts(layout->inherited), limit - loaded);
-  NODEcountPoolCuts(ctx, layout->inherited, CUTS_SCOPE_LOCAL, layout->localLimit, &layout->rows, &layout->nnz,
-                    nullptr, nullptr, &loaded);
+  NODEcountPoolCuts(layout->inherited, CUTS_SCOPE_LOCAL, layout->localLimit, &layout->rows, &layout->nnz, &loaded);
   const int32_t n = std::max(ctx->app_n, 0);
   if (node->pVarMark == nullptr) allocInts(ctx, &node->pVarMark, static_cast<uint64_t>(n));
   if (ctx->app_xType != nullptr) std::copy(ctx->app_xType, ctx->app_xType + n, node->pVarMark);
@@ -117,12 +115,12 @@ bool buildFresh(ZV_context *ctx, ZV_context *sub, MINLPnode *node, const Layout 
   std::vector<double> cLo(rows, 0.0), cUp(rows, 0.0);
   NODEcopyModelRows(ctx, rowTypes.data(), cLo.data(), cUp.data(), jacCons.data(), jacVars.data());
   NODEaddGubBranchRows(node, m, nnzJ, rowTypes.data(), cLo.data(), cUp.data(), jacCons.data(), jacVars.data());
-  int32_t rowPos = m + 2 * layout.gubNodes, loaded = 0;
+  int32_t rowPos = m + 2 * layout.gubNodes;
   int64_t nnzPos = nnzJ + layout.gubNnz;
   NODEloadPoolCuts(ctx, layout.global, CUTS_SCOPE_GLOBAL, layout.globalLimit, &rowPos, &nnzPos, rowTypes.data(),
-                   jacCons.data(), jacVars.data(), cLo.data(), cUp.data(), lo.data(), up.data(), &loaded);
+                   jacCons.data(), jacVars.data(), cLo.data(), cUp.data(), lo.data(), up.data());
   NODEloadPoolCuts(ctx, layout.inherited, CUTS_SCOPE_LOCAL, layout.localLimit, &rowPos, &nnzPos, rowTypes.data(),
-                   jacCons.data(), jacVars.data(), cLo.data(), cUp.data(), lo.data(), up.data(), &loaded);
+                   jacCons.data(), jacVars.data(), cLo.data(), cUp.data(), lo.data(), up.data());
   if (ZV_set_var_lobnds_all(sub, lo.data()) != 0 || ZV_set_var_upbnds_all(sub, up.data()) != 0) return false;
   const int32_t added = layout.rows - m;
   if (added > 0) {
