@@ -11,6 +11,7 @@
 
 #include "context/alloc.h"
 #include "context/subproblem_state.h"
+#include "minlp/classic/build_skeleton.h"
 #include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/relaxation.h"
 #include "minlp/classic/subproblem_steps.h"
@@ -151,8 +152,7 @@ bool buildFresh(ZV_context *ctx, ZV_context *sub, MINLPnode *node, const Layout 
 
 int32_t NODEinitAppRelaxation(ZV_context *ctx, MINLPlincons *lincons, const double xLo[], const double xUp[],
                               MINLPnode *node, int32_t useCuts) {
-  node->nSubIsNLP = 1;
-  node->nSubNLPF = node->nSubFixedInt = node->nSubHeur = node->nSubMPEC = node->nSubSBranch = 0;
+  NODEsetSubproblemKind(node, 1, SubproblemKind{});
   const int32_t n = std::max(ctx->app_n, 0);
   Layout layout;
   NODEcountGubBranchRows(node, &layout.gubNodes, &layout.gubNnz);
