@@ -39,17 +39,12 @@ struct StartPoint {
   bool fromParent = false;
 };
 
-const MINLPnode *rootOf(const MINLPnode *node) {
-  while (node->pParent != nullptr) node = node->pParent;
-  return node;
-}
-
 // Step 2: the node's pools (made once per node, refilled on every build)
 // and the cut limits, the global pool first.
 void prepareCuts(ZV_context *ctx, MINLPnode *node, Layout *layout) {
   MINLPnode *parent = node->pParent;
   if (parent != nullptr) {
-    layout->global = rootOf(node)->pOwnCuts;
+    layout->global = NODEgetRoot(node)->pOwnCuts;
     int32_t size = parent->nNumGenCuts;
     if (parent->pParent != nullptr) {
       NODEfreeInheritedCutPool(parent);
