@@ -118,15 +118,7 @@ bool buildFresh(ZV_context *ctx, ZV_context *sub, MINLPnode *node, const Layout 
   NODEloadPoolCuts(ctx, layout.inherited, CUTS_SCOPE_LOCAL, layout.localLimit, &rowPos, &nnzPos, rowTypes.data(),
                    jacCons.data(), jacVars.data(), cLo.data(), cUp.data(), lo.data(), up.data());
   if (ZV_set_var_lobnds_all(sub, lo.data()) != 0 || ZV_set_var_upbnds_all(sub, up.data()) != 0) return false;
-  const int32_t added = layout.rows - m;
-  if (added > 0) {
-    std::vector<int> index(static_cast<size_t>(added), 0);
-    if (ZV_add_cons(sub, added, index.data()) != 0 ||
-        ZV_set_con_lobnds(sub, added, index.data(), cLo.data() + m) != 0 ||
-        ZV_set_con_upbnds(sub, added, index.data(), cUp.data() + m) != 0) {
-      return false;
-    }
-  }
+  if (!NODEaddRows(sub, layout.rows - m, cLo.data() + m, cUp.data() + m)) return false;
   const int64_t addedNnz = layout.nnz - nnzJ;
   if (addedNnz > 0) {
     std::vector<double> coefs(static_cast<size_t>(addedNnz), 1.0);
