@@ -34,8 +34,8 @@ struct Layout {
   int32_t localLimit = 0;
 };
 
-struct StartPoint {
-  std::vector<double> x, conDual, varDual;
+// The start point and whether it is the parent's stored point.
+struct StartPoint : NodeStartPoint {
   bool fromParent = false;
 };
 
@@ -73,8 +73,9 @@ void prepareCuts(ZV_context *ctx, MINLPnode *node, Layout *layout) {
 // multipliers unless the host gave no start point.
 StartPoint startPoint(const ZV_context *ctx, const MINLPnode *node, int32_t rows) {
   const int32_t n = std::max(ctx->app_n, 0), m = std::max(ctx->app_m, 0);
-  StartPoint s{std::vector<double>(static_cast<size_t>(n), 0.0), std::vector<double>(static_cast<size_t>(rows), 0.0),
-               std::vector<double>(static_cast<size_t>(n), 0.0), false};
+  StartPoint s{{std::vector<double>(static_cast<size_t>(n), 0.0), std::vector<double>(static_cast<size_t>(rows), 0.0),
+                std::vector<double>(static_cast<size_t>(n), 0.0)},
+               false};
   const MINLPnode *parent = node->pParent;
   if (parent != nullptr && parent->nHaveRelaxSol == 1 && parent->pRelaxX != nullptr) {
     std::copy(parent->pRelaxX, parent->pRelaxX + n, s.x.begin());
@@ -95,8 +96,7 @@ StartPoint startPoint(const ZV_context *ctx, const MINLPnode *node, int32_t rows
 int32_t restartShared(ZV_context *sub, const MINLPnode *node, StartPoint &s, std::vector<double> &up,
                       const std::vector<double> &lo) {
   NODEboundGubZeroSides(node, up.data());
-  NodeStartPoint start{std::move(s.x), std::move(s.conDual), std::move(s.varDual)};
-  return NODErestartShared(sub, s.fromParent ? node->pParent : nullptr, start, lo.data(), up.data());
+  return NODErestartShared(sub, s.fromParent ? node->pParent : nullptr, s, lo.data(), up.data());
 }
 
 // Step 7: the added rows and entries, bounds and start point of a fresh
@@ -129,7 +129,7 @@ bool buildFresh(ZV_context *ctx, ZV_context *sub, MINLPnode *node, const Layout 
       return false;
     }
   }
-  if (!NODEsetStartPoint(sub, {s.x, s.conDual, s.varDual})) return false;
+  if (!NODEsetStartPoint(sub, s)) return false;
   sub->threadSetupDone = 1;
   if (NODEhasDifferencedCallbacks(ctx)) setNodeBounds(sub, ctx->app_xLoBnds, ctx->app_xUpBnds);
   return true;
