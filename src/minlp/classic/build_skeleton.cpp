@@ -68,14 +68,7 @@ bool buildFresh(ZV_context *ctx, MINLPlincons *lincons, MINLPnode *node, const S
   if (ZV_set_var_lobnds_all(sub, build.lo.data()) != 0 || ZV_set_var_upbnds_all(sub, build.up.data()) != 0) {
     return false;
   }
-  const int32_t added = s.rows - s.m;
-  if (added > 0) {
-    std::vector<int> index(static_cast<size_t>(added), 0);
-    if (ZV_add_cons(sub, added, index.data()) != 0 || ZV_set_con_lobnds(sub, added, index.data(), cLo.data() + s.m) != 0 ||
-        ZV_set_con_upbnds(sub, added, index.data(), cUp.data() + s.m) != 0) {
-      return false;
-    }
-  }
+  if (!NODEaddRows(sub, s.rows - s.m, cLo.data() + s.m, cUp.data() + s.m)) return false;
   const int64_t addedNnz = s.nnz - s.nnzJ;
   if (addedNnz > 0) {
     std::vector<double> coefs(static_cast<size_t>(addedNnz), 1.0);

@@ -10,11 +10,10 @@
 #include "minlp/classic/build_skeleton.h"
 #include "minlp/classic/relaxation.h"
 #include "minlp/classic/subproblem_builders.h"
+#include "minlp/driver/variable_type.h"
 #include "zorvan.h"
 
 namespace {
-
-bool isIntegerType(int32_t type) { return type == ZVL_VARTYPE_INTEGER || type == ZVL_VARTYPE_BINARY; }
 
 const MINLPnode *storedSolutionNode(const MINLPnode *node) {
   return node != nullptr && node->nHaveRelaxSol == 1 && node->pRelaxX != nullptr ? node : nullptr;
@@ -49,7 +48,7 @@ void fixedBounds(const ZV_context *ctx, const double xLo[], const double xUp[], 
   build.lo.assign(xLo, xLo + n);
   build.up.assign(xUp, xUp + n);
   for (int32_t j = 0; j < n && ctx->app_xType != nullptr; ++j) {
-    if (!isIntegerType(ctx->app_xType[j])) continue;
+    if (!zorvan::is_integer_type(ctx->app_xType[j])) continue;
     build.lo[static_cast<size_t>(j)] = build.up[static_cast<size_t>(j)] = intValues[j];
   }
 }

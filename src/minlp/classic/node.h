@@ -148,6 +148,11 @@ inline void NODEsetChild1(MINLPnode *child, MINLPnode *parent) { parent->pChild[
 inline void NODEsetChild2(MINLPnode *child, MINLPnode *parent) { parent->pChild[1] = child; }
 inline void NODEsetChild3(MINLPnode *child, MINLPnode *parent) { parent->pChild[2] = child; }
 inline int32_t NODEisRoot(const MINLPnode *node) { return node->pParent == nullptr ? 1 : 0; }
+// The root of the node's tree.
+inline const MINLPnode *NODEgetRoot(const MINLPnode *node) {
+  while (node->pParent != nullptr) node = node->pParent;
+  return node;
+}
 inline int32_t NODEgetStatus(const MINLPnode *node) { return node->nStatus; }
 inline int32_t NODEgetLevel(const MINLPnode *node) { return node->nLevel; }
 inline CUTSpool *NODEgetInheritedCutPool(const MINLPnode *node) { return node->pInheritedCuts; }

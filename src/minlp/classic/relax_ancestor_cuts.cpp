@@ -56,8 +56,7 @@ void NODEloadAncestorCuts(ZV_context *ctx, const CUTSpool *src, CUTSpool *dst, i
 
 void NODEcollectAncestorCuts(ZV_context *ctx, CUTSpool *pool, const MINLPnode *node, const double x[]) {
   if (node->pParent == nullptr) return;
-  const MINLPnode *root = node;
-  while (root->pParent != nullptr) root = root->pParent;
+  const MINLPnode *root = NODEgetRoot(node);
   int32_t status = kAncestorCutsOk;
   if (root->pOwnCuts != nullptr) NODEloadAncestorCuts(ctx, root->pOwnCuts, pool, &status);
   for (const MINLPnode *a = node->pParent; a != root; a = a->pParent) {

@@ -11,6 +11,7 @@
 
 #include "context/alloc.h"
 #include "context/subproblem_state.h"
+#include "minlp/classic/build_skeleton.h"
 #include "minlp/classic/node_subproblem.h"
 #include "minlp/classic/relaxation.h"
 #include "minlp/classic/subproblem_steps.h"
@@ -33,22 +34,17 @@ struct Layout {
   int32_t localLimit = 0;
 };
 
-struct StartPoint {
-  std::vector<double> x, conDual, varDual;
+// The start point and whether it is the parent's stored point.
+struct StartPoint : NodeStartPoint {
   bool fromParent = false;
 };
-
-const MINLPnode *rootOf(const MINLPnode *node) {
-  while (node->pParent != nullptr) node = node->pParent;
-  return node;
-}
 
 // Step 2: the node's pools (made once per node, refilled on every build)
 // and the cut limits, the global pool first.
 void prepareCuts(ZV_context *ctx, MINLPnode *node, Layout *layout) {
   MINLPnode *parent = node->pParent;
   if (parent != nullptr) {
-    layout->global = rootOf(node)->pOwnCuts;
+    layout->global = NODEgetRoot(node)->pOwnCuts;
     int32_t size = parent->nNumGenCuts;
     if (parent->pParent != nullptr) {
       NODEfreeInheritedCutPool(parent);
@@ -65,11 +61,9 @@ void prepareCuts(ZV_context *ctx, MINLPnode *node, Layout *layout) {
   const auto limit = static_cast<int32_t>(std::trunc(ctx->app_m * ctx->options.mip_cutfactor));
   int32_t loaded = 0;
   layout->globalLimit = std::min(poolGetNumGlobalCuts(layout->global), limit);
-  NODEcountPoolCuts(ctx, layout->global, CUTS_SCOPE_GLOBAL, layout->globalLimit, &layout->rows, &layout->nnz, nullptr,
-                    nullptr, &loaded);
+  NODEcountPoolCuts(layout->global, CUTS_SCOPE_GLOBAL, layout->globalLimit, &layout->rows, &layout->nnz, &loaded);
   layout->localLimit = std::min(poolGetNumLocalCuts(layout->inherited), limit - loaded);
-  NODEcountPoolCuts(ctx, layout->inherited, CUTS_SCOPE_LOCAL, layout->localLimit, &layout->rows, &layout->nnz,
-                    nullptr, nullptr, &loaded);
+  NODEcountPoolCuts(layout->inherited, CUTS_SCOPE_LOCAL, layout->localLimit, &layout->rows, &layout->nnz, &loaded);
   const int32_t n = std::max(ctx->app_n, 0);
   if (node->pVarMark == nullptr) allocInts(ctx, &node->pVarMark, static_cast<uint64_t>(n));
   if (ctx->app_xType != nullptr) std::copy(ctx->app_xType, ctx->app_xType + n, node->pVarMark);
@@ -79,8 +73,9 @@ void prepareCuts(ZV_context *ctx, MINLPnode *node, Layout *layout) {
 // multipliers unless the host gave no start point.
 StartPoint startPoint(const ZV_context *ctx, const MINLPnode *node, int32_t rows) {
   const int32_t n = std::max(ctx->app_n, 0), m = std::max(ctx->app_m, 0);
-  StartPoint s{std::vector<double>(static_cast<size_t>(n), 0.0), std::vector<double>(static_cast<size_t>(rows), 0.0),
-               std::vector<double>(static_cast<size_t>(n), 0.0), false};
+  StartPoint s{{std::vector<double>(static_cast<size_t>(n), 0.0), std::vector<double>(static_cast<size_t>(rows), 0.0),
+                std::vector<double>(static_cast<size_t>(n), 0.0)},
+               false};
   const MINLPnode *parent = node->pParent;
   if (parent != nullptr && parent->nHaveRelaxSol == 1 && parent->pRelaxX != nullptr) {
     std::copy(parent->pRelaxX, parent->pRelaxX + n, s.x.begin());
@@ -101,8 +96,7 @@ StartPoint startPoint(const ZV_context *ctx, const MINLPnode *node, int32_t rows
 int32_t restartShared(ZV_context *sub, const MINLPnode *node, StartPoint &s, std::vector<double> &up,
                       const std::vector<double> &lo) {
   NODEboundGubZeroSides(node, up.data());
-  NodeStartPoint start{std::move(s.x), std::move(s.conDual), std::move(s.varDual)};
-  return NODErestartShared(sub, s.fromParent ? node->pParent : nullptr, start, lo.data(), up.data());
+  return NODErestartShared(sub, s.fromParent ? node->pParent : nullptr, s, lo.data(), up.data());
 }
 
 // Step 7: the added rows and entries, bounds and start point of a fresh
@@ -117,22 +111,14 @@ bool buildFresh(ZV_context *ctx, ZV_context *sub, MINLPnode *node, const Layout 
   std::vector<double> cLo(rows, 0.0), cUp(rows, 0.0);
   NODEcopyModelRows(ctx, rowTypes.data(), cLo.data(), cUp.data(), jacCons.data(), jacVars.data());
   NODEaddGubBranchRows(node, m, nnzJ, rowTypes.data(), cLo.data(), cUp.data(), jacCons.data(), jacVars.data());
-  int32_t rowPos = m + 2 * layout.gubNodes, loaded = 0;
+  int32_t rowPos = m + 2 * layout.gubNodes;
   int64_t nnzPos = nnzJ + layout.gubNnz;
   NODEloadPoolCuts(ctx, layout.global, CUTS_SCOPE_GLOBAL, layout.globalLimit, &rowPos, &nnzPos, rowTypes.data(),
-                   jacCons.data(), jacVars.data(), cLo.data(), cUp.data(), lo.data(), up.data(), &loaded);
+                   jacCons.data(), jacVars.data(), cLo.data(), cUp.data(), lo.data(), up.data());
   NODEloadPoolCuts(ctx, layout.inherited, CUTS_SCOPE_LOCAL, layout.localLimit, &rowPos, &nnzPos, rowTypes.data(),
-                   jacCons.data(), jacVars.data(), cLo.data(), cUp.data(), lo.data(), up.data(), &loaded);
+                   jacCons.data(), jacVars.data(), cLo.data(), cUp.data(), lo.data(), up.data());
   if (ZV_set_var_lobnds_all(sub, lo.data()) != 0 || ZV_set_var_upbnds_all(sub, up.data()) != 0) return false;
-  const int32_t added = layout.rows - m;
-  if (added > 0) {
-    std::vector<int> index(static_cast<size_t>(added), 0);
-    if (ZV_add_cons(sub, added, index.data()) != 0 ||
-        ZV_set_con_lobnds(sub, added, index.data(), cLo.data() + m) != 0 ||
-        ZV_set_con_upbnds(sub, added, index.data(), cUp.data() + m) != 0) {
-      return false;
-    }
-  }
+  if (!NODEaddRows(sub, layout.rows - m, cLo.data() + m, cUp.data() + m)) return false;
   const int64_t addedNnz = layout.nnz - nnzJ;
   if (addedNnz > 0) {
     std::vector<double> coefs(static_cast<size_t>(addedNnz), 1.0);
@@ -143,7 +129,7 @@ bool buildFresh(ZV_context *ctx, ZV_context *sub, MINLPnode *node, const Layout 
       return false;
     }
   }
-  if (!NODEsetStartPoint(sub, {s.x, s.conDual, s.varDual})) return false;
+  if (!NODEsetStartPoint(sub, s)) return false;
   sub->threadSetupDone = 1;
   if (NODEhasDifferencedCallbacks(ctx)) setNodeBounds(sub, ctx->app_xLoBnds, ctx->app_xUpBnds);
   return true;
@@ -153,8 +139,7 @@ bool buildFresh(ZV_context *ctx, ZV_context *sub, MINLPnode *node, const Layout 
 
 int32_t NODEinitAppRelaxation(ZV_context *ctx, MINLPlincons *lincons, const double xLo[], const double xUp[],
                               MINLPnode *node, int32_t useCuts) {
-  node->nSubIsNLP = 1;
-  node->nSubNLPF = node->nSubFixedInt = node->nSubHeur = node->nSubMPEC = node->nSubSBranch = 0;
+  NODEsetSubproblemKind(node, 1, SubproblemKind{});
   const int32_t n = std::max(ctx->app_n, 0);
   Layout layout;
   NODEcountGubBranchRows(node, &layout.gubNodes, &layout.gubNnz);

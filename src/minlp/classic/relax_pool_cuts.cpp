@@ -55,36 +55,30 @@ void tightenByCut(double a, double l, double u, double w, double *lo, double *up
 
 }  // namespace
 
-void NODEcountPoolCuts(ZV_context * /*ctx*/, const CUTSpool *pool, int32_t scope, int32_t limit, int32_t *rows1,
-                       int64_t *nnz1, int32_t *rows2, int64_t *nnz2, int32_t *countOut) {
+void NODEcountPoolCuts(const CUTSpool *pool, int32_t scope, int32_t limit, int32_t *rows, int64_t *nnz,
+                       int32_t *countOut) {
   int32_t count = 0;
-  int64_t nnz = 0;
   walkScope(
       pool, scope, limit,
       [&](int32_t id) {
         ++count;
-        nnz += poolGetCutNnz(pool, id);
+        *nnz += poolGetCutNnz(pool, id);
       },
       [](int32_t) {});
-  *rows1 += count;
-  *nnz1 += nnz;
-  if (rows2 != nullptr) *rows2 += count;
-  if (nnz2 != nullptr) *nnz2 += nnz;
+  *rows += count;
   *countOut = count;
 }
 
 void NODEloadPoolCuts(ZV_context *ctx, const CUTSpool *pool, int32_t scope, int32_t limit, int32_t *rowPos,
                       int64_t *nnzPos, int32_t rowTypes[], int32_t jacCons[], int32_t jacVars[], double cLo[],
-                      double cUp[], double xLo[], double xUp[], int32_t *countOut) {
+                      double cUp[], double xLo[], double xUp[]) {
   const double w = boundTolerance(ctx);
-  int32_t count = 0;
   walkScope(
       pool, scope, limit,
       [&](int32_t id) {
         poolLoadCutStructure(pool, id, *rowPos, *rowPos, *nnzPos, rowTypes, cLo, cUp, jacCons, jacVars);
         *rowPos += 1;
         *nnzPos += poolGetCutNnz(pool, id);
-        ++count;
       },
       [&](int32_t id) {
         const int64_t k = poolGetCutStarts(pool)[id];
@@ -92,7 +86,6 @@ void NODEloadPoolCuts(ZV_context *ctx, const CUTSpool *pool, int32_t scope, int3
         tightenByCut(poolGetCutCoefs(pool)[k], poolGetCutLoBnd(pool, id), poolGetCutUpBnd(pool, id), w, &xLo[j],
                      &xUp[j]);
       });
-  *countOut = count;
 }
 
 void NODEloadPoolCutCoefs(const CUTSpool *pool, int32_t scope, int32_t limit, int64_t *nnzPos, double coefs[]) {

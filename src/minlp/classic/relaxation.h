@@ -40,16 +40,15 @@ void NODEapplyNodeBounds(const MINLPnode *node, int32_t n, double xLo[], double 
 // ---- Cuts of a pool ----
 // The cuts of scope (1 local, 2 global) that become rows: in pool order,
 // at most limit of them, each with two or more nonzeros. Their number and
-// nonzeros are added to the two counter pairs (the second may be NULL) and
-// the number stored in countOut.
-void NODEcountPoolCuts(ZV_context *ctx, const CUTSpool *pool, int32_t scope, int32_t limit, int32_t *rows1,
-                       int64_t *nnz1, int32_t *rows2, int64_t *nnz2, int32_t *countOut);
+// nonzeros are added to *rows and *nnz and the number stored in countOut.
+void NODEcountPoolCuts(const CUTSpool *pool, int32_t scope, int32_t limit, int32_t *rows, int64_t *nnz,
+                       int32_t *countOut);
 // Writes those cuts' bounds, row type and entries from *rowPos and *nnzPos
 // (both advanced) and turns every one-nonzero cut of the scope into a bound
 // of xLo, xUp (a crossing within feasibility tolerance meets at the bound).
 void NODEloadPoolCuts(ZV_context *ctx, const CUTSpool *pool, int32_t scope, int32_t limit, int32_t *rowPos,
                       int64_t *nnzPos, int32_t rowTypes[], int32_t jacCons[], int32_t jacVars[], double cLo[],
-                      double cUp[], double xLo[], double xUp[], int32_t *countOut);
+                      double cUp[], double xLo[], double xUp[]);
 // The coefficients of the same selection from *nnzPos (advanced) of coefs.
 void NODEloadPoolCutCoefs(const CUTSpool *pool, int32_t scope, int32_t limit, int64_t *nnzPos, double coefs[]);
 

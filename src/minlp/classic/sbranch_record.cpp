@@ -31,7 +31,6 @@ MINLPsbranch *SBRANCHcreate(ZV_context *ctx, int32_t nDebug, FILE *fDebug) {
   allocInts(ctx, &sb->pDir, 2 * n);
   allocInts(ctx, &sb->pOrder, 2 * n);
   sb->nPos = -1;
-  sb->nStrongMaxit = ctx->options.mip_strong_maxit;
   sb->nCandLim = ctx->options.mip_strong_candlim;
   sb->nNoImproveLim = kSbranchNoImproveLimit;
   sb->dBestScore = kSbranchInvalidScore;

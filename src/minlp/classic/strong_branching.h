@@ -47,7 +47,6 @@ struct MINLPsbranch {
   int32_t *pDir;    // 2n candidate directions (1 down, 2 up)
   int32_t *pOrder;  // candidates by ascending score, walked from the end
   int32_t nPos;
-  int32_t nStrongMaxit;  // mip_strong_maxit; the trial options read the model's own copy
   int32_t nNumDone;
   int32_t nCandLim;  // mip_strong_candlim
   int32_t nNoImprove;

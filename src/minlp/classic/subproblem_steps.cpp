@@ -24,6 +24,13 @@ void NODEcopyModelRows(const ZV_context *ctx, int32_t rowTypes[], double cLo[], 
   if (nnzJ > 0) std::copy(ctx->app_jacIndexVars, ctx->app_jacIndexVars + nnzJ, jacVars);
 }
 
+bool NODEaddRows(ZV_context *sub, int32_t count, const double lo[], const double up[]) {
+  if (count <= 0) return true;
+  std::vector<int> index(static_cast<size_t>(count), 0);
+  return ZV_add_cons(sub, count, index.data()) == 0 && ZV_set_con_lobnds(sub, count, index.data(), lo) == 0 &&
+         ZV_set_con_upbnds(sub, count, index.data(), up) == 0;
+}
+
 bool NODEsetStartPoint(ZV_context *sub, const NodeStartPoint &s) {
   if (!s.x.empty() && ZV_set_var_primal_init_values_all(sub, s.x.data()) != 0) return false;
   if (!s.conDual.empty() && ZV_set_con_dual_init_values_all(sub, s.conDual.data()) != 0) return false;

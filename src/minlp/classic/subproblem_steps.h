@@ -23,6 +23,9 @@ struct NodeStartPoint {
 // into the first entries of the arrays.
 void NODEcopyModelRows(const ZV_context *ctx, int32_t rowTypes[], double cLo[], double cUp[], int32_t jacCons[],
                        int32_t jacVars[]);
+// Adds count rows with bounds lo, up to sub (nothing for count 0); false
+// when a call refuses.
+bool NODEaddRows(ZV_context *sub, int32_t count, const double lo[], const double up[]);
 // Sets the non-empty vectors of s on sub; false when a setter refuses.
 bool NODEsetStartPoint(ZV_context *sub, const NodeStartPoint &s);
 // The re-use path of a shared subproblem: start point (the constraint part
