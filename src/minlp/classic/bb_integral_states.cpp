@@ -49,17 +49,17 @@ int32_t BBstateSolveFixed(MINLPbb *bb, const MINLPrunArgs &a) {
   if (NODEisRoot(node) == 0) NODEfreeInheritedCutPool(node);
   MINLPendSubproblem(rc, bb->pSolver, node, bb->solve.nIters, *a.obj, bb->solve.fTime);
   BBsolveTimersAdd(bb, kFixedSlot, rc);
-  if (BBisInfeasible(rc)) {
+  if (MINLPcodeInfeasible(rc)) {
     BBprintNodeLine(bb, -1, rc, BB_MARK_NONE, *a.obj);
     bb->nState = BB_STATE_BRANCH;
     return kBBContinue;
   }
-  if (BBisFatal(rc)) {
+  if (MINLPcodeEndsRun(rc)) {
     BBreleaseSubproblem(bb, node, true);
     return BBfinish(bb, rc);
   }
   if (rc > 0) return rc;
-  if (!BBisSolved(rc)) {
+  if (!MINLPcodeSolved(rc)) {
     BBprintNodeLine(bb, bb->nIinf, rc, BB_MARK_NONE, *a.obj);
     bb->nState = BB_STATE_BRANCH;
     return kBBContinue;

@@ -104,13 +104,13 @@ int32_t BBstateSolveRelax(MINLPbb *bb, const MINLPrunArgs &a) {
   NODEsetNumGlobalCuts(node, poolGetNumCuts(NODEgetInheritedCutPool(node)));
   if (NODEisRoot(node) == 0) NODEfreeInheritedCutPool(node);
   BBsolveTimersAdd(bb, kRelaxedSlot, rc);
-  if (BBisInfeasible(rc)) return classifyInfeasible(bb, node, rc, a);
-  if (BBisFatal(rc)) {
+  if (MINLPcodeInfeasible(rc)) return classifyInfeasible(bb, node, rc, a);
+  if (MINLPcodeEndsRun(rc)) {
     BBreleaseSubproblem(bb, node, true);
     return BBfinish(bb, rc);
   }
   if (rc > 0) return rc;
-  if (!BBisSolved(rc)) return branchAtMidpoints(bb, node, rc, a);
+  if (!MINLPcodeSolved(rc)) return branchAtMidpoints(bb, node, rc, a);
   return classifySolved(bb, node, rc, a);
 }
 
@@ -125,7 +125,7 @@ int32_t BBnodeCutRounds(MINLPbb *bb, MINLPnode *node, double *x, double *lambda,
   // succeeded; a failed rebuild or solve ends them with its code.
   if (pool == nullptr || std::trunc(f) == 0.0) return 0;
   do {
-    if (!BBisSolved(bb->solve.nRc) || node->pSubCtx == nullptr) break;
+    if (!MINLPcodeSolved(bb->solve.nRc) || node->pSubCtx == nullptr) break;
     f = *obj;
     (void)bb->pGenerateCuts(ctx, node->pSubCtx, NODEisRoot(node), pool, x, lambda, userParams, kBBSkipCountersOn);
     NODEsetNumGlobalCuts(node, poolGetNumGlobalCuts(pool));

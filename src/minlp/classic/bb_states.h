@@ -7,6 +7,7 @@
 
 #include "minlp/classic/bb_record.h"
 #include "minlp/classic/root_states.h"
+#include "minlp/classic/solve_codes.h"
 
 constexpr int32_t kBBContinue = INT32_MIN;  // not a code: the run goes on
 constexpr int32_t kBBSkipCountersOn = 0;    // the separators' node skipping applies
@@ -60,7 +61,4 @@ void BBtimerAdd(const MINLPbb *bb, int slot);
 // started before a node solve and, after one that returned rc <= 0, added.
 void BBsolveTimersStart(const MINLPbb *bb, int slot);
 void BBsolveTimersAdd(const MINLPbb *bb, int slot, int32_t rc);
-inline bool BBisSolved(int32_t rc) { return rc >= -199 && rc <= 0; }
-inline bool BBisInfeasible(int32_t rc) { return rc >= -299 && rc <= -200; }
-inline bool BBisFatal(int32_t rc) { return rc == -503 || rc == -504; }
 inline bool BBdebug(const MINLPbb *bb) { return bb->nDebug == 1 && bb->fDebug != nullptr; }

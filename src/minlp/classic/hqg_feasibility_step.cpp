@@ -41,9 +41,9 @@ HqgStep finishFeasibility(HqgCall &call) {
 HqgStep hqgSolveFeasibility(HqgCall &call) {
   MINLPhqg *hqg = call.hqg;
   const HqgSolveResult r = hqgSolveNode(call, kHqgFeasibilitySlot);
-  if (hqgInfeasible(r.rc)) return hqgBranchAfterFailure(hqg, 3, r.rc, *call.obj);
-  if (hqgSolved(r.rc)) return finishFeasibility(call);
-  if (hqgEndsRun(r.rc)) {
+  if (MINLPcodeInfeasible(r.rc)) return hqgBranchAfterFailure(hqg, 3, r.rc, *call.obj);
+  if (MINLPcodeSolved(r.rc)) return finishFeasibility(call);
+  if (MINLPcodeEndsRun(r.rc)) {
     NODEfreeSubproblem(hqg->pNode);
     return hqgEnd(hqg, r.rc);
   }

@@ -98,12 +98,12 @@ HqgStep hqgBuildFixed(HqgCall &call) {
 HqgStep hqgSolveFixed(HqgCall &call) {
   MINLPhqg *hqg = call.hqg;
   const HqgSolveResult r = hqgSolveNode(call, kHqgFixedSlot);
-  if (hqgInfeasible(r.rc)) {
+  if (MINLPcodeInfeasible(r.rc)) {
     HQGprintNodeLine(hqg, hqg->nIinf, r.rc, HQG_MARK_INFEASIBLE, *call.obj);
     return buildFeasibility(call);
   }
-  if (hqgSolved(r.rc)) return finishFixed(call, r);
-  if (hqgEndsRun(r.rc)) {
+  if (MINLPcodeSolved(r.rc)) return finishFixed(call, r);
+  if (MINLPcodeEndsRun(r.rc)) {
     NODEfreeSubproblem(hqg->pNode);
     return hqgEnd(hqg, r.rc);
   }

@@ -52,16 +52,16 @@ HqgStep hqgSolveMaster(HqgCall &call) {
   MINLPnode *node = hqg->pNode;
   const HqgSolveResult r = hqgSolveNode(call, kHqgMasterSlot);
   const double obj = *call.obj;
-  if (hqgInfeasible(r.rc)) {
+  if (MINLPcodeInfeasible(r.rc)) {
     pruneInfeasible(hqg, r.rc, obj);
     return std::nullopt;
   }
-  if (hqgEndsRun(r.rc)) {
+  if (MINLPcodeEndsRun(r.rc)) {
     NODEfreeSubproblem(node);
     return hqgEnd(hqg, r.rc);
   }
   if (r.rc > 0) return r.rc;
-  if (!hqgSolved(r.rc)) {
+  if (!MINLPcodeSolved(r.rc)) {
     return hqgBranchAfterFailure(hqg, 1, r.rc, obj);
   }
   NODEsetBound(node, obj);

@@ -6,6 +6,7 @@
 
 #include "minlp/classic/hqg_method.h"
 #include "minlp/classic/node_line_pieces.h"
+#include "minlp/classic/solve_codes.h"
 #include "minlp/classic/solver_services.h"
 
 namespace {
@@ -46,7 +47,7 @@ void formatLine(char *line, int32_t outlevel, int32_t iinf, int32_t rc, const ch
     }
   } else if (iinf <= 0) {
     MINLPformatFailureLine(line, kLineSize, rc, m, s);
-  } else if (MINLPnodeLineInfeasible(rc)) {
+  } else if (MINLPcodeInfeasible(rc)) {
     std::snprintf(line, kLineSize, "  %s  %6d     INFEASIBLE  %s  %s %s\n", s.p, iinf, m, s.b, s.t);
   } else if (rc == kUnbounded) {
     std::snprintf(line, kLineSize, "  %s  %6d      UNBOUNDED  %s  %s %s\n", s.p, iinf, m, s.b, s.t);

@@ -8,6 +8,7 @@
 
 #include "minlp/classic/hqg_method.h"
 #include "minlp/classic/root_states.h"
+#include "minlp/classic/solve_codes.h"
 
 // The arguments of one HQGrun call with the record.
 struct HqgCall : MINLPrunArgs {
@@ -43,11 +44,6 @@ HqgStep hqgRound(HqgCall &call);             // state 14
 HqgStep hqgBranch(HqgCall &call);            // state 15
 
 // ---- Shared pieces ----
-// Classes of a node solve's code.
-inline bool hqgInfeasible(int32_t rc) { return rc >= -299 && rc <= -200; }
-inline bool hqgSolved(int32_t rc) { return rc >= -199 && rc <= 0; }
-// Out of memory or a user stop: the run ends with the code.
-inline bool hqgEndsRun(int32_t rc) { return rc == -503 || rc == -504; }
 
 // State 17 and the code.
 HqgStep hqgEnd(MINLPhqg *hqg, int32_t code);

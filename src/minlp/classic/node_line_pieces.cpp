@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "minlp/classic/solve_codes.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/driver/mip_timers.h"
 #include "output/message.h"
@@ -45,7 +46,6 @@ bool MINLPnodeOffInterval(const MINLPsolver *solver) {
 }
 
 bool MINLPnodeLineSolved(int32_t rc) { return rc == 0 || (rc >= -199 && rc <= -100); }
-bool MINLPnodeLineInfeasible(int32_t rc) { return rc >= -299 && rc <= -200; }
 
 void MINLPformatPointLine(char *line, size_t size, int32_t outlevel, char star, int32_t iinf, double value,
                           const char *mark, const NodeLinePieces &s) {
@@ -66,7 +66,7 @@ void MINLPformatValueLine(char *line, size_t size, int32_t outlevel, double valu
 }
 
 void MINLPformatFailureLine(char *line, size_t size, int32_t rc, const char *mark, const NodeLinePieces &s) {
-  if (MINLPnodeLineInfeasible(rc)) {
+  if (MINLPcodeInfeasible(rc)) {
     std::snprintf(line, size, "  %s %s   INFEASIBLE  %s  %s %s\n", s.p, s.g, mark, s.b, s.t);
   } else if (rc == kUnboundedCode) {
     std::snprintf(line, size, "  %s %s    UNBOUNDED  %s  %s %s\n", s.p, s.g, mark, s.b, s.t);

@@ -25,9 +25,8 @@ NodeLinePieces MINLPnodeLinePieces(const MINLPsolver *solver, int32_t outlevel);
 // True when the node count is not a multiple of mip_outinterval (an interval
 // below 1 counts as 1), so that a thinned-out line is left out.
 bool MINLPnodeOffInterval(const MINLPsolver *solver);
-// Node solve codes of the lines: solved (0, -100..-199) and infeasible (-200..-299).
+// Node solve codes the lines show as solved: 0 and -100..-199.
 bool MINLPnodeLineSolved(int32_t rc);
-bool MINLPnodeLineInfeasible(int32_t rc);
 // The line of a solved point with its count of integer infeasibilities:
 // "%c P  %6d  VALUE M  B" and, above mip_outlevel 1, " T"; VALUE is %14.6e
 // at mip_outlevel 1, else %10.2e.

@@ -6,6 +6,7 @@
 // returned with the state kept.
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/root_states.h"
+#include "minlp/classic/solve_codes.h"
 #include "minlp/classic/solver_lifecycle.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/tree.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int32_t kSolvedLow = -199;
-constexpr int32_t kInfeasibleLow = -299;
 
 }  // namespace
 
@@ -34,7 +34,7 @@ MINLPstateResult MINLPintegralRootSolve(MINLPsolver *solver, const MINLPrunArgs 
   if (r.rc > 0) return r.rc;
   // The relaxation point is integral and feasible: an infeasible fixed
   // problem does not make the problem infeasible, the method goes on.
-  if (r.rc >= kInfeasibleLow && r.rc < kSolvedLow) {
+  if (MINLPcodeInfeasible(r.rc)) {
     solver->nState = kMinlpStateHeuristics;
     return std::nullopt;
   }

@@ -8,6 +8,7 @@
 #include "minlp/classic/pseudo_costs.h"
 #include "minlp/classic/relaxation.h"
 #include "minlp/classic/root_states.h"
+#include "minlp/classic/solve_codes.h"
 #include "minlp/classic/solver_lifecycle.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/tree.h"
@@ -18,10 +19,6 @@
 namespace {
 
 constexpr double kStartPointFeasTol = 1e-8;
-constexpr int kSolvedLow = -199;  // codes in [-199, 0] are solved
-
-bool solved(int32_t rc) { return rc >= kSolvedLow && rc <= 0; }
-
 // The start point as first incumbent, then its integers fixed and the rest
 // solved, offered too.
 MINLPstateResult tryStartPoint(MINLPsolver *solver, const MINLPrunArgs &a) {
@@ -34,7 +31,7 @@ MINLPstateResult tryStartPoint(MINLPsolver *solver, const MINLPrunArgs &a) {
   }
   MINLPnode *root = TREEgetRoot(solver->pTree);
   const MINLPsolveReport r = MINLPsolveNodeSubproblem(solver, root, a, kFixedIntSlot, true);
-  if (solved(r.rc)) MINLPsetIncumbent(solver, a.x, a.lambda, a.c, *a.obj, r.absFeas, r.relFeas, r.absOpt, r.relOpt);
+  if (MINLPcodeSolved(r.rc)) MINLPsetIncumbent(solver, a.x, a.lambda, a.c, *a.obj, r.absFeas, r.relFeas, r.absOpt, r.relOpt);
   NODEfreeSubproblem(root);
   return std::nullopt;
 }

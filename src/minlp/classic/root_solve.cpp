@@ -9,6 +9,7 @@
 #include "minlp/classic/node_results.h"
 #include "minlp/classic/pseudo_costs.h"
 #include "minlp/classic/root_states.h"
+#include "minlp/classic/solve_codes.h"
 #include "minlp/classic/solver_lifecycle.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/tree.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr int32_t kSolvedLow = -199;
-constexpr int32_t kInfeasibleLow = -299;
 constexpr int32_t kLimitHigh = -400;
 constexpr int32_t kLimitLow = -499;
 
@@ -43,7 +42,7 @@ MINLPstateResult MINLProotSolve(MINLPsolver *solver, const MINLPrunArgs &a) {
   }
   MINLPaccountSolve(solver, root, last, *a.obj);
   const int32_t rc = last.rc;
-  if (rc >= kSolvedLow && rc <= 0) {
+  if (MINLPcodeSolved(rc)) {
     NODEstoreRelaxSol(a.x, root, *a.obj);
     NODEsetBound(root, *a.obj);
     TREEpushActive(root, tree);
@@ -52,7 +51,7 @@ MINLPstateResult MINLProotSolve(MINLPsolver *solver, const MINLPrunArgs &a) {
     return std::nullopt;
   }
   if (rc > 0) return rc;
-  const bool infeasible = rc >= kInfeasibleLow && rc < kSolvedLow;
+  const bool infeasible = MINLPcodeInfeasible(rc);
   if (infeasible && solver->nIsConvex != 0) {
     MINLPreleaseRootSubproblem(solver);
     return MINLPendRun(solver, kMinlpStateFinished, rc);

@@ -9,6 +9,7 @@
 
 #include "minlp/classic/branching.h"
 #include "minlp/classic/node_results.h"
+#include "minlp/classic/solve_codes.h"
 #include "minlp/classic/solver_services.h"
 #include "minlp/classic/strong_branching.h"
 #include "minlp/classic/subproblem_builders.h"
@@ -20,8 +21,6 @@ constexpr int32_t kStrongOver = -1;
 constexpr int32_t kStrongMore = 0;
 constexpr const char *kTrialLabel = "BB strong branching MINLP(y_k)";
 
-bool isSolved(int32_t rc) { return rc >= -199 && rc <= 0; }
-bool isInfeasible(int32_t rc) { return rc >= -299 && rc <= -200; }
 
 int32_t finish(MINLPsbranch *sb) {
   sb->nState = SBRANCH_STATE_DONE;
@@ -107,11 +106,11 @@ int32_t NODEstrongBranch(MINLPsbranch *sb, MINLPsolver *solver, MINLPpseudo *pse
   const double downDist = xv - std::floor(xv);
   const double upDist = std::ceil(xv) - xv;
   double score = kSbranchInvalidScore;
-  if (isSolved(rc)) {
+  if (MINLPcodeSolved(rc)) {
     const double dist = dir == NODE_BRANCH_DOWN ? downDist : upDist;
     if (dist > 0.0) PSEUDOsetFromStrong(ctx, v, dir, pseudo, std::fabs(*obj - sb->dNodeObj) / dist);
     score = PSEUDOscore(pseudo, v, upDist, downDist);
-  } else if (isInfeasible(rc)) {
+  } else if (MINLPcodeInfeasible(rc)) {
     if (!excludeSide(sb, solver, node, v, dir)) return finish(sb);
   }
   sb->nState = SBRANCH_STATE_CHOOSE;
