@@ -140,6 +140,8 @@ TEST(PdlpInterface, RangedRowsGiveTheSimplexOptimum) {
 }
 
 // Netlib LPs of a few dozen rows, read by the MPS reader, to 1e-4 relative.
+constexpr int kNetlibMaxit = 100000;
+
 TEST(PdlpInterface, NetlibLpsReachTheirOptima) {
   for (const std::string name : {"afiro", "sc50a", "sc105", "adlittle"}) {
     double optimum = 0.0;
@@ -150,6 +152,9 @@ TEST(PdlpInterface, NetlibLpsReachTheirOptima) {
     zvtest::ContextFixture zc;
     zvtest::OutputCapture out(zc.get());
     choosePdlp(zc.get(), 0);
+    // A first-order method's path depends on the rounding of the BLAS kernels
+    // the processor selects; adlittle needs up to ~50000 iterations on some.
+    ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "maxit", kNetlibMaxit), 0);
     ASSERT_EQ(ZV_load_mps_file(zc.get(), path.c_str()), 0);
     ZV_solve(zc.get());
     EXPECT_LE(std::fabs(objective(zc.get()) - optimum), 1e-4 * std::max(1.0, std::fabs(optimum))) << name;
