@@ -127,6 +127,9 @@ class AbstractMachineGlobalData {
   // Lock-free.
   double get_elapsed_time() const;  // seconds since construction
   bool must_stop() const;           // stop_ set or an interrupt received
+  // An interrupt arrived while run ran; kept after run returned, when the
+  // process-wide record is cleared.
+  bool was_interrupted() const;
 
   // Lock-free queries for the machine's own code and derived machines,
   // called with the lock held (or during a pass, when no task runs).
@@ -167,6 +170,7 @@ class AbstractMachineGlobalData {
   std::vector<std::pair<std::int64_t, double>> time_stamp_changes_;  // (time stamp, seconds)
   std::condition_variable condition_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> interrupted_{false};
   std::int32_t status_ = 0;
   std::mutex mutex_;
 

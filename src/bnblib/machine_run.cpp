@@ -103,6 +103,8 @@ std::int32_t AbstractMachineGlobalData::run() {
   } catch (...) {
     report_internal_error(current_exception_text());
   }
+  // The interrupt record ends with the last running machine's scope.
+  if (is_interrupted()) interrupted_ = true;
   write_gantt_files();
   return status_;
 }

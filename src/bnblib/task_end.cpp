@@ -64,6 +64,7 @@ void AbstractMachineGlobalData::advance(Lock &lock) {
     passed = true;
   }
   if (is_interrupted() || get_elapsed_time() > time_limit_) {
+    if (is_interrupted()) interrupted_ = true;
     stop_ = true;
   } else if (!stop_) {
     for (auto data = time_stamp_datas_.begin(); data != time_stamp_datas_.end();) {

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "bnblib/interrupt.h"
 #include "context/context.h"
 #include "minlp/classic/gub_rows.h"
 #include "minlp/driver/machine_global_data.h"
@@ -60,7 +59,7 @@ Counter unexplored_nodes(const SolverOptions &o, const TimeStampData &last) {
 int result_code(const ZV_context *zc, const MachineGlobalData &machine, const TimeStampData &last, bool failed) {
   const SolverOptions &o = zc->options;
   if (failed) return kInternalError;
-  if (bnblib::is_interrupted() || machine.user_stop_code_ == kUserStop) return kUserStop;
+  if (machine.was_interrupted() || machine.user_stop_code_ == kUserStop) return kUserStop;
   if (last.out_of_memory) return kOutOfMemory;
   if (last.root_relaxation_code != 0) return last.root_relaxation_code;
   // A tree that processed its root and has no node left was searched to the
