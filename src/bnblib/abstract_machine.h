@@ -111,7 +111,7 @@ class AbstractMachineGlobalData {
   // it starts no earlier than the father's targeted time stamp.
   void add_task(AbstractTask *father, std::unique_ptr<AbstractTask> task);
   // Moves the running task's target n >= 1 time stamps later (nothing with
-  // a batch of one task; n below 1 is always refused).
+  // one thread; n below 1 is refused with any thread count).
   void change_targeted_time_stamp(AbstractTask *task, std::int64_t n);
   // The running task's per-run record, valid until its run ends.
   TaskDynamicData *get_task_dynamic_data(AbstractTask *task);

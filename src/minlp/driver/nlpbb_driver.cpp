@@ -34,9 +34,6 @@ constexpr int kNodeLimitInfeasible = -416;
 constexpr int kTimeLimitInfeasible = -411;
 constexpr int kInfeasible = -200;
 constexpr int kTraceOn = 1;
-// Tasks of one time stamp whatever the number of workers, so that every
-// thread count runs the same search.
-constexpr std::int64_t kTasksPerTimeStamp = 8;
 constexpr int kMostDefaultThreads = 8;
 
 int default_threads(const SolverOptions &o, int processors) {
@@ -106,7 +103,9 @@ MachineThreads choose_machine_threads(const SolverOptions &o, int processors) {
   } else {
     t.workers = default_threads(o, processors);
   }
-  t.tasks_per_time_stamp = kTasksPerTimeStamp;
+  // One task per worker and time stamp; one worker runs the tasks one by
+  // one, each seeing all results before it.
+  t.tasks_per_time_stamp = t.workers;
   t.shown = std::max(t.workers, t.sub_solve_ms_threads);
   return t;
 }
