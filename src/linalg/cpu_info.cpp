@@ -48,30 +48,46 @@ int cpuidQuery(ZV_context *, int32_t leaf, int32_t subleaf, int32_t *eax, int32_
   return 0;
 }
 
-int32_t detectCpu(ZV_context *, CpuInfo *info) {
+namespace {
+
+// Every field but `branch` and `numProcessors`, read from cpuid.
+CpuInfo readProcessorFeatures() {
+  CpuInfo info{};
   const Registers leaf0 = cpuid(0, 0);
-  std::memcpy(info->vendor, &leaf0.ebx, 4);
-  std::memcpy(info->vendor + 4, &leaf0.edx, 4);
-  std::memcpy(info->vendor + 8, &leaf0.ecx, 4);
-  info->vendor[12] = '\0';
-  info->isIntel = vendorEndsWith(leaf0.ecx, "ntel");
-  info->isAMD = vendorEndsWith(leaf0.ecx, "cAMD");
+  std::memcpy(info.vendor, &leaf0.ebx, 4);
+  std::memcpy(info.vendor + 4, &leaf0.edx, 4);
+  std::memcpy(info.vendor + 8, &leaf0.ecx, 4);
+  info.vendor[12] = '\0';
+  info.isIntel = vendorEndsWith(leaf0.ecx, "ntel");
+  info.isAMD = vendorEndsWith(leaf0.ecx, "cAMD");
 
   const Registers leaf1 = cpuid(1, 0);
-  info->hyperThreaded = bit(leaf1.edx, 28);
-  info->sse = bit(leaf1.edx, 25);
-  info->sse2 = bit(leaf1.edx, 26);
-  info->sse3 = bit(leaf1.ecx, 0);
-  info->sse41 = bit(leaf1.ecx, 19);
-  info->sse42 = bit(leaf1.ecx, 20);
-  info->avx = bit(leaf1.ecx, 28);
-  info->avx2 = bit(cpuid(7, 0).ebx, 5);
+  info.hyperThreaded = bit(leaf1.edx, 28);
+  info.sse = bit(leaf1.edx, 25);
+  info.sse2 = bit(leaf1.edx, 26);
+  info.sse3 = bit(leaf1.ecx, 0);
+  info.sse41 = bit(leaf1.ecx, 19);
+  info.sse42 = bit(leaf1.ecx, 20);
+  info.avx = bit(leaf1.ecx, 28);
+  info.avx2 = bit(cpuid(7, 0).ebx, 5);
 
   for (int k = 0; k < 3; ++k) {
     const Registers brand = cpuid(static_cast<int32_t>(0x80000002u + k), 0);
-    std::memcpy(info->model + 16 * k, &brand, 16);
+    std::memcpy(info.model + 16 * k, &brand, 16);
   }
-  info->model[48] = '\0';
+  info.model[48] = '\0';
+  return info;
+}
+
+}  // namespace
+
+// The processor's features do not change while the process runs: cpuid is
+// asked once (every solve detects the processor), the processor count afresh.
+int32_t detectCpu(ZV_context *, CpuInfo *info) {
+  const int32_t branch = info->branch;
+  static const CpuInfo features = readProcessorFeatures();
+  *info = features;
+  info->branch = branch;
   info->numProcessors = omp_get_num_procs();
   return info->numProcessors;
 }

@@ -188,6 +188,14 @@ TEST(CpuInfo, DescribesTheProcessor) {
   EXPECT_EQ(info.sse2, 1);  // every x86-64 processor has it
   EXPECT_EQ(info.avx2, __builtin_cpu_supports("avx2") ? 1 : 0);
 #endif
+  // A later detection (the features are read once per process) gives the
+  // same description and leaves the caller's branch alone.
+  CpuInfo again{};
+  again.branch = 7;
+  detectCpu(zc.get(), &again);
+  EXPECT_EQ(again.branch, 7);
+  again.branch = info.branch;
+  EXPECT_EQ(std::memcmp(&again, &info, sizeof info), 0);
 
   zvtest::OutputCapture out(zc.get());
   logCpuInfo(zc.get());

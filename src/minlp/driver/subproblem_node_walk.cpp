@@ -68,12 +68,14 @@ ModelSource find_model_source(ZV_context *main_context, const ZorvanTask &task) 
     return source;
   }
   for (const NodeNLPBB *at = node; at != nullptr; at = father_of(*at)) {
+    // The node that keeps the stored sub-problem goes on the path too: the
+    // bounds its later passes deduced are in its lists, not in the copy.
+    source.path.push_back(at);
     if (at->stored_context != nullptr) {
       source.context = at->stored_context;
       std::reverse(source.path.begin(), source.path.end());
       return source;
     }
-    source.path.push_back(at);
   }
   throw std::logic_error("'build_context': no ancestor of node '" + node->get_string_id() +
                          "' holds a stored sub-problem.");

@@ -15,8 +15,8 @@ namespace zorvan {
 namespace subproblem {
 
 // Where a clone's model comes from: a context, and the nodes whose decisions
-// and bound changes go on top of it, from the one nearest that context down
-// to the task's node.
+// and bound changes go on top of it, from the node that keeps that context
+// down to the task's node.
 struct ModelSource {
   ZV_context *context = nullptr;
   std::vector<const NodeNLPBB *> path;

@@ -190,6 +190,24 @@ TEST_F(FactoryBuild, RoundMinusOneTakesTheFathersLastRound) {
   }
 }
 
+// The root keeps the sub-problem of its first pass; the bounds its later
+// passes deduce live in its lists and must reach its own next passes and
+// every descendant.
+TEST_F(FactoryBuild, BoundChangesOfTheNodeKeepingTheStoredSubProblemApply) {
+  root->add_bound_changes({{2, -5.0}}, {{1, 0.0}});
+  for (const auto &[node, round] :
+       std::vector<std::pair<std::shared_ptr<NodeNLPBB>, zorvan::Counter>>{{root, 1}, {son, -1}, {grandson, 0}}) {
+    SCOPED_TRACE(node->get_string_id());
+    Built b;
+    zorvan::build_context(b.zc, lazy_record(node, round), {});
+    ASSERT_NE(b.zc, nullptr);
+    EXPECT_EQ(upper_bounds(b.zc)[1], 0.0);
+  }
+  Built b;
+  zorvan::build_context(b.zc, lazy_record(root, 1), {});
+  EXPECT_EQ(lower_bounds(b.zc)[2], -5.0);
+}
+
 TEST_F(FactoryBuild, WithoutANodeEveryLazyCutAndTheRootSettings) {
   Built b;
   zorvan::build_context(b.zc, lazy_record(nullptr, -2), {});
