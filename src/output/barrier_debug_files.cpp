@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <new>
 
 #include "interior/multipliers/barrier_multiplier_repair.h"
@@ -290,6 +291,15 @@ void finishBarrierDebugFiles(ZV_context *zc) {
 
 FILE *barrierSummaryDebugFile(const ZV_context *zc) {
   return zc->barrierDebugFiles != nullptr ? zc->barrierDebugFiles->files[BAR_DEBUG_SUMMARY] : nullptr;
+}
+
+void writeBarrierSummaryDebug(const ZV_context *zc, const char *format, ...) {
+  FILE *f = debugFilesOn(zc) ? barrierSummaryDebugFile(zc) : nullptr;
+  if (f == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(f, format, args);
+  va_end(args);
 }
 
 FILE *barrierDirectDebugFile(const ZV_context *zc) {
