@@ -293,12 +293,15 @@ FILE *barrierSummaryDebugFile(const ZV_context *zc) {
   return zc->barrierDebugFiles != nullptr ? zc->barrierDebugFiles->files[BAR_DEBUG_SUMMARY] : nullptr;
 }
 
-void writeBarrierSummaryDebug(const ZV_context *zc, const char *format, ...) {
+void vwriteBarrierSummaryDebug(const ZV_context *zc, const char *format, va_list args) {
   FILE *f = debugFilesOn(zc) ? barrierSummaryDebugFile(zc) : nullptr;
-  if (f == nullptr) return;
+  if (f != nullptr) std::vfprintf(f, format, args);
+}
+
+void writeBarrierSummaryDebug(const ZV_context *zc, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(f, format, args);
+  vwriteBarrierSummaryDebug(zc, format, args);
   va_end(args);
 }
 

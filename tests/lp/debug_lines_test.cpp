@@ -12,6 +12,7 @@
 
 #include "activeset/active_set_init.h"
 #include "activeset/active_set_state.h"
+#include "engine_lp.h"
 #include "interior/barrier_init.h"
 #include "interior/barrier_states.h"
 #include "interior/state/barrier_state.h"
@@ -85,38 +86,33 @@ void failNullSpaceCholesky(ZV_context *zc) {
 }
 
 // min x  s.t.  x >= 2 (row), 0 <= x <= 1: the LP subproblem is infeasible.
+struct InfeasibleLp : EngineLp {
+  InfeasibleLp() {
+    ncols = nrows = 1;
+    starts = {0, 1};
+    rowIndex = {0};
+    values = {1.0};
+    cost = {1.0};
+    colLower = {0.0};
+    colUpper = {1.0};
+    rowLower = {2.0};
+    rowUpper = {DBL_MAX};
+    basis.assign(2, 0);
+    primal.assign(3, 0.0);
+    duals.assign(1, 0.0);
+    reducedCosts.assign(1, 0.0);
+  }
+};
+
 void solveInfeasibleLp(ZV_context *zc) {
   zvtest::buildHs035(zc);
   for (const auto &[id, value] : kDebugOn) ASSERT_EQ(ZV_set_int_param(zc, id, value), 0);
   ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG), 0);
   const zvtest::AlgorithmSlotRoutine slot(ALGORITHM_ACTIVE_SET, [](ZV_context *s) {
     ASSERT_EQ(activeSetInit(s), 1);
-    std::vector<int64_t> starts{0, 1};
-    std::vector<int32_t> rows{0}, basis(2, 0), status(1, -1), iterations(1, 0);
-    std::vector<double> values{1.0}, cost{1.0}, colLower{0.0}, colUpper{1.0}, rowLower{2.0}, rowUpper{DBL_MAX};
-    std::vector<double> primal(3, 0.0), duals(1, 0.0), reduced(1, 0.0);
-    double objective = 0.0;
-    LpEngineArgs a;
-    a.ncols = a.nrows = 1;
-    a.loadMode = LP_LOAD_ALL;
-    a.rowLower = rowLower.data();
-    a.rowUpper = rowUpper.data();
-    a.cost = cost.data();
-    a.colStarts = starts.data();
-    a.rowIndex = rows.data();
-    a.values = values.data();
-    a.colLower = colLower.data();
-    a.colUpper = colUpper.data();
-    a.nnz = 1;
-    a.basis = basis.data();
-    a.status = status.data();
-    a.objValue = &objective;
-    a.primal = primal.data();
-    a.duals = duals.data();
-    a.reducedCosts = reduced.data();
-    a.iterations = iterations.data();
-    solveLpClp(s, a);
-    EXPECT_EQ(status[0], LP_STATUS_INFEASIBLE);
+    InfeasibleLp lp;
+    solveLpClp(s, lp.args(LP_LOAD_ALL));
+    EXPECT_EQ(lp.status, LP_STATUS_INFEASIBLE);
     finishActiveSetDebugFiles(s);
   });
   EXPECT_EQ(ZV_solve(zc), 0);
