@@ -58,7 +58,7 @@ void runOrdering(int64_t m, int64_t n, int64_t ne, int32_t *irn, int32_t *jcn, i
                       keep, flag};
   ma57BuildAdjacency(n, ne, irn, jcn, iw, ipe, len, flag, &iwfr, info);
   Ma57DenseRule rule = m == 0 ? Ma57DenseRule::None : Ma57DenseRule::Statistical;
-  info(13) = ma57ApproxMinDegree(n, liw, ipe, iwfr, len, iw, nv, work, rule, 0.0).passes;
+  info(13) = ma57ApproxMinDegree(n, liw, ipe, iwfr, len, iw, nv, work, rule).passes;
 }
 
 }  // namespace

@@ -22,7 +22,6 @@ void ma57BuildAdjacency(int64_t n, int64_t ne, const int32_t *irn, const int32_t
 enum class Ma57DenseRule {
   None,        // approximate degrees, nothing set aside
   Statistical, // approximate degrees, dense rows found from the mean and deviation
-  Ratio,       // exact degrees, a fixed fraction of the remaining variables
 };
 
 // Dense-row threshold from the mean mu and deviation sigma of the row
@@ -42,11 +41,10 @@ struct Ma57OrderingStats {
 
 // Minimum-degree ordering on the quotient graph held in IW (length liw) with
 // list starts PE and lengths LEN from ma57BuildAdjacency; PE and NV are the
-// tree vectors on exit. denseRatio is used by Ma57DenseRule::Ratio only.
+// tree vectors on exit.
 Ma57OrderingStats ma57ApproxMinDegree(int64_t n, int64_t liw, I64View pe, int64_t iwfr,
                                       I64View len, I64View iw, I64View nv,
-                                      const Ma57DegreeWork &work, Ma57DenseRule rule,
-                                      double denseRatio);
+                                      const Ma57DegreeWork &work, Ma57DenseRule rule);
 
 // Ordering 3: the adjacency lists of the MA27 minimum degree, each behind a
 // length word (IPE(v) = 0 for an empty list) in IW of length liw; entries
