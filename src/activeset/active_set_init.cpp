@@ -23,6 +23,7 @@
 #include "context/fatal_error.h"
 #include "platform/lpengine/cplex_library.h"
 #include "platform/lpengine/xpress_library.h"
+#include "output/active_set_debug_files.h"
 #include "output/message.h"
 #include "solve/feasibility.h"
 #include "zorvan_params.h"
@@ -141,9 +142,7 @@ int createLpEngine(ZV_context *zc) {
   clpcDeleteModel(zc->lp2ClpHandle);
   zc->lp2ClpHandle = zc->lpClpHandle != nullptr ? clpcNewModel() : nullptr;
   if (zc->lp2ClpHandle == nullptr) {
-    if (zc->options.debug == ZV_DEBUG_PROBLEM && zc->options.outlev > 0) {
-      logMessage(zc, "\nCould not create CLP model.\n");
-    }
+    writeActiveSetDebug(zc, AS_DEBUG_SUMMARY, "\nCould not create CLP model.\n");
     return fail(zc, -501);
   }
   return 1;
@@ -232,6 +231,7 @@ int activeSetInit(ZV_context *zc) {
   ActiveSetState *as = ensureActiveSetState(zc);
   zc->solveState = SOLVE_STATE_REENTER;
   zc->restartCount = 0;
+  if (openActiveSetDebugFiles(zc) == 0) return fail(zc, zc->returnCode);
   const int32_t n = zc->pre_n;
   as->misqpMode = zc->resolvedAlgorithm == ZV_ALG_ACT_SQP && zc->crossoverMode == 0 && hasIntegerVariables(zc);
   as->sqp.unboundedRay = 0;

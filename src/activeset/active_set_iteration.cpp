@@ -25,6 +25,7 @@
 #include "linalg/timers.h"
 #include "linalg/vector_kernels.h"
 #include "linalg/work_array.h"
+#include "output/active_set_debug_files.h"
 #include "output/message.h"
 #include "zorvan_eval.h"
 #include "zorvan_params.h"
@@ -185,6 +186,10 @@ int solveIterationEqp(ZV_context *zc, ActiveSetState &as) {
     return 0;
   }
   as.illCondCount = as.illCondFlag != 0 ? as.illCondCount + 1 : 0;
+  if (as.illCondFlag != 0 && zc->options.outlev > 0) {
+    writeActiveSetDebug(zc, AS_DEBUG_SUMMARY, "*** Ill-conditioned: pivot = %e, regularize_aug = %d\n", as.asPivotTol,
+                        as.illCondCount);
+  }
   if (as.eqpStatus != kCgResume) {
     zc->nCGIters += as.eqpCgIters;
     L.cgItersThisIter += as.eqpCgIters;

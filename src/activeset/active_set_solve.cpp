@@ -266,10 +266,6 @@ void activeSetRun(ZV_context *zc, int) {
     return;
   }
   ActiveSetState &as = *zc->activeSetState;
-  if (openActiveSetDebugFiles(zc) == 0) {
-    zc->solveState = SOLVE_STATE_DONE;
-    return;
-  }
   if (!startRun(zc, as)) {
     finishRun(zc, as, false);
     return;

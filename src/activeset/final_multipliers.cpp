@@ -17,6 +17,7 @@
 #include "activeset/lp/working_set_jacobian.h"
 #include "eval/dispatchers.h"
 #include "eval/eval_protocol.h"
+#include "output/active_set_debug_files.h"
 #include "presolve/presolve_data.h"
 #include "presolve/problem/scaling_bracket.h"
 #include "solve/iterates.h"
@@ -132,10 +133,16 @@ void computeFinalMultipliers(ZV_context *zc) {
       return;
     }
     if (as.gradUpdateAllowed != 0 && inRange(code, kFeasibleApproxLast) && repairable(zc)) {
+      if (zc->options.outlev > 0) {
+        writeActiveSetDebug(zc, AS_DEBUG_SUMMARY, "Trying updating gradients to get right multipliers...\n");
+      }
       as.gradUpdateAllowed = 0;
       updateWorkingSetMultipliers(zc, as);
     } else if (as.finalLpAllowed != 0 && inRange(code, kFeasibleApproxLp) && repairable(zc) &&
                !(crossover && as.crossoverIters < kMinCrossoverItersForLp)) {
+      if (zc->options.outlev > 0) {
+        writeActiveSetDebug(zc, AS_DEBUG_SUMMARY, "Trying final LP solve to get right multipliers...\n");
+      }
       as.finalLpAllowed = 0;
       solveMultiplierLp(zc);
     } else {

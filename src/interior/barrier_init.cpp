@@ -26,8 +26,10 @@
 #include "interior/feasibility/constraint_penalty.h"
 #include "interior/feasibility/feas_switch.h"
 #include "linalg/blas.h"
+#include "linalg/timers.h"
 #include "linsys/cg_precond.h"
 #include "linsys/linsys_data.h"
+#include "output/iter_log.h"
 #include "output/message.h"
 #include "solve/feasibility.h"
 #include "zorvan.h"
@@ -40,6 +42,7 @@ constexpr int kNotAvailable = -600;
 constexpr double kPenaltyVarStart = 0.1;
 constexpr double kFlexAltCap = 1e8;
 constexpr double kFlexAltFactor = 100.0;
+constexpr int kSetupWallSlot = 10;  // set-up time, started by the option checks
 
 bool direct(const ZV_context *zc) { return zc->resolvedAlgorithm == ZV_ALG_BAR_DIRECT; }
 
@@ -318,6 +321,8 @@ int barrierInit(ZV_context *zc) {
   initialExtrasAndSlacks(zc, restart);
   if (!restart) {
     bs->feasErr = bs->feasErr0 = feasError(zc, zc->app_x, zc->app_c, nullptr, nullptr, nullptr);
+    if (zc->options.outlev > 1) printIterLogHeader(zc, zc->options.outlev, 0, zc->pre_f, bs->feasErr);
+    if (zc->options.debug == ZV_DEBUG_PROBLEM && zc->timers != nullptr) timerAccumulate(zc->timers, kSetupWallSlot);
   }
   if (evaluateStart(zc, restart) != 0) return fail(zc, zc->returnCode != 0 ? zc->returnCode : kUndefinedAtStart);
   startFeasibleMode(zc);

@@ -4,6 +4,7 @@
 // accepted step (feasible mode, the trial point made current, multipliers,
 // step statistics, derivatives at the new point).
 #include <algorithm>
+#include <cmath>
 
 #include "interior/barrier_init.h"
 #include "interior/multipliers/barrier_multiplier_repair.h"
@@ -15,6 +16,7 @@
 #include "interior/barrier_subproblem.h"
 #include "interior/cones/cone_kernels.h"
 #include "interior/cg/trust_radius.h"
+#include "output/barrier_debug_files.h"
 #include "output/message.h"
 #include "solve/feasibility.h"
 #include "zorvan.h"
@@ -25,6 +27,12 @@ constexpr int32_t kRejectsBeforePlainNormalStep = 2;
 constexpr double kShortStep = 0.01;
 constexpr int32_t kStepHistory = 10;
 constexpr int32_t kSolveStateGradient = 2;
+
+double maxAbsEntry(const double *v, int64_t n) {
+  double m = 0.0;
+  for (int64_t k = 0; v != nullptr && k < n; ++k) m = std::max(m, std::fabs(v[k]));
+  return m;
+}
 
 void negate(double *v, int32_t n) {
   for (int32_t i = 0; i < n; ++i) v[i] = -v[i];
@@ -221,7 +229,11 @@ StateOutcome acceptedState(BarrierRun &run) {
   }
   zc->solveState = kSolveStateGradient;
   bs->augFactored = bs->precondFactored = 0;
-  if (bs->directStepOk == 0 && bs->augAnalysisDue != 0 && zc->pre_isUnconstrained == 0) ++bs->regularize_aug;
+  if (bs->directStepOk == 0 && bs->augAnalysisDue != 0 && zc->pre_isUnconstrained == 0) {
+    ++bs->regularize_aug;
+    writeBarrierSummaryDebug(zc, "*** Ill-conditioned: pivot = %e, regularize_aug = %d\n", bs->regDeltaAug,
+                             bs->regularize_aug);
+  }
   bs->stepState = bs->directStepOk == 0 && bs->dualStepOk == 0 ? BAR_STATE_FACTOR_AUG : BAR_STATE_TERMINATION;
   if (run.routines.evalDerivs(zc, bs->x, bs->objGrad, &bs->gradNorm0, bs->jacValues, bs->jacRowNorms) != 0) {
     return STATE_FINISH;
@@ -229,6 +241,10 @@ StateOutcome acceptedState(BarrierRun &run) {
   const bool lpOrQp = zc->pre_isLinear != 0 || zc->pre_isQuadratic != 0;
   if (directAlgorithm(zc) && !lpOrQp && bs->cones.numCones == 0) {
     correctBoundMultipliers(zc, bs->lambda, bs->stepWork[0]);
+  }
+  if (zc->options.debug == ZV_DEBUG_PROBLEM && zc->nIters > 0) {
+    bs->maxAbsJac = maxAbsEntry(zc->pre_jac, zc->pre_nnzJ);
+    bs->maxAbsHess = maxAbsEntry(zc->pre_hess, zc->pre_nnzH);
   }
   return STATE_CONTINUE;
 }

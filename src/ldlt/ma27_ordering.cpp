@@ -1,7 +1,9 @@
 #include "ldlt/ma27_ordering.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace ma27 {
 
@@ -232,6 +234,8 @@ void ma27TreeFromOrder(ListStore &store, Vec1<int64_t> size, Vec1<int64_t> pos,
 namespace {
 
 constexpr int64_t kDense = -1;  // degree mark of a variable of the dense set
+constexpr double kMa27RoundUp = 0.49;  // added before the dense threshold is truncated
+constexpr int64_t kMinTagStart = 4;
 
 struct MinDegree {
   ListStore &st;
@@ -240,6 +244,7 @@ struct MinDegree {
   int64_t n;
   int64_t ceiling;
   int64_t counter;
+  DenseRounding rounding;
   int64_t dense = 0;  // principal of the dense set
   int64_t eliminated = 0;
   int64_t denseCount = 0;
@@ -300,6 +305,16 @@ struct MinDegree {
     return true;
   }
 
+  int64_t denseThreshold(double share) const {
+    if (rounding == DenseRounding::NearestInt32) {
+      const double r = std::nearbyint(share);
+      if (r >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+      return r <= static_cast<double>(INT32_MIN) ? INT32_MIN : static_cast<int32_t>(r);
+    }
+    const double limit = share + kMa27RoundUp;
+    return limit >= 9.0e18 ? INT64_MAX : static_cast<int64_t>(std::floor(std::max(limit, -1.0)));
+  }
+
   void run(double denseRatio);
   int64_t buildElement(int64_t p, int64_t &elementSize);
   void updateVariable(int64_t v, int64_t p, int64_t elementSize, int64_t threshold);
@@ -334,9 +349,7 @@ void MinDegree::run(double denseRatio) {
     const int64_t count = buildElement(p, elementSize);
     nv[p] += elementSize;
     if (count == 0) continue;
-    const double limit = static_cast<double>(n - eliminated) * denseRatio + 0.49;
-    const int64_t threshold =
-        limit >= 9.0e18 ? INT64_MAX : static_cast<int64_t>(std::floor(std::max(limit, -1.0)));
+    const int64_t threshold = denseThreshold(static_cast<double>(n - eliminated) * denseRatio);
     const int64_t *ent = st.entries(p);
     for (int64_t t = 0; t < count; ++t) {
       const int64_t v = ent[t];
@@ -538,12 +551,17 @@ void MinDegree::finish() {
 
 }  // namespace
 
+void minDegreeOrdering(ListStore &store, Vec1<int64_t> size, const MinDegreeWork &work, int64_t tagStart,
+                       double denseRatio, DenseRounding rounding) {
+  const int64_t ceiling = std::max(tagStart, kMinTagStart);
+  MinDegree md{store,   size,    work.flag, work.next, work.prev, work.head, work.degree,
+               store.n, ceiling, ceiling,   rounding};
+  md.run(denseRatio);
+}
+
 void ma27MinDegree(ListStore &store, Vec1<int64_t> size, const MinDegreeWork &work,
                    const int64_t *icntl, const double *cntl) {
-  const int64_t ceiling = std::max<int64_t>(icntl[3], 4);
-  MinDegree md{store,     size,      work.flag, work.next, work.prev, work.head, work.degree,
-               store.n,   ceiling,   ceiling};
-  md.run(cntl[1]);
+  minDegreeOrdering(store, size, work, icntl[3], cntl[1], DenseRounding::AddHalfFloor);
 }
 
 }  // namespace ma27

@@ -51,6 +51,16 @@ struct MinDegreeWork {
 void ma27MinDegree(ListStore &store, Vec1<int64_t> size, const MinDegreeWork &work,
                    const int64_t *icntl, const double *cntl);
 
+// How the dense-set threshold is taken from (N - eliminated) x ratio: its
+// integer part after adding 0.49, or its nearest integer (ties to even) as
+// a 32-bit integer.
+enum class DenseRounding { AddHalfFloor, NearestInt32 };
+
+// The same ordering with its tag counter starting at tagStart (at least 4)
+// and the dense threshold rounded by `rounding`.
+void minDegreeOrdering(ListStore &store, Vec1<int64_t> size, const MinDegreeWork &work, int64_t tagStart,
+                       double denseRatio, DenseRounding rounding);
+
 // Given-order path, step 1: lists of the entries by the earlier variable of
 // each entry in the order pos (pos(v) = position of v).
 void ma27StructFromOrder(int64_t n, int64_t nz, const int32_t *irn, const int32_t *icn,

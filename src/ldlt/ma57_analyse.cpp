@@ -19,6 +19,17 @@ int64_t firstBadPosition(int64_t n, I64View keep, I64View seen) {
   return 0;
 }
 
+// Every variable absorbed into a supervariable (size 0) points straight at
+// its principal variable.
+void redirectAbsorbedVariables(int64_t n, I64View pe, I64View nv) {
+  for (int64_t i = 1; i <= n; ++i) {
+    if (nv(i) != 0) continue;
+    int64_t j = -pe(i);
+    while (j > 0 && nv(j) == 0) j = -pe(j);
+    if (j > 0) pe(i) = -j;
+  }
+}
+
 // Runs the ordering M; leaves PE in KEEP(N+43..) and NV in IWORK(4N+1..).
 void runOrdering(int64_t m, int64_t n, int64_t ne, int32_t *irn, int32_t *jcn, int64_t lkeep,
                  I64View keep, I64View iwork, const int64_t *ICNTL, I64View info) {
@@ -35,19 +46,19 @@ void runOrdering(int64_t m, int64_t n, int64_t ne, int32_t *irn, int32_t *jcn, i
     info(13) = ma57TreeFromOrder(n, ipe, iw, liw, iwfr, keep, iwork, nv, flag);
     return;
   }
-  Ma57DegreeWork work{iwork, iwork.from(n + 1), iwork.from(2 * n + 1), iwork.from(3 * n + 1),
-                      keep, flag};
   if (m == 3) {
-    ma57BuildGraphForMinDegree(n, ne, irn, jcn, iw, ipe, len, flag, &iwfr, info);
-    double ratio = static_cast<double>(ICNTL[13]) / 100.0;
-    info(13) = ma57ApproxMinDegree(n, liw, ipe, iwfr, len, iw, nv, work,
-                                   Ma57DenseRule::Ratio, ratio)
-                   .compressions;
+    ma57BuildGraphForMinDegree(n, ne, irn, jcn, iw, liw, ipe, len, iwork, flag, &iwfr, info);
+    const Ma57MinDegreeWork work{flag, iwork, iwork.from(n + 1), iwork.from(2 * n + 1), iwork.from(3 * n + 1)};
+    const double ratio = static_cast<double>(ICNTL[13]) / 100.0;
+    info(13) = ma57MinDegree(n, iw, liw, ipe, iwfr, nv, work, ratio);
+    redirectAbsorbedVariables(n, ipe, nv);
     return;
   }
+  Ma57DegreeWork work{iwork, iwork.from(n + 1), iwork.from(2 * n + 1), iwork.from(3 * n + 1),
+                      keep, flag};
   ma57BuildAdjacency(n, ne, irn, jcn, iw, ipe, len, flag, &iwfr, info);
   Ma57DenseRule rule = m == 0 ? Ma57DenseRule::None : Ma57DenseRule::Statistical;
-  info(13) = ma57ApproxMinDegree(n, liw, ipe, iwfr, len, iw, nv, work, rule, 0.0).passes;
+  info(13) = ma57ApproxMinDegree(n, liw, ipe, iwfr, len, iw, nv, work, rule).passes;
 }
 
 }  // namespace

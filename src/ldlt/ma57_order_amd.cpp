@@ -29,19 +29,14 @@ namespace {
 class QuotientGraphOrdering {
  public:
   QuotientGraphOrdering(int64_t n, int64_t liw, I64View pe, int64_t iwfr, I64View len,
-                        I64View iw, I64View nv, const Ma57DegreeWork &wk, Ma57DenseRule rule,
-                        double ratio)
+                        I64View iw, I64View nv, const Ma57DegreeWork &wk, Ma57DenseRule rule)
       : n_(n), liw_(liw), pfree_(iwfr), pe_(pe), len_(len), iw_(iw), nv_(nv),
         elen_(wk.elen), last_(wk.last), degree_(wk.degree), head_(wk.head), next_(wk.next),
-        w_(wk.w), rule_(rule), ratio_(ratio) {}
+        w_(wk.w), rule_(rule) {}
 
   Ma57OrderingStats run() {
     initialise();
     while (nel_ < n_) {
-      if (rule_ == Ma57DenseRule::Ratio && nel_ + aside_ + 1 >= n_) {
-        finalRoot(true);
-        break;
-      }
       if (wflg_ > MARK_LIMIT - n_) resetMarks();
       int64_t me = 0;
       for (int64_t d = mindeg_; d < n_; ++d) {
@@ -53,8 +48,8 @@ class QuotientGraphOrdering {
       }
       if (me == 0) {
         if (denseHead_ == 0) break;
-        if (rule_ == Ma57DenseRule::Ratio || degree_(denseHead_) == n_ + 1) {
-          finalRoot(rule_ == Ma57DenseRule::Ratio);
+        if (degree_(denseHead_) == n_ + 1) {
+          finalRoot();
           break;
         }
         reexamine();
@@ -139,7 +134,6 @@ class QuotientGraphOrdering {
       }
     }
     if (!anyDense) threshold_ = 0;
-    if (rule_ == Ma57DenseRule::Ratio) threshold_ = 0;
     wflg_ = 2;
   }
 
@@ -234,7 +228,6 @@ class QuotientGraphOrdering {
     updateDegrees(me, pme1, pme2, &degme, &nvpiv);
     wflg_ += lemax_ + 1;
     detectSupervariables(pme1, pme2);
-    if (rule_ == Ma57DenseRule::Ratio) exactDegrees(pme1, pme2);
     finishElement(me, pme1, pme2, degme, nvpiv);
   }
 
@@ -307,32 +300,6 @@ class QuotientGraphOrdering {
     }
   }
 
-  // Exact external degree of every member of the new element.
-  void exactDegrees(int64_t pme1, int64_t pme2) {
-    for (int64_t p = pme1; p <= pme2; ++p) {
-      int64_t i = iw_(p);
-      if (isAside(i) || nv_(i) >= 0) continue;
-      ++wflg_;
-      w_(i) = wflg_;
-      int64_t deg = 0;
-      auto count = [&](int64_t y) {
-        if (y <= 0 || elen_(y) < 0 || nv_(y) == 0 || w_(y) == wflg_) return;
-        w_(y) = wflg_;
-        deg += nv_(y) > 0 ? nv_(y) : -nv_(y);
-      };
-      for (int64_t q = pe_(i); q < pe_(i) + len_(i); ++q) {
-        int64_t x = iw_(q);
-        if (q < pe_(i) + elen_(i)) {
-          for (int64_t r = pe_(x); r < pe_(x) + len_(x); ++r) count(iw_(r));
-        } else {
-          count(x);
-        }
-      }
-      degree_(i) = deg;
-    }
-    ++wflg_;
-  }
-
   void detectSupervariables(int64_t pme1, int64_t pme2) {
     // Candidates first, sorted by hash and index.
     int64_t cnt = 0;
@@ -382,9 +349,7 @@ class QuotientGraphOrdering {
       nv_(i) = nvi;
       iw_(p++) = i;
       if (isAside(i)) continue;
-      int64_t deg = rule_ == Ma57DenseRule::Ratio
-                        ? degree_(i)
-                        : std::min(degree_(i) + degme - nvi, nleft - nvi);
+      int64_t deg = std::min(degree_(i) + degme - nvi, nleft - nvi);
       if (asideByThreshold(i, deg, nvi, nleft)) continue;
       degree_(i) = deg;
       insert(i, deg);
@@ -403,13 +368,6 @@ class QuotientGraphOrdering {
 
   // Dense-row test for a member of the new element with external degree deg.
   bool asideByThreshold(int64_t i, int64_t deg, int64_t nvi, int64_t nleft) {
-    if (rule_ == Ma57DenseRule::Ratio) {
-      double target = std::nearbyint(static_cast<double>(nleft) * ratio_);
-      int32_t limit = static_cast<int32_t>(target);
-      if (deg < limit) return false;
-      setAside(i, n_ + 1);
-      return true;
-    }
     if (threshold_ <= 0) return false;
     int64_t dp = deg + nvi;
     bool full = dp == nleft && elen_(i) <= 2 && allAsideFull_;
@@ -507,23 +465,17 @@ class QuotientGraphOrdering {
     return std::max<int64_t>(deg, 1);
   }
 
-  // All remaining variables become one root; every live element its child.
-  void finalRoot(bool includeListed) {
-    int64_t principal = 0;
+  // All remaining set-aside variables become one root; every live element its child.
+  void finalRoot() {
+    const int64_t principal = denseHead_;
     int64_t f = 0;
-    for (int64_t v = denseHead_; v != 0; v = next_(v)) principal = v;  // first set aside
     for (int64_t i = 1; i <= n_; ++i) {
-      if (!variableAlive(i)) continue;
-      if (!includeListed && !isAside(i)) continue;
-      if (principal == 0) principal = i;
-      f += nv_(i);
+      if (variableAlive(i) && isAside(i)) f += nv_(i);
     }
-    if (rule_ != Ma57DenseRule::Ratio) principal = denseHead_;
     for (int64_t e = 1; e <= n_; ++e)
       if (elementAlive(e)) pe_(e) = -principal;
     for (int64_t i = 1; i <= n_; ++i) {
-      if (!variableAlive(i) || i == principal) continue;
-      if (!includeListed && !isAside(i)) continue;
+      if (!variableAlive(i) || i == principal || !isAside(i)) continue;
       pe_(i) = -principal;
       nv_(i) = 0;
       elen_(i) = DEAD_VAR;
@@ -553,7 +505,6 @@ class QuotientGraphOrdering {
   int64_t n_, liw_, pfree_;
   I64View pe_, len_, iw_, nv_, elen_, last_, degree_, head_, next_, w_;
   Ma57DenseRule rule_;
-  double ratio_;
   int64_t nel_ = 0, wflg_ = 2, mindeg_ = INT64_MAX, lemax_ = 0;
   int64_t denseHead_ = 0, aside_ = 0, threshold_ = 0;
   bool allAsideFull_ = true;
@@ -564,8 +515,7 @@ class QuotientGraphOrdering {
 
 Ma57OrderingStats ma57ApproxMinDegree(int64_t n, int64_t liw, I64View pe, int64_t iwfr,
                                       I64View len, I64View iw, I64View nv,
-                                      const Ma57DegreeWork &work, Ma57DenseRule rule,
-                                      double denseRatio) {
-  QuotientGraphOrdering ordering(n, liw, pe, iwfr, len, iw, nv, work, rule, denseRatio);
+                                      const Ma57DegreeWork &work, Ma57DenseRule rule) {
+  QuotientGraphOrdering ordering(n, liw, pe, iwfr, len, iw, nv, work, rule);
   return ordering.run();
 }

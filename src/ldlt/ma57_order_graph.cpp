@@ -68,13 +68,3 @@ void ma57BuildAdjacency(int64_t n, int64_t ne, const int32_t *irn, const int32_t
   if (outside > 0) info(1) = 1;
   if (info(4) > 0) info(1) += 2;
 }
-
-void ma57BuildGraphForMinDegree(int64_t n, int64_t ne, const int32_t *irn, const int32_t *jcn,
-                                I64View iw, I64View ipe, I64View len, I64View flag,
-                                int64_t *iwfr, I64View info) {
-  int64_t outside = 0;
-  info(1) = 0;
-  buildLists(n, ne, irn, jcn, iw, ipe, len, flag, iwfr, &outside);
-  info(2) = outside;
-  if (outside > 0) info(1) = 1;
-}

@@ -13,20 +13,15 @@ using I64View = OneBased<int64_t>;
 // Adjacency lists of the off-diagonal pattern: list of v at
 // IW(IPE(v) .. IPE(v)+LEN(v)-1), laid out from IW(1), IWFR the first free
 // position. Out-of-range entries are counted in INFO(3) (INFO(1) = 1);
-// repeated neighbours are dropped and counted in INFO(4) (INFO(1) += 2) when
-// countDuplicates is set, otherwise out-of-range entries go to INFO(2).
+// repeated neighbours are dropped and counted in INFO(4) (INFO(1) += 2).
 void ma57BuildAdjacency(int64_t n, int64_t ne, const int32_t *irn, const int32_t *jcn,
                         I64View iw, I64View ipe, I64View len, I64View flag, int64_t *iwfr,
                         I64View info);
-void ma57BuildGraphForMinDegree(int64_t n, int64_t ne, const int32_t *irn, const int32_t *jcn,
-                                I64View iw, I64View ipe, I64View len, I64View flag,
-                                int64_t *iwfr, I64View info);
 
 // How the minimum-degree core treats dense rows.
 enum class Ma57DenseRule {
   None,        // approximate degrees, nothing set aside
   Statistical, // approximate degrees, dense rows found from the mean and deviation
-  Ratio,       // exact degrees, a fixed fraction of the remaining variables
 };
 
 // Dense-row threshold from the mean mu and deviation sigma of the row
@@ -46,11 +41,31 @@ struct Ma57OrderingStats {
 
 // Minimum-degree ordering on the quotient graph held in IW (length liw) with
 // list starts PE and lengths LEN from ma57BuildAdjacency; PE and NV are the
-// tree vectors on exit. denseRatio is used by Ma57DenseRule::Ratio only.
+// tree vectors on exit.
 Ma57OrderingStats ma57ApproxMinDegree(int64_t n, int64_t liw, I64View pe, int64_t iwfr,
                                       I64View len, I64View iw, I64View nv,
-                                      const Ma57DegreeWork &work, Ma57DenseRule rule,
-                                      double denseRatio);
+                                      const Ma57DegreeWork &work, Ma57DenseRule rule);
+
+// Ordering 3: the adjacency lists of the MA27 minimum degree, each behind a
+// length word (IPE(v) = 0 for an empty list) in IW of length liw; entries
+// out of range are counted in INFO(2) (INFO(1) = 1), repeated neighbours
+// dropped. count, fill and flag are work vectors of N.
+void ma57BuildGraphForMinDegree(int64_t n, int64_t ne, const int32_t *irn, const int32_t *jcn, I64View iw,
+                                int64_t liw, I64View ipe, I64View count, I64View fill, I64View flag,
+                                int64_t *iwfr, I64View info);
+
+// Work vectors of ordering 3, N entries each (HEAD holds the lists of
+// degrees 1..N).
+struct Ma57MinDegreeWork {
+  I64View flag, next, prev, head, degree;
+};
+
+// Ordering 3: the MA27 exact minimum degree on those lists, its dense set
+// taken at the nearest integer to (N - eliminated) x denseRatio. IPE becomes
+// the link vector (0 root, -j under j) and NV the front sizes; returns the
+// number of compressions of IW.
+int64_t ma57MinDegree(int64_t n, I64View iw, int64_t liw, I64View ipe, int64_t iwfr, I64View nv,
+                      const Ma57MinDegreeWork &work, double denseRatio);
 
 // Given-order path: lists of each variable's entries (a length word in front,
 // IPE(v) = 0 for an empty list) built from the positions pos(i); entries out

@@ -13,15 +13,13 @@
 #include "linalg/sparse_products.h"
 #include "linalg/work_array.h"
 #include "linsys/kkt_lbfgs_correction.h"
-#include "output/message.h"
+#include "linsys/linsys_backend_calls.h"
 #include "zorvan.h"
 
 namespace {
 
 void reportCholesky(ZV_context *zc, int status) {
-  if (status != 0 && zc->options.debug == 1 && zc->options.outlev >= 1) {
-    logMessage(zc, "*** KKT null space error %d\n", status);
-  }
+  if (status != 0 && zc->options.outlev >= 1) debugLine(zc, "*** KKT null space error %d", status);
 }
 
 // y := op(Q block) x with the block's leading dimension ld.

@@ -250,13 +250,11 @@ void factoriseMa57(ZV_context *zc, const BackEndCall &call) {
 bool linsysDebug(const ZV_context *zc) { return zc->options.debug == 1; }
 
 void debugLine(ZV_context *zc, const char *format, ...) {
-  FILE *f = linsysDebug(zc) ? barrierSummaryDebugFile(zc) : nullptr;
-  if (f == nullptr) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(f, format, args);
+  vwriteBarrierSummaryDebug(zc, format, args);
   va_end(args);
-  std::fputc('\n', f);
+  writeBarrierSummaryDebug(zc, "\n");
 }
 
 void debugLog(ZV_context *zc, const char *format, ...) {

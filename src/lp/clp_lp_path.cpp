@@ -20,6 +20,7 @@
 #include "lp/clp_model.h"
 #include "lp/clp_node_rows.h"
 #include "lp/clp_solve.h"
+#include "lp/lp_debug_log.h"
 #include "lp/lp_data_clean.h"
 #include "lp/lp_subproblem.h"
 #include "output/message.h"
@@ -261,9 +262,14 @@ void solveLpClp(ZV_context *zc, const LpEngineArgs &a) {
     *a.objValue = 0.0;
     *a.iterations = 0;
     std::fill(a.primal, a.primal + int64_t{a.ncols} + a.nrows + 1, 0.0);
+    if (zc->options.outlev > 0) lpDebugLine(zc, AS_DEBUG_LP, "ERROR: Exception in LP solve.\n");
     return;
   }
   *a.status = lpStatusFromClp(clpcStatus(h));
+  if (*a.status == LP_STATUS_INFEASIBLE) lpDebugLine(zc, AS_DEBUG_SUMMARY, "***LP subproblem is infeasible!\n");
+  if (*a.status != LP_STATUS_OPTIMAL && zc->options.outlev > 0) {
+    lpDebugLine(zc, AS_DEBUG_LP, "Error in LP solve: status=%d\n", *a.status);
+  }
   *a.iterations = clpcNumberIterations(h);
   *a.objValue = clpcObjectiveValue(h);
   const double *x = clpcPrimalColumnSolution(h), *dj = clpcDualColumnSolution(h), *pi = clpcDualRowSolution(h);

@@ -16,11 +16,8 @@ FILE *activeSetDebugStream(ZV_context *zc, int slot) {
 }
 
 void lpDebugLine(ZV_context *zc, int slot, const char *format, ...) {
-  if (zc->options.debug != ZV_DEBUG_PROBLEM) return;
-  FILE *file = activeSetDebugStream(zc, slot);
-  if (file == nullptr) return;
   va_list args;
   va_start(args, format);
-  std::vfprintf(file, format, args);
+  vwriteActiveSetDebug(zc, slot, format, args);
   va_end(args);
 }

@@ -122,6 +122,20 @@ const char *activeSetDebugFileName(int slot) {
   return slot >= 0 && slot < AS_DEBUG_FILE_COUNT ? kNames[slot] : nullptr;
 }
 
+void vwriteActiveSetDebug(ZV_context *zc, int slot, const char *format, va_list args) {
+  const ActiveSetState *as = zc->activeSetState;
+  if (zc->options.debug != ZV_DEBUG_PROBLEM || as == nullptr || as->debugFiles == nullptr) return;
+  if (slot < 0 || slot >= AS_DEBUG_FILE_COUNT || as->debugFiles->files[slot] == nullptr) return;
+  std::vfprintf(as->debugFiles->files[slot], format, args);
+}
+
+void writeActiveSetDebug(ZV_context *zc, int slot, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vwriteActiveSetDebug(zc, slot, format, args);
+  va_end(args);
+}
+
 int openActiveSetDebugFiles(ZV_context *zc) {
   if (!debugFilesOn(zc)) return 1;
   ActiveSetState *as = zc->activeSetState;

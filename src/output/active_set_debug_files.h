@@ -3,6 +3,7 @@
 // tables, and the timing summary and LP totals at the end.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "context/context.h"
@@ -31,5 +32,9 @@ void printActiveSetDebugHeaders(ZV_context *zc, ActiveSetDebugFiles *rec, int it
                                 double primalFeasibility, double nu);
 void writeActiveSetDebugLine(ZV_context *zc, ActiveSetDebugFiles *rec);
 void writeActiveSetTimingSummary(ZV_context *zc, ActiveSetDebugFiles *rec);
+// Writes a formatted text into the slot's file when debug is 1 and the file
+// is open.
+void writeActiveSetDebug(ZV_context *zc, int slot, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void vwriteActiveSetDebug(ZV_context *zc, int slot, const char *format, va_list args);
 // Writes the summary (debug 1, outlev > 0), closes the files, frees the record.
 void finishActiveSetDebugFiles(ZV_context *zc);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <new>
 
 #include "interior/multipliers/barrier_multiplier_repair.h"
@@ -290,6 +291,18 @@ void finishBarrierDebugFiles(ZV_context *zc) {
 
 FILE *barrierSummaryDebugFile(const ZV_context *zc) {
   return zc->barrierDebugFiles != nullptr ? zc->barrierDebugFiles->files[BAR_DEBUG_SUMMARY] : nullptr;
+}
+
+void vwriteBarrierSummaryDebug(const ZV_context *zc, const char *format, va_list args) {
+  FILE *f = debugFilesOn(zc) ? barrierSummaryDebugFile(zc) : nullptr;
+  if (f != nullptr) std::vfprintf(f, format, args);
+}
+
+void writeBarrierSummaryDebug(const ZV_context *zc, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vwriteBarrierSummaryDebug(zc, format, args);
+  va_end(args);
 }
 
 FILE *barrierDirectDebugFile(const ZV_context *zc) {

@@ -3,6 +3,7 @@
 // and the timing and counter summary at the end.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
@@ -45,6 +46,11 @@ void finishBarrierDebugFiles(ZV_context *zc);
 
 // The open summary file, or NULL.
 FILE *barrierSummaryDebugFile(const ZV_context *zc);
+
+// Writes a formatted text into the summary file while the debug files are
+// written (debug 1 with outlev > 0) and the file is open.
+void writeBarrierSummaryDebug(const ZV_context *zc, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void vwriteBarrierSummaryDebug(const ZV_context *zc, const char *format, va_list args);
 
 // The open direct-step table "zdbg_directIP.log", or NULL.
 FILE *barrierDirectDebugFile(const ZV_context *zc);

@@ -1,6 +1,7 @@
-// The iteration log of the barrier iteration: every tenth line under
-// iter_10 and the last line at the end unless a crossover follows, and the
-// warning for a stationary start point.
+// The iteration log of the barrier iteration: the header and the line of
+// iteration 0 on the first run, every tenth line under iter_10 and the last
+// line at the end unless a crossover follows, and the warning for a
+// stationary start point.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -43,7 +44,7 @@ TEST(BarrierIterationLog, Iter10PrintsEveryTenthAndTheLastLine) {
   };
   // With a crossover to follow the barrier leaves its last line out; the
   // crossover's own last line is its iteration 1.
-  for (const Case &c : {Case{0, {10, 20, 23}}, Case{1, {1, 10, 20}}}) {
+  for (const Case &c : {Case{0, {0, 10, 20, 23}}, Case{1, {0, 1, 10, 20}}}) {
     SCOPED_TRACE(c.maxCrossIt);
     ContextFixture zc;
     zvtest::buildHs071Model(zc.get());
@@ -63,7 +64,29 @@ TEST(BarrierIterationLog, EveryIterationFromLevel3) {
   BarrierScript script;
   script.stopAt = 3;
   EXPECT_EQ(zvtest::runScriptedBarrier(zc.get(), script, {{ZV_PARAM_OUTLEV, ZV_OUTLEV_ITER}}), 0);
-  EXPECT_EQ(loggedIterations(out.text()), (std::set<int>{1, 2, 3}));
+  EXPECT_EQ(loggedIterations(out.text()), (std::set<int>{0, 1, 2, 3}));
+}
+
+TEST(BarrierIterationLog, FirstRunPrintsTheHeaderAndIterationZero) {
+  const char *const kHeader =
+      "\n  Iter      Objective      FeasError   OptError    ||Step||    CGits \n"
+      "--------  --------------  ----------  ----------  ----------  -------\n"
+      "       0    4.365060e+01   8.040e-02\n";
+  for (int outlev : {1, ZV_OUTLEV_ITER_10}) {
+    SCOPED_TRACE(outlev);
+    ContextFixture zc;
+    zvtest::buildHs071Model(zc.get());
+    zvtest::OutputCapture out(zc.get());
+    BarrierScript script;
+    script.stopAt = 1;
+    EXPECT_EQ(zvtest::runScriptedBarrier(zc.get(), script, {{ZV_PARAM_OUTLEV, outlev}}), 0);
+    const size_t at = out.text().find(kHeader);
+    EXPECT_EQ(at != std::string::npos, outlev > 1) << out.text();
+    // One header: the line of iteration 0 comes once, before iteration 1.
+    if (at != std::string::npos) {
+      EXPECT_EQ(out.text().find(kHeader, at + 1), std::string::npos);
+    }
+  }
 }
 
 TEST(BarrierIterationLog, StationaryStartWarnsUnlessLinear) {

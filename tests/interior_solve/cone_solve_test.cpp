@@ -4,6 +4,7 @@
 // optimality errors; a norm bound that cannot hold ends the solve with -204.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -44,7 +45,9 @@ ConeOutcome solveCone(ZV_context *zc, int n, const std::vector<std::pair<int, in
   out.x.assign(static_cast<size_t>(n), 0.0);
   ZV_get_obj_value(zc, &out.f);
   ZV_get_var_primal_values_all(zc, out.x.data());
-  out.lambda.assign(2, 0.0);
+  int m = 0;
+  ZV_get_number_cons(zc, &m);
+  out.lambda.assign(static_cast<size_t>(std::max(m, 2)), 0.0);
   ZV_get_con_dual_values_all(zc, out.lambda.data());
   ZV_get_abs_opt_error(zc, &out.absOpt);
   return out;
@@ -131,6 +134,62 @@ TEST(ConeSolve, QuadraticConeKeepsTheBoundItFreed) {
     ASSERT_GE(t, 0);
     freeLinearSolvers(z);
     EXPECT_EQ(z->pre_xLoBnds[t], 0.0);
+  }
+}
+
+// min t0 + t1 s.t. ||x|| <= t0, ||x - (4, 0)|| <= t1, x1 >= 3: the point
+// (2, 3) at distance sqrt(13) from both centres; the half-plane's
+// multiplier is 6 / sqrt(13).
+void buildTwoCones(ZV_context *zc) {
+  ASSERT_EQ(ZV_add_vars(zc, 4, nullptr), 0);
+  ASSERT_EQ(ZV_add_cons(zc, 3, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 0.0), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(zc, 1, 0.0), 0);
+  ASSERT_EQ(ZV_set_con_lobnd(zc, 2, 3.0), 0);
+  const int coords[] = {0, 1}, vars[] = {0, 1};
+  const double ones[] = {1.0, 1.0}, origin[] = {0.0, 0.0}, centre[] = {-4.0, 0.0};
+  ASSERT_EQ(ZV_add_con_L2norm(zc, 0, 2, 2, coords, vars, ones, origin), 0);
+  ASSERT_EQ(ZV_add_con_L2norm(zc, 1, 2, 2, coords, vars, ones, centre), 0);
+  ASSERT_EQ(ZV_add_con_linear_term(zc, 0, 2, -1.0), 0);
+  ASSERT_EQ(ZV_add_con_linear_term(zc, 1, 3, -1.0), 0);
+  ASSERT_EQ(ZV_add_con_linear_term(zc, 2, 1, 1.0), 0);
+  ASSERT_EQ(ZV_add_obj_linear_term(zc, 2, 1.0), 0);
+  ASSERT_EQ(ZV_add_obj_linear_term(zc, 3, 1.0), 0);
+}
+
+// The cone measures reach the multipliers of the optimum: the constraint
+// duals and the optimality error below the tolerance.
+TEST(ConeSolve, ConeProgramsReachTheirMultipliers) {
+  struct Case {
+    const char *name;
+    void (*build)(ZV_context *);
+    int n;
+    double f;
+    std::vector<double> lambda;  // magnitudes; kNoDual for a norm row, which reports none
+  };
+  constexpr double kNoDual = -1.0;
+  const double r13 = std::sqrt(13.0);
+  const Case cases[] = {
+      {"norm cone", [](ZV_context *z) { zvtest::buildNormConeSocp(z); }, 3, 3.0 * std::sqrt(2.0),
+       {kNoDual, 1.0 / std::sqrt(2.0)}},
+      {"quadratic cone", buildQuadraticCone, 3, std::sqrt(2.0), {1.0 / (2.0 * std::sqrt(2.0)), 1.0 / std::sqrt(2.0)}},
+      {"two cones", buildTwoCones, 4, 2.0 * r13, {kNoDual, kNoDual, 6.0 / r13}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ContextFixture zc;
+    c.build(zc.get());
+    const ConeOutcome out = solveCone(zc.get(), c.n, {});
+    if (out.rc == kNotAvailable) GTEST_SKIP() << "the run fell back to the CG step";
+    EXPECT_EQ(out.rc, 0) << out.log;
+    EXPECT_TRUE(holds(out.log, "second order cone constraint")) << out.log;
+    EXPECT_NEAR(out.f, c.f, kValueTol);
+    EXPECT_LE(out.absOpt, kOpttol);
+    for (size_t i = 0; i < c.lambda.size(); ++i) {
+      if (c.lambda[i] != kNoDual) {
+        EXPECT_NEAR(std::fabs(out.lambda[i]), c.lambda[i], 1e-4) << i;
+      }
+    }
   }
 }
 

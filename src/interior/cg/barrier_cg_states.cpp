@@ -22,6 +22,7 @@
 #include "linalg/sparse_products.h"
 #include "linalg/timers.h"
 #include "linsys/cg_precond.h"
+#include "output/barrier_debug_files.h"
 #include "output/message.h"
 #include "zorvan.h"
 
@@ -197,6 +198,7 @@ StateOutcome slackShiftState(BarrierRun &run) {
   ZV_context *zc = run.zc;
   BarrierState *bs = run.bs;
   shiftSlacks(zc, bs->xTrial, bs->stepDir, bs->dualStep, bs->lambdaLS, bs->x, kShiftBoth);
+  writeBarrierSummaryDebug(zc, "Zorvan barrier algorithm shifted slacks.\n");
   zc->solveState = kSolveStateFunction;
   bs->stepState = BAR_STATE_BOOKKEEPING;
   bs->stepResult = BAR_STEP_ACCEPTED;

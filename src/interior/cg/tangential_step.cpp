@@ -117,11 +117,10 @@ class TangentialStep {
     w.ag = a_->cgRows[0], w.zero = a_->cgRows[1], w.dy = a_->cgRows[2];
     std::fill(w.zero, w.zero + bs_->numDual, 0.0);
     const CgBarrierFlags flags{bs_->cgSingleStep, bs_->switchMode, bs_->initialPointPhase};
-    int32_t illConditioned = 0;
     bs_->cgStatus = CG_STATUS_EARLY;
     const int rc = projectedCg(zc_, problem(), flags, a_->tangentRadiusSq, g_, bs_->lambda, bs_->tangentStep,
                                a_->firstIterate, &bs_->cgStatus, &a_->cgStopTol, &bs_->cgIterations, a_->cgMult,
-                               &illConditioned, &a_->cgState, w);
+                               &bs_->augAnalysisDue, &a_->cgState, w);
     bs_->cgProjectionTrouble = a_->cgState.projectionTrouble;
     if (rc == 0) return 0;
     if (rc == -1) {

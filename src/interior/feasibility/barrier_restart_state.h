@@ -45,6 +45,10 @@ struct BarrierRestartState {
   double feasErrPrev;
   double fBarPrev;
   double residLinNorm;
+  // With complementarity pairs: their product sum kept with the switch
+  // residual, and its linearisation along the last accepted step.
+  double compMeasure;
+  double compLinMeasure;
   // Presolved feasibility errors of the last three accepted trial points, newest first.
   double feasErrHistory[3];
   // numDual work values of the linearised residuals.

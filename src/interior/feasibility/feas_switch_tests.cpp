@@ -76,12 +76,36 @@ bool slackColumn(const BarrierState *bs, int32_t col) {
   return col >= bs->numVars && (col < coneBegin || col >= coneBegin + bs->cones.coneDim);
 }
 
+// The complementarity measure of the pairs at x: the sum of their products.
+double pairProductSum(const ZV_context *zc, const double *x) {
+  double sum = 0.0;
+  for (int32_t k = 0; k < zc->pre_ncc; ++k) sum += x[zc->pre_ccIndexList1[k]] * x[zc->pre_ccIndexList2[k]];
+  return sum;
+}
+
+// The product sum at x linearised along d: sum (x_a x_b + x_a d_b + x_b d_a).
+double linearizedPairProductSum(const ZV_context *zc, const double *x, const double *d) {
+  double sum = 0.0;
+  for (int32_t k = 0; k < zc->pre_ncc; ++k) {
+    const int32_t a = zc->pre_ccIndexList1[k], b = zc->pre_ccIndexList2[k];
+    sum += x[a] * x[b] + x[a] * d[b] + x[b] * d[a];
+  }
+  return sum;
+}
+
+// A residual norm combined with the complementarity measure of its point.
+double withComplementarity(const ZV_context *zc, double resid, double measure) {
+  return zc->pre_ncc > 0 ? std::hypot(resid, measure) : resid;
+}
+
 // The linearised residual of the step the switch rule judges: the direct
-// step, or the normal part of a CG step.
+// step, or the normal part of a CG step; with complementarity pairs
+// combined with their linearised measure.
 double stepLinearResid(ZV_context *zc) {
   const BarrierState *bs = zc->barrierState;
   const double *d = bs->directStepOk == 0 && bs->normalStep != nullptr ? bs->normalStep : bs->stepDir;
-  return linearResidNorm(zc, d);
+  const double b = linearResidNorm(zc, d);
+  return zc->pre_ncc > 0 ? withComplementarity(zc, b, linearizedPairProductSum(zc, bs->x, d)) : b;
 }
 
 void recordTrialFeasError(ZV_context *zc) {
@@ -101,8 +125,8 @@ bool testSwitchToFeasProblem(ZV_context *zc) {
   if (R == kStepAccepted) recordTrialFeasError(zc);
   if (zc->nIters <= kFirstTestIter) return false;
   const bool direct = bs->directStepOk != 0;
-  const double a = bs->conResidNorm;
-  const double c = bs->measures.conResidNormTrial;
+  const double a = withComplementarity(zc, bs->conResidNorm, pairProductSum(zc, bs->x));
+  const double c = withComplementarity(zc, bs->measures.conResidNormTrial, pairProductSum(zc, bs->xTrial));
   if (zc->resolvedBarSwitchrule == ZV_BAR_SWITCHRULE_MODERATE) {
     if (R == kStepRejected && (zc->pre_ncc > 0 || direct)) return false;
     if (R == kStepAccepted && direct) {
@@ -157,6 +181,7 @@ void updateSwitchResid(ZV_context *zc, const double *conResid, const double *x) 
     }
     if (row >= 0 && row < count) bs->switchResid[row] += take;
   }
+  bs->restart.compMeasure = pairProductSum(zc, x);
 }
 
 void linearizedSwitchResid(ZV_context *zc, const double *step) {
@@ -172,6 +197,7 @@ void linearizedSwitchResid(ZV_context *zc, const double *step) {
     if (i >= 0 && i < count) r[i] += bs->jacValues[k] * step[col];
   }
   bs->restart.residLinNorm = norm2(zc, count, r);
+  if (zc->pre_ncc > 0) bs->restart.compLinMeasure = linearizedPairProductSum(zc, bs->x, step);
 }
 
 bool testSwitchBack(ZV_context *zc) {
@@ -184,7 +210,8 @@ bool testSwitchBack(ZV_context *zc) {
     a = sumInfeasibilities(zc, zc->pre_m, zc->pre_n, zc->pre_c, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->pre_x,
                            zc->pre_xLoBnds, zc->pre_xUpBnds, nullptr, nullptr);
   }
-  const double b = rs.residLinNorm;
+  a = withComplementarity(zc, a, rs.compMeasure);
+  const double b = withComplementarity(zc, rs.residLinNorm, rs.compLinMeasure);
   const double feasErr = bs->feasErr;
   if ((b <= kBackLinearShare * a && feasErr <= kBackFeasShare * rs.feasErrAtSwitch) || bs->isFeasible != 0 ||
       a <= kTinyResid || feasErr <= kTinyResid || feasErr <= kBackFeasShare * bs->feasErr0) {

@@ -1,6 +1,6 @@
 // Candidates P (the iteration estimate), Q (least squares against the
 // gradient with zero slack entries, repaired) and R (the previous
-// multipliers): P is kept first, Q replaces it on a tie or better, R only
+// multipliers, or their LP estimate on request): P is kept first, Q replaces it on a tie or better, R only
 // when strictly better. Without rows the error is the largest gradient entry.
 #include "interior/multipliers/barrier_multiplier_choice.h"
 
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "auglag/auglag_lp_estimate.h"
 #include "interior/state/barrier_ineq_pairs.h"
 #include "interior/multipliers/barrier_ls_multipliers.h"
 #include "interior/multipliers/barrier_multiplier_map.h"
@@ -18,10 +19,13 @@
 #include "interior/cones/cone_steplength.h"
 #include "presolve/problem/scaling_bracket.h"
 #include "solve/optimality.h"
+#include "zorvan_params.h"
 
 namespace {
 
 using Vec = std::vector<double>;
+
+constexpr int kLpEstimateIterations = 1000;
 
 double maxAbs(const double *v, int32_t begin, int32_t end) {
   double big = 0.0;
@@ -192,26 +196,26 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
       out.kind = MULT_KIND_FRESH;
     }
   }
-  // The previous candidate; an LP estimate request finds no estimate to offer.
-  bool havePrevious = true;
+  // The previous candidate: the signed start multipliers, the LP estimate
+  // at the current point when asked for (over the kept ones, which stay
+  // when no estimate is made), else the kept multipliers.
   Vec previous;
   const double *previousRows = zc->nIters == 0 ? bs->lambda : bs->lambdaKept;
   if (zc->nIters == 0) {
     previous = withConeRows(zc, Vec(zc->pre_l, zc->pre_l + zc->pre_m + zc->pre_n), bs->lambda);
     projectMultiplierSigns(zc, zc->pre_m, zc->conType, zc->pre_cLoBnds, zc->pre_cUpBnds, zc->pre_c, zc->pre_n,
                            zc->pre_xBoundKind, zc->pre_xLoBnds, zc->pre_xUpBnds, bs->x, previous.data());
-  } else if (bs->lpEstimateRequest != 0) {
-    bs->lpEstimateRequest = 0;
-    havePrevious = false;
   } else {
     previous = mapToPresolved(zc, bs->lambdaKept);
-  }
-  if (havePrevious) {
-    const Measured prior = measureMapped(zc, objGrad, std::move(previous), previousRows);
-    if (prior.err() < best) {
-      keep(prior, preLambda, preLagGrad, zc, &out);
-      out.kind = MULT_KIND_PREVIOUS;
+    if (bs->lpEstimateRequest != 0) {
+      bs->lpEstimateRequest = 0;
+      lpMultiplierEstimate(zc, bs->x, previous.data(), ZV_LP_ALG_PRIMALSIMPLEX, kLpEstimateIterations);
     }
+  }
+  const Measured prior = measureMapped(zc, objGrad, std::move(previous), previousRows);
+  if (prior.err() < best) {
+    keep(prior, preLambda, preLagGrad, zc, &out);
+    out.kind = MULT_KIND_PREVIOUS;
   }
   if (out.kind == MULT_KIND_ITERATION) std::copy(p.begin(), p.end(), bs->lambdaKept);
   if (out.kind == MULT_KIND_FRESH) std::copy(q.begin(), q.end(), bs->lambdaKept);

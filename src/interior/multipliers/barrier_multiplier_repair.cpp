@@ -93,8 +93,21 @@ double barrierComplementarityError(ZV_context *zc, const double *x, const double
     excess = std::max(excess, std::min({s * l, s, l}) - mu);
   });
   double err = mu > kSmallMu ? resid : std::min(resid, excess);
-  if (bs->cones.numCones > 0) updateSOConeCompErr(zc, lambda, &err);
+  coneComplementarityError(zc, lambda, x, &err, mu);
   return err;
+}
+
+void coneComplementarityError(ZV_context *zc, const double *lambda, const double *x, double *err, double mu) {
+  const BarrierState *bs = zc->barrierState;
+  const ConeData &cd = bs->cones;
+  if (cd.numCones == 0) return;
+  const int32_t first = bs->numEqRows + bs->numIneqRows;
+  const double *z = lambda + first, *s = x + bs->numVars + bs->numIneqRows;
+  for (int32_t k = 0; k < cd.numCones; ++k) {
+    double dot = 0.0;
+    for (int32_t r = cd.coneStart[k]; r < cd.coneStart[k + 1]; ++r) dot += s[r] * z[r];
+    *err = std::max(*err, std::fabs(dot - mu));
+  }
 }
 
 void correctBoundRows(ZV_context *zc, double *lambda, double *r, BoundCorrectionRule rule) {

@@ -24,6 +24,9 @@ void blendWithBarrierMultipliers(ZV_context *zc, double mu, double tau, const do
 void barrierResidual(ZV_context *zc, const double *lambda, double *r);
 // Complementarity error of the pairs (s, lambda) read off r's slack entries.
 double barrierComplementarityError(ZV_context *zc, const double *x, const double *lambda, const double *r, double mu);
+// err := max(err, max over the cones of |<s_k, lambda_k> - mu|), s_k the
+// cone's slack block of x and lambda_k its multiplier block.
+void coneComplementarityError(ZV_context *zc, const double *lambda, const double *x, double *err, double mu);
 enum BoundCorrectionRule { BOUND_CORRECTION_ITERATION, BOUND_CORRECTION_CHECK };
 // Raises each bound multiplier (upper-type rows first) toward the value c
 // that zeroes its variable's entry of r = g - J^T lambda, updating r. The

@@ -455,6 +455,28 @@ TEST(BarrierTangentialStep, SlackCutsTakeTheLowerModelValue) {
   });
 }
 
+// A projection through factors of another Jacobian is inaccurate: the CG
+// asks for a new analysis and factorisation of the AUG system through the
+// context's flag; the exact projection leaves the flag clear.
+TEST(BarrierTangentialStep, InaccurateProjectionAsksForANewAugAnalysis) {
+  for (double jacobianScale : {1.0, 50.0}) {
+    SCOPED_TRACE(jacobianScale);
+    ContextFixture zc;
+    zvtest::buildHs035(zc.get());
+    onCgState(zc.get(), {}, [&](ZV_context *z, BarrierState *bs) {
+      ASSERT_EQ(bs->numEqRows + bs->numIneqRows, 1);
+      for (int64_t k = 0; k < bs->jacNnz; ++k) {
+        if (bs->jacCol[k] < bs->numVars) bs->jacValues[k] *= jacobianScale == 1.0 ? 1.0 : jacobianScale * (1 + bs->jacCol[k]);
+      }
+      bs->augAnalysisDue = 0;
+      bs->trustRadius = 1e6;
+      const Vec v(bs->numPrimal, 0.0);
+      ASSERT_EQ(barrierTangentialStep(z, bs->objGrad, v.data(), nullptr), 0);
+      EXPECT_EQ(bs->augAnalysisDue, jacobianScale != 1.0 ? 1 : 0);
+    });
+  }
+}
+
 TEST(BarrierTangentialStep, TimeLimitInsideTheCgStopsTheSolve) {
   for (int32_t feasible : {1, 0}) {
     ContextFixture zc;

@@ -398,6 +398,78 @@ TEST(FeasSwitch, SwitchBackTests) {
   }
 }
 
+// min (x0 - 1)^2 + (x1 - 1)^2 s.t. x0^2 + x1 >= 0.5, 0 <= x0 _|_ x1 >= 0:
+// a nonlinear row, so that the rules keep their own switch levels.
+void buildSmallMpec(ZV_context *zc) {
+  ASSERT_EQ(ZV_add_vars(zc, 2, nullptr), 0);
+  for (int j = 0; j < 2; ++j) {
+    ASSERT_EQ(ZV_set_var_lobnd(zc, j, 0.0), 0);
+    ASSERT_EQ(ZV_add_obj_linear_term(zc, j, -2.0), 0);
+    ASSERT_EQ(ZV_add_obj_quadratic_term(zc, j, j, 1.0), 0);
+  }
+  ASSERT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_lobnd(zc, 0, 0.5), 0);
+  ASSERT_EQ(ZV_add_con_quadratic_term(zc, 0, 0, 0, 1.0), 0);
+  ASSERT_EQ(ZV_add_con_linear_term(zc, 0, 1, 1.0), 0);
+  ASSERT_EQ(ZV_add_compcon(zc, ZV_CCTYPE_VAR, 0, 1, nullptr), 0);
+}
+
+// The rows of the small MPEC hold at a point whose pair is (1, x1), reached
+// by a zero CG step: only the complementarity of the pair is left to judge.
+void rowsHoldPairOpen(ZV_context *zc, double x1) {
+  BarrierState *bs = zc->barrierState;
+  zc->nIters = 5;
+  bs->itersKind2 = 3;
+  bs->stepResult = BAR_STEP_ACCEPTED;
+  bs->directStepOk = 0;
+  std::fill(bs->stepDir, bs->stepDir + bs->numPrimal, 0.0);
+  if (bs->normalStep != nullptr) std::fill(bs->normalStep, bs->normalStep + bs->numPrimal, 0.0);
+  std::fill(bs->conResid, bs->conResid + bs->numDual, 0.0);
+  bs->conResidNorm = bs->measures.conResidNormTrial = 0.0;
+  bs->x[0] = bs->xTrial[0] = 1.0;
+  bs->x[1] = bs->xTrial[1] = x1;
+  bs->feasErr = 1.0;
+  bs->feasErr0 = 1.0;
+  bs->isFeasible = 0;
+}
+
+// With complementarity pairs the switch tests combine every residual with
+// the pairs' product sum: rows that hold do not stop a switch while the
+// pair is apart, nor allow the return.
+TEST(FeasSwitch, ComplementarityJoinsTheResidualsOfBothTests) {
+  struct Case {
+    const char *name;
+    int rule;
+    double x1;  // the pair is (1, x1)
+    std::vector<bool> switches;  // of consecutive tests
+    bool back;
+  };
+  const std::vector<Case> cases = {
+      {"aggressive, pair apart", ZV_BAR_SWITCHRULE_AGGRESSIVE, 1.0, {true}, false},
+      {"moderate, pair apart", ZV_BAR_SWITCHRULE_MODERATE, 1.0, {false, true}, false},
+      {"aggressive, pair complementary", ZV_BAR_SWITCHRULE_AGGRESSIVE, 0.0, {false}, true},
+      {"moderate, pair complementary", ZV_BAR_SWITCHRULE_MODERATE, 0.0, {false, false}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ContextFixture zc;
+    buildSmallMpec(zc.get());
+    solveRuns(zc.get(), {{ZV_PARAM_BAR_SWITCHRULE, c.rule}}, [&](ZV_context *z, BarrierState *bs, int) {
+      ASSERT_EQ(barrierInit(z), 0);
+      ASSERT_EQ(z->pre_ncc, 1);
+      ASSERT_EQ(bs->switchEnabled, 1);
+      rowsHoldPairOpen(z, c.x1);
+      for (size_t k = 0; k < c.switches.size(); ++k) EXPECT_EQ(testSwitchToFeasProblem(z), c.switches[k]) << k;
+      // The switched problem at the same point after the same zero step.
+      bs->restartKind = RESTART_SWITCHED_PROBLEM;
+      updateSwitchResid(z, bs->conResid, bs->x);
+      linearizedSwitchResid(z, bs->stepDir);
+      EXPECT_EQ(testSwitchBack(z), c.back);
+      endRun(z);
+    });
+  }
+}
+
 // A scripted run of the cone model whose steps are all rejected restarts
 // without cone identification (a rejected step cannot fall back to CG).
 // `saved` sees the state at the end of that run, `restarted` the state of

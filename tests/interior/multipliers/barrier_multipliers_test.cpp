@@ -8,7 +8,10 @@
 #include <functional>
 #include <vector>
 
+#include "auglag/auglag_lp_estimate.h"
+#include "interior/barrier_init.h"
 #include "interior/multipliers/barrier_ls_multipliers.h"
+#include "interior/multipliers/barrier_multiplier_choice.h"
 #include "interior/multipliers/barrier_multiplier_repair.h"
 #include "interior/derivatives/barrier_objective.h"
 #include "interior/state/barrier_state.h"
@@ -17,6 +20,7 @@
 #include "linsys/linsys_data.h"
 #include "linsys/linsys_factor.h"
 #include "support/barrier_slot.h"
+#include "support/model_builders.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -236,6 +240,67 @@ TEST(BarrierLsMultipliers, Measures) {
     eachIneq(bs, [&](int32_t row, int32_t slack) { y[row] = bs->mu / bs->x[slack]; });
     barrierResidual(z, y.data(), r.data());
     EXPECT_NEAR(barrierComplementarityError(z, bs->x, y.data(), r.data(), bs->mu), 0.0, 1e-15);
+  });
+}
+
+// A cone's complementarity error is |<s_k, lambda_k> - mu|: none on the
+// central path <s_k, lambda_k> = mu, mu without multipliers.
+TEST(BarrierLsMultipliers, ConeComplementarityIsMeasuredAgainstMu) {
+  ContextFixture zc;
+  zvtest::buildNormConeSocp(zc.get());
+  const int rc = zvtest::solveInBarrierSlot(zc.get(), {}, [](ZV_context *z) {
+    ASSERT_EQ(barrierInit(z), 0);
+    BarrierState *bs = z->barrierState;
+    const ConeData &cd = bs->cones;
+    ASSERT_EQ(cd.numCones, 1);
+    const double mu = 0.1;
+    const double *s = bs->x + bs->numVars + bs->numIneqRows;
+    double ss = 0.0;
+    for (int32_t r = cd.coneStart[0]; r < cd.coneStart[1]; ++r) ss += s[r] * s[r];
+    const Vec r(bs->numPrimal, 0.0);  // pairs of the inequality rows without error
+    for (const double scale : {1.0, 0.0, 3.0}) {
+      SCOPED_TRACE(scale);
+      Vec y(bs->numDual, 0.0);
+      eachIneq(bs, [&](int32_t row, int32_t slack) { y[row] = mu / bs->x[slack]; });
+      double *z0 = y.data() + bs->numEqRows + bs->numIneqRows;
+      for (int32_t k = cd.coneStart[0]; k < cd.coneStart[1]; ++k) z0[k] = scale * mu * s[k] / ss;
+      EXPECT_NEAR(barrierComplementarityError(z, bs->x, y.data(), r.data(), mu), std::fabs(scale - 1.0) * mu, 1e-15);
+    }
+  });
+  EXPECT_EQ(rc, 0);
+}
+
+struct EstimateCall {
+  int count = 0, lpAlgorithm = 0, maxit = 0;
+};
+EstimateCall estimateCalls;
+
+int recordEstimate(ZV_context *, const double *, double *, int lpAlgorithm, int maxit) {
+  ++estimateCalls.count;
+  estimateCalls.lpAlgorithm = lpAlgorithm;
+  estimateCalls.maxit = maxit;
+  return -1;  // no clone: the kept multipliers stay the candidate
+}
+
+// An LP estimate request makes the previous candidate the LP multiplier
+// estimate at the current point (primal simplex, 1000 iterations), once.
+TEST(BarrierLsMultipliers, LpEstimateRequestAsksForTheLpEstimateOnce) {
+  withBarrierState({}, [](ZV_context *z) {
+    BarrierState *bs = z->barrierState;
+    std::copy(bs->lambda, bs->lambda + bs->numDual, bs->lambdaKept);
+    z->nIters = 2;
+    Vec preLambda(static_cast<size_t>(z->pre_m) + z->pre_n), preLagGrad(static_cast<size_t>(z->pre_n));
+    estimateCalls = EstimateCall{};
+    const LpMultiplierEstimateRoutine previous = installLpMultiplierEstimate(recordEstimate);
+    bs->lpEstimateRequest = 1;
+    const MultiplierChoice asked = chooseBarrierMultipliers(z, z->pre_objGrad, preLambda.data(), preLagGrad.data());
+    const MultiplierChoice plain = chooseBarrierMultipliers(z, z->pre_objGrad, preLambda.data(), preLagGrad.data());
+    installLpMultiplierEstimate(previous);
+    EXPECT_EQ(estimateCalls.count, 1);
+    EXPECT_EQ(estimateCalls.lpAlgorithm, ZV_LP_ALG_PRIMALSIMPLEX);
+    EXPECT_EQ(estimateCalls.maxit, 1000);
+    EXPECT_EQ(bs->lpEstimateRequest, 0);
+    EXPECT_EQ(asked.optErr, plain.optErr);
   });
 }
 
