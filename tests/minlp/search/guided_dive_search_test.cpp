@@ -19,13 +19,9 @@ constexpr int kGuidedDiving = 8;
 
 // max 3x1+5x2+15x3+13x4+14x5+4x6 over binaries with two knapsack rows;
 // optimum 23 at (0, 1, 0, 0, 1, 1).
-searchtest::LinearModel two_row_knapsack() {
-  searchtest::LinearModel m;
-  m.objective = {3, 5, 15, 13, 14, 4};
-  m.rows.push_back({-searchtest::kInfinite, 23, {12, 6, 4, 8, 1, 15}});
-  m.rows.push_back({-searchtest::kInfinite, 18, {2, 3, 9, 10, 11, 2}});
-  return m;
-}
+const searchtest::LinearModel kTwoRowKnapsack{{3, 5, 15, 13, 14, 4},
+                                              {{-searchtest::kInfinite, 23, {12, 6, 4, 8, 1, 15}},
+                                               {-searchtest::kInfinite, 18, {2, 3, 9, 10, 11, 2}}}};
 
 // The solution value of the one trace row of the named dive.
 std::string dive_value(const std::string &trace, const std::string &name) {
@@ -59,7 +55,7 @@ TEST(GuidedDiveSearch, AGuidedDiveEndsElsewhereThanTheFractionalDive) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     zvtest::ContextFixture zc;
-    searchtest::load(zc.get(), two_row_knapsack());
+    searchtest::load(zc.get(), kTwoRowKnapsack);
     set_option(zc.get(), "mip_heuristic_diving", c.bit);
     ASSERT_EQ(ZV_set_mip_var_primal_init_values_all(zc.get(), start), 0);
     std::string trace;
