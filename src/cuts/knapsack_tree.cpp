@@ -148,7 +148,7 @@ int CUTSaddKnapsackTree(ZV_context *ctx, ZV_context *sub, const double x[], cons
 
 int CUTSaddKnapsackTreeRow(ZV_context *ctx, ZV_context *sub, int32_t row, const double x[], CUTSpool *pool) {
   const int32_t n = std::min(ctx->app_n, sub->app_n);
-  if (pool == nullptr || n <= 0 || row < 0 || row >= std::min(ctx->app_m, sub->app_m) || ctx->app_xType == nullptr ||
+  if (pool == nullptr || n <= 0 || row < 0 || row >= sub->app_m || ctx->app_xType == nullptr ||
       sub->app_jacRowStarts == nullptr)
     return -1;
   TreeSeparation separation(ctx, sub, n);
