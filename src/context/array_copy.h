@@ -27,6 +27,16 @@ void copyArray(ZV_context *zc, T **dst, const T *src, int64_t count) {
   copyArray(zc, dst, src, count, count);
 }
 
+// *dst := a list of its own holding copies of the `count` arrays of `length`
+// elements in src, *dstCount := count; nothing when src is NULL.
+template <typename T>
+void copyArrayList(ZV_context *zc, T ***dst, int32_t *dstCount, T *const *src, int32_t count, int64_t length) {
+  if (src == nullptr) return;
+  copyArray(zc, dst, src, 0, count);
+  *dstCount = count;
+  for (int32_t k = 0; k < count; ++k) copyArray(zc, &(*dst)[k], src[k], length);
+}
+
 // A zero-filled block of max(count, 1) elements in *dst when src exists: for
 // value arrays that the receiving context computes itself.
 template <typename T>

@@ -170,12 +170,8 @@ void copyProblemScalars(ZV_context *clone, const ZV_context *parent) {
 }
 
 void copySavedPoints(ZV_context *clone, const ZV_context *parent) {
-  if (parent->app_savedPoints == nullptr) return;
-  copyArray(clone, &clone->app_savedPoints, parent->app_savedPoints, 0, parent->nSavedPoints);
-  clone->nSavedPoints = parent->nSavedPoints;
-  for (int32_t k = 0; k < parent->nSavedPoints; ++k) {
-    copyArray(clone, &clone->app_savedPoints[k], parent->app_savedPoints[k], parent->app_n);
-  }
+  copyArrayList(clone, &clone->app_savedPoints, &clone->nSavedPoints, parent->app_savedPoints, parent->nSavedPoints,
+                parent->app_n);
 }
 
 void copyMipState(ZV_context *clone, const ZV_context *parent, int copyIntegrality) {

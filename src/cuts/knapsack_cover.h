@@ -38,5 +38,17 @@ void CUTSaddCoverRows(ZV_context *ctx, int32_t k, const double weights[], const 
 int CUTSaddKnapsackTree(ZV_context *ctx, ZV_context *sub, const double x[], const double lambda[], void *extra,
                         CUTSpool *pool, CUTSrowSet *rowSet, int32_t force);
 
+// The tree separator's steps on row row of sub alone, without the test of
+// its type and bounds and without the skip counter: 0, or -1 when the row is
+// no knapsack (or out of range) or the down-lifting finds no member.
+int CUTSaddKnapsackTreeRow(ZV_context *ctx, ZV_context *sub, int32_t row, const double x[], CUTSpool *pool);
+
+// Debugging output on standard output: a knapsack row (nnz entries with
+// their bounds; each entry with its complemented flag when flags is given),
+// and a point at the row's variables.
+void CUTSprintKnapsackRow(int32_t nnz, const int32_t vars[], const double coefs[], double lo, double up,
+                          const int32_t flags[]);
+void CUTSprintKnapsackPoint(int32_t nnz, const int32_t vars[], const double x[]);
+
 // A diagnostic line of the separators: written to file when printFlag is 1.
 void knapsackDebugLine(int32_t printFlag, FILE *file, const char *format, ...) __attribute__((format(printf, 3, 4)));

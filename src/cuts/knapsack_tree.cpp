@@ -2,7 +2,8 @@
 // relaxation, the most violated cover of its knapsack at the node's point,
 // lifted up and down and offered to the node's pool when the point violates
 // it by more than the pool's threshold. Outcome: cuts in the pool, and the
-// knapsack record's skip period for the next nodes.
+// knapsack record's skip period for the next nodes. The single-row form
+// takes the same steps on one given row.
 #include <algorithm>
 #include <cmath>
 
@@ -59,14 +60,15 @@ bool findCover(ZV_context *zc, const KnapsackRow &row, const double x[], CUTSkna
   return q.count > 0 && weight > row.capacity;
 }
 
-// The lifted cover of one knapsack row, offered to the pool.
-void separateRow(ZV_context *ctx, ZV_context *sub, const KnapsackRow &row, const double x[], CUTSpool *pool,
-                 CUTScutSet &cut, CUTSknapsackWork &w) {
+// The lifted cover of one knapsack row, offered to the pool: 0, or -1 when
+// the down-lifting leaves no member.
+int separateRow(ZV_context *ctx, ZV_context *sub, const KnapsackRow &row, const double x[], CUTSpool *pool,
+                CUTScutSet &cut, CUTSknapsackWork &w) {
   KnapsackInequality q{0, w.members, w.coefs, 0.0};
   KnapsackLiftWork lift{w.items, w.candidates, w.alphas, w.marks};
-  if (!findCover(sub, row, x, w, q)) return;
+  if (!findCover(sub, row, x, w, q)) return 0;
   CUTSliftUp(sub, row, row.capacity, -1, x, q, lift);
-  if (CUTSliftDown(sub, row, x, q, lift) != 0) return;
+  if (CUTSliftDown(sub, row, x, q, lift) != 0) return -1;
   // Back to the variables: alpha (1 - x) = alpha - alpha x.
   double rhs = q.rhs;
   for (int32_t t = 0; t < q.count; ++t) {
@@ -80,14 +82,18 @@ void separateRow(ZV_context *ctx, ZV_context *sub, const KnapsackRow &row, const
   cut.start[0] = 0;
   cut.rhs[0] = rhs;
   CUTSaddRowsToPool(ctx, sub, pool, CUTS_FAMILY_KNAPSACK, &cut, x);
+  return 0;
 }
 
-// Row i of sub as a knapsack in w; false when it is no linear inequality
-// over the first n variables or gives no knapsack with items.
-bool buildTreeRow(const ZV_context *ctx, const ZV_context *sub, int32_t i, int32_t n, CUTSknapsackWork &w,
-                  KnapsackRow &row) {
-  if (sub->app_cType[i] != kLinear) return false;
-  if (relativeEqual(sub->app_cLoBnds[i], sub->app_cUpBnds[i], kCutsZero) != 0) return false;  // an equality
+// A row the tree separator uses: a linear inequality.
+bool isTreeRow(const ZV_context *sub, int32_t i) {
+  return sub->app_cType[i] == kLinear && relativeEqual(sub->app_cLoBnds[i], sub->app_cUpBnds[i], kCutsZero) == 0;
+}
+
+// Row i of sub as a knapsack in w; false when it has entries beyond the
+// first n variables or gives no knapsack.
+bool buildKnapsack(const ZV_context *ctx, const ZV_context *sub, int32_t i, int32_t n, CUTSknapsackWork &w,
+                   KnapsackRow &row) {
   if (sub->app_jacRowStarts[i + 1] - sub->app_jacRowStarts[i] > n) return false;
   int32_t nnz = 0;
   double lo = 0.0;
@@ -103,8 +109,20 @@ bool buildTreeRow(const ZV_context *ctx, const ZV_context *sub, int32_t i, int32
                            w.buildWeights, w.buildFlags) == 0)
     return false;
   row = KnapsackRow{k, w.itemVars, w.itemWeights, w.itemFlags, capacity};
-  return k > 0 && capacity >= 0.0;
+  return true;
 }
+
+// A knapsack with items that can be satisfied: one that can have a cover.
+bool canHaveCover(const KnapsackRow &row) { return row.k > 0 && row.capacity >= 0.0; }
+
+// The work area and the one-cut set of a separation over n variables.
+struct TreeSeparation {
+  TreeSeparation(ZV_context *ctx, ZV_context *sub, int32_t n) : lease(ctx, sub, n) {
+    CUTScutSetAlloc(sub, &cut.set, 1, n, 0);
+  }
+  KnapsackWorkLease lease;
+  CUTScutSetOwner cut;
+};
 
 }  // namespace
 
@@ -116,15 +134,27 @@ int CUTSaddKnapsackTree(ZV_context *ctx, ZV_context *sub, const double x[], cons
   const int32_t m = std::min(ctx->app_m, sub->app_m);
   const int32_t before = poolGetNumCuts(pool);
   if (pool != nullptr && n > 0 && m > 0 && ctx->app_xType != nullptr && sub->app_cType != nullptr) {
-    KnapsackWorkLease lease(ctx, sub, n);
-    CUTScutSetOwner cut;
-    CUTScutSetAlloc(sub, &cut.set, 1, n, 0);
-    CUTSknapsackWork &w = lease.get();
+    TreeSeparation separation(ctx, sub, n);
+    CUTSknapsackWork &w = separation.lease.get();
     for (int32_t i = 0; i < m; ++i) {
       KnapsackRow row{};
-      if (buildTreeRow(ctx, sub, i, n, w, row)) separateRow(ctx, sub, row, x, pool, cut.set, w);
+      if (isTreeRow(sub, i) && buildKnapsack(ctx, sub, i, n, w, row) && canHaveCover(row))
+        (void)separateRow(ctx, sub, row, x, pool, separation.cut.set, w);
     }
   }
   CUTSsetSkipPeriodAfterRun(ctx, stats, pool, x, poolGetNumCuts(pool) > before);
   return 0;
+}
+
+int CUTSaddKnapsackTreeRow(ZV_context *ctx, ZV_context *sub, int32_t row, const double x[], CUTSpool *pool) {
+  const int32_t n = std::min(ctx->app_n, sub->app_n);
+  if (pool == nullptr || n <= 0 || row < 0 || row >= sub->app_m || ctx->app_xType == nullptr ||
+      sub->app_jacRowStarts == nullptr)
+    return -1;
+  TreeSeparation separation(ctx, sub, n);
+  CUTSknapsackWork &w = separation.lease.get();
+  KnapsackRow knapsack{};
+  if (!buildKnapsack(ctx, sub, row, n, w, knapsack)) return -1;
+  if (!canHaveCover(knapsack)) return 0;
+  return separateRow(ctx, sub, knapsack, x, pool, separation.cut.set, w);
 }

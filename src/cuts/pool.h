@@ -175,3 +175,11 @@ int32_t poolGetCutNnz(const CUTSpool *pool, int32_t id);
 ZV_context *poolGetContext(const CUTSpool *pool);
 inline int32_t poolGetMaxHashSize() { return kPoolMaxHashSize; }
 inline int32_t poolGetCutsPerBucket() { return kPoolCutsPerBucket; }
+
+// ---- Debug output (standard output; for debugging only) ----
+// Every cut in id order: id, scope, hash key and its bucket, bounds, indices
+// and coefficients, between banners.
+void poolPrintContent(const CUTSpool *pool);
+// The ids of every bucket along its chain, one line per bucket, between
+// banners.
+void poolPrintHashTable(const CUTSpool *pool);

@@ -1,7 +1,8 @@
 // The tree knapsack separator: the lifted cover of a row, the rows it
 // leaves alone, the sides net of a constraint's constant, weights beyond
 // 32-bit integers, the skip protocol and the skip period, the down-lifting
-// without a result, and the work area it borrows.
+// without a result, the work area it borrows, its single-row form and the
+// debug printers of a knapsack row and a point.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +130,55 @@ TEST(KnapsackTree, ConstantTermsAtTheRootAndInTheTree) {
   const std::vector<Row> cutsA = a.separate();
   EXPECT_FALSE(cutsA.empty());
   EXPECT_EQ(cutsA, b.separate());
+}
+
+// The single-row form on one row of a three-row node, with the skip counter
+// far from its period: the row's lifted cover, also for an equality row
+// (no test of the row's type), and -1 for a row that is no knapsack or does
+// not exist.
+TEST(KnapsackTree, SingleRowFormSeparatesTheGivenRowAlone) {
+  const std::vector<cuttest::ModelRow> rows = {{{0, 1, 2}, {3, 5, 4}, -DBL_MAX, 6},
+                                               {{0, 1, 2}, {3, 5, 4}, 6, 6},
+                                               {{0, 1, 2}, {1, 1, 1}, -DBL_MAX, DBL_MAX}};
+  const struct {
+    int32_t row;
+    int rc;
+    std::vector<Row> cuts;
+  } cases[] = {{0, 0, {kCut}}, {1, 0, {kCut}}, {2, -1, {}}, {3, -1, {}}, {-1, -1, {}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.row);
+    TreeNode node(binaries(3, rows), kHalf);
+    node.ctx->options.mip_skipfactor = 5;
+    CUTSresetFamilyStats(node.ctx.get(), &node.stats());
+    EXPECT_EQ(CUTSaddKnapsackTreeRow(node.ctx.get(), node.sub->get(), c.row, node.x.data(), node.pool->get()), c.rc);
+    std::vector<Row> cuts = kctest::poolRows(node.pool->get());
+    for (Row &r : cuts) r = sorted(r);
+    EXPECT_EQ(cuts, c.cuts);
+    EXPECT_EQ(node.stats().skipCounter, 0);
+  }
+}
+
+TEST(KnapsackTree, DebugPrintersWriteTheRowAndThePoint) {
+  const int32_t vars[] = {0, 12};
+  const double coefs[] = {3.0, -5.5};
+  const int32_t flags[] = {0, 1};
+  const double x[13] = {0.25, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1.0};
+  testing::internal::CaptureStdout();
+  CUTSprintKnapsackRow(2, vars, coefs, -1.0, 6.0, flags);
+  CUTSprintKnapsackRow(1, vars, coefs, -1.0, 6.0, nullptr);
+  CUTSprintKnapsackPoint(2, vars, x);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "    * nnz = 2\n"
+            "    * Lower bound =  -1.00000000e+00 <=\n"
+            "    + (  3.00000000e+00 * x[  0])  <Flipped=0>\n"
+            "    + ( -5.50000000e+00 * x[ 12])  <Flipped=1>\n"
+            "    * <= Upper bound =   6.00000000e+00\n"
+            "    * nnz = 1\n"
+            "    * Lower bound =  -1.00000000e+00 <=\n"
+            "    + (  3.00000000e+00 * x[  0])\n"
+            "    * <= Upper bound =   6.00000000e+00\n"
+            "x[var   0] =  2.500000e-01\n"
+            "x[var  12] = -1.000000e+00\n");
 }
 
 TEST(KnapsackTree, SkipPeriodFiveRunsOneCallInSix) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ struct SizedContext {
   ~SizedContext() { zc->app_n = 0; }
   zvtest::ContextFixture zc;
 };
+
+// A value as "%1.6f" writes it.
+std::string buffer_of(double v) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%1.6f", v);
+  return text;
+}
 
 std::vector<int32_t> bucketIds(CUTSpool *pool, uint64_t key) {
   int32_t count = -1;
@@ -272,6 +280,50 @@ TEST(CutPool, OutOfMemoryAtCreationLeavesNothingBehind) {
       EXPECT_EQ(e.code, -503);
     }
   }
+}
+
+// Two cuts, the second with its key in the table, and one cut under the
+// same key: the content shows each cut's key and bucket, the table each
+// bucket's chain.
+TEST(CutPool, DebugPrintersShowTheCutsAndTheTable) {
+  SizedContext sized(4);
+  PoolHolder pool(sized.zc.get(), 3);
+  addRow(pool.get(), {0, 2}, {1.0, -2.5}, -DBL_MAX, 4.0);
+  poolSetCutScope(pool.get(), 0, CUTS_SCOPE_GLOBAL);
+  const int32_t cols[] = {1};
+  const double coefs[] = {0.5};
+  const uint64_t key = static_cast<uint64_t>(hashCutData(1, cols, coefs));
+  int32_t id = -1;
+  poolAddCutWithKey(pool.get(), &id, key);
+  poolSetCutRow(pool.get(), 1, id, cols, coefs, 0.0, 1.0);
+  poolAddCutWithKey(pool.get(), &id, key);  // a second id in the same bucket
+  const uint64_t firstKey = pool->hashKey[0];
+  const std::string unset = std::to_string(~uint64_t{0});
+  testing::internal::CaptureStdout();
+  poolPrintContent(pool.get());
+  const std::string content = testing::internal::GetCapturedStdout();
+  const std::string expected =
+      "<=======================>\n===> POOL CONTENT <===\n<=======================>\n"
+      "CUT 0, SCOPE 2, HASHKEY " + std::to_string(firstKey) + ", hashTab id " + std::to_string(firstKey % 3) + "\n"
+      "Lower bound -" + std::string(buffer_of(DBL_MAX)) + ", upper bound 4.000000\n"
+      "Variable indices :0 2\nCoefficients :1.000000 -2.500000\n--------------------\n"
+      "CUT 1, SCOPE 0, HASHKEY " + std::to_string(key) + ", hashTab id " + std::to_string(key % 3) + "\n"
+      "Lower bound 0.000000, upper bound 1.000000\n"
+      "Variable indices :1\nCoefficients :0.500000\n--------------------\n"
+      "CUT 2, SCOPE 0, HASHKEY " + unset + ", hashTab id " + std::to_string(~uint64_t{0} % 3) + "\n"
+      "Lower bound -" + std::string(buffer_of(DBL_MAX)) + ", upper bound " + buffer_of(DBL_MAX) + "\n"
+      "Variable indices :\nCoefficients :\n--------------------\n"
+      "<=======================>\n";
+  EXPECT_EQ(content, expected);
+  testing::internal::CaptureStdout();
+  poolPrintHashTable(pool.get());
+  const std::string table = testing::internal::GetCapturedStdout();
+  std::string buckets;
+  for (uint64_t b = 0; b < 3; ++b) buckets += (b == key % 3 ? std::string("1 2 ") : std::string()) + "\n--------------------\n";
+  EXPECT_EQ(table, "<==============================================>\n"
+                   "===============> HASHTABLE <===================\n"
+                   "<==============================================>\n" +
+                       buckets + "<==============================================>\n");
 }
 
 }  // namespace

@@ -84,3 +84,9 @@ void releaseQuasiNewtonMemory(ZV_context *zc) {
   freeBytes(&block);
   zc->lbfgsMemory = nullptr;
 }
+
+void clearQuasiNewtonState(ZV_context *zc) {
+  releaseQuasiNewtonMemory(zc);
+  zc->quasiNewtonAllocated = 0;
+  zc->lbfgsRows = zc->lbfgsCols = 1;
+}

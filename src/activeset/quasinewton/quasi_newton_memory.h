@@ -72,3 +72,6 @@ void allocLmKktArrays(ZV_context *zc, LbfgsMemory &mem, int32_t nC, int32_t nK);
 void lmWorkAlloc(ZV_context *zc);
 // Frees every array and the record itself.
 void releaseQuasiNewtonMemory(ZV_context *zc);
+// No quasi-Newton state at all: the memory released, the keep-derivatives
+// flag cleared and the L-BFGS dimensions back to 1.
+void clearQuasiNewtonState(ZV_context *zc);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "activeset/quasinewton/quasi_newton_memory.h"
 #include "context/context.h"
 #include "options/option_resolve.h"
 #include "options/param_access.h"
@@ -150,6 +151,7 @@ void MINLPresolveAutoOptions(ZV_context *zc, int linear, int convex) {
   jsonAddProblemType(zc);
   if (zc->pre_isLinear == 1 && zc->resolvedHessopt != ZV_HESSOPT_EXACT) {
     zc->resolvedHessopt = ZV_HESSOPT_EXACT;
+    clearQuasiNewtonState(zc);
     if (zc->quietSolve == 0) logMessage(zc, "Zorvan changing hessopt to exact (because the problem is a MILP).\n");
   }
   resolveAlgorithms(zc, linear);

@@ -1,6 +1,7 @@
 // printFinalStats: the classic engine's EXIT text by result, method and
 // convexity, the gap of the MINLP object, the cut counters of the context,
-// the times and, with out_csvinfo, the CSV line written in "csvprint".
+// the times, with mip_debug the MINLP timing block in the debug file and,
+// with out_csvinfo, the CSV line written in "csvprint".
 #include "minlp/driver/mip_final_stats.h"
 
 #include <cfloat>
@@ -11,6 +12,7 @@
 #include "minlp/classic/solver_services.h"
 #include "minlp/driver/mip_report_parts.h"
 #include "minlp/driver/mip_timers.h"
+#include "minlp/driver/mip_timing_report.h"
 #include "output/csv_stats.h"
 #include "output/end_hints.h"
 #include "output/message.h"
@@ -155,5 +157,7 @@ void printFinalStats(ZV_context *zc, int result, const double *x, const double *
   if (o.outlev == kVectorLevel || o.outlev == kVectorLevel + 1) logMessage(zc, "\n");
   zorvan::print_mip_vectors(zc, x, c);
   logMessage(zc, "\n%s\n\n", std::string(kRuleWidth, '=').c_str());
+  if (o.mip_debug == 1 && solver != nullptr && MINLPgetDebugFile(solver) != nullptr)
+    zorvan::write_minlp_timing(zc, MINLPgetDebugFile(solver));
   writeCsv(zc, solver, result, objective, misqp);
 }

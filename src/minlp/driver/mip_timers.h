@@ -11,6 +11,13 @@ namespace zorvan {
 constexpr int kMipSolveWallSlot = 23;    // the whole mixed-integer solve, started by the solve entry
 constexpr int kMipSolveCpuSlot = 2;      // its CPU time
 constexpr int kNodeSubproblemSlot = 24;  // all node sub-problem solves
+constexpr int kRootSubproblemSlot = 25;
+constexpr int kRelaxedSubproblemSlot = 26;
+constexpr int kFixedIntSubproblemSlot = 27;
+constexpr int kHqgMasterSubproblemSlot = 28;
+constexpr int kHqgFeasibilitySubproblemSlot = 29;
+constexpr int kHeuristicSearchSlot = 30;
+constexpr int kRoundingTimeSlot = 31;
 constexpr int kStrongBranchingSlot = 32;
 constexpr int kEvaluationSlot = TIMER_SLOT_ALL_CALLBACKS;
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "context/alloc.h"
+#include "context/array_copy.h"
 #include "context/clone.h"
 #include "context/context.h"
 #include "context/fatal_error.h"
@@ -53,6 +54,9 @@ void fill_clone(ZV_context *clone, ZorvanTask::DynamicData &data, const Subprobl
   const int copy = options.copy_presolved != -1 ? options.copy_presolved : main_context->pre_isLinear != 0 ? 1 : 0;
   const ModelSource source = find_model_source(main_context, task);
   copyModelAndParams(source.context, clone, 1, copy, 0);
+  // A dive's guided rules read the guide points of every node sub-problem.
+  copyArrayList(clone, &clone->guidePoints, &clone->nGuidePoints, main_context->guidePoints,
+                main_context->nGuidePoints, main_context->app_n);
   apply_node_changes(clone, task, source);
   apply_lazy_constraints(clone, data);
   const bool with_node = task_node(task) != nullptr;

@@ -4,11 +4,15 @@
 
 #include <omp.h>
 
+#include <cstdio>
 #include <string>
 
+#include "activeset/quasinewton/quasi_newton_memory.h"
 #include "context/context.h"
 #include "linalg/threads.h"
+#include "linalg/timers.h"
 #include "minlp/driver/mip_auto_options.h"
+#include "minlp/classic/solver.h"
 #include "minlp/driver/mip_final_stats.h"
 #include "minlp/driver/nlpbb_driver.h"
 #include "support/test_support.h"
@@ -89,6 +93,25 @@ TEST(MipAutoOptions, AllAutoOnAMilp) {
   EXPECT_NE(out.find("Zorvan changing mip_method from AUTO to 1.\n"), std::string::npos);
 }
 
+// A MILP solved with a quasi-Newton hessopt before: the switch to exact
+// leaves no quasi-Newton memory behind.
+TEST(MipAutoOptions, AMilpsSwitchToTheExactHessianClearsTheQuasiNewtonState) {
+  zvtest::ContextFixture zc;
+  zc->pre_isLinear = 1;
+  zc->resolvedHessopt = ZV_HESSOPT_BFGS;
+  allocQuasiNewtonArrays(zc.get(), quasiNewtonMemory(zc.get()), 4, 6, 0);
+  zc->quasiNewtonAllocated = 1;
+  zc->lbfgsRows = 4;
+  testing::internal::CaptureStdout();
+  MINLPresolveAutoOptions(zc.get(), 1, 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(zc->resolvedHessopt, ZV_HESSOPT_EXACT);
+  EXPECT_EQ(zc->lbfgsMemory, nullptr);
+  EXPECT_EQ(zc->quasiNewtonAllocated, 0);
+  EXPECT_EQ(zc->lbfgsRows, 1);
+  EXPECT_NE(out.find("Zorvan changing hessopt to exact (because the problem is a MILP).\n"), std::string::npos);
+}
+
 TEST(MipAutoOptions, HugeCutFactorClampsTheGlobalCutLimit) {
   zvtest::ContextFixture zc;
   zc->app_m = 1000;
@@ -112,6 +135,60 @@ TEST(MipFinalStats, AllNodesExploredTextDependsOnTheMethod) {
     if (method != 3) {
       EXPECT_NE(out.find("=   Infinity\n"), std::string::npos) << out;
     }
+  }
+}
+
+// The debug file's timing block after a report, its slots filled by hand
+// and the solve begun 10 seconds ago: every line of the method with its
+// share of the total, in order.
+TEST(MipFinalStats, TheDebugFileGetsTheMinlpTimingBlockOfTheMethod) {
+  const std::string shared_head =
+      "Time spent in all node subproblems  =       5.00000 ( 50.0% )\n"
+      "  Root node subproblem              =       1.00000 ( 10.0% )\n";
+  const std::string shared_tail =
+      "Time spent in heuristic search      =       0.50000 (  5.0% )\n"
+      "Time spent in rounding              =       0.25000 (  2.5% )\n"
+      "Time spent in strong branching      =       2.00000 ( 20.0% )\n\n";
+  const std::string branch_and_bound =
+      "  Relaxed subproblems               =       3.00000 ( 30.0% )\n"
+      "  Fixed int subproblems             =       0.75000 (  7.5% )\n";
+  const std::string hybrid =
+      "  HQG master subproblems            =       1.50000 ( 15.0% )\n"
+      "  HQG fixed int subproblems         =       0.75000 (  7.5% )\n"
+      "  HQG feasibility subproblems       =       0.12500 (  1.2% )\n";
+  const struct {
+    int method;
+    std::string middle;
+  } cases[] = {{4, branch_and_bound}, {2, hybrid}, {3, ""}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.method);
+    zvtest::ContextFixture zc;
+    zc->options.mip_method = c.method;
+    zc->options.mip_debug = 1;
+    const float slots[][2] = {{24, 5.0f}, {25, 1.0f}, {26, 3.0f}, {27, 0.75f}, {28, 1.5f},
+                              {29, 0.125f}, {30, 0.5f}, {31, 0.25f}, {32, 2.0f}};
+    for (const auto &slot : slots) zc->timers->wallTotal[static_cast<int>(slot[0])] = slot[1];
+    TimeValue start = wallClockNow();
+    start.sec -= 10;
+    zc->timers->wallStart[TIMER_SLOT_MIP_SOLVE] = start;
+    MINLPsolver solver{};
+    solver.fDebug = std::tmpfile();
+    ASSERT_NE(solver.fDebug, nullptr);
+    zc->mipSolver = &solver;
+    testing::internal::CaptureStdout();
+    printFinalStats(zc.get(), 0, nullptr, nullptr, nullptr, 0.0);
+    testing::internal::GetCapturedStdout();
+    zc->mipSolver = nullptr;
+    std::string text(4096, '\0');
+    std::rewind(solver.fDebug);
+    text.resize(std::fread(&text[0], 1, text.size(), solver.fDebug));
+    std::fclose(solver.fDebug);
+    const std::string head = "\nTiming information for MINLP\n----------------------------\n"
+                             "Total program time (secs)           =      10.0";
+    ASSERT_EQ(text.rfind(head, 0), 0u) << text;
+    const size_t lines = text.find("Time spent in all node");
+    ASSERT_NE(lines, std::string::npos) << text;
+    EXPECT_EQ(text.substr(lines), shared_head + c.middle + shared_tail);
   }
 }
 
