@@ -240,6 +240,15 @@ int prepareRun(ZV_context *zc, bool restart) {
   return 0;
 }
 
+// The host's honour-bounds marks, resolved per presolved variable, start
+// every solve's marks; restarts keep the marks the runs added.
+void seedHonourMarks(ZV_context *zc) {
+  BarrierState *bs = zc->barrierState;
+  for (int32_t j = 0; j < zc->pre_n; ++j) {
+    bs->varHonorBounds[j] = zc->pre_xHonorBnds != nullptr && zc->pre_xHonorBnds[j] == ZV_HONORBNDS_ALWAYS ? 1 : 0;
+  }
+}
+
 }  // namespace
 
 CgPrecondInput barrierCgPrecondInput(const ZV_context *zc) {
@@ -297,6 +306,7 @@ int barrierInit(ZV_context *zc) {
   if (bs->cones.numCones > 0) countConeKktNnz(zc);
 
   sizeBarrierProblem(zc, bs->restartKind);
+  if (!restart) seedHonourMarks(zc);
   bs->proxActive = zc->options.bar_switchobj != ZV_BAR_SWITCHOBJ_NONE && zc->pre_objType != -1 ? 1 : 0;
   bs->cgArraysReady = 0;
   allocCgPrecondArrays(zc);

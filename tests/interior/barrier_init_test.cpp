@@ -14,6 +14,7 @@
 
 #include "interior/state/barrier_state.h"
 #include "interior/cones/cone_data.h"
+#include "linsys/assembly_helpers.h"
 #include "linsys/cg_precond.h"
 #include "linsys/linsys_data.h"
 #include "presolve/problem/classify.h"
@@ -376,6 +377,76 @@ TEST(BarrierInit, NegativeNormBoundEndsTheStart) {
     EXPECT_EQ(initRc, -204);
     EXPECT_NE(out.text().find("contains an L2 norm term with\n"), std::string::npos);
   }
+}
+
+// The barrier's honour-bounds marks start every solve from the host's marks
+// (the option or the per-variable values), never from an earlier solve's
+// marks; the assembly honours the same bounds, and while the constraint
+// penalty is active also the penalty variables' bounds.
+TEST(BarrierInit, HonourMarksStartFromTheHostsMarks) {
+  struct Case {
+    const char *name;
+    int option;
+    std::vector<int> perVar;  // empty: none set
+    std::vector<int> marks;
+  };
+  const Case cases[] = {
+      {"honorbnds always", ZV_HONORBNDS_ALWAYS, {}, {1, 1, 1, 1}},
+      {"honorbnds no", ZV_HONORBNDS_NO, {}, {0, 0, 0, 0}},
+      {"per-variable marks", ZV_HONORBNDS_NO, {1, 0, 2, 1}, {1, 0, 0, 1}},
+  };
+  ContextFixture zc;  // one context: marks of one solve must not reach the next
+  zvtest::buildHs071Model(zc.get());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.perVar.empty()) {
+      ASSERT_EQ(ZV_set_var_honorbnds_all(zc.get(), c.perVar.data()), 0);
+    }
+    int initRc = 1;
+    std::vector<int> marks;
+    std::vector<bool> honoured;
+    ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), {{ZV_PARAM_HONORBNDS, c.option}},
+                                         [&](ZV_context *z) {
+                                           initRc = barrierInit(z);
+                                           if (initRc != 0) return;
+                                           BarrierState *bs = z->barrierState;
+                                           marks.assign(bs->varHonorBounds, bs->varHonorBounds + z->pre_n);
+                                           for (int32_t k = 0; k < z->pre_nFiniteBnds; ++k) {
+                                             honoured.push_back(boundHonoured(z, k));
+                                           }
+                                           // A later run's own marks (as after an undefined value).
+                                           std::fill(bs->varHonorBounds, bs->varHonorBounds + z->pre_n, 1);
+                                         }),
+              0);
+    ASSERT_EQ(initRc, 0);
+    EXPECT_EQ(marks, c.marks);
+    // Two finite bounds per variable, lower before upper.
+    ASSERT_EQ(honoured.size(), 2 * c.marks.size());
+    for (size_t k = 0; k < honoured.size(); ++k) EXPECT_EQ(honoured[k], c.marks[k / 2] == 1) << "bound row " << k;
+  }
+}
+
+TEST(BarrierInit, PenaltyVariableBoundsAreHonouredWhileThePenaltyIsActive) {
+  ContextFixture zc;
+  zvtest::buildHs071Model(zc.get());
+  int initRc = 1;
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), {{ZV_PARAM_BAR_PENCONS, ZV_BAR_PENCONS_ALL}},
+                                       [&](ZV_context *z) {
+                                         initRc = barrierInit(z);
+                                         if (initRc != 0) return;
+                                         BarrierState *bs = z->barrierState;
+                                         ASSERT_GT(bs->numPenaltyVars, 0);
+                                         const int32_t first = z->pre_nFiniteBnds;
+                                         for (int active : {0, 1}) {
+                                           bs->penaltyActive = active;
+                                           for (int32_t k = first; k < first + bs->numPenaltyVars; ++k) {
+                                             EXPECT_EQ(boundHonoured(z, k), active == 1) << k;
+                                           }
+                                         }
+                                         bs->penaltyActive = 1;
+                                       }),
+            0);
+  ASSERT_EQ(initRc, 0);
 }
 
 }  // namespace
