@@ -249,6 +249,14 @@ void seedHonourMarks(ZV_context *zc) {
   }
 }
 
+// The termination test at a restart's first point still measures the last
+// step; the entries a restart adds (more variables or slacks) were never
+// written, so they start at 0, as does a solve's first step.
+void clearGrownStep(ZV_context *zc, int32_t kept) {
+  BarrierState *bs = zc->barrierState;
+  if (bs->numPrimal > kept) std::fill(bs->stepDir + kept, bs->stepDir + bs->numPrimal, 0.0);
+}
+
 }  // namespace
 
 CgPrecondInput barrierCgPrecondInput(const ZV_context *zc) {
@@ -305,8 +313,10 @@ int barrierInit(ZV_context *zc) {
   if (rc != 0) return rc;
   if (bs->cones.numCones > 0) countConeKktNnz(zc);
 
+  const int32_t keptStep = restart ? bs->numPrimal : 0;
   sizeBarrierProblem(zc, bs->restartKind);
   if (!restart) seedHonourMarks(zc);
+  clearGrownStep(zc, keptStep);
   bs->proxActive = zc->options.bar_switchobj != ZV_BAR_SWITCHOBJ_NONE && zc->pre_objType != -1 ? 1 : 0;
   bs->cgArraysReady = 0;
   allocCgPrecondArrays(zc);
