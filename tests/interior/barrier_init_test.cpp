@@ -15,6 +15,7 @@
 #include "interior/state/barrier_state.h"
 #include "interior/cones/cone_data.h"
 #include "linsys/assembly_helpers.h"
+#include "linsys/kkt_assembly.h"
 #include "linsys/cg_precond.h"
 #include "linsys/linsys_data.h"
 #include "presolve/problem/classify.h"
@@ -447,6 +448,46 @@ TEST(BarrierInit, PenaltyVariableBoundsAreHonouredWhileThePenaltyIsActive) {
                                        }),
             0);
   ASSERT_EQ(initRc, 0);
+}
+
+// With the PARDISO back end the KKT diagonal of a variable row is raised to
+// the assembly's floor, except in the rows of the reformulated norm's
+// variables, whose diagonals (0 in this model) are kept as assembled.
+TEST(BarrierInit, PardisoDiagonalFloorStopsAtTheReformulatedNormVariables) {
+  ContextFixture zc;
+  buildNormSocp(zc.get());
+  int initRc = 1;
+  std::vector<double> diagonals;
+  double floor = 0.0;
+  int32_t firstReform = -1;
+  const IntSettings settings{{ZV_PARAM_BAR_CONIC_ENABLE, ZV_BAR_CONIC_ENABLE_NONE},
+                             {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MKLPARDISO},
+                             {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}};
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), settings,
+                                       [&](ZV_context *z) {
+                                         initRc = barrierInit(z);
+                                         if (initRc != 0) return;
+                                         BarrierState *bs = z->barrierState;
+                                         ASSERT_EQ(bs->cones.numReformulated, 1);
+                                         firstReform = bs->numVars - bs->cones.reformRows;
+                                         barrierKKTform(z, 1);
+                                         floor = bs->pardisoDiagFloor;
+                                         const LinsysData &kkt = z->linsysData[LINSYS_KKT];
+                                         for (int32_t i = 0; i < bs->numVars; ++i) {
+                                           diagonals.push_back(kkt.values[kkt.rowStart[i] - 1]);
+                                         }
+                                       }),
+            0);
+  ASSERT_EQ(initRc, 0);
+  ASSERT_GT(firstReform, 0);
+  ASSERT_GT(floor, 0.0);
+  for (int32_t i = 0; i < static_cast<int32_t>(diagonals.size()); ++i) {
+    if (i < firstReform) {
+      EXPECT_GE(std::fabs(diagonals[i]), floor) << "row " << i;
+    } else {
+      EXPECT_EQ(diagonals[i], 0.0) << "row " << i;
+    }
+  }
 }
 
 }  // namespace
