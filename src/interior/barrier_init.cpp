@@ -30,6 +30,7 @@
 #include "linsys/linsys_data.h"
 #include "output/message.h"
 #include "solve/feasibility.h"
+#include "solve/undefined_at_start.h"
 #include "zorvan.h"
 
 namespace {
@@ -70,19 +71,6 @@ int setUpCones(ZV_context *zc, bool restart) {
   return 0;
 }
 
-// The host's index of presolved constraint i (i itself without a map).
-int32_t hostConstraint(const ZV_context *zc, int32_t i) {
-  if (zc->app_cPresolveIndex == nullptr) return i;
-  for (int32_t pass = 0; pass < 2; ++pass) {
-    for (int32_t j = 0; j < zc->app_m; ++j) {
-      if (zc->app_cPresolveIndex[j] == i) return j;
-    }
-    if (zc->pre_cCompanionRow == nullptr || zc->pre_cCompanionRow[i] < 0) break;
-    i = zc->pre_cCompanionRow[i];
-  }
-  return i;
-}
-
 // The presolved objective and constraint values must be defined at the start.
 int checkInitialPoint(ZV_context *zc) {
   if (!std::isfinite(zc->pre_f)) {
@@ -92,13 +80,7 @@ int checkInitialPoint(ZV_context *zc) {
   }
   for (int32_t i = 0; i < zc->pre_m; ++i) {
     if (std::isfinite(zc->pre_c[i])) continue;
-    const int32_t j = hostConstraint(zc, i);
-    if (zc->namesSet != 0 && zc->app_cNames != nullptr && j < zc->app_m && zc->app_cNames[j] != nullptr) {
-      logMessage(zc, "\nERROR: Constraint %s is undefined at the initial point.\n", zc->app_cNames[j]);
-    } else {
-      logMessage(zc, "\nERROR: Constraint c[%d] is undefined at the initial point.\n", j);
-    }
-    logMessage(zc, "       Please choose an initial point where all functions are defined.\n");
+    logUndefinedConstraintAtStart(zc, i);
     return fail(zc, kUndefinedAtStart);
   }
   return 0;
