@@ -490,4 +490,26 @@ TEST(BarrierInit, PardisoDiagonalFloorStopsAtTheReformulatedNormVariables) {
   }
 }
 
+// Options a solve changes for itself (soc off for cones, strat_warm_start on
+// for the complementarity heuristic) are the host's again after the solve.
+TEST(BarrierInit, OptionsChangedForASolveComeBackAfterIt) {
+  ContextFixture zc;
+  buildNormSocp(zc.get());
+  int socInRun = -1;
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), {{ZV_PARAM_BAR_CONIC_ENABLE, ZV_BAR_CONIC_ENABLE_AUTO}},
+                                       [&](ZV_context *z) {
+                                         ASSERT_EQ(barrierInit(z), 0);
+                                         ASSERT_EQ(z->barrierState->cones.numCones, 1);
+                                         socInRun = z->options.soc;
+                                         z->options.strat_warm_start = ZV_STRAT_WARM_START_YES;
+                                       }),
+            0);
+  EXPECT_EQ(socInRun, ZV_SOC_NO);
+  int soc = -1, warm = -1;
+  ASSERT_EQ(ZV_get_int_param(zc.get(), ZV_PARAM_SOC, &soc), 0);
+  ASSERT_EQ(ZV_get_int_param(zc.get(), ZV_PARAM_STRAT_WARM_START, &warm), 0);
+  EXPECT_EQ(soc, ZV_SOC_MAYBE);
+  EXPECT_EQ(warm, ZV_STRAT_WARM_START_NO);
+}
+
 }  // namespace
