@@ -36,14 +36,7 @@ int serialHost(ZV_context_ptr, LinsolverRequest *r, LinsolverResult *result, voi
   }
   if (r->phase == LINSOLVER_TASK_FACTOR) {
     h.n = r->size;
-    h.a.assign(static_cast<size_t>(h.n) * h.n, 0.0);
-    for (int i = 0; i < h.n; ++i) {
-      for (int64_t p = r->rowStarts[i]; p < r->rowStarts[i + 1]; ++p) {
-        const int j = r->indices[p];
-        h.a[i * h.n + j] += r->values[p];
-        if (j != i) h.a[j * h.n + i] += r->values[p];
-      }
-    }
+    h.a = linsys_test::denseFromRequest(*r);
     // The L-BFGS matrix is positive definite on the variables: one negative
     // eigenvalue per constraint row.
     result->negeig = r->size - r->primalSize;
