@@ -26,6 +26,7 @@
 #include "output/active_set_debug_files.h"
 #include "output/message.h"
 #include "solve/feasibility.h"
+#include "solve/undefined_at_start.h"
 #include "zorvan_params.h"
 
 namespace {
@@ -207,8 +208,7 @@ int evaluateStart(ZV_context *zc, ActiveSetState *as) {
                                             as->rowValues, as->x);
   if (bad >= 0) {
     defined = false;
-    logMessage(zc, "\nERROR: Constraint c[%d] is undefined at the initial point.\n", bad);
-    logMessage(zc, "       Please choose an initial point where all functions are defined.\n");
+    logUndefinedConstraintAtStart(zc, bad);
   }
   if (!defined) return fail(zc, -502);
   countSplitJacobianColumns(zc, r, n, zc->pre_nnzJ, zc->pre_jacIndexVars, zc->pre_jacIndexCons, zc->conType);

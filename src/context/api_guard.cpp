@@ -41,6 +41,12 @@ ContextLock::ContextLock(ZV_context *zc, Busy busy) : zc_(zc), entry_{zc, nullpt
   held_ = true;
 }
 
+void ContextLock::handOver() {
+  if (!held_) return;
+  popEntry(&entry_);
+  held_ = false;
+}
+
 ContextLock::~ContextLock() {
   if (!held_) return;
   popEntry(&entry_);

@@ -33,6 +33,10 @@ class ContextLock {
   bool held() const { return held_; }
   bool heldElsewhere() const { return heldElsewhere_; }
 
+  // Leaves the mutex locked when the scope ends, for a release of the
+  // context that destroys it.
+  void handOver();
+
   // True when the calling thread holds or serves zc.
   static bool threadWorksFor(const ZV_context *zc);
 

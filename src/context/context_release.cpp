@@ -126,7 +126,6 @@ void freeKernelWork(ZV_context *zc) {
 }  // namespace
 
 void releaseContext(ZV_context *zc) {
-  pthread_mutex_lock(&zc->apiMutex);
   SolverOptions &o = zc->options;
   freeRecord(&zc->tunerOptionSets);
   freeSolveWork(zc);

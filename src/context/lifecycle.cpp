@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "context/api_guard.h"
 #include "context/call_checks.h"
 #include "context/model_instance.h"
 #include "options/param_defaults.h"
@@ -38,7 +39,18 @@ void *allocContextBlock(size_t bytes) {
   return allocationShouldFail() ? nullptr : std::calloc(1, bytes);
 }
 
-// Steps of ZVL_free after the handle checks; the context is already off the count.
+// Takes the context's mutex for good: a release while another call runs on
+// the context (in another thread, or from a routine it calls back) would
+// free what that call still uses, so it is refused with -515.
+int lockForRelease(ZV_context *zc, const char *fn) {
+  ContextLock lock(zc, ContextLock::Busy::Refuse);
+  if (!lock.held()) return refuseLock(lock, zc, fn);
+  lock.handOver();
+  return 0;
+}
+
+// Steps of ZVL_free after the handle checks and the lock; the context is
+// already off the count.
 int releaseHandle(ZV_context **zcp) {
   releaseContext(*zcp);
   *zcp = nullptr;
@@ -154,12 +166,14 @@ ZV_API ZV_context_ptr ZVL_new(void) { return newContext(nullptr, nullptr, nullpt
 
 ZV_API int ZVL_free(ZV_context_ptr *zcp) {
   if (!usableHandle(zcp, "ZVL_free", "ZV_free()/ZVL_free()")) return -516;
+  if (lockForRelease(*zcp, "ZVL_free") != 0) return -515;
   retireContext(*zcp, false);
   return releaseHandle(zcp);
 }
 
 ZV_API int ZV_free(ZV_context_ptr *zcp) {
   if (!usableHandle(zcp, "ZV_free", "ZV_free()")) return -516;
+  if (lockForRelease(*zcp, "ZV_free") != 0) return -515;
   retireContext(*zcp, true);
   releaseModel(*zcp);
   return releaseHandle(zcp);

@@ -20,7 +20,8 @@ void clearSolveWork(ZV_context *zc);
 // Releases the model built through the ZV_ builders (nothing when there is none).
 void releaseModel(ZV_context *zc);
 
-// Releases everything the context owns and the context itself.
+// Releases everything the context owns and the context itself; the caller
+// holds the context's mutex, which is released and destroyed here.
 void releaseContext(ZV_context *zc);
 
 // Number of contexts alive in the process (roots and clones).

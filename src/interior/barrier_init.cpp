@@ -32,6 +32,7 @@
 #include "output/iter_log.h"
 #include "output/message.h"
 #include "solve/feasibility.h"
+#include "solve/undefined_at_start.h"
 #include "zorvan.h"
 
 namespace {
@@ -73,19 +74,6 @@ int setUpCones(ZV_context *zc, bool restart) {
   return 0;
 }
 
-// The host's index of presolved constraint i (i itself without a map).
-int32_t hostConstraint(const ZV_context *zc, int32_t i) {
-  if (zc->app_cPresolveIndex == nullptr) return i;
-  for (int32_t pass = 0; pass < 2; ++pass) {
-    for (int32_t j = 0; j < zc->app_m; ++j) {
-      if (zc->app_cPresolveIndex[j] == i) return j;
-    }
-    if (zc->pre_cCompanionRow == nullptr || zc->pre_cCompanionRow[i] < 0) break;
-    i = zc->pre_cCompanionRow[i];
-  }
-  return i;
-}
-
 // The presolved objective and constraint values must be defined at the start.
 int checkInitialPoint(ZV_context *zc) {
   if (!std::isfinite(zc->pre_f)) {
@@ -95,13 +83,7 @@ int checkInitialPoint(ZV_context *zc) {
   }
   for (int32_t i = 0; i < zc->pre_m; ++i) {
     if (std::isfinite(zc->pre_c[i])) continue;
-    const int32_t j = hostConstraint(zc, i);
-    if (zc->namesSet != 0 && zc->app_cNames != nullptr && j < zc->app_m && zc->app_cNames[j] != nullptr) {
-      logMessage(zc, "\nERROR: Constraint %s is undefined at the initial point.\n", zc->app_cNames[j]);
-    } else {
-      logMessage(zc, "\nERROR: Constraint c[%d] is undefined at the initial point.\n", j);
-    }
-    logMessage(zc, "       Please choose an initial point where all functions are defined.\n");
+    logUndefinedConstraintAtStart(zc, i);
     return fail(zc, kUndefinedAtStart);
   }
   return 0;
@@ -243,6 +225,23 @@ int prepareRun(ZV_context *zc, bool restart) {
   return 0;
 }
 
+// The host's honour-bounds marks, resolved per presolved variable, start
+// every solve's marks; restarts keep the marks the runs added.
+void seedHonourMarks(ZV_context *zc) {
+  BarrierState *bs = zc->barrierState;
+  for (int32_t j = 0; j < zc->pre_n; ++j) {
+    bs->varHonorBounds[j] = zc->pre_xHonorBnds != nullptr && zc->pre_xHonorBnds[j] == ZV_HONORBNDS_ALWAYS ? 1 : 0;
+  }
+}
+
+// The termination test at a restart's first point still measures the last
+// step; the entries a restart adds (more variables or slacks) were never
+// written, so they start at 0, as does a solve's first step.
+void clearGrownStep(ZV_context *zc, int32_t kept) {
+  BarrierState *bs = zc->barrierState;
+  if (bs->numPrimal > kept) std::fill(bs->stepDir + kept, bs->stepDir + bs->numPrimal, 0.0);
+}
+
 }  // namespace
 
 CgPrecondInput barrierCgPrecondInput(const ZV_context *zc) {
@@ -299,7 +298,10 @@ int barrierInit(ZV_context *zc) {
   if (rc != 0) return rc;
   if (bs->cones.numCones > 0) countConeKktNnz(zc);
 
+  const int32_t keptStep = restart ? bs->numPrimal : 0;
   sizeBarrierProblem(zc, bs->restartKind);
+  if (!restart) seedHonourMarks(zc);
+  clearGrownStep(zc, keptStep);
   bs->proxActive = zc->options.bar_switchobj != ZV_BAR_SWITCHOBJ_NONE && zc->pre_objType != -1 ? 1 : 0;
   bs->cgArraysReady = 0;
   allocCgPrecondArrays(zc);

@@ -105,6 +105,8 @@ void resetBarrierState(ZV_context *zc) {
   resetTrustRadius(zc, bs, firstRun);
   resetMeritPenalty(zc, bs, firstRun);
   resetRunCounters(bs);
+  // A run starts at its iteration 0; a restart goes on counting.
+  if (firstRun) bs->runIterCount = 0;
   resetBarrierTermState(&bs->term, firstRun);
   resetLinsysFlags(zc);
   bs->fracToBoundary = kFracToBoundary;

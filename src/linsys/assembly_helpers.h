@@ -10,10 +10,14 @@
 // Weight of a row eliminated with a zero or negative term.
 constexpr double kEliminatedWeightCap = 1e20;
 
-// A bound of the presolved variables whose variable must stay within its bounds.
+// A bound row that must hold at every iterate: a finite bound of a presolved
+// variable marked to honour its bounds, or, while the constraint penalty is
+// active, a bound of a penalty relaxation variable.
 inline bool boundHonoured(const ZV_context *zc, int32_t k) {
   const BarrierState *bs = zc->barrierState;
-  return k < zc->pre_nFiniteBnds && zc->pre_xHonorBnds != nullptr && zc->pre_xHonorBnds[bs->boundVar[k]] == 1;
+  const int32_t finite = zc->pre_nFiniteBnds;
+  if (k < finite) return bs->varHonorBounds != nullptr && bs->varHonorBounds[bs->boundVar[k]] == 1;
+  return bs->penaltyActive != 0 && k < finite + bs->numPenaltyVars;
 }
 
 // 1/v, or the cap when v is not positive.

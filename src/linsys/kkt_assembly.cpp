@@ -167,7 +167,7 @@ void barrierKKTform(ZV_context *zc, int32_t newRegularisation) {
   if (!aug && zc->pre_ncc > 0) addCoupling(zc, kkt);
   if (!aug && proximalTermActive(zc)) addProximalHessianTerm(zc);
   if (kkt->colIndex64 != nullptr) {
-    const int32_t floorRows = aug ? 0 : bs->numVars - bs->cones.numReformulated;
+    const int32_t floorRows = aug ? 0 : bs->numVars - bs->cones.reformRows;
     reorderPardisoValues(kkt, floorRows, bs->pardisoDiagFloor);
   }
 }

@@ -10,6 +10,7 @@
 #include "interior/state/barrier_state.h"
 #include "linalg/work_array.h"
 #include "linsys/linsys_backend_solve.h"
+#include "linsys/linsys_data.h"
 #include "linsys/linsys_solve.h"
 #include "zorvan.h"
 
@@ -38,7 +39,7 @@ void barrierLmKktUpdate(ZV_context *zc) {
   const int64_t nK = mem->kkt.lmKktNK;
   LmKktSystem sys;
   sys.noKktMatrix = zc->pre_isUnconstrained != 0;
-  sys.threads = sys.noKktMatrix ? 1 : lmKktThreadCount(zc);
+  sys.threads = sys.noKktMatrix ? 1 : lmKktThreadCount(zc, zc->linsysData[LINSYS_KKT].backEnd);
   const WorkArray<double> vectors(zc, kSolveVectors * nK * sys.threads);
   // Each thread's back-end work, allocated here rather than in the workers.
   int64_t reals = 0, ints = 0;

@@ -187,6 +187,15 @@ bool realShortage(LinsysData *sys, int32_t staticEvent) {
   return true;
 }
 
+// Drops an interrupted MA57 factorisation so that the next call starts
+// afresh. While one is pending KEEP(1..N) holds the kernel's work data; the
+// pivot order comes back from IWORK first, as the kernel restores it itself.
+void abandonInterruptedFactorisation(LinsysData *sys) {
+  const int64_t n = sys->dim;
+  for (int64_t p = 1; p <= n; ++p) sys->keep[sys->workInts[p - 1] - 1] = p;
+  sys->keep[Ma57KeepLayout{n, sys->nnz}.holdPos() - 1] = 0;
+}
+
 // Moves the interrupted factorisation into the grown array (mode 0 real,
 // 1 integer).
 void expandFactors(LinsysData *sys, int64_t mode, int64_t oldLen, int64_t newLen) {
@@ -229,7 +238,7 @@ void factoriseMa57(ZV_context *zc, const BackEndCall &call) {
         // Static pivoting instead of more storage; the factorisation starts again.
         if (resume) {
           sys->icntl[kResume] = 0;
-          sys->keep[Ma57KeepLayout{n, ne}.holdPos() - 1] = 0;  // no resumption of the interrupted run
+          abandonInterruptedFactorisation(sys);
         }
         continue;
       }

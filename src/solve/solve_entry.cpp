@@ -481,12 +481,32 @@ int solveOrUpdateLocked(ZV_context *zc) {
   return result;
 }
 
+// Options a solve changes for itself (the cone set-up turns soc off, the
+// complementarity heuristic turns strat_warm_start on): the host's values
+// come back when the solve returns, so the next solve starts from them.
+class HostOptionsKept {
+ public:
+  explicit HostOptionsKept(ZV_context *zc)
+      : zc_(zc), soc_(zc->options.soc), stratWarmStart_(zc->options.strat_warm_start) {}
+  ~HostOptionsKept() {
+    zc_->options.soc = soc_;
+    zc_->options.strat_warm_start = stratWarmStart_;
+  }
+  HostOptionsKept(const HostOptionsKept &) = delete;
+  HostOptionsKept &operator=(const HostOptionsKept &) = delete;
+
+ private:
+  ZV_context *zc_;
+  int32_t soc_, stratWarmStart_;
+};
+
 // A second solve on a context that another thread is solving (or building)
 // is refused at once: the running solve owns the context until it returns.
 int solveOrUpdate(ZV_context *zc, const char *fn, bool updateOnly) {
   if (checkContextPointer(zc, 0, fn) != 0) return -516;
   const ContextLock lock(zc, ContextLock::Busy::Refuse);
   if (!lock.held()) return refuseLock(lock, zc, fn);
+  const HostOptionsKept hostOptions(zc);
   zc->updateOnly = updateOnly ? 1 : 0;
   const int rc = solveOrUpdateLocked(zc);
   zc->updateOnly = 0;

@@ -13,6 +13,7 @@
 #include "activeset/lp/one_sided_rows.h"
 #include "activeset/quasinewton/quasi_newton_memory.h"
 #include "support/algorithm_slot.h"
+#include "support/hs071_model.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -173,31 +174,38 @@ TEST(ActiveSetInit, Hs071RowsPenaltyRadiiAndBackEnd) {
   EXPECT_NEAR(r.trialRows[1], -9.0, 1e-12);
 }
 
+// An undefined start value ends the set-up; a constraint is named by the
+// host's name when names exist, else by the host's index (here after
+// presolve removed a leading row, and with the first of two undefined rows).
 TEST(ActiveSetInit, UndefinedStartPointEndsTheSetUp) {
   struct Case {
-    int which;
+    const char *name;
+    bool names, leadingRow;
+    std::vector<int> spoiled;  // presolved rows; empty: the objective
     const char *message;
-  } cases[] = {{0, "ERROR: Objective function undefined at the initial point.\n"
-                   "       Please choose an initial point where the objective is defined.\n"},
-               {1, "\nERROR: Constraint c[0] is undefined at the initial point.\n"
-                   "       Please choose an initial point where all functions are defined.\n"}};
+  } cases[] = {{"objective", false, false, {}, "ERROR: Objective function undefined at the initial point.\n"
+                                               "       Please choose an initial point where the objective is defined.\n"},
+               {"unnamed constraint", false, false, {0, 1}, "\nERROR: Constraint c[0] is undefined at the initial point.\n"
+                                                           "       Please choose an initial point where all functions are defined.\n"},
+               {"named constraint", true, false, {1}, "\nERROR: Constraint sphere is undefined at the initial point.\n"},
+               {"constraint after presolve", false, true, {1}, "\nERROR: Constraint c[2] is undefined at the initial point.\n"}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.which);
+    SCOPED_TRACE(c.name);
     zvtest::ContextFixture zc;
-    buildHs071(zc.get());
+    zvtest::buildHs071Model(zc.get(), c.names, c.leadingRow);
     zvtest::OutputCapture out(zc.get());
     InitResult r;
     int32_t state = -1;
     {
       // The start point is evaluated before the method starts: spoil its values.
       zvtest::AlgorithmSlotRoutine spoil(ALGORITHM_ACTIVE_SET, [&r, &c, &state](ZV_context *ctx) {
-        if (c.which == 0) ctx->pre_f = std::nan("");
-        if (c.which == 1) ctx->pre_c[0] = std::nan("");
+        if (c.spoiled.empty()) ctx->pre_f = std::nan("");
+        for (int row : c.spoiled) ctx->pre_c[row] = std::nan("");
         r.ok = activeSetInit(ctx);
         r.returnCode = ctx->returnCode;
         state = ctx->solveState;
       });
-      initOnSolveSettings(zc.get(), {{ZV_PARAM_OUTLEV, 1}});
+      initOnSolveSettings(zc.get(), {{ZV_PARAM_OUTLEV, 1}, {ZV_PARAM_PRESOLVE, c.leadingRow ? 1 : 0}});
       ZV_solve(zc.get());
     }
     EXPECT_EQ(r.ok, 0);

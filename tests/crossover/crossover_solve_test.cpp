@@ -201,10 +201,14 @@ TEST(Crossover, ReSolvingTheContextCrossesOverAgain) {
   setInt(ctx.get(), ZV_PARAM_OUTLEV, 2);
   const Result first = solve(ctx.get(), out);
   const Result second = solve(ctx.get(), out);
-  for (const Result *r : {&first, &second}) {
+  // The second solve starts at the first one's optimum as a new run and
+  // stops after one iteration, feasible to about 5e-8: its objective may lie
+  // that far below the optimum.
+  for (const auto &[r, tol] : {std::pair{&first, 1e-9}, std::pair{&second, 1e-7}}) {
+    SCOPED_TRACE(r == &first ? "first solve" : "second solve");
     EXPECT_EQ(r->rc, 0);
     EXPECT_EQ(r->x[0], 1.0);
-    EXPECT_NEAR(r->f, 17.0140172891563, 1e-9);
+    EXPECT_NEAR(r->f, 17.0140172891563, tol);
   }
   const std::string &log = second.log;
   const size_t once = log.find("Starting crossover mode...");

@@ -14,6 +14,8 @@
 
 #include "interior/state/barrier_state.h"
 #include "interior/cones/cone_data.h"
+#include "linsys/assembly_helpers.h"
+#include "linsys/kkt_assembly.h"
 #include "linsys/cg_precond.h"
 #include "linsys/linsys_data.h"
 #include "presolve/problem/classify.h"
@@ -376,6 +378,138 @@ TEST(BarrierInit, NegativeNormBoundEndsTheStart) {
     EXPECT_EQ(initRc, -204);
     EXPECT_NE(out.text().find("contains an L2 norm term with\n"), std::string::npos);
   }
+}
+
+// The barrier's honour-bounds marks start every solve from the host's marks
+// (the option or the per-variable values), never from an earlier solve's
+// marks; the assembly honours the same bounds, and while the constraint
+// penalty is active also the penalty variables' bounds.
+TEST(BarrierInit, HonourMarksStartFromTheHostsMarks) {
+  struct Case {
+    const char *name;
+    int option;
+    std::vector<int> perVar;  // empty: none set
+    std::vector<int> marks;
+  };
+  const Case cases[] = {
+      {"honorbnds always", ZV_HONORBNDS_ALWAYS, {}, {1, 1, 1, 1}},
+      {"honorbnds no", ZV_HONORBNDS_NO, {}, {0, 0, 0, 0}},
+      {"per-variable marks", ZV_HONORBNDS_NO, {1, 0, 2, 1}, {1, 0, 0, 1}},
+  };
+  ContextFixture zc;  // one context: marks of one solve must not reach the next
+  zvtest::buildHs071Model(zc.get());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.perVar.empty()) {
+      ASSERT_EQ(ZV_set_var_honorbnds_all(zc.get(), c.perVar.data()), 0);
+    }
+    int initRc = 1;
+    std::vector<int> marks;
+    std::vector<bool> honoured;
+    ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), {{ZV_PARAM_HONORBNDS, c.option}},
+                                         [&](ZV_context *z) {
+                                           initRc = barrierInit(z);
+                                           if (initRc != 0) return;
+                                           BarrierState *bs = z->barrierState;
+                                           marks.assign(bs->varHonorBounds, bs->varHonorBounds + z->pre_n);
+                                           for (int32_t k = 0; k < z->pre_nFiniteBnds; ++k) {
+                                             honoured.push_back(boundHonoured(z, k));
+                                           }
+                                           // A later run's own marks (as after an undefined value).
+                                           std::fill(bs->varHonorBounds, bs->varHonorBounds + z->pre_n, 1);
+                                         }),
+              0);
+    ASSERT_EQ(initRc, 0);
+    EXPECT_EQ(marks, c.marks);
+    // Two finite bounds per variable, lower before upper.
+    ASSERT_EQ(honoured.size(), 2 * c.marks.size());
+    for (size_t k = 0; k < honoured.size(); ++k) EXPECT_EQ(honoured[k], c.marks[k / 2] == 1) << "bound row " << k;
+  }
+}
+
+TEST(BarrierInit, PenaltyVariableBoundsAreHonouredWhileThePenaltyIsActive) {
+  ContextFixture zc;
+  zvtest::buildHs071Model(zc.get());
+  int initRc = 1;
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), {{ZV_PARAM_BAR_PENCONS, ZV_BAR_PENCONS_ALL}},
+                                       [&](ZV_context *z) {
+                                         initRc = barrierInit(z);
+                                         if (initRc != 0) return;
+                                         BarrierState *bs = z->barrierState;
+                                         ASSERT_GT(bs->numPenaltyVars, 0);
+                                         const int32_t first = z->pre_nFiniteBnds;
+                                         for (int active : {0, 1}) {
+                                           bs->penaltyActive = active;
+                                           for (int32_t k = first; k < first + bs->numPenaltyVars; ++k) {
+                                             EXPECT_EQ(boundHonoured(z, k), active == 1) << k;
+                                           }
+                                         }
+                                         bs->penaltyActive = 1;
+                                       }),
+            0);
+  ASSERT_EQ(initRc, 0);
+}
+
+// With the PARDISO back end the KKT diagonal of a variable row is raised to
+// the assembly's floor, except in the rows of the reformulated norm's
+// variables, whose diagonals (0 in this model) are kept as assembled.
+TEST(BarrierInit, PardisoDiagonalFloorStopsAtTheReformulatedNormVariables) {
+  ContextFixture zc;
+  buildNormSocp(zc.get());
+  int initRc = 1;
+  std::vector<double> diagonals;
+  double floor = 0.0;
+  int32_t firstReform = -1;
+  const IntSettings settings{{ZV_PARAM_BAR_CONIC_ENABLE, ZV_BAR_CONIC_ENABLE_NONE},
+                             {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MKLPARDISO},
+                             {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}};
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), settings,
+                                       [&](ZV_context *z) {
+                                         initRc = barrierInit(z);
+                                         if (initRc != 0) return;
+                                         BarrierState *bs = z->barrierState;
+                                         ASSERT_EQ(bs->cones.numReformulated, 1);
+                                         firstReform = bs->numVars - bs->cones.reformRows;
+                                         barrierKKTform(z, 1);
+                                         floor = bs->pardisoDiagFloor;
+                                         const LinsysData &kkt = z->linsysData[LINSYS_KKT];
+                                         for (int32_t i = 0; i < bs->numVars; ++i) {
+                                           diagonals.push_back(kkt.values[kkt.rowStart[i] - 1]);
+                                         }
+                                       }),
+            0);
+  ASSERT_EQ(initRc, 0);
+  ASSERT_GT(firstReform, 0);
+  ASSERT_GT(floor, 0.0);
+  for (int32_t i = 0; i < static_cast<int32_t>(diagonals.size()); ++i) {
+    if (i < firstReform) {
+      EXPECT_GE(std::fabs(diagonals[i]), floor) << "row " << i;
+    } else {
+      EXPECT_EQ(diagonals[i], 0.0) << "row " << i;
+    }
+  }
+}
+
+// Options a solve changes for itself (soc off for cones, strat_warm_start on
+// for the complementarity heuristic) are the host's again after the solve.
+TEST(BarrierInit, OptionsChangedForASolveComeBackAfterIt) {
+  ContextFixture zc;
+  buildNormSocp(zc.get());
+  int socInRun = -1;
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), {{ZV_PARAM_BAR_CONIC_ENABLE, ZV_BAR_CONIC_ENABLE_AUTO}},
+                                       [&](ZV_context *z) {
+                                         ASSERT_EQ(barrierInit(z), 0);
+                                         ASSERT_EQ(z->barrierState->cones.numCones, 1);
+                                         socInRun = z->options.soc;
+                                         z->options.strat_warm_start = ZV_STRAT_WARM_START_YES;
+                                       }),
+            0);
+  EXPECT_EQ(socInRun, ZV_SOC_NO);
+  int soc = -1, warm = -1;
+  ASSERT_EQ(ZV_get_int_param(zc.get(), ZV_PARAM_SOC, &soc), 0);
+  ASSERT_EQ(ZV_get_int_param(zc.get(), ZV_PARAM_STRAT_WARM_START, &warm), 0);
+  EXPECT_EQ(soc, ZV_SOC_MAYBE);
+  EXPECT_EQ(warm, ZV_STRAT_WARM_START_NO);
 }
 
 }  // namespace

@@ -323,4 +323,22 @@ TEST(MpsReader, ReadProblemTakesTheMpsPath) {
   EXPECT_EQ(ZV_read_problem(zc.get(), path.c_str(), "m"), 8);
 }
 
+// A NULL or foreign handle is refused before anything reads it, also when
+// the file's format is unknown (that error prints through the context).
+TEST(MpsReader, ReadProblemChecksTheContextFirst) {
+  uint32_t notAContext[4] = {0x12345678u, 0, 0, 0};
+  auto *foreign = reinterpret_cast<ZV_context *>(notAContext);
+  for (const char *file : {"model.txt", "model.mps"}) {
+    SCOPED_TRACE(file);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ZV_read_problem(nullptr, file, nullptr), -516);
+    EXPECT_EQ(ZV_read_problem(foreign, file, nullptr), -516);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Fatal: ZV_read_problem() passed NULL for zorvan context pointer.\n"
+              "Fatal: ZV_read_problem() passed zorvan context pointer with bad magic number.\n");
+  }
+  EXPECT_EQ(notAContext[0], 0x12345678u);
+  EXPECT_EQ(notAContext[1], 0u);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "support/barrier_slot.h"
 #include "support/ma57_fixtures.h"
 #include "support/scratch_dir.h"
+#include "support/hs071_model.h"
 #include "support/test_support.h"
 #include "zorvan.h"
 
@@ -92,6 +93,8 @@ int solve(ZV_context *zc, int linsolver, int storage, const std::function<void(Z
 
 constexpr int kNormal = ZV_BAR_LINSYS_STORAGE_NORMAL;
 constexpr int kLowmem = ZV_BAR_LINSYS_STORAGE_LOWMEM;
+
+void hs071WithHessian(ZV_context *zc) { zvtest::buildHs071Model(zc, false, false, true); }
 
 // Lays out and seeds the barrier problem (both systems due for their
 // analysis, as at barrier initialisation); the KKT matrix formed.
@@ -458,16 +461,22 @@ TEST(Factor, AnalysisGrowsStorageToTheForecast) {
 // restarts off and static pivoting on; the call still ends with complete
 // factors of the right inertia.
 TEST(Factor, Ma57RealShortagesDuringTheFactorisation) {
-  for (int32_t eventsBefore : {0, 9}) {
-    SCOPED_TRACE(eventsBefore);
+  using Build = void (*)(ZV_context *);
+  const std::tuple<const char *, Build, int32_t> cases[] = {{"QP", zvtest::buildIndefiniteQp, 0},
+                                                            {"QP", zvtest::buildIndefiniteQp, 9},
+                                                            {"HS071", hs071WithHessian, 0},
+                                                            {"HS071", hs071WithHessian, 9}};
+  for (const auto &[name, build, eventsBefore] : cases) {
+    SCOPED_TRACE(std::string(name) + ", events before " + std::to_string(eventsBefore));
     ContextFixture zc;
-    zvtest::buildIndefiniteQp(zc.get());
+    build(zc.get());
     ASSERT_EQ(solve(zc.get(), ZV_LINSOLVER_MA57, kNormal,
                     [&](ZV_context *z) {
                       layOutAndForm(z);
                       LinsysData &kkt = z->linsysData[LINSYS_KKT];
                       ASSERT_EQ(barrierKKTfactor(z, kkt.dim + 1), LINSYS_FACTOR_USABLE);
                       const int64_t oracle = oracleNegEig(kkt);
+                      const std::vector<int64_t> order(kkt.keep, kkt.keep + kkt.dim);
                       // Just above what the factorisation needs to start.
                       const int64_t expne = kkt.keep[kkt.dim + 1];
                       const int64_t cut = expne + ma57FactTail(kkt.dim, kkt.icntl) + 2;
@@ -493,6 +502,12 @@ TEST(Factor, Ma57RealShortagesDuringTheFactorisation) {
                         for (int32_t e = 0; e < events; ++e) length += length / 4;
                         EXPECT_EQ(kkt.factorRealsLen, length);
                       }
+                      // The pivot order of the analysis survives the shortages, so
+                      // the next factorisation has the right inertia as well.
+                      EXPECT_EQ(std::vector<int64_t>(kkt.keep, kkt.keep + kkt.dim), order);
+                      kkt.cntl[0] = 0.01;
+                      EXPECT_EQ(barrierKKTfactor(z, kkt.dim + 1), LINSYS_FACTOR_USABLE);
+                      EXPECT_EQ(z->barrierState->negEig, oracle);
                     }),
               0);
   }

@@ -5,6 +5,19 @@
 
 namespace linsys_test {
 
+std::vector<double> denseFromRequest(const LinsolverRequest &r) {
+  const int n = r.size;
+  std::vector<double> a(static_cast<size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i) {
+    for (int64_t p = r.rowStarts[i]; p < r.rowStarts[i + 1]; ++p) {
+      const int j = r.indices[p];
+      a[static_cast<size_t>(i) * n + j] += r.values[p];
+      if (j != i) a[static_cast<size_t>(j) * n + i] += r.values[p];
+    }
+  }
+  return a;
+}
+
 std::vector<double> denseSolve(std::vector<double> a, std::vector<double> b) {
   const size_t n = b.size();
   for (size_t c = 0; c < n; ++c) {

@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "linsys/cg_precond.h"
+#include "zorvan.h"
 
 namespace linsys_test {
 
 // Solves the n x n row-major system a x = b by Gaussian elimination with
 // partial pivoting.
 std::vector<double> denseSolve(std::vector<double> a, std::vector<double> b);
+
+// The symmetric matrix of a host linear-solver factorisation request (one
+// triangle by rows) as a dense size x size row-major matrix.
+std::vector<double> denseFromRequest(const LinsolverRequest &r);
 
 using SparseRow = std::vector<std::pair<int, double>>;
 

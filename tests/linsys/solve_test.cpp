@@ -47,14 +47,7 @@ int denseHost(ZV_context_ptr, LinsolverRequest *r, LinsolverResult *result, void
   DenseHost &h = *static_cast<DenseHost *>(user);
   if (r->phase == LINSOLVER_TASK_FACTOR) {
     h.n = r->size;
-    h.a.assign(static_cast<size_t>(h.n) * h.n, 0.0);
-    for (int i = 0; i < h.n; ++i) {
-      for (int64_t p = r->rowStarts[i]; p < r->rowStarts[i + 1]; ++p) {
-        const int j = r->indices[p];
-        h.a[i * h.n + j] += r->values[p];
-        if (j != i) h.a[j * h.n + i] += r->values[p];
-      }
-    }
+    h.a = linsys_test::denseFromRequest(*r);
     result->negeig = 0;
   } else if (r->phase == LINSOLVER_TASK_SOLVE) {
     Vec x = linsys_test::denseSolve(h.a, Vec(r->rhs, r->rhs + h.n));

@@ -72,6 +72,47 @@ TEST_F(BoxSolve, SecondThreadSolvingTheSameContextIsRefused) {
   EXPECT_TRUE(zvtest::contextMutexIsFree(ctx()));
 }
 
+// A free while a solve runs on the context is refused: from another
+// thread, and from the solve's own evaluation routine; the solve ends
+// untouched and the free succeeds after it.
+TEST_F(BoxSolve, FreeDuringASolveIsRefused) {
+  const InstalledAlgorithm installed;
+  std::vector<double> x0(host.n, 0.5);
+  ASSERT_EQ(ZV_set_var_primal_init_values_all(ctx(), x0.data()), 0);
+  std::promise<void> firstInside, freeDone;
+  std::shared_future<void> freeReturned = freeDone.get_future();
+  bool signalled = false;
+  int fromRoutine = 0;
+  ZV_context *handle = ctx();
+  host.duringFirstEval = [&] {
+    signalled = true;
+    ZV_context *own = handle;
+    fromRoutine = ZV_free(&own);
+    firstInside.set_value();
+    freeReturned.wait();
+  };
+  int fromThread = 0;
+  ZV_context *other = ctx();
+  std::thread freeing([&] {
+    firstInside.get_future().wait();
+    fromThread = ZV_free(&other);
+    freeDone.set_value();
+  });
+  const int rc = ZV_solve(ctx());
+  if (!signalled) firstInside.set_value();
+  freeing.join();
+  EXPECT_EQ(fromRoutine, -515);
+  EXPECT_EQ(fromThread, -515);
+  EXPECT_EQ(other, ctx());  // the refused call keeps the handle
+  EXPECT_EQ(rc, 0) << out();
+  EXPECT_NE(out().find("ERROR: ZV_free() cannot be called while a call on the same context is running\n"
+                       "       in another thread.\n"),
+            std::string::npos)
+      << out();
+  expectBoxOptimum();
+  EXPECT_TRUE(zvtest::contextMutexIsFree(ctx()));
+}
+
 class EntrySolve : public BoxSolve {
  protected:
   void SetUp() override {

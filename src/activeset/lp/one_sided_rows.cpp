@@ -72,7 +72,7 @@ int32_t computeSplitRowValues(ZV_context *zc, const OneSidedRowForm &rows, int32
                               const double *x) {
   int32_t undefined = -1, eq = 0, ineq = rows.nEq;
   for (int32_t k = 0; k < m; ++k) {
-    if (!std::isfinite(c[k])) undefined = k;
+    if (undefined < 0 && !std::isfinite(c[k])) undefined = k;
     switch (conType[k]) {
       case 4: rowValues[eq++] = c[k] - cl[k]; break;
       case 1: rowValues[ineq++] = c[k] - cl[k]; break;

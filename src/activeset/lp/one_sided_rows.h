@@ -11,7 +11,7 @@
 // Fills rowToCon with -1, then the rows of each constraint by conType.
 void buildSplitRowMaps(ZV_context *zc, int32_t m, int32_t nRows, int32_t nEq, const int32_t *conType,
                        int32_t *conToRow, int32_t *rowToCon);
-// Row values at c (and x for complementarity rows); the index of the last
+// Row values at c (and x for complementarity rows); the index of the first
 // constraint whose value is not finite, or -1.
 int32_t computeSplitRowValues(ZV_context *zc, const OneSidedRowForm &rows, int32_t m, const double *c,
                               const double *cl, const double *cu, const int32_t *conType, double *rowValues,

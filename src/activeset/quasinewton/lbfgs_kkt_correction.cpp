@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kLinsolverInternal = 1, kLinsolverMa27 = 4, kLinsolverMa57 = 5, kLinsolverMa97 = 7;
+constexpr int32_t kLinsolverMa27 = 4, kLinsolverMa57 = 5, kLinsolverMa97 = 7;
 
 // Right-hand side of column j: Y_k (j < p) or theta S_k (j >= p) in the
 // variable rows.
@@ -60,9 +60,8 @@ void solveColumns(ZV_context *zc, LbfgsMemory &mem, int32_t n, const LmKktSystem
 
 }  // namespace
 
-int32_t lmKktThreadCount(const ZV_context *zc) {
-  const int32_t ls = zc->resolvedLinsolver;
-  const bool concurrent = ls == kLinsolverInternal || ls == kLinsolverMa27 || ls == kLinsolverMa57 || ls == kLinsolverMa97;
+int32_t lmKktThreadCount(const ZV_context *zc, int32_t backEnd) {
+  const bool concurrent = backEnd == kLinsolverMa27 || backEnd == kLinsolverMa57 || backEnd == kLinsolverMa97;
   return concurrent ? std::max(zc->threadsInUse, 1) : 1;
 }
 

@@ -22,9 +22,10 @@ struct LmKktSystem {
   bool noKktMatrix = false;
 };
 
-// Threads for the preparation: the solve's thread count when the KKT back
-// end allows concurrent solves (linsolver internal, ma27, ma57 or ma97), else 1.
-int32_t lmKktThreadCount(const ZV_context *zc);
+// Threads for the preparation: the solve's thread count when the KKT
+// system's back end allows concurrent solves (MA27, MA57 or MA97), else 1
+// (the host's routine among them).
+int32_t lmKktThreadCount(const ZV_context *zc, int32_t backEnd);
 
 // After each factorisation: U = A0^-1 V column by column, V = [W; 0] and
 // the LU factors of M = I - K^-1 V^T U, for the n variables among the nK

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "context/call_checks.h"
 #include "io/problem_readers.h"
 #include "output/message.h"
 #include "zorvan.h"
@@ -35,8 +36,10 @@ FileFormat formatFromExtension(const char *filename) {
 
 extern "C" {
 
-// No checks and no lock of its own: the readers make them.
+// The context pointer is checked here, since the unknown-format error prints
+// through it; the readers make the other checks and take the lock.
 ZV_API int ZV_read_problem(ZV_context_ptr zc, const char *filename, const char *readOptions) {
+  if (checkContextPointer(zc, 0, "ZV_read_problem") != 0) return -516;
   if (filename == nullptr) return -521;
   FileFormat format = formatFromOptions(readOptions);
   if (format == FileFormat::Unknown) format = formatFromExtension(filename);

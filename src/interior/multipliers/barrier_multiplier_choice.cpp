@@ -13,6 +13,7 @@
 #include "interior/multipliers/barrier_ls_multipliers.h"
 #include "interior/multipliers/barrier_multiplier_map.h"
 #include "interior/multipliers/barrier_multiplier_repair.h"
+#include "interior/multipliers/host_unit_errors.h"
 #include "interior/derivatives/barrier_objective.h"
 #include "interior/state/barrier_state.h"
 #include "interior/cones/cone_barrier_terms.h"
@@ -79,21 +80,30 @@ double objectiveUnscale(ZV_context *zc) { return std::fabs(unscaleObjective(zc, 
 Measured measureMapped(ZV_context *zc, const double *objGrad, Vec mapped, const double *y) {
   Measured out;
   const double unscale = objectiveUnscale(zc);
-  Vec appLambda = unscale != 1.0 ? mapped : Vec();
+  const BarrierState *bs = zc->barrierState;
+  const bool conic = coneBlocksPresent(bs->cones) || bs->cones.numReformulated > 0;
+  const bool hostUnits = !conic && hostUnitsDiffer(zc);
+  Vec appLambda = unscale != 1.0 || hostUnits ? mapped : Vec();
   out.lambda = std::move(mapped);
   out.lagGrad.assign(static_cast<size_t>(std::max(zc->pre_n, 1)), 0.0);
   measureErrors(zc, objGrad, y, out.lambda.data(), out.lagGrad.data(), &out.stat, &out.comp, 1.0);
+  double stat = 0.0, comp = 0.0;
+  if (hostUnits) {
+    // The stopping test needs the errors of the problem as posed: the
+    // objective, row and variable factors all undone.
+    hostUnitErrors(zc, objGrad, appLambda.data(), &stat, &comp);
+    out.appErr = std::max(stat, comp);
+    return out;
+  }
   if (unscale == 1.0) {
     out.appErr = out.err();
     return out;
   }
-  // The scaled errors shrink with the objective's factor: the stopping test
-  // needs those of the problem as posed, with gradient and multipliers in
-  // its units (bounds and constraint rows are left as the run sees them).
+  // With cones only the objective's factor is undone (the cone rows keep
+  // the units the run sees).
   for (double &v : appLambda) v *= unscale;
   Vec appGrad(objGrad, objGrad + zc->pre_n), appLagGrad(out.lagGrad.size(), 0.0);
   for (double &v : appGrad) v *= unscale;
-  double stat = 0.0, comp = 0.0;
   measureErrors(zc, appGrad.data(), y, appLambda.data(), appLagGrad.data(), &stat, &comp, unscale);
   out.appErr = std::max(stat, comp);
   return out;
@@ -142,7 +152,7 @@ MultiplierChoice chooseBarrierMultipliers(ZV_context *zc, const double *objGrad,
   const int32_t m = bs->numDual, np = bs->numPrimal;
   if (m == 0) {
     out.optErr = out.statErr = out.statErrBarrier = out.kktErrBarrier = maxAbs(bs->objGrad, 0, zc->pre_n);
-    out.appOptErr = out.optErr * objectiveUnscale(zc);
+    out.appOptErr = hostGradientNorm(zc, bs->objGrad);
     std::copy(bs->objGrad, bs->objGrad + zc->pre_n, preLagGrad);
     return out;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "eval/findiff_noise.h"
+#include "interior/multipliers/host_unit_errors.h"
 #include "interior/termination/barrier_optimality_check.h"
 #include "interior/termination/barrier_progress_monitor.h"
 #include "interior/state/barrier_state.h"
@@ -296,7 +297,9 @@ int barrierCheckTermination(ZV_context *zc) {
   // errors take the problem as posed (objective factor undone).
   const double optScale = optimalityScale(bs, bs->objEvalValue, bs->gradNorm0);
   const double unscale = std::fabs(unscaleObjective(zc, 1.0));
-  const double appOptScale = optimalityScale(bs, bs->objEvalValue * unscale, bs->gradNorm0 * unscale);
+  const double hostGradNorm =
+      zc->pre_objGrad != nullptr ? hostGradientNorm(zc, zc->pre_objGrad) : bs->gradNorm0 * unscale;
+  const double appOptScale = optimalityScale(bs, bs->objEvalValue * unscale, hostGradNorm);
   bs->measures.optScale = optScale;
   zc->optErrorScale = appOptScale;
   bs->measures.statScaleBarrier = stationarityScale(zc, bs, optScale);

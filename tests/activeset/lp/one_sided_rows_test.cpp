@@ -97,10 +97,11 @@ TEST_F(RangedWithPair, RowsMapsAndJacobian) {
 }
 
 TEST_F(RangedWithPair, NonFiniteValuesAreReported) {
+  // Both values are undefined: the first constraint is the one reported.
   V c{std::nan(""), std::numeric_limits<double>::infinity()}, cl{0, 4}, cu{5, 4}, values(4);
   EXPECT_EQ(computeSplitRowValues(zc.get(), rows, 2, c.data(), cl.data(), cu.data(), conType.data(), values.data(),
                                   x.data()),
-            1);
+            0);
   zc->options.outlev = 1;
   zvtest::OutputCapture out(zc.get());
   EXPECT_EQ(build({0.5, std::nan("")}), -502);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/minlp_derivative_check.h"
 #include "support/minlp_text_model.h"
@@ -193,6 +195,39 @@ TEST(MinlpTextReader, LoadedModelsSolveToTheirOptimum) {
   solveLoaded(synthes1, objective, violation);
   EXPECT_NEAR(objective, synthes1.optimum, 1e-4 * std::fabs(synthes1.optimum));
   EXPECT_LE(violation, 1e-6);
+}
+
+// synthes1 with BFGS Hessians, mixed-integer and relaxed: its barrier runs
+// restart with penalty variables, which grows the step arrays, and the
+// restart's first termination test reads the step (under valgrind: no
+// uninitialised entry). The relaxation bounds the optimum from below.
+TEST(MinlpTextReader, Synthes1WithQuasiNewtonHessians) {
+  MinlpModel synthes1;
+  std::string error;
+  ASSERT_TRUE(zvtest::readMinlpFile(kDir + "/synthes1.txt", synthes1, error)) << error;
+  for (const bool relaxed : {false, true}) {
+    SCOPED_TRACE(relaxed ? "relaxed" : "mixed-integer");
+    zvtest::ContextFixture zc;
+    std::shared_ptr<void> callbackData;
+    ASSERT_EQ(zvtest::loadMinlpModel(zc.get(), synthes1, callbackData), 0);
+    if (relaxed) {
+      const std::vector<int> continuous(static_cast<size_t>(synthes1.n()), ZVL_VARTYPE_CONTINUOUS);
+      ASSERT_EQ(ZV_set_var_types_all(zc.get(), continuous.data()), 0);
+    }
+    ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "outlev", 0), 0);
+    ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_HESSOPT, ZV_HESSOPT_BFGS), 0);
+    ASSERT_EQ(ZV_solve(zc.get()), 0);
+    std::vector<double> x(static_cast<size_t>(synthes1.n()));
+    ASSERT_EQ(ZV_get_var_primal_values_all(zc.get(), x.data()), 0);
+    double objective = 0.0;
+    ASSERT_TRUE(zvtest::minlpObjective(synthes1, x.data(), objective));
+    if (relaxed) {
+      EXPECT_LT(objective, synthes1.optimum);
+    } else {
+      EXPECT_LE(zvtest::minlpViolation(synthes1, x.data()), 1e-6);
+      EXPECT_NEAR(objective, synthes1.optimum, 1e-4 * std::fabs(synthes1.optimum));
+    }
+  }
 }
 
 }  // namespace
