@@ -58,10 +58,9 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   // Whether the ms_terminate rule ends the run at the time stamp of ts.
   bool terminate_rule_met(const TimeStampData &ts) const;
   // The code of a run that ended without error at the time stamp of ts: a
-  // stop request first (-504), then the best optimal solution's code, then
-  // -401 / -411 by the feasibility of the installed solution when a time
-  // limit ended the run, then the best solution's own code, then the code of
-  // the lowest-numbered solve that ran; -600 when none ran.
+  // stop request or an interrupt first (-504), then the best optimal
+  // solution's code, then the best solution's code; without a solution -411
+  // when the run's clock reached maxtime, else -1.
   int run_code(const TimeStampData &ts) const;
   // Whether the run ended with an error of a task or of the machine.
   bool failed() const { return status_ != 0; }
@@ -78,7 +77,6 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   std::vector<MultiStartSolveInfo> solve_infos_;  // by solve id; never resized
   std::unique_ptr<double[]> initial_point_;       // n values; null until the root task sets it
   bool user_stop_ = false;                        // the host's multistart routine asked to stop
-  bool time_limit_stop_ = false;                  // maxtime or ms_maxtime_real ended the run
   RunRecord run_record_;
 
  private:

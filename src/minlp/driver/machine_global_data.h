@@ -74,6 +74,9 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   void warn_unavailable_heuristic(const std::string &label);
   // 1 once a task ended with an internal error (also when run threw).
   std::int32_t run_status() const { return status_; }
+  // A host routine asked a running task's sub-solve to stop (-504): the
+  // run stops as at the host's request. Called by tasks, without the lock.
+  void stop_for_host();
 
   bnblib::MachineParameters parameters_;
   ZV_context *context_;  // the solved problem; not owned
@@ -114,6 +117,9 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   void check_evaluation_cost(const TimeStampData &d);
   // The host's node routine; -504 stops the run.
   void call_node_routine();
+  // The host's stop request: user stop code, running sub-solves cut short,
+  // the machine stopped. Under the lock.
+  void stop_as_user();
   // The table phase with its header; true when a line is due.
   bool advance_display_phase(const TimeStampData &d);
   // Sets the stop flag when a rule holds; true when a line is due.
