@@ -96,6 +96,9 @@ class AbstractMachineGlobalData {
   // Right after the time stamp advanced: releases the ready tasks to the
   // manager (in ranks_below order) and fills the batch.
   virtual void fill_current_time_stamp_tasks();
+  // Writes the internal-error block (lock held); the base writes it to
+  // standard error, derived machines to their own output.
+  virtual void write_internal_error(const std::string &block);
 
   // Runs the machine to its end; 0, also after a stop, or 1 after a task's
   // run raised an error, after an error of the machine's own bookkeeping or

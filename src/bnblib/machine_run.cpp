@@ -53,9 +53,10 @@ void AbstractMachineGlobalData::create_time_stamp_datas_up_to(std::int64_t time_
     if (!time_stamp_datas_.count(later)) time_stamp_datas_.emplace(later, new_time_stamp_data());
 }
 
+void AbstractMachineGlobalData::write_internal_error(const std::string &block) { std::cerr << block << std::flush; }
+
 void AbstractMachineGlobalData::report_internal_error(const std::string &text) {
-  std::cerr << std::endl << "Internal error:" << std::endl << "===============" << std::endl << text << std::endl
-            << std::endl;
+  write_internal_error("\nInternal error:\n===============\n" + text + "\n\n");
   status_ = 1;
   stop_ = true;
 }

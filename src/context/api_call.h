@@ -66,6 +66,10 @@ struct ApiCall {
   // Call-order guards; each returns 0 or -515 after a full error record.
   int needModel(unsigned needs) const;
   int solvedBefore() const;
+  // -515 with a message to the routine's owner when the call changes the
+  // shape of a sub-context beyond linear rows from inside a lazy-constraint
+  // or user-cut routine (RowRoutineScope); nothing is stored.
+  int notInRowRoutine() const;
   int notAfterSolve() const;
   int contextCreated() const;
 

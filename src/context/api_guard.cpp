@@ -59,6 +59,28 @@ ContextServingScope::ContextServingScope(const ZV_context *zc) : entry_{zc, null
 
 ContextServingScope::~ContextServingScope() { popEntry(&entry_); }
 
+namespace {
+
+thread_local const ZV_context *rowRoutineSub = nullptr;
+thread_local ZV_context *rowRoutineOwnerContext = nullptr;
+
+}  // namespace
+
+RowRoutineScope::RowRoutineScope(const ZV_context *sub, ZV_context *owner)
+    : savedSub_(rowRoutineSub), savedOwner_(rowRoutineOwnerContext) {
+  rowRoutineSub = sub;
+  rowRoutineOwnerContext = owner;
+}
+
+RowRoutineScope::~RowRoutineScope() {
+  rowRoutineSub = savedSub_;
+  rowRoutineOwnerContext = savedOwner_;
+}
+
+ZV_context *rowRoutineOwner(const ZV_context *zc) {
+  return zc != nullptr && zc == rowRoutineSub ? rowRoutineOwnerContext : nullptr;
+}
+
 int refuseReentrantCall(ZV_context *zc, const char *fn) {
   logMessage(zc, "ERROR: %s() cannot be called from a callback while a call on the same context\n", fn);
   logMessage(zc, "       is running (for example from an evaluation routine during a solve).\n");

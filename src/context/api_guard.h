@@ -60,6 +60,24 @@ class ContextServingScope {
   ContextThreadEntry entry_;
 };
 
+// Marks the calling thread as running the host's lazy-constraint or user-cut
+// routine on the sub-context sub for the context owner: such a routine may
+// add linear rows to sub, nothing else that changes its shape.
+class RowRoutineScope {
+ public:
+  RowRoutineScope(const ZV_context *sub, ZV_context *owner);
+  ~RowRoutineScope();
+  RowRoutineScope(const RowRoutineScope &) = delete;
+  RowRoutineScope &operator=(const RowRoutineScope &) = delete;
+
+ private:
+  const ZV_context *savedSub_;
+  ZV_context *savedOwner_;
+};
+
+// The owner of the row routine that the calling thread runs on zc, else NULL.
+ZV_context *rowRoutineOwner(const ZV_context *zc);
+
 // Prints the refusal of a re-entrant locking call and returns -515; the
 // context, which belongs to the running call, is left alone.
 int refuseReentrantCall(ZV_context *zc, const char *fn);

@@ -151,6 +151,16 @@ int ApiCall::needModel(unsigned needs) const {
 }
 
 int ApiCall::solvedBefore() const { return checkSolvedBefore(zc, fn) != 0 ? -515 : 0; }
+int ApiCall::notInRowRoutine() const {
+  ZV_context *owner = rowRoutineOwner(zc);
+  if (owner == nullptr) return 0;
+  logMessage(owner,
+             "ERROR: %s() cannot be called from a lazy-constraint or user-cut routine, which may\n"
+             "       only add linear constraints to the sub-problem it is given.\n",
+             fn);
+  return -515;
+}
+
 int ApiCall::notAfterSolve() const { return checkNotAfterSolve(zc, fn) != 0 ? -515 : 0; }
 int ApiCall::contextCreated() const { return checkContextCreated(zc, fn) != 0 ? -515 : 0; }
 

@@ -114,6 +114,7 @@ int addCallbackCore(const ApiCall &call, const CallbackKind &kind, int evalObj, 
 int addCallback(const CallbackKind &kind, ZV_context *zc, int evalObj, int count, const int *indices,
                 ZV_eval_routine routine, EvalCallback **cb) {
   const ApiCall call{zc, kind.fn};
+  if (int rc = call.notInRowRoutine()) return rc;
   if (int rc = call.enter()) return rc;
   if (int rc = call.needModel(kind.needs)) return rc;
   if (kind.items == Items::Rsds) {
@@ -126,6 +127,7 @@ int addCallback(const CallbackKind &kind, ZV_context *zc, int evalObj, int count
 // Guards of the _all and _one shapes: context, the kind's items, no solve yet.
 int enterShape(const ApiCall &call, const CallbackKind &kind) {
   if (checkContextPointer(call.zc, 0, call.fn) != 0) return -516;
+  if (int rc = call.notInRowRoutine()) return rc;
   if (int rc = call.needModel(kind.needs)) return rc;
   return call.notAfterSolve();
 }

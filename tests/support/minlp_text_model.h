@@ -3,6 +3,7 @@
 // reader splits every function into its linear structure and a nonlinear rest.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,12 @@ double minlpViolation(const MinlpModel &model, const double *x);
 // gradients and Lagrangian Hessian. The model and callbackData (what the
 // callback reads) must outlive the context. Returns 0 or the first failing
 // call's code.
-int loadMinlpModel(ZV_context *zc, const MinlpModel &model, std::shared_ptr<void> &callbackData);
+//
+// fault, when given, is called after every successful evaluation of the
+// callback (values, gradients, Hessians; possibly from several threads at
+// once) and returns the routine's code in its place; it may change the results.
+using MinlpEvalFault = std::function<int(const EvalRequest &request, EvalResult &result)>;
+int loadMinlpModel(ZV_context *zc, const MinlpModel &model, std::shared_ptr<void> &callbackData,
+                   MinlpEvalFault fault = {});
 
 }  // namespace zvtest

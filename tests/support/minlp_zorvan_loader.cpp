@@ -25,6 +25,12 @@ struct NonlinearParts {
   std::vector<int> jacRows, jacVars;      // Jacobian entries, row by row
   std::vector<int> hessRows, hessCols;    // Hessian entries (row <= column)
   std::map<std::pair<int, int>, size_t> hessIndex;
+  MinlpEvalFault fault;  // may be empty
+
+  // The routine's code after an evaluation that returned code.
+  int outcome(int code, EvalRequest *req, EvalResult *res) const {
+    return code == 0 && fault ? fault(*req, *res) : code;
+  }
 
   void addHessian(const MinlpFunction &f) {
     for (int a : f.nonlinearVars)
@@ -50,7 +56,7 @@ struct NonlinearParts {
 
 NonlinearParts &partsOf(void *user) { return *static_cast<NonlinearParts *>(user); }
 
-int evalValues(ZV_context_ptr, EvalCallback *, EvalRequest *req, EvalResult *res, void *user) {
+int values(ZV_context_ptr, EvalCallback *, EvalRequest *req, EvalResult *res, void *user) {
   const NonlinearParts &p = partsOf(user);
   if (p.objective && !nonlinearValue(p.model->objective, req->x, *res->obj)) return kDomainError;
   for (size_t k = 0; k < p.rows.size(); ++k)
@@ -58,7 +64,7 @@ int evalValues(ZV_context_ptr, EvalCallback *, EvalRequest *req, EvalResult *res
   return 0;
 }
 
-int evalGradients(ZV_context_ptr, EvalCallback *, EvalRequest *req, EvalResult *res, void *user) {
+int gradients(ZV_context_ptr, EvalCallback *, EvalRequest *req, EvalResult *res, void *user) {
   const NonlinearParts &p = partsOf(user);
   double v = 0.0;
   std::vector<double> g, h;
@@ -74,7 +80,7 @@ int evalGradients(ZV_context_ptr, EvalCallback *, EvalRequest *req, EvalResult *
   return 0;
 }
 
-int evalHessian(ZV_context_ptr, EvalCallback *, EvalRequest *req, EvalResult *res, void *user) {
+int hessian(ZV_context_ptr, EvalCallback *, EvalRequest *req, EvalResult *res, void *user) {
   const NonlinearParts &p = partsOf(user);
   const bool noObjective = req->evalType == EVALH_NO_F || req->evalType == EVALHV_NO_F;
   const double sigma = noObjective || req->sigma == nullptr ? 0.0 : *req->sigma;
@@ -96,6 +102,18 @@ int evalHessian(ZV_context_ptr, EvalCallback *, EvalRequest *req, EvalResult *re
     if (i != j) res->hessVec[j] += hess[e] * req->vec[i];
   }
   return 0;
+}
+
+int evalValues(ZV_context_ptr zc, EvalCallback *cb, EvalRequest *req, EvalResult *res, void *user) {
+  return partsOf(user).outcome(values(zc, cb, req, res, user), req, res);
+}
+
+int evalGradients(ZV_context_ptr zc, EvalCallback *cb, EvalRequest *req, EvalResult *res, void *user) {
+  return partsOf(user).outcome(gradients(zc, cb, req, res, user), req, res);
+}
+
+int evalHessian(ZV_context_ptr zc, EvalCallback *cb, EvalRequest *req, EvalResult *res, void *user) {
+  return partsOf(user).outcome(hessian(zc, cb, req, res, user), req, res);
 }
 
 std::shared_ptr<NonlinearParts> newParts(const MinlpModel &model) {
@@ -128,7 +146,8 @@ bool finite(double bound) { return std::fabs(bound) < kMinlpInfinity; }
 
 }  // namespace
 
-int loadMinlpModel(ZV_context *zc, const MinlpModel &model, std::shared_ptr<void> &callbackData) {
+int loadMinlpModel(ZV_context *zc, const MinlpModel &model, std::shared_ptr<void> &callbackData,
+                   MinlpEvalFault fault) {
   int rc = 0;
   auto call = [&rc](int code) {
     if (rc == 0) rc = code;
@@ -158,6 +177,7 @@ int loadMinlpModel(ZV_context *zc, const MinlpModel &model, std::shared_ptr<void
   }
   const std::shared_ptr<NonlinearParts> parts = newParts(model);
   if (!parts->objective && parts->rows.empty()) return rc;
+  parts->fault = std::move(fault);
   callbackData = parts;
   EvalCallback *cb = nullptr;
   const int nRows = static_cast<int>(parts->rows.size());

@@ -125,6 +125,7 @@ ZV_API int ZV_add_con_L2norm(ZV_context_ptr zc, const int indexCon, const int nC
                              const int *indexCoords, const int *indexVars, const double *coefs,
                              const double *constants) {
   const ApiCall call{zc, "ZV_add_con_L2norm"};
+  if (int rc = call.notInRowRoutine()) return rc;
   if (int rc = enterBuilder(call, NEED_VARS | NEED_CONS, SolveGuard::NotAfterSolve)) return rc;
   if (nnz == 0) return addConstantNorm(call, indexCon, nCoords, constants);
   if (int rc = call.countNonNegative(nnz, Items::Nonzeros)) return rc;

@@ -16,9 +16,9 @@
 namespace {
 
 const StructureFamily kAddCon{"ZV_add_con_quadratic_struct", "ZV_add_con_quadratic_struct_one",
-                              NEED_VARS | NEED_CONS, SolveGuard::None};
+                              NEED_VARS | NEED_CONS, SolveGuard::None, true};
 const StructureFamily kAddConOne{"ZV_add_con_quadratic_struct", "ZV_add_con_quadratic_struct_one",
-                                 NEED_VARS | NEED_CONS, SolveGuard::NotAfterSolve};
+                                 NEED_VARS | NEED_CONS, SolveGuard::NotAfterSolve, true};
 const StructureFamily kAddObj{"ZV_add_obj_quadratic_struct", nullptr, NEED_VARS, SolveGuard::None};
 const StructureFamily kDelCon{"ZV_del_con_quadratic_struct", nullptr, NEED_VARS | NEED_CONS,
                               SolveGuard::SolvedBefore};

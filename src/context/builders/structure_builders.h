@@ -19,7 +19,17 @@ struct StructureFamily {
   const char *oneName;  // nullptr: the family has no _struct_one form
   unsigned needs;
   SolveGuard solveGuard;
+  bool nonlinearRows = false;  // refused inside a lazy-constraint or user-cut routine
 };
+
+// The guards of every form: no nonlinear rows from a row routine, then the
+// builder's own.
+inline int enterStructure(const StructureFamily &f, const ApiCall &call) {
+  if (f.nonlinearRows) {
+    if (int rc = call.notInRowRoutine()) return rc;
+  }
+  return enterBuilder(call, f.needs, f.solveGuard);
+}
 
 // An array argument and its name in the NULL message.
 struct ArrayParam {
@@ -33,7 +43,7 @@ template <typename Work>
 int structShape(const StructureFamily &f, ZV_context *zc, int64_t nnz, std::initializer_list<ArrayParam> arrays,
                 Work work, Locking locking = Locking::Take) {
   const ApiCall call{zc, f.structName, CallKind::Build, locking};
-  if (int rc = enterBuilder(call, f.needs, f.solveGuard)) return rc;
+  if (int rc = enterStructure(f, call)) return rc;
   if (nnz == 0) return 0;
   if (int rc = call.countNonNegative(nnz, Items::Nonzeros)) return rc;
   for (const ArrayParam &a : arrays) {
@@ -46,7 +56,7 @@ int structShape(const StructureFamily &f, ZV_context *zc, int64_t nnz, std::init
 template <typename Work>
 int termShape(const StructureFamily &f, ZV_context *zc, Work work) {
   const ApiCall call{zc, f.structName};
-  if (int rc = enterBuilder(call, f.needs, f.solveGuard)) return rc;
+  if (int rc = enterStructure(f, call)) return rc;
   return work(call);
 }
 
@@ -55,7 +65,7 @@ int termShape(const StructureFamily &f, ZV_context *zc, Work work) {
 template <typename Struct>
 int oneShape(const StructureFamily &f, ZV_context *zc, int64_t nnz, int index, Struct structCall) {
   const ApiCall call{zc, f.oneName};
-  if (int rc = enterBuilder(call, f.needs, f.solveGuard)) return rc;
+  if (int rc = enterStructure(f, call)) return rc;
   if (nnz == 0) return 0;
   if (int rc = call.countNonNegative(nnz, Items::Nonzeros)) return rc;
   return call.guarded([&] {

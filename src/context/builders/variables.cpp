@@ -55,6 +55,7 @@ void growVariableArrays(ModelGrowth &g, ZV_context *zc, int64_t oldN, int64_t ne
 
 int addVars(ZV_context *zc, int nV, int *indexVars, Locking locking = Locking::Take) {
   const ApiCall call{zc, "ZV_add_vars", CallKind::Build, locking};
+  if (int rc = call.notInRowRoutine()) return rc;
   if (int rc = call.enter()) return rc;
   if (int rc = call.needModel(NEED_NONE)) return rc;
   ModelInstance *model = zc->model;

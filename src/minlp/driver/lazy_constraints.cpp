@@ -40,6 +40,7 @@ double call_row_routine(ZV_context *main_context, ZV_context *solved, ZV_point_r
   const auto start = std::chrono::steady_clock::now();
   {
     const ContextServingScope serving(main_context);
+    const RowRoutineScope rows(solved, main_context);
     (void)runHostStep(serializeHostRoutines(main_context),
                       [&] { return routine(solved, solved->app_x, solved->app_l, user_params); });
   }

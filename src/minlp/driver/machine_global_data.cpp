@@ -12,6 +12,7 @@
 #include "minlp/driver/objective_goal.h"
 #include "minlp/driver/task_factories.h"
 #include "minlp/nodes/node_nlpbb.h"
+#include "output/message.h"
 
 namespace zorvan {
 
@@ -25,6 +26,8 @@ struct OutputIntervalRule {
 };
 constexpr OutputIntervalRule kOutputIntervals[] = {{100, 1000}, {1000, 100}, {10000, 10}};
 constexpr std::int64_t kLargeModelOutputInterval = 1;
+// Pieces of a long text handed to the message function, below its limit.
+constexpr std::size_t kMessagePiece = ZV_MESSAGE_MAX / 2;
 
 std::int64_t output_interval(const ZV_context *zc) {
   if (zc->options.mip_outinterval >= 1) return zc->options.mip_outinterval;
@@ -52,6 +55,13 @@ MachineGlobalData::MachineGlobalData(ZV_context *context, const bnblib::MachineP
 }
 
 MachineGlobalData::~MachineGlobalData() { GUBfree(&gub_set_); }
+
+void MachineGlobalData::write_internal_error(const std::string &block) {
+  for (std::size_t start = 0; start < block.size(); start += kMessagePiece) {
+    const std::string piece = block.substr(start, kMessagePiece);
+    logMessage(context_, "%s", piece.c_str());
+  }
+}
 
 std::unique_ptr<bnblib::AbstractMachineTaskManager> MachineGlobalData::create_task_manager() {
   return std::make_unique<MachineTaskManager>(*this);

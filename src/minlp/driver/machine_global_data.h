@@ -53,6 +53,8 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   // The progress tables, the stop rules, the context's MIP results and the
   // host's node routine.
   void display_progress() override;
+  // The internal-error block through the context's message function.
+  void write_internal_error(const std::string &block) override;
 
   // A new root node for the restart (bounds at the worst value), stored at
   // that index of root_nodes_.

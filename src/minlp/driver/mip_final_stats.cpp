@@ -64,10 +64,10 @@ void printExit(ZV_context *zc, int result, bool misqp) {
                                            : "EXIT: Problem appears to be infeasible.\n");
   } else if (result == -403) {
     logMessage(zc, misqp ? "EXIT: MISQP algorithm completed. Integer feasible point found.\n"
-                         : "EXIT: All nodes have been explored. Integer feasible point found.\n");
+                         : zorvan::kExploredFeasibleText);
   } else if (result == -413) {
     logMessage(zc, misqp ? "EXIT: MISQP algorithm completed. No integer feasible point found.\n"
-                         : "EXIT: All nodes have been explored. No integer feasible point found.\n");
+                         : zorvan::kExploredInfeasibleText);
   } else if (!zorvan::print_shared_mip_exit_text(zc, result)) {
     zorvan::print_unknown_mip_exit_text(zc, result);
   }

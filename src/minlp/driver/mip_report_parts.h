@@ -7,6 +7,12 @@
 
 namespace zorvan {
 
+// The EXIT texts of -403 and -413 of the branch-and-bound methods: the tree
+// was explored, but not every node was solved.
+constexpr const char *kExploredFeasibleText = "EXIT: All nodes have been explored. Integer feasible point found.\n";
+constexpr const char *kExploredInfeasibleText =
+    "EXIT: All nodes have been explored. No integer feasible point found.\n";
+
 // Prints the shared EXIT text of code; false (nothing printed) for a code
 // without one.
 bool print_shared_mip_exit_text(ZV_context *zc, int code);

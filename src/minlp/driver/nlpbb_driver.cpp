@@ -1,7 +1,8 @@
 // The task-based branch and bound: chooses the workers and the time budget,
 // runs the machine, maps its outcome to the return code (-600 after a task
 // error, -504 on a stop, -503 out of memory, -300/-301 for an unbounded root
-// relaxation, else by incumbent and limits), installs the best solution and
+// relaxation, else by incumbent and limits, -403/-413 for a tree explored
+// with nodes closed without a usable solve), installs the best solution and
 // prints the method's report.
 #include "minlp/driver/nlpbb_driver.h"
 
@@ -32,6 +33,10 @@ constexpr int kTimeLimitFeasible = -401;
 constexpr int kNodeLimitInfeasible = -416;
 constexpr int kTimeLimitInfeasible = -411;
 constexpr int kInfeasible = -200;
+// The tree was explored, but some node was closed without a usable solve of
+// its relaxation, so neither optimality nor infeasibility is proven.
+constexpr int kExploredFeasible = -403;
+constexpr int kExploredInfeasible = -413;
 constexpr int kTraceOn = 1;
 constexpr int kMostDefaultThreads = 8;
 
@@ -56,6 +61,11 @@ Counter unexplored_nodes(const SolverOptions &o, const TimeStampData &last) {
   return last.open_nodes + (o.mip_restart == ZV_MIP_RESTART_ON && last.restart_index == 1 ? 1 : 0);
 }
 
+// A node of the final search was closed without a usable solve.
+bool closed_without_proof(const TimeStampData &last) {
+  return last.unproven_search != kNoUnprovenSearch && last.unproven_search >= last.restart_index;
+}
+
 int result_code(const ZV_context *zc, const MachineGlobalData &machine, const TimeStampData &last, bool failed) {
   const SolverOptions &o = zc->options;
   if (failed) return kInternalError;
@@ -70,10 +80,12 @@ int result_code(const ZV_context *zc, const MachineGlobalData &machine, const Ti
   if (zc->mipIncumbentFound != 0) {
     if (o.mip_terminate == ZV_MIP_TERMINATE_FEASIBLE) return kFirstFeasible;
     if (node_limit) return kNodeLimitFeasible;
-    return time_limit ? kTimeLimitFeasible : 0;
+    if (time_limit) return kTimeLimitFeasible;
+    return closed_without_proof(last) ? kExploredFeasible : 0;
   }
   if (node_limit) return kNodeLimitInfeasible;
-  return time_limit ? kTimeLimitInfeasible : kInfeasible;
+  if (time_limit) return kTimeLimitInfeasible;
+  return closed_without_proof(last) ? kExploredInfeasible : kInfeasible;
 }
 
 // Runs the machine: true when a task ended with an internal error. The

@@ -164,6 +164,12 @@ void print_nlpbb_exit_text(ZV_context *zc, int code, int convexity) {
     case -301:
       logMessage(zc, "EXIT: Problem is unbounded or infeasible.\n");
       return;
+    case -403:
+      logMessage(zc, "%s", kExploredFeasibleText);
+      return;
+    case -413:
+      logMessage(zc, "%s", kExploredInfeasibleText);
+      return;
     case -600:
       logMessage(zc, "EXIT: Internal Error.  Please notify %s.\n", ZV_SUPPORT_CONTACT);
       return;

@@ -243,7 +243,11 @@ void MachineGlobalData::display_progress() {
   const double average_simplex_iterations = static_cast<double>(d.nlp_statistics.lp_iterations) /
                                             static_cast<double>(std::max<Counter>(1, d.nlp_statistics.lp_solves));
   const Counter unexplored = d.open_nodes + (o.mip_restart == 1 && d.restart_index == 1 ? 1 : 0);
-  const double bound = best_bound(d);
+  // No bound passes a known feasible objective, whatever the relaxations
+  // claimed (nodes solved over a domain the host could not evaluate, or a
+  // relaxation that is no bound of a non-convex model).
+  double bound = best_bound(d);
+  if (feasible) bound = minimises(zc) ? std::min(bound, incumbent->objective) : std::max(bound, incumbent->objective);
   texts.bound = format_number(bound);
   const double absolute = absolute_gap(zc, incumbent, bound);
   const double relative = relative_gap(zc, incumbent, bound);

@@ -24,6 +24,8 @@ namespace zorvan {
 
 class MachineGlobalData;
 
+constexpr Counter kNoUnprovenSearch = -2;
+
 class TimeStampData : public bnblib::AbstractTimeStampData {
  public:
   // The initial values below; cutoff is the worst value, or mip_cutoff when
@@ -62,6 +64,9 @@ class TimeStampData : public bnblib::AbstractTimeStampData {
   Counter open_nodes = 0;  // tasks report increments and decrements
   Counter max_depth = 0;
   Counter restart_index = -1;  // index of the current root
+  // The latest search (restart index) in which a node was closed without a
+  // usable solve of its relaxation; kNoUnprovenSearch when none was.
+  Counter unproven_search = kNoUnprovenSearch;
   CutStatisticsTable cut_statistics;
   HeuristicStatisticsTable heuristic_statistics;
 };

@@ -50,6 +50,7 @@ void carry_forward(const ZV_context *zc, const TimeStampData &cur, TimeStampData
     next.*time += cur.*time;
   next.max_depth = std::max(next.max_depth, cur.max_depth);
   next.restart_index = std::max(next.restart_index, cur.restart_index);
+  next.unproven_search = std::max(next.unproven_search, cur.unproven_search);
   add_cut_statistics(cur.cut_statistics, next.cut_statistics);
   for (std::size_t k = 0; k < cur.heuristic_statistics.size(); ++k)
     add_heuristic_statistics(cur.heuristic_statistics[k], next.heuristic_statistics[k]);

@@ -1,8 +1,9 @@
 // Whether a node's relaxation point is integral: every integer variable of
-// the main context lies within the sub-context's mip_integer_tol of an
-// integer. A value outside the node's bounds is tested as well, so such a
-// point never becomes a leaf whose solution the integrality rule of the
-// solutions would reject.
+// the main context whose value lies within the sub-context's bounds is within
+// the sub-context's mip_integer_tol of an integer. A value outside the bounds
+// (a failed solve keeps its start point; NaN) is no branching candidate, so it
+// is not tested either; a point that left a bound by the solver's tolerance
+// was moved onto it before (snap_integers_to_bounds).
 #include <algorithm>
 
 #include "context/context.h"
@@ -19,7 +20,9 @@ bool NodeTask::is_integer_feasible(ZV_context *solved) const {
   const std::int32_t n = std::min(main_context->app_n, solved->app_n);
   for (std::int32_t i = 0; i < n; ++i) {
     if (!is_integer_variable(main_context, i)) continue;
-    if (!(distance_to_integer(solved->app_x[i]) <= tolerance)) return false;  // a NaN fails too
+    const double x = solved->app_x[i];
+    if (!(solved->app_xLoBnds[i] <= x && x <= solved->app_xUpBnds[i])) continue;
+    if (distance_to_integer(x) > tolerance) return false;
   }
   return true;
 }

@@ -47,6 +47,8 @@ void merge_node_results(NodeTaskDynamicData &data, const std::shared_ptr<NodeNLP
   t.open_nodes += data.created_tasks - (data.counts_as_node ? 1 : 0);
   if (data.counts_as_node) t.nodes_processed += 1;
   if (data.restart_requested) t.restart_index = kRestartIndex;
+  if (data.closed_without_proof)
+    t.unproven_search = std::max(t.unproven_search, data.task->get_task_info().restart_index);
   t.max_depth = std::max(t.max_depth, node->depth);
   t.bound_updates.push_back(node);
   file_pseudo_costs(data.pseudo_cost_increments, position, t);

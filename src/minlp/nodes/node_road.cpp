@@ -21,6 +21,7 @@
 #include "minlp/driver/sub_solve_work.h"
 #include "minlp/driver/subproblem_factory.h"
 #include "minlp/heuristics/node_rounding.h"
+#include "minlp/nodes/node_helpers.h"
 #include "minlp/nodes/node_lp_relaxation.h"
 #include "minlp/nodes/node_road.h"
 #include "minlp/nodes/sub_solve_checks.h"
@@ -44,6 +45,8 @@ constexpr int kUnboundedOrInfeasible = -301;
 constexpr int kUserStop = -504;
 constexpr int kTimeLimitInfeasible = -411;
 constexpr int kTimeLimitFeasible = -401;
+// A point or objective that is not a number: the solve failed to evaluate.
+constexpr int kEvaluationError = -502;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // A further cutting-plane pass needs the last one to have moved the
 // relaxation value by this much relative to max(|R0|, kMinGainScale).
@@ -178,9 +181,14 @@ bool judge(Pass &s, int rc, double v, double r1) {
   if (!conclusive) {
     if (!integral) {
       s.branch_into_children();
-    } else {
-      if (feasible) s.add_leaf();
+    } else if (feasible) {
+      s.add_leaf();
       s.set_bound(closed_bound(s.minimising));
+    } else {
+      // Closed without a usable solve (an evaluation failure, a limit
+      // without a point): the node keeps its inherited bound, so the global
+      // bound does not rise past what was proven, and the run says so.
+      s.data.closed_without_proof = true;
     }
     return false;
   }
@@ -203,8 +211,10 @@ bool judge(Pass &s, int rc, double v, double r1) {
     if (const auto *decision = dynamic_cast<const BranchingDecisionVariable *>(s.node.branching_decision.get())) {
       const double father_value = std::static_pointer_cast<NodeNLPBB>(s.node.father)->relaxation_value;
       const int direction = decision->upper_bound_ >= decision->value_ ? 1 : 0;
-      add_pseudo_cost_sample(s.data.pseudo_cost_increments[static_cast<std::size_t>(decision->variable_)], direction,
-                             father_value, v, decision->value_);
+      // A father whose solve failed left no value to measure the change from.
+      if (std::isfinite(father_value))
+        add_pseudo_cost_sample(s.data.pseudo_cost_increments[static_cast<std::size_t>(decision->variable_)],
+                               direction, father_value, v, decision->value_);
     }
   }
   if (s.minimising ? s.stamp.cutoff <= v : v <= s.stamp.cutoff) {
@@ -301,13 +311,15 @@ void NodeTask::run_task() {
   if (finishes_early(s)) return finish(data);
   if (is_root() && s.pass == 0 && multi_start_solve_id_ == 0 && first_search(s.restart, main_context))
     data.log_iterations = true;
-  const int rc = solve_node_relaxation(*this, data, s.sub, s.cuts, RelaxationRequest{cut_flag(s), s.pass == 0});
+  int rc = solve_node_relaxation(*this, data, s.sub, s.cuts, RelaxationRequest{cut_flag(s), s.pass == 0});
   ZV_context *zc = s.sub.context;
   restore_variable_types(zc);
   const double r1 = s.node.relaxation_value;
   double v = zc->app_f;
   (void)ZV_get_obj_value(zc, &v);
   s.node.relaxation_value = v;
+  snap_integers_to_bounds(main_context, zc);
+  if (is_listed_code(rc) && is_feasible_point_code(rc) && point_has_nan(zc, v)) rc = kEvaluationError;
   tighten_bounds_from_presolve(*this, zc);
   if (rc == kOutOfMemory) data.out_of_memory = true;
   if (rc == kOutOfMemory || rc == kUserStop || rc == kTimeLimitInfeasible || rc == kTimeLimitFeasible) {

@@ -30,6 +30,8 @@ class NodeTaskDynamicData : public ZorvanTask::DynamicData {
   Counter created_tasks = 0;     // children and multistart retries
   bool counts_as_node = true;    // the pass finishes its node
   bool restart_requested = false;
+  // The pass closed its node without a usable solve of its relaxation.
+  bool closed_without_proof = false;
   CutStatisticsTable cut_statistics;
   CutList new_global_cuts;  // found at the root, for the time stamp's cuts
   CutList callback_cuts;    // made by the pass from the host's lazy constraints

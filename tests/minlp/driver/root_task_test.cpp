@@ -236,7 +236,10 @@ TEST_F(RootTask, MissingTasks) {
   {
     const roottest::StandInTasks tasks(roottest::kAllSlots & ~roottest::kNodeSlot);
     run(1);
-    EXPECT_NE(errors.find("Node tasks are not available in this build of Zorvan."), std::string::npos) << errors;
+    EXPECT_NE(log().find("\nInternal error:\n===============\nNode tasks are not available in this build of Zorvan."),
+              std::string::npos)
+        << log();
+    EXPECT_EQ(errors, "");
     EXPECT_TRUE(tasks.made().empty());
   }
   const roottest::StandInTasks tasks(roottest::kNodeSlot);

@@ -178,17 +178,18 @@ TEST(TaskFailure, OutOfMemoryIsAResultOtherFailuresStopTheMachine) {
     SCOPED_TRACE(c.what);
     zvtest::ContextFixture zc;
     drivertest::add_three_variables(zc.get());
-    ASSERT_EQ(ZV_set_int_param_by_name(zc.get(), "outlev", 0), 0);
     const ScriptedTask::Script script = c.script;
     const drivertest::RootTaskSlot root([script](ScriptedTask &task) {
       task.add_task(std::make_unique<ScriptedTask>(task, script));
     });
+    const zvtest::OutputCapture output(zc.get());
     zorvan::MachineGlobalData machine(zc.get(), drivertest::parameters(2, 2));
     testing::internal::CaptureStderr();
     const std::int32_t status = machine.run();
-    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the report goes through the host's routine
     EXPECT_EQ(status, c.status);
-    EXPECT_EQ(report.empty(), c.status == 0) << report;
+    EXPECT_EQ(output.text().find("\nInternal error:\n===============\n") == std::string::npos, c.status == 0)
+        << output.text();
     if (c.status == 0) {
       const auto &data = static_cast<const zorvan::TimeStampData &>(machine.get_current_time_stamp_data());
       EXPECT_EQ(data.out_of_memory, c.out_of_memory);
