@@ -205,29 +205,30 @@ TEST_F(RootTask, EventLineCarriesTheBestValueWithSixDecimals) {
   EXPECT_EQ(widest.substr(widest.size() - 28), ".000000\", \"TYPE\": \"INITIAL\"}") << widest;
 }
 
-// A file that cannot be read leaves its point out, with a warning, and the
-// run goes on; so does one that holds too few values.
-TEST_F(RootTask, AnUnreadableFileLeavesItsPointOut) {
-  const roottest::StandInTasks tasks;
-  set_file("initptfile", directory.path("missing.pt"));
-  set_file("mip_initptfile", directory.file("short.pt", "zorvan point file\nx 1\n"));
-  run();
-  EXPECT_NE(log().find("Read root node initial point from \"" + directory.path("missing.pt") +
-                       "\":\n"
-                       "WARNING: Could not open initial point file " +
-                       directory.path("missing.pt") +
-                       ".\n"
-                       "No initial point provided for the root node relaxation.\n"),
-            std::string::npos)
-      << log();
-  EXPECT_NE(log().find("WARNING: No value of variable 1 in file \"" + directory.path("short.pt") +
-                       "\".\n         The point is not used.\n"
-                       "No primal point provided for the MIP.\n"),
-            std::string::npos)
-      << log();
-  EXPECT_TRUE(pool.empty());
-  EXPECT_EQ(tasks.made().size(), 2u);
-  EXPECT_EQ(errors, "");
+// A file that cannot be opened or read ends the run as an internal error
+// with the reader's message (the search then ends with -600).
+TEST_F(RootTask, AnUnreadableFileEndsTheRun) {
+  const struct {
+    const char *option;
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {"initptfile", directory.path("missing.pt"), "Unable to open file \"" + directory.path("missing.pt") + "\"."},
+      {"mip_initptfile", directory.path("missing.pt"),
+       "Unable to open file \"" + directory.path("missing.pt") + "\"."},
+      {"mip_initptfile", directory.file("short.pt", "zorvan point file\nx 1\n"),
+       "No value of variable 1 in file \"" + directory.path("short.pt") + "\"."},
+  };
+  for (const auto &c : cases) {
+    const roottest::StandInTasks tasks;
+    ASSERT_EQ(ZV_set_char_param_by_name(zc, "initptfile", ""), 0);
+    ASSERT_EQ(ZV_set_char_param_by_name(zc, "mip_initptfile", ""), 0);
+    set_file(c.option, c.path);
+    run(1);
+    EXPECT_NE(errors.find("Internal error:"), std::string::npos) << c.option << errors;
+    EXPECT_NE(errors.find(c.error), std::string::npos) << c.option << errors;
+    EXPECT_TRUE(pool.empty()) << c.option;
+  }
 }
 
 // Without node tasks the run is an internal error; a missing heuristic adds
