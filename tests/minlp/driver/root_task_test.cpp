@@ -14,6 +14,7 @@
 
 #include "minlp/driver/root_task_fixtures.h"
 #include "minlp/driver/solution.h"
+#include "support/model_builders.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -254,6 +255,26 @@ TEST_F(RootTask, MissingTasks) {
               1)
         << label;
   EXPECT_EQ(tasks.made().size(), 2u);  // the root node tasks
+}
+
+}  // namespace
+
+namespace {
+
+// Through ZV_solve: the search ends with -600.
+TEST(RootTaskSolve, MissingInitialPointFileEndsTheSolveWithMinus600) {
+  const zvtest::ScratchDir directory;
+  for (const char *option : {"initptfile", "mip_initptfile"}) {
+    zvtest::ContextFixture zc;
+    zvtest::buildF4(zc.get());
+    ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), option, directory.path("missing.pt").c_str()), 0);
+    ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_OUTLEV, 0), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ZV_solve(zc.get()), -600) << option;
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Unable to open file \"" + directory.path("missing.pt") + "\"."), std::string::npos)
+        << option << errors;
+  }
 }
 
 }  // namespace
