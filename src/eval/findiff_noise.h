@@ -47,7 +47,8 @@ void startFDErrorRun(ZV_context *zc);
 // 1 when the solve may stop as optimal: the largest error bound E of the
 // forward-difference gradient satisfies E >= optTol / 2, and the Lagrangian
 // gradient norm g satisfies optErr <= g <= optTol / 2 + E. The bounds are
-// computed once per algorithm run, after two stalled iterations.
+// computed once per algorithm run, when a stall counter stands at exactly
+// two stalled iterations.
 int terminateOnFDError(ZV_context *zc, double optTol, double optErr);
 
 // Per-variable error bounds of the forward-difference Lagrangian gradient at
