@@ -1,6 +1,8 @@
 # Fails unless the shared library exports the ZV_ and ZVL_ calls and nothing
 # else besides the version node of its version script.
-#   cmake -DNM=<nm> -DLIBRARY=<libzorvan.so> -DVERSION_SCRIPT=<zorvan.map> -P check_exports.cmake
+# With -DHEADERS=<h1;h2...> every call declared ZV_API in those headers must
+# be among the exports.
+#   cmake -DNM=<nm> -DLIBRARY=<libzorvan.so> -DVERSION_SCRIPT=<zorvan.map> [-DHEADERS=...] -P check_exports.cmake
 file(STRINGS ${VERSION_SCRIPT} node_line REGEX "^[A-Za-z_][A-Za-z0-9_.]* *{")
 string(REGEX REPLACE " *{.*" "" VERSION_NODE "${node_line}")
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
@@ -18,6 +20,7 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE "@.*" "" name "${name}")
   if(name MATCHES "^ZVL?_[A-Za-z0-9_]+$")
     math(EXPR calls "${calls} + 1")
+    list(APPEND exported ${name})
   elseif(name STREQUAL VERSION_NODE)
     set(node_seen TRUE)
   else()
@@ -31,3 +34,18 @@ if(calls EQUAL 0 OR NOT node_seen)
   message(FATAL_ERROR "${LIBRARY}: ${calls} ZV_/ZVL_ calls, version node ${VERSION_NODE} seen: ${node_seen}")
 endif()
 message(STATUS "${LIBRARY}: ${calls} ZV_/ZVL_ calls and the version node ${VERSION_NODE}")
+set(missing "")
+foreach(header IN LISTS HEADERS)
+  file(READ ${header} text)
+  string(REGEX MATCHALL "ZV_API[^;(]*[ *](ZVL?_[A-Za-z0-9_]+) *\\(" declarations "${text}")
+  foreach(declaration IN LISTS declarations)
+    string(REGEX REPLACE ".*[ *](ZVL?_[A-Za-z0-9_]+) *\\($" "\\1" call "${declaration}")
+    list(FIND exported ${call} at)
+    if(at EQUAL -1)
+      string(APPEND missing "  ${call}\n")
+    endif()
+  endforeach()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "${LIBRARY} does not export these declared calls:\n${missing}")
+endif()

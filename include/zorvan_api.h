@@ -517,6 +517,16 @@ ZV_API double ZVL_get_rel_opt_error(ZV_context_ptr zc);
 ZV_API double ZVL_get_abs_opt_error(ZV_context_ptr zc);
 ZV_API int ZVL_set_puts_callback(ZV_context_ptr zc, ZV_puts *routine);
 
+/* The basis of the last active-set LP (0 at lower bound, 1 at upper bound,
+ * 2 superbasic, 3 basic) of variable or constraint index, and the status
+ * the next active-set solve starts its LP from. After a solve (or the
+ * older loading call) only, -515 before; -516 for a bad context, an index error for a bad index, -517
+ * for a status outside 0..3. The getters return the status, the setters 0. */
+ZV_API int ZVL_getVarStatus(ZV_context_ptr zc, int index);
+ZV_API int ZVL_setVarStatus(ZV_context_ptr zc, int index, int status);
+ZV_API int ZVL_getConStatus(ZV_context_ptr zc, int index);
+ZV_API int ZVL_setConStatus(ZV_context_ptr zc, int index, int status);
+
 /* Checks the first derivatives against finite differences (finiteDiffMethod
  * 1 forward, 2 central), printing the elements whose absolute difference
  * exceeds absThreshold or whose relative difference exceeds relThreshold.

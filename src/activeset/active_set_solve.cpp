@@ -20,6 +20,7 @@
 #include "activeset/lp/lp_step.h"
 #include "activeset/trust_region.h"
 #include "eval/eval_protocol.h"
+#include "eval/findiff_noise.h"
 #include "output/active_set_debug_files.h"
 #include "output/iter_log.h"
 #include "output/message.h"
@@ -261,6 +262,7 @@ bool endIteration(ZV_context *zc, ActiveSetState &as) {
 }  // namespace
 
 void activeSetRun(ZV_context *zc, int) {
+  startFDErrorRun(zc);
   if (activeSetInit(zc) == 0) {
     finishActiveSetDebugFiles(zc);
     return;

@@ -106,7 +106,7 @@ struct ActiveSetLoop {
   double objHistory[101] = {};
   double objHistMax = 0.0;
   int32_t prevFeasible = 0, feasiblePresolved = 0, feasibleRun = 0;
-  int32_t xtolRun = 0, ftolRun = 0, xtolRunFd = 0, ftolRunFd = 0;
+  int32_t xtolRun = 0, ftolRun = 0;
   int32_t kktSatisfied = 0, fstopReached = 0, multiplierSource = 0;
   // Estimates: the iteration's (penalised), the plain row estimate and the
   // LP-dual estimate; constraint values at the accepted iterate.

@@ -16,6 +16,7 @@
 #include "activeset/active_set_state.h"
 #include "activeset/lp/one_sided_rows.h"
 #include "context/compcons_measures.h"
+#include "eval/findiff_noise.h"
 #include "linalg/timers.h"
 #include "linalg/work_array.h"
 #include "presolve/presolve_data.h"
@@ -252,6 +253,12 @@ void activeSetCheckTermination(ZV_context *zc, int pass) {
     const double fPrev = L.objHistory[1];
     const bool flat = std::fabs(f - fPrev) < (std::fabs(f) + 1.0) * o.ftol;
     L.ftolRun = flat && feasible && L.prevFeasible != 0 ? L.ftolRun + 1 : 0;
+    // Step 14: the finite-difference stop's counters (xtolRunFd and
+    // ftolRunFd live in the context, where the stop test resets them).
+    const bool fdFlat = std::fabs(f - fPrev) < (std::fabs(f) + 1.0) * fdStallObjTol(zc);
+    countFDStalls(zc, allSmall(as.step, as.x, n, fdStallStepTol(zc)), fdFlat && feasible && L.prevFeasible != 0);
+  } else if (!accepted && trials) {
+    reestimateNoiseAfterRejection(zc);
   }
   // Steps 10 and 11: fstopval and optimality.
   const bool maximise = zc->objGoal == kMaximise;
@@ -269,6 +276,15 @@ void activeSetCheckTermination(ZV_context *zc, int pass) {
     code = lpProblemCode(zc, as, feasible, f);
   } else {
     code = generalCode(zc, as, feasible, stationary, f);
+  }
+  // Step 15: the finite-difference stop.
+  if (L.kktSatisfied == 0 && o.findiff_terminate == ZV_FINDIFF_TERMINATE_ERREST && as.misqpMode == 0 && trials &&
+      fdErrorEstimationActive(zc) && feasible) {
+    zc->fdErrTerminated = terminateOnFDError(zc, tolOpt, L.optErrCompl);
+    if (zc->fdErrTerminated != 0) {
+      code = 0;
+      L.kktSatisfied = 1;
+    }
   }
   // Step 16: near-optimal results.
   if ((code == -101 || code == -102) && as.optError < kNearOptimalFactor * tolOpt) code = -100;

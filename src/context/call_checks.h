@@ -14,6 +14,21 @@ int checkContextPointer(ZV_context *zc, int quiet, const char *fn);
 // The debug checksum of a context, in [-255, 255].
 int contextChecksum(const ZV_context *zc);
 
+// At option debug 2, outside a parallel region, stores the checksum in
+// checksumWord while a host routine runs, so that an exported call the
+// routine makes sees whether it wrote into the context; cleared again (0:
+// none) when the routine returns.
+class CallbackChecksum {
+ public:
+  explicit CallbackChecksum(ZV_context *zc);
+  ~CallbackChecksum();
+  CallbackChecksum(const CallbackChecksum &) = delete;
+  CallbackChecksum &operator=(const CallbackChecksum &) = delete;
+
+ private:
+  ZV_context *zc_ = nullptr;
+};
+
 // Call-order guards: 0 when the call may go on, 1 after a full error record
 // with code -515 (the caller returns -515).
 int checkModelBuilt(ZV_context *zc, int needVars, int needCons, int needObj, int needRsds,

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <limits>
 
+#include <omp.h>
+
 #include "context/call_checks.h"
 #include "output/message.h"
 
@@ -32,12 +34,25 @@ int64_t truncateToInt(double v) {
 
 int contextChecksum(const ZV_context *zc) {
   Checksum sum;
-  sum.addBytes(zc, 0, offsetof(ZV_context, apiMutex));
-  sum.addBytes(zc, offsetof(ZV_context, options.debug), offsetof(ZV_context, checksum));
+  // checksumWord itself is left out: storing the sum must not change it.
+  const size_t word = offsetof(ZV_context, checksumWord);
+  sum.addBytes(zc, 0, word);
+  sum.addBytes(zc, word + sizeof(zc->checksumWord), offsetof(ZV_context, apiMutex));
+  sum.addBytes(zc, offsetof(ZV_context, options.debug), offsetof(ZV_context, checksumWord));
   if (zc->pre_xLoBnds != nullptr) {
     for (int32_t j = 0; j < zc->pre_n; ++j) sum.add(truncateToInt(zc->pre_xLoBnds[j]));
   }
   return static_cast<int>(sum.a % 256);
+}
+
+CallbackChecksum::CallbackChecksum(ZV_context *zc) {
+  if (zc->options.debug != kDebugExecution || omp_in_parallel() != 0) return;
+  zc_ = zc;
+  zc->checksumWord = contextChecksum(zc);
+}
+
+CallbackChecksum::~CallbackChecksum() {
+  if (zc_ != nullptr) zc_->checksumWord = 0;
 }
 
 int checkContextPointer(ZV_context *zc, int quiet, const char *fn) {
@@ -51,8 +66,7 @@ int checkContextPointer(ZV_context *zc, int quiet, const char *fn) {
   }
   if (zc->options.debug == kDebugExecution) {
     logMessage(zc, "--- Debug: entered %s, status=%d\n", fn, zc->solveState);
-    if (zc->inSolve == 1 && zc->checksum != 0 &&
-        static_cast<uint16_t>(contextChecksum(zc)) != zc->checksum) {
+    if (zc->inSolve == 1 && zc->checksumWord != 0 && contextChecksum(zc) != zc->checksumWord) {
       logMessage(zc, "---   WARNING: ZVL_context corrupted by application!\n");
     }
   }

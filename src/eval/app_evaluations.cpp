@@ -8,6 +8,7 @@
 #include "context/linear_store.h"
 #include "context/model_instance.h"
 #include "context/quadratic_store.h"
+#include "context/call_checks.h"
 #include "eval/eval_protocol.h"
 #include "eval/host_step.h"
 #include "eval/invokers.h"
@@ -57,13 +58,15 @@ void reportHessianFailure(ZV_context *zc, int code) {
 namespace {
 
 void debugRequest(ZV_context *zc, const char *request) {
-  if (zc->options.debug == ZV_DEBUG_EXECUTION) logMessage(zc, "--- Debug: calling back, requesting %s\n", request);
+  if (zc->options.debug != ZV_DEBUG_EXECUTION) return;
+  logMessage(zc, "--- Debug: calling back, requesting %s\n", request);
 }
 
 // Runs the host step of one evaluation timed in `slot`, under the "evals" rule.
 template <typename Step>
 int timedHostStep(ZV_context *zc, int slot, Step step) {
   timerStart(zc->timers, slot);
+  const CallbackChecksum watch(zc);
   const int code = runHostStep(serializeHostRoutines(zc), step);
   timerAccumulate(zc->timers, slot);
   return code;
@@ -324,6 +327,7 @@ int invokeNewptCallback(ZV_context *zc, ZV_context *hostZc, const double *x, con
   // serialises what it calls of the host itself.
   const ZV_context *root = zc->rootContext != nullptr ? zc->rootContext : zc;
   const bool hostRoutine = zc->newptCallback == root->newptCallback;
+  const CallbackChecksum watch(zc);
   const int code = hostRoutine ? runHostStep(serializeHostRoutines(zc), call) : call();
   if (code >= 0) return 1;
   zc->solveState = SOLVE_STATE_DONE;

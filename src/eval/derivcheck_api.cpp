@@ -153,10 +153,17 @@ int firstCall(ZV_context *zc, double *x, int method, double absTol, double relTo
     logMessage(zc, "ERROR: Bad value %d for 'finiteDiffMethod' in ZVL_check_first_ders.\n", method);
     return -515;
   }
-  printHeader(zc, method, absTol, relTol);
-  makeDerivCheckArrays(zc);
   const bool pair32 = zc->oldFuncCallback != nullptr && zc->oldGradCallback != nullptr;
   const bool pair64 = zc->oldFuncCallback64 != nullptr && zc->oldGradCallback64 != nullptr;
+  // The routines are evaluated through the model's evaluation callbacks; a
+  // problem loaded by the older calls alone has none (as in the solve).
+  if ((pair32 || pair64) && zc->model == nullptr) {
+    logMessage(zc, "ERROR: The evaluation of a problem without ZV_ evaluation callbacks is not available in this\n");
+    logMessage(zc, "       build of Zorvan.\n");
+    return -600;
+  }
+  printHeader(zc, method, absTol, relTol);
+  makeDerivCheckArrays(zc);
   if (pair32 || pair64) return checkWithRoutines(zc, x, method, absTol, relTol);
   if (zc->oldFuncCallback != nullptr || zc->oldGradCallback != nullptr || zc->oldFuncCallback64 != nullptr ||
       zc->oldGradCallback64 != nullptr) {
@@ -175,11 +182,12 @@ int firstCall(ZV_context *zc, double *x, int method, double absTol, double relTo
 
 // Refusals before the lock: -516 for a bad context, -515 for a sticky error,
 // a problem not loaded yet (with the message beforeLoad, when given) or a
-// running solve.
+// running solve. A problem loaded by the older calls has no model instance
+// and is loaded all the same.
 int refused(const ApiCall &call, const char *beforeLoad, const char *whileSolving) {
   if (int rc = call.enter()) return rc;
   ZV_context *zc = call.zc;
-  if (zc->problemLoaded == 0 || zc->model == nullptr) {
+  if (zc->problemLoaded == 0) {
     if (beforeLoad != nullptr) logMessage(zc, "%s", beforeLoad);
     return -515;
   }

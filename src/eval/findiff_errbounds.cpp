@@ -21,6 +21,11 @@
 
 namespace {
 
+// The bounds are computed when a stall counter has just reached this count;
+// a run whose counters passed it without a computation (infeasible
+// iterates, or g below optErr at the count) waits for a fresh stall.
+constexpr int32_t kStallsForBounds = 2;
+
 // The objective's scale factor while problem scaling is active and the
 // factor is not 1, else 1.
 double objectiveScale(const ZV_context *zc) {
@@ -204,7 +209,7 @@ int computeFDErrorBounds(ZV_context *zc, const double *x, const double *lambda) 
 int terminateOnFDError(ZV_context *zc, double optTol, double optErr) {
   const double g = lagrangianGradientNormApp(zc) * objectiveScale(zc);
   if (zc->fdErrBoundsReady != 1) {
-    if (zc->fdStallSteps < 2 && zc->fdStallObj < 2) return 0;
+    if (zc->fdStallSteps != kStallsForBounds && zc->fdStallObj != kStallsForBounds) return 0;
     if (g < optErr) return 0;
     computeFDErrorBounds(zc, zc->fdSavedX, zc->fdSavedLambda);
     zc->fdStallSteps = 0;

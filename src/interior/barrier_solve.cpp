@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "eval/findiff_noise.h"
 #include "interior/cg/barrier_cg_states.h"
 #include "interior/derivatives/barrier_derivs.h"
 #include "interior/direct/barrier_direct_step.h"
@@ -79,6 +80,8 @@ double norm2(ZV_context *zc, int64_t n, const double *v) {
 }
 
 void barrierSolveWith(ZV_context *zc, const BarrierIterationRoutines &routines) {
+  startFDErrorRun(zc);
+  zc->runFCEvals = 0;
   if (barrierInit(zc) < 0) return;
   BarrierState *bs = zc->barrierState;
   // The objective of the iterate and the multipliers of the kept candidate

@@ -131,11 +131,13 @@ int MpsReader::lineFailure(MpsLineReader::Status status) {
   return 32;
 }
 
-MpsLineReader::Status MpsReader::nextSignificantLine() {
+MpsLineReader::Status MpsReader::nextSignificantLine(bool blankData) {
   for (;;) {
     const MpsLineReader::Status status = file_.next();
     if (status != MpsLineReader::Status::Line) return status;
-    const MpsLineKind kind = mpsLineKind(file_.text());
+    const char *line = file_.text();
+    const MpsLineKind kind = mpsLineKind(line);
+    if (kind == MpsLineKind::Blank && blankData && line[0] == ' ') return status;
     if (kind != MpsLineKind::Blank && kind != MpsLineKind::Comment) return status;
   }
 }
@@ -271,17 +273,22 @@ int MpsReader::readBoundNames() {
   return addPendingVars();
 }
 
+// A line of blanks only is a data line of no fields: a file cut off inside
+// COLUMNS does not read as a complete model.
 int MpsReader::countColumns() {
-  const int rc = forEachDataLine(MPS_COLUMNS, [&](const char *line) {
-    const int nFields = mpsLayoutFields(line);
-    if (nFields != 3 && nFields != 5) {
-      logMessage(zc_, "ERROR: invalid number of columns in MPS file: %s", line);
-      return 32;
-    }
-    const MpsFields f(line);
-    if (isMarker(f)) return 0;
-    return findOrPendVar(f[0]) < 0 ? failLine("Too many columns") : 0;
-  });
+  const int rc = forEachDataLine(
+      MPS_COLUMNS,
+      [&](const char *line) {
+        const int nFields = mpsLayoutFields(line);
+        if (nFields != 3 && nFields != 5) {
+          logMessage(zc_, "ERROR: invalid number of columns in MPS file: %s", line);
+          return 32;
+        }
+        const MpsFields f(line);
+        if (isMarker(f)) return 0;
+        return findOrPendVar(f[0]) < 0 ? failLine("Too many columns") : 0;
+      },
+      true);
   if (rc != 0) return rc;
   return addPendingVars();
 }

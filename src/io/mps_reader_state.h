@@ -62,11 +62,13 @@ class MpsReader {
   int setNames();
 
   // Runs fn(line) -> int for each data line of a present section, skipping
-  // blank and comment lines; the section ends at the next header line.
+  // blank and comment lines; the section ends at the next header line. With
+  // blankData a line of blanks only is a data line (of no fields).
   template <typename Fn>
-  int forEachDataLine(MpsSection section, Fn fn);
-  // The next line that is not blank or a comment; Status::End at the end.
-  MpsLineReader::Status nextSignificantLine();
+  int forEachDataLine(MpsSection section, Fn fn, bool blankData = false);
+  // The next line that is not blank or a comment (with blankData a line that
+  // begins with a blank counts); Status::End at the end.
+  MpsLineReader::Status nextSignificantLine(bool blankData = false);
   int lineFailure(MpsLineReader::Status status);
 
   bool isObjective(std::string_view row) const { return hasObjective_ && row == objName_; }
@@ -118,12 +120,12 @@ class MpsReader {
 };
 
 template <typename Fn>
-int MpsReader::forEachDataLine(MpsSection section, Fn fn) {
+int MpsReader::forEachDataLine(MpsSection section, Fn fn, bool blankData) {
   const MpsSectionMark &mark = sections_[section];
   if (!mark.present) return 0;
   if (!file_.seek(mark.offset, mark.firstLine)) return lineFailure(MpsLineReader::Status::ReadError);
   for (;;) {
-    const MpsLineReader::Status status = nextSignificantLine();
+    const MpsLineReader::Status status = nextSignificantLine(blankData);
     if (status == MpsLineReader::Status::End) return 0;
     if (status != MpsLineReader::Status::Line) return lineFailure(status);
     if (mpsLineKind(file_.text()) == MpsLineKind::Header) return 0;

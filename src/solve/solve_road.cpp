@@ -373,6 +373,8 @@ void setUpSolveRun(ZV_context *zc) {
   zc->fdRelErrBound = 2.220446049250313e-16;
   zc->fdCurvFactor = 1.0;
   zc->fdErrBoundsReady = 0;
+  zc->fdRecord = 0;
+  zc->fdErrTerminated = 0;
   if (zc->model != nullptr && zc->model->nL2Norms > 0) fixConeVarBoundSigns(zc);
   initThreading(zc, &zc->threadSetupDone);
   openBlasLibrary(zc, &zc->blasSelection, zc->options.blasoptionlib, &zc->blasSetUp, &zc->blasTable);

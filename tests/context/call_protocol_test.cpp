@@ -100,20 +100,20 @@ TEST(ContextPointer, DebugExecutionTracesCallsAndWatchesTheChecksum) {
   // The checksum covers pointer values, so it varies between runs; 0 means
   // "none stored", so move an unrelated member until the sum is non-zero.
   while (contextChecksum(zc.get()) == 0) zc->msSeed += 1;
-  zc->checksum = static_cast<uint16_t>(contextChecksum(zc.get()));
+  zc->checksumWord = contextChecksum(zc.get());
   out.clear();
   checkContextPointer(zc.get(), 0, "ZV_x");
   EXPECT_EQ(out.text(), "--- Debug: entered ZV_x, status=6\n");
-  zc->app_n += 1;  // a host writing into the context from a callback
+  zc->options.maxit += 1;  // a host writing into the context from a callback
   out.clear();
   EXPECT_EQ(checkContextPointer(zc.get(), 0, "ZV_x"), 0);
   EXPECT_EQ(out.text(),
             "--- Debug: entered ZV_x, status=6\n---   WARNING: ZVL_context corrupted by application!\n");
-  zc->checksum = 0;
+  zc->checksumWord = 0;
   out.clear();
   checkContextPointer(zc.get(), 0, "ZV_x");
   EXPECT_EQ(out.text(), "--- Debug: entered ZV_x, status=6\n");
-  zc->app_n = 0;
+  zc->options.maxit -= 1;
   zc->inSolve = 0;
 }
 
@@ -536,3 +536,45 @@ TEST(LockedWork, OtherContextsCanBeLockedInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// min (x0 - 1)^2 + (x1 - 2)^2; with *writes set the routine first writes
+// into the context, as a faulty host would, then asks for the iteration count.
+int probingFc(ZV_context_ptr zc, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *writes) {
+  const double *x = rq->x;
+  *rs->obj = (x[0] - 1.0) * (x[0] - 1.0) + (x[1] - 2.0) * (x[1] - 2.0);
+  if (*static_cast<bool *>(writes)) zc->options.ms_maxsolves += 1;
+  int iterations = 0;
+  ZV_get_number_iters(zc, &iterations);
+  return 0;
+}
+
+int probingGa(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *) {
+  rs->objGrad[0] = 2.0 * (rq->x[0] - 1.0);
+  rs->objGrad[1] = 2.0 * (rq->x[1] - 2.0);
+  return 0;
+}
+
+}  // namespace
+
+// A debug 2 solve: an exported call from an evaluation routine warns when
+// the routine wrote into the context, and only then.
+TEST(ContextPointer, SolveWarnsWhenARoutineWritesIntoTheContext) {
+  for (bool writes : {false, true}) {
+    zvtest::ContextFixture zc;
+    const int vars[2] = {0, 1};
+    ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
+    EvalCallback *cb = nullptr;
+    ASSERT_EQ(ZV_add_eval_callback(zc.get(), 1, 0, nullptr, probingFc, &cb), 0);
+    ASSERT_EQ(ZV_set_cb_user_params(zc.get(), cb, &writes), 0);
+    ASSERT_EQ(ZV_set_cb_grad(zc.get(), cb, 2, vars, 0, nullptr, nullptr, probingGa), 0);
+    ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_HESSOPT, ZV_HESSOPT_BFGS), 0);
+    ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_DEBUG, 2), 0);
+    zvtest::OutputCapture out(zc.get());
+    EXPECT_EQ(ZV_solve(zc.get()), 0) << out.text();
+    const std::string log = out.text();
+    EXPECT_NE(log.find("--- Debug: entered ZVL_get_number_iters"), std::string::npos) << log;
+    EXPECT_EQ(log.find("---   WARNING: ZVL_context corrupted by application!") != std::string::npos, writes) << log;
+  }
+}

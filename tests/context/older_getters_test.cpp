@@ -6,7 +6,9 @@
 
 #include "context/older/older_getters.h"
 #include "older_fixture.h"
+#include "support/model_builders.h"
 #include "support/test_support.h"
+#include "zorvan.h"
 
 namespace {
 
@@ -181,10 +183,53 @@ TEST(OlderGetters, StoredBasisStatus) {
   EXPECT_EQ(ZVL_getVarStatus(zc.get(), 1), 3);
   EXPECT_EQ(ZVL_getVarStatus(zc.get(), 0), 0);
   EXPECT_EQ(ZVL_getConStatus(zc.get(), 0), 2);
-  // Without the arrays the setters do nothing.
+  // Refused: an index out of range, a status that is no basis code, a bad
+  // context, and a context whose basis no solve has made yet.
+  EXPECT_EQ(ZVL_getVarStatus(zc.get(), 2), -528);
+  EXPECT_EQ(ZVL_setConStatus(zc.get(), 1, 0), -510);
+  EXPECT_EQ(ZVL_setVarStatus(zc.get(), 0, 4), -517);
+  EXPECT_EQ(ZVL_setVarStatus(zc.get(), 0, -1), -517);
+  EXPECT_EQ(ZVL_getVarStatus(zc.get(), 1), 3);
+  EXPECT_EQ(ZVL_getConStatus(nullptr, 0), -516);
   zvtest::ContextFixture model;
-  EXPECT_EQ(ZVL_setVarStatus(model.get(), 0, 1), 0);
+  ASSERT_EQ(ZV_add_vars(model.get(), 1, nullptr), 0);
+  std::string log;
+  {
+    zvtest::OutputCapture capture(model.get());
+    EXPECT_EQ(ZVL_setVarStatus(model.get(), 0, 1), -515);
+    log = capture.text();
+  }
+  EXPECT_NE(log.find("ERROR: ZVL_setVarStatus() needs the basis of a solve"), std::string::npos) << log;
   EXPECT_EQ(model->app_xBasisStatus, nullptr);
+}
+
+// A host reads the basis of an active-set LP solve and stores it into a
+// second context, which gives it back.
+TEST(OlderGetters, HostReadsTheActiveSetLpBasisAndStoresItInAnotherContext) {
+  zvtest::ContextFixture first, second;
+  for (ZV_context *zc : {first.get(), second.get()}) {
+    zvtest::buildSmallLp(zc);
+    // The active-set LP is the application problem itself: no presolve.
+    ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG), 0);
+    ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_LP_ALGORITHM, 0), 0);
+    ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_PRESOLVE, 0), 0);
+    ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_OUTLEV, 0), 0);
+  }
+  ASSERT_EQ(ZV_solve(first.get()), 0);
+  std::vector<int> vars(2), cons(2);
+  for (int j = 0; j < 2; ++j) vars[j] = ZVL_getVarStatus(first.get(), j);
+  for (int i = 0; i < 2; ++i) cons[i] = ZVL_getConStatus(first.get(), i);
+  // At the vertex (1.6, 1.2) both variables are basic, both rows tight.
+  EXPECT_EQ(vars, (std::vector<int>{3, 3}));
+  EXPECT_EQ(cons, (std::vector<int>{0, 0}));
+
+  ASSERT_EQ(ZVL_setVarStatus(second.get(), 0, 1), -515);  // no solve yet
+  ASSERT_EQ(ZV_set_int_param(second.get(), ZV_PARAM_MAXIT, 0), 0);
+  ZV_solve(second.get());
+  for (int j = 0; j < 2; ++j) ASSERT_EQ(ZVL_setVarStatus(second.get(), j, vars[j]), 0);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(ZVL_setConStatus(second.get(), i, cons[i]), 0);
+  for (int j = 0; j < 2; ++j) EXPECT_EQ(ZVL_getVarStatus(second.get(), j), vars[j]);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(ZVL_getConStatus(second.get(), i), cons[i]);
 }
 
 }  // namespace

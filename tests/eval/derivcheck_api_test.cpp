@@ -189,6 +189,53 @@ TEST(CheckFirstDers, OverTheModelWithOlderRoutines) {
                        "       Must set both func_callback and grad_callback, or neither.\n"));
 }
 
+// A problem loaded by ZVL_init_problem alone (no model instance): the
+// reverse-communication check and the step setter work on it; the check
+// over older routines, which evaluates through the model's callbacks, says
+// that it cannot.
+TEST(CheckFirstDers, ProblemLoadedByTheOlderCall) {
+  ZV_context *zc = ZVL_new();
+  ASSERT_NE(zc, nullptr);
+  const double xLo[2] = {-10.0, -10.0}, xUp[2] = {10.0, 10.0};
+  ASSERT_EQ(ZVL_init_problem(zc, 2, 0, 0, xLo, xUp, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr,
+                             nullptr, nullptr, nullptr),
+            0);
+  ASSERT_EQ(zc->model, nullptr);
+  const double steps[2] = {1e-4, 1e-5};
+  EXPECT_EQ(ZVL_set_findiff_relstepsizes(zc, steps), 0);
+  ASSERT_NE(zc->app_xRelStepSizes, nullptr);
+  EXPECT_EQ(zc->app_xRelStepSizes[1], 1e-5);
+
+  // f = x0^2 + 3 x1 with a wrong second gradient element.
+  std::vector<double> x{0.5, -2.0};
+  double grad[2] = {0.0, 0.0}, c[1] = {0.0}, jac[1] = {0.0};
+  std::vector<int> results;
+  {
+    const zvtest::OutputCapture out(zc);
+    int rc = ZVL_check_first_ders(zc, x.data(), 1, 1e-6, 1e-4, 0, 0.0, nullptr, nullptr, nullptr, nullptr);
+    results.push_back(rc);
+    while (rc > 0 && results.size() < 20) {
+      const double f = x[0] * x[0] + 3.0 * x[1];
+      grad[0] = 2.0 * x[0];
+      grad[1] = 3.5;
+      rc = ZVL_check_first_ders(zc, x.data(), 1, 1e-6, 1e-4, 0, f, c, grad, jac, nullptr);
+      results.push_back(rc);
+    }
+    EXPECT_EQ(results, (std::vector<int>{1, 2, 1, 1, 0}));
+    EXPECT_TRUE(contains(out.text(), "     corresponding to variable x[1],\n")) << out.text();
+    EXPECT_FALSE(contains(out.text(), "     corresponding to variable x[0],\n")) << out.text();
+  }
+
+  ASSERT_EQ(ZVL_set_func_callback64(zc, anyRoutine), 0);
+  ASSERT_EQ(ZVL_set_grad_callback64(zc, anyRoutine), 0);
+  {
+    const zvtest::OutputCapture out(zc);
+    EXPECT_EQ(ZVL_check_first_ders(zc, x.data(), 1, 1e-6, 1e-4, 0, 0.0, nullptr, nullptr, nullptr, nullptr), -600);
+    EXPECT_TRUE(contains(out.text(), "ERROR: The evaluation of a problem without ZV_ evaluation callbacks"));
+  }
+  ZVL_free(&zc);
+}
+
 TEST(SetFindiffRelStepSizes, StoresAndRemovesTheSteps) {
   SmoothModel m;
   m.build(2, ZV_GRADOPT_FORWARD);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/alloc.h"
@@ -180,14 +181,22 @@ TEST(TerminateOnFDError, AcceptsOnlyUnderItsThreeConditions) {
   }
 }
 
-TEST(TerminateOnFDError, WithoutStalledIterationsNothingIsComputed) {
-  RecordingModel r;
-  ZV_context *zc = r.m.ctx();
-  zc->fdStallSteps = 1;
-  zc->app_objGrad[0] = 1.0;
-  EXPECT_EQ(terminateOnFDError(zc, 1e-6, 1e-7), 0);
-  EXPECT_EQ(zc->fdErrBoundsReady, 0);
-  EXPECT_EQ(zc->fdStallSteps, 1);
+// The bounds are computed only while a stall counter stands at exactly two:
+// fewer stalls, or counters that went past two without a computation, leave
+// everything as it is.
+TEST(TerminateOnFDError, WithoutTwoStalledIterationsNothingIsComputed) {
+  const std::vector<std::pair<int32_t, int32_t>> counters{{1, 0}, {0, 1}, {3, 0}, {0, 3}, {3, 1}};
+  for (const auto &[steps, obj] : counters) {
+    RecordingModel r;
+    ZV_context *zc = r.m.ctx();
+    zc->fdStallSteps = steps;
+    zc->fdStallObj = obj;
+    zc->app_objGrad[0] = 1.0;
+    EXPECT_EQ(terminateOnFDError(zc, 1e-6, 1e-7), 0);
+    EXPECT_EQ(zc->fdErrBoundsReady, 0) << steps << " " << obj;
+    EXPECT_EQ(zc->fdStallSteps, steps);
+    EXPECT_EQ(zc->fdStallObj, obj);
+  }
 }
 
 // After a recorded forward pass, two stalled iterations make the test

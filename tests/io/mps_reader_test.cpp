@@ -165,7 +165,7 @@ TEST(MpsReader, BlankAndCommentLinesInsideSections) {
   const std::string expected = "min\nvar x C 0 4\nvar y C 0 max\ncon c -max 3\nlin c x 1\nlin c y 2\n";
   expectModels({
       {"comments and blank lines",
-       "ROWS\n N  obj\n\n L  c\nCOLUMNS\n    x  c  1\n* a comment\n# another\n   \n\n    y  c  2\n"
+       "ROWS\n N  obj\n\n L  c\nCOLUMNS\n    x  c  1\n* a comment\n# another\n\n    y  c  2\n"
        "RHS\n\n    rhs  c  3\nBOUNDS\n* comment\n UP BND x 4\nENDATA\n",
        expected},
       {"carriage-return line ends",
@@ -233,6 +233,8 @@ TEST(MpsReader, MalformedFiles) {
       {"OBJSENSE on the last line", "ROWS\n N  obj\nOBJSENSE", 32, ""},
       {"COLUMNS line of 4 fields", h + "    x  c  1  d\n", 32,
        "ERROR: invalid number of columns in MPS file:     x  c  1  d\n"},
+      {"COLUMNS line of blanks only (a file cut off)", h + "    x  c  1\n   \n", 32,
+       "ERROR: invalid number of columns in MPS file:    \n"},
       {"COLUMNS fields apart by tabs", h + "    x\tc\t1\n", 32,
        "ERROR: invalid number of columns in MPS file:     x\tc\t1\n"},
       {"RHS line of 4 fields", h + "    x  c  1\nRHS\n    rhs  c  1  d\n", 32,

@@ -60,6 +60,20 @@ TEST_F(ConstraintMap, IdentityWithoutPresolveData) {
   EXPECT_EQ(run(4, 2), (std::vector<int32_t>{0, 1}));  // more application rows than presolved ones
 }
 
+// With debug 1 the initial fill is a timed kernel call: it counts in the
+// BLAS slot of the timers, which the debug timing report prints as the BLAS
+// time; without debug nothing is counted.
+TEST_F(ConstraintMap, DebugTimesTheInitialFillInTheBlasSlot) {
+  ASSERT_NE(zc->timers, nullptr);
+  const int32_t before = zc->blasCallCount;
+  run(3, 5);
+  EXPECT_EQ(zc->blasCallCount, before);
+  zc->options.debug = 1;
+  run(3, 5);
+  EXPECT_EQ(zc->blasCallCount, before + 1);
+  zc->options.debug = 0;
+}
+
 TEST_F(ConstraintMap, PresolvedRowsAndCompanions) {
   std::vector<int32_t> index{2, -1, 0, 1};
   std::vector<int32_t> kinds{3, 1, 4, 3};

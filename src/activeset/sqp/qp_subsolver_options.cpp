@@ -32,9 +32,20 @@ constexpr int32_t kNestedNewpoint = 3;
 void setInt(ZV_context *sub, int id, int value) { ZV_set_int_param(sub, id, value); }
 void setDouble(ZV_context *sub, int id, double value) { ZV_set_double_param(sub, id, value); }
 
+// The BLAS back end the outer solve resolved (not its option): the nested
+// context sets up that one at its first solve without repeating the outer
+// choice, its library open or its warnings.
+void copyBlasSelection(ZV_context *zc, ZV_context *sub) {
+  sub->blasSelection = zc->blasSelection;
+  setInt(sub, ZV_PARAM_BLASOPTION, zc->blasSelection);
+  if (zc->blasSelection == ZV_BLASOPTION_DYNAMIC && zc->options.blasoptionlib != nullptr) {
+    ZV_set_char_param(sub, ZV_PARAM_BLASOPTIONLIB, zc->options.blasoptionlib);
+  }
+}
+
 void copyThreadsAndSolvers(ZV_context *zc, ZV_context *sub) {
   const SolverOptions &o = zc->options;
-  setInt(sub, ZV_PARAM_BLASOPTION, o.blasoption);
+  copyBlasSelection(zc, sub);
   setInt(sub, ZV_PARAM_LINSOLVER, zc->resolvedLinsolver);
   setInt(sub, ZV_PARAM_NUMTHREADS, o.numthreads);
   setInt(sub, ZV_PARAM_BLAS_NUMTHREADS, o.blas_numthreads);

@@ -1,10 +1,13 @@
 // Result getters of the older interface: a counter, an error measure or an
 // array of the context copied to the host. They check only the context
-// pointer, take no lock, print nothing and may be called at any time.
+// pointer, take no lock, print nothing and may be called at any time. The
+// basis calls are the exception: they refuse a bad index or status and take
+// the lock like any exported call.
 #include "context/older/older_getters.h"
 
 #include <algorithm>
 
+#include "context/api_call.h"
 #include "context/call_checks.h"
 #include "solve/stored_hessian.h"
 #include "zorvan.h"
@@ -33,14 +36,36 @@ int copyOut(ZV_context *zc, const char *fn, double *out, double *ZV_context::*so
   return 0;
 }
 
-int basisStatus(ZV_context *zc, const char *fn, int32_t *ZV_context::*array, int index) {
-  return badContext(zc, fn) ? -516 : (zc->*array)[index];
+constexpr int32_t kBasisStatusLast = 3;  // lpBasisStatus: 0 lower, 1 upper, 2 superbasic, 3 basic
+
+// The checks of the exported basis calls: a valid context without a sticky
+// error, the arrays (made by a solve or the older loading call) and an
+// index in range.
+int checkBasisCall(const ApiCall &call, Items items, int index) {
+  if (int rc = call.enter()) return rc;
+  const int32_t *array = items == Items::Vars ? call.zc->app_xBasisStatus : call.zc->app_cBasisStatus;
+  if (array == nullptr) {
+    return call.error(-515, "ERROR: %s() needs the basis of a solve; call ZV_solve first.\n", call.fn);
+  }
+  return call.index(items, index);
 }
 
-int storeBasisStatus(ZV_context *zc, const char *fn, int32_t *ZV_context::*array, int index, int status) {
-  if (badContext(zc, fn)) return -516;
-  if (zc->*array != nullptr) (zc->*array)[index] = status;
-  return 0;
+int readBasis(ZV_context *zc, const char *fn, Items items, int index) {
+  const ApiCall call{zc, fn, CallKind::Query};
+  if (int rc = checkBasisCall(call, items, index)) return rc;
+  return call.locked([&] { return items == Items::Vars ? varBasisStatus(zc, index) : conBasisStatus(zc, index); });
+}
+
+int writeBasis(ZV_context *zc, const char *fn, Items items, int index, int status) {
+  const ApiCall call{zc, fn, CallKind::Query};
+  if (int rc = checkBasisCall(call, items, index)) return rc;
+  if (status < 0 || status > kBasisStatusLast) {
+    return call.error(-517, "ERROR: Bad basis status %d passed to %s() (0 to %d).\n", status, fn, kBasisStatusLast);
+  }
+  return call.locked([&] {
+    items == Items::Vars ? storeVarBasisStatus(zc, index, status) : storeConBasisStatus(zc, index, status);
+    return 0;
+  });
 }
 
 }  // namespace
@@ -50,20 +75,29 @@ int storeBasisStatus(ZV_context *zc, const char *fn, int32_t *ZV_context::*array
 #define ZVL_ERROR_GETTER(name, value, scale) \
   ZV_API double name(ZV_context_ptr zc) { return ratio(zc, #name, &ZV_context::value, scale); }
 
-int ZVL_getConStatus(ZV_context *zc, int index) {
-  return basisStatus(zc, "ZVL_getConStatus", &ZV_context::app_cBasisStatus, index);
+int conBasisStatus(ZV_context *zc, int index) { return zc->app_cBasisStatus[index]; }
+int varBasisStatus(ZV_context *zc, int index) { return zc->app_xBasisStatus[index]; }
+void storeConBasisStatus(ZV_context *zc, int index, int status) {
+  if (zc->app_cBasisStatus != nullptr) zc->app_cBasisStatus[index] = status;
 }
-int ZVL_getVarStatus(ZV_context *zc, int index) {
-  return basisStatus(zc, "ZVL_getVarStatus", &ZV_context::app_xBasisStatus, index);
-}
-int ZVL_setConStatus(ZV_context *zc, int index, int status) {
-  return storeBasisStatus(zc, "ZVL_setConStatus", &ZV_context::app_cBasisStatus, index, status);
-}
-int ZVL_setVarStatus(ZV_context *zc, int index, int status) {
-  return storeBasisStatus(zc, "ZVL_setVarStatus", &ZV_context::app_xBasisStatus, index, status);
+void storeVarBasisStatus(ZV_context *zc, int index, int status) {
+  if (zc->app_xBasisStatus != nullptr) zc->app_xBasisStatus[index] = status;
 }
 
 extern "C" {
+
+ZV_API int ZVL_getConStatus(ZV_context_ptr zc, int index) {
+  return readBasis(zc, "ZVL_getConStatus", Items::Cons, index);
+}
+ZV_API int ZVL_getVarStatus(ZV_context_ptr zc, int index) {
+  return readBasis(zc, "ZVL_getVarStatus", Items::Vars, index);
+}
+ZV_API int ZVL_setConStatus(ZV_context_ptr zc, int index, int status) {
+  return writeBasis(zc, "ZVL_setConStatus", Items::Cons, index, status);
+}
+ZV_API int ZVL_setVarStatus(ZV_context_ptr zc, int index, int status) {
+  return writeBasis(zc, "ZVL_setVarStatus", Items::Vars, index, status);
+}
 
 ZVL_COUNTER_GETTER(ZVL_get_number_FC_evals, nFCEvals)
 ZVL_COUNTER_GETTER(ZVL_get_number_GA_evals, nGAEvals)

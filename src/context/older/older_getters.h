@@ -1,12 +1,14 @@
 // The stored basis status of constraints and variables (lpBasisStatus
 // codes), read and written by the warm starts of the classic branch and
-// bound. The getters need the array and an index in range; the setters do
-// nothing without the array. -516 on a bad context.
+// bound: the unlocked cores behind the exported ZVL_getConStatus,
+// ZVL_getVarStatus, ZVL_setConStatus and ZVL_setVarStatus. The getters need
+// the array and an index in range (the caller's guarantee); the setters do
+// nothing without the array.
 #pragma once
 
 #include "context/context.h"
 
-int ZVL_getConStatus(ZV_context *zc, int index);
-int ZVL_getVarStatus(ZV_context *zc, int index);
-int ZVL_setConStatus(ZV_context *zc, int index, int status);
-int ZVL_setVarStatus(ZV_context *zc, int index, int status);
+int conBasisStatus(ZV_context *zc, int index);
+int varBasisStatus(ZV_context *zc, int index);
+void storeConBasisStatus(ZV_context *zc, int index, int status);
+void storeVarBasisStatus(ZV_context *zc, int index, int status);

@@ -30,7 +30,6 @@ constexpr double kPenaltyMuFactor = 1e10;
 constexpr double kPenaltyTargetCap = 1e20;
 constexpr double kTinyStep = 1e-15;
 constexpr double kTinyObjChange = 1e-15;
-constexpr double kFdTolFloor = 1e-10;
 constexpr double kStatScaleMultiplierCap = 1e6;
 // A rejected trust-region step whose radius fell below this share of
 // 1 + ||x|| ends the step as failed (the small-step end). A run's rejections
@@ -55,7 +54,6 @@ double stationarityScale(const ZV_context *zc, const BarrierState *bs, double op
 double optimalityScale(const BarrierState *bs, double objValue, double gradNorm0) {
   return bs->numDual == 0 ? std::max(1.0, std::min(std::fabs(objValue), gradNorm0)) : std::max(1.0, gradNorm0);
 }
-constexpr int32_t kEstimateEvery = 10;
 constexpr double kSwitchInfeasErr = 1e-4;
 constexpr double kStationaryRatio = 1e-6;
 constexpr double kStationaryResid = 1e-6;
@@ -73,10 +71,6 @@ enum StepResultCode : int32_t { STEP_ACCEPTED = 1, STEP_REJECTED = 2, STEP_ERROR
 constexpr int32_t kDirectStep = 2;
 
 int pick(bool feasible, int feasibleCode, int infeasibleCode) { return feasible ? feasibleCode : infeasibleCode; }
-
-bool fdBoundsActive(const ZV_context *zc) {
-  return zc->options.gradopt != ZV_GRADOPT_EXACT && zc->fdErrBoundsReady != 0;
-}
 
 // Step 10: |J^T c| and max (1 + |J_i|) |c_i|, and the infeasible-stall counter.
 void infeasibilityMeasures(ZV_context *zc, BarrierState *bs) {
@@ -115,16 +109,16 @@ bool allStepsBelow(const ZV_context *zc, const BarrierState *bs, double tol) {
 void stagnationCounters(ZV_context *zc, BarrierState *bs, double fApp) {
   BarrierTermState &t = bs->term;
   const SolverOptions &o = zc->options;
-  const bool fd = fdBoundsActive(zc);
   t.xtolCount = allStepsBelow(zc, bs, o.xtol) ? t.xtolCount + 1 : 0;
-  t.xtolCountFD = fd && allStepsBelow(zc, bs, std::max(kFdTolFloor, o.xtol)) ? t.xtolCountFD + 1 : 0;
   const double fPrev = unscaleObjective(zc, t.prevObjValue);
   const double change = std::fabs(fApp - fPrev), s = std::fabs(fApp) + 1.0;
   const bool bothFeasible = bs->isFeasible != 0 && t.wasFeasible != 0;
   t.ftolCount = change < o.ftol * s && bothFeasible ? t.ftolCount + 1 : 0;
   const int32_t tiny = change < kTinyObjChange * s && bothFeasible ? bs->measures.tinyObjChangeCount + 1 : 0;
   bs->measures.tinyObjChangeCount = tiny;
-  t.ftolCountFD = fd && change < std::max(kFdTolFloor, o.ftol) * s && bothFeasible ? t.ftolCountFD + 1 : 0;
+  // The finite-difference stop's counters (the barrier's xtolCountFD and
+  // ftolCountFD live in the context, where the stop test resets them).
+  countFDStalls(zc, allStepsBelow(zc, bs, fdStallStepTol(zc)), change < fdStallObjTol(zc) * s && bothFeasible);
 }
 
 // Step 16; true when it decided the call.
@@ -327,17 +321,16 @@ int barrierCheckTermination(ZV_context *zc) {
   const bool tinyStep = allStepsBelow(zc, bs, kTinyStep) || trustRadiusSpent(bs);
   t.stepDirNorm = stepDirNorm(bs);
   if (zc->nIters > 0 && bs->stepResult == STEP_ACCEPTED) stagnationCounters(zc, bs, fApp);
-  if (bs->stepResult == STEP_REJECTED && zc->nIters >= zc->fdEstimateIter + kEstimateEvery &&
-      o.findiff_estnoise > 0 && (zc->fdRelErrBound > DBL_EPSILON || o.findiff_estnoise == ZV_FINDIFF_ESTNOISE_WITHCURV)) {
-    int32_t used = 0;
-    estimateRelErrorBound(zc, zc->app_x, &used);
+  if (bs->stepResult == STEP_REJECTED) {
+    reestimateNoiseAfterRejection(zc);
     if (zc->terminationFlag != 0) return zc->returnCode;
   }
 
   // Finite-difference stop.
-  if (o.findiff_terminate == ZV_FINDIFF_TERMINATE_ERREST && o.gradopt != ZV_GRADOPT_EXACT && fdBoundsActive(zc) &&
-      bs->switchMode == 0 && bs->isFeasible != 0) {
-    if (terminateOnFDError(zc, optTarget, bs->measures.compErr) != 0) {
+  if (o.findiff_terminate == ZV_FINDIFF_TERMINATE_ERREST && fdErrorEstimationActive(zc) && bs->switchMode == 0 &&
+      bs->isFeasible != 0) {
+    zc->fdErrTerminated = terminateOnFDError(zc, optTarget, bs->measures.compErr);
+    if (zc->fdErrTerminated != 0) {
       zc->returnCode = 0;
       zc->terminationFlag = 1;
       return 0;

@@ -42,8 +42,6 @@ struct BarrierTermState {
   // Consecutive-iteration counters of the termination tests.
   int32_t xtolCount;
   int32_t ftolCount;
-  int32_t xtolCountFD;
-  int32_t ftolCountFD;
   int32_t infeasStallCount;
   int32_t infeasStationaryCount;  // per solve
   // Measures of the infeasible-stationary test.

@@ -40,10 +40,10 @@ void NODEstoreRelaxSol(const double x[], MINLPnode *node, double obj) {
   const int32_t subN = sub != nullptr ? sub->app_n : 0;
   const int32_t subM = sub != nullptr ? sub->app_m : 0;
   for (int32_t j = 0; j < n; ++j) {
-    node->pRelaxVarStatus[j] = basisStatusOrZero(sub, varStatus, subN, j, ZVL_getVarStatus);
+    node->pRelaxVarStatus[j] = basisStatusOrZero(sub, varStatus, subN, j, varBasisStatus);
   }
   for (int32_t i = 0; i < m; ++i) {
-    node->pRelaxConStatus[i] = basisStatusOrZero(sub, conStatus, subM, i, ZVL_getConStatus);
+    node->pRelaxConStatus[i] = basisStatusOrZero(sub, conStatus, subM, i, conBasisStatus);
   }
 }
 

@@ -52,10 +52,10 @@ int32_t NODErestartShared(ZV_context *sub, const MINLPnode *basisNode, NodeStart
   const int32_t n = std::min(basisNode->nRelaxNumVars, sub->app_n);
   const int32_t m = std::min(basisNode->nRelaxNumCons, sub->app_m);
   for (int32_t j = 0; j < n && basisNode->pRelaxVarStatus != nullptr; ++j) {
-    if (int rc = ZVL_setVarStatus(sub, j, basisNode->pRelaxVarStatus[j])) return rc;
+    storeVarBasisStatus(sub, j, basisNode->pRelaxVarStatus[j]);
   }
   for (int32_t i = 0; i < m && basisNode->pRelaxConStatus != nullptr; ++i) {
-    if (int rc = ZVL_setConStatus(sub, i, basisNode->pRelaxConStatus[i])) return rc;
+    storeConBasisStatus(sub, i, basisNode->pRelaxConStatus[i]);
   }
   return 0;
 }

@@ -41,18 +41,11 @@ void add_found(ZorvanTask::DynamicData &data, const std::shared_ptr<Solution> &s
   logMessage(zc, "%s", solution->feasible ? kFeasibleLine : infeasible_line);
 }
 
-// The solution at the point of an initial-point file, or none after a
-// warning: the run goes on without it.
+// The solution at the point of an initial-point file. A file that cannot be
+// opened or read throws its SolutionFileError out of the task: the machine
+// ends the search as an internal error (-600) with the reader's message.
 std::shared_ptr<Solution> read_initial_point(MachineGlobalData &machine, const char *path) {
-  ZV_context *zc = machine.context_;
-  try {
-    return read_point_solution(machine, path);
-  } catch (const UnopenedSolutionFile &) {
-    logMessage(zc, "WARNING: Could not open initial point file %s.\n", path);
-  } catch (const SolutionFileError &error) {
-    logMessage(zc, "WARNING: %s\n         The point is not used.\n", error.what());
-  }
-  return nullptr;
+  return read_point_solution(machine, path);
 }
 
 }  // namespace

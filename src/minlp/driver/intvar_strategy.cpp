@@ -11,6 +11,7 @@
 #include "context/alloc.h"
 #include "context/clone.h"
 #include "context/context.h"
+#include "context/subproblem_state.h"
 #include "options/param_copy.h"
 #include "output/message.h"
 
@@ -154,10 +155,12 @@ int setLinearVars(const ZV_context *zc, ZV_context *clone, int pairs) {
 // The partners are continuous variables the search added.
 void markPartners(ZV_context *clone, int n, int pairs) {
   const uint64_t n2 = static_cast<uint64_t>(n) + pairs;
-  allocInts(clone, &clone->app_xContinuousFlags, n2);
   allocInts(clone, &clone->app_xMpecAux, n2);
   std::fill(clone->app_xMpecAux, clone->app_xMpecAux + n, 0);
-  for (uint64_t k = n; k < n2; ++k) clone->app_xContinuousFlags[k] = clone->app_xMpecAux[k] = 1;
+  for (uint64_t k = n; k < n2; ++k) {
+    setContinuousVarFlag(clone, static_cast<int32_t>(k), 1);
+    clone->app_xMpecAux[k] = 1;
+  }
 }
 
 }  // namespace

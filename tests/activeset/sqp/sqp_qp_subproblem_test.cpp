@@ -70,6 +70,32 @@ void buildFreeQp(ZV_context *zc, const V &start) {
   zvtest::linearRow(zc, 0, {0, 1}, {1, 1});
 }
 
+// The nested instance takes the BLAS back end the outer solve resolved, not
+// its option: a run-time library option without a library fell back to the
+// built-in BLAS once, with one warning, and the nested QP does not repeat it.
+TEST(SqpQpSubproblem, NestedInstanceTakesTheResolvedBlasSelection) {
+  const struct {
+    int option, selection;
+  } cases[] = {{ZV_BLASOPTION_AUTO, ZV_BLASOPTION_INTEL}, {ZV_BLASOPTION_DYNAMIC, ZV_BLASOPTION_ZORVAN}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.option);
+    zvtest::ContextFixture ctx;
+    zvtest::buildHs071(ctx.get());
+    bool ran = false;
+    runAtSqpStart(ctx.get(), {{ZV_PARAM_BLASOPTION, c.option}}, [&](ZV_context *zc, ActiveSetState &as) {
+      EXPECT_EQ(zc->blasSelection, c.selection);
+      QpSubproblemRecord record;
+      record.nRows = as.lpRows;
+      ZV_context *sub = newQpSubSolver(zc, &record);
+      ASSERT_NE(sub, nullptr);
+      EXPECT_EQ(sub->blasSelection, c.selection);
+      EXPECT_EQ(sub->options.blasoption, c.selection);
+      ZV_free(&sub);
+    }, &ran);
+    EXPECT_TRUE(ran);
+  }
+}
+
 const EvalCallback *onlyCallback(const ZV_context *sub) {
   EXPECT_EQ(sub->model->nCallbacks, 1);
   return sub->model->nCallbacks == 1 ? sub->model->callbacks[0] : nullptr;

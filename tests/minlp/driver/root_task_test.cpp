@@ -14,6 +14,7 @@
 
 #include "minlp/driver/root_task_fixtures.h"
 #include "minlp/driver/solution.h"
+#include "support/model_builders.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -205,29 +206,30 @@ TEST_F(RootTask, EventLineCarriesTheBestValueWithSixDecimals) {
   EXPECT_EQ(widest.substr(widest.size() - 28), ".000000\", \"TYPE\": \"INITIAL\"}") << widest;
 }
 
-// A file that cannot be read leaves its point out, with a warning, and the
-// run goes on; so does one that holds too few values.
-TEST_F(RootTask, AnUnreadableFileLeavesItsPointOut) {
-  const roottest::StandInTasks tasks;
-  set_file("initptfile", directory.path("missing.pt"));
-  set_file("mip_initptfile", directory.file("short.pt", "zorvan point file\nx 1\n"));
-  run();
-  EXPECT_NE(log().find("Read root node initial point from \"" + directory.path("missing.pt") +
-                       "\":\n"
-                       "WARNING: Could not open initial point file " +
-                       directory.path("missing.pt") +
-                       ".\n"
-                       "No initial point provided for the root node relaxation.\n"),
-            std::string::npos)
-      << log();
-  EXPECT_NE(log().find("WARNING: No value of variable 1 in file \"" + directory.path("short.pt") +
-                       "\".\n         The point is not used.\n"
-                       "No primal point provided for the MIP.\n"),
-            std::string::npos)
-      << log();
-  EXPECT_TRUE(pool.empty());
-  EXPECT_EQ(tasks.made().size(), 2u);
-  EXPECT_EQ(errors, "");
+// A file that cannot be opened or read ends the run as an internal error
+// with the reader's message (the search then ends with -600).
+TEST_F(RootTask, AnUnreadableFileEndsTheRun) {
+  const struct {
+    const char *option;
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {"initptfile", directory.path("missing.pt"), "Unable to open file \"" + directory.path("missing.pt") + "\"."},
+      {"mip_initptfile", directory.path("missing.pt"),
+       "Unable to open file \"" + directory.path("missing.pt") + "\"."},
+      {"mip_initptfile", directory.file("short.pt", "zorvan point file\nx 1\n"),
+       "No value of variable 1 in file \"" + directory.path("short.pt") + "\"."},
+  };
+  for (const auto &c : cases) {
+    const roottest::StandInTasks tasks;
+    ASSERT_EQ(ZV_set_char_param_by_name(zc, "initptfile", ""), 0);
+    ASSERT_EQ(ZV_set_char_param_by_name(zc, "mip_initptfile", ""), 0);
+    set_file(c.option, c.path);
+    run(1);
+    EXPECT_NE(errors.find("Internal error:"), std::string::npos) << c.option << errors;
+    EXPECT_NE(errors.find(c.error), std::string::npos) << c.option << errors;
+    EXPECT_TRUE(pool.empty()) << c.option;
+  }
 }
 
 // Without node tasks the run is an internal error; a missing heuristic adds
@@ -256,6 +258,26 @@ TEST_F(RootTask, MissingTasks) {
               1)
         << label;
   EXPECT_EQ(tasks.made().size(), 2u);  // the root node tasks
+}
+
+}  // namespace
+
+namespace {
+
+// Through ZV_solve: the search ends with -600.
+TEST(RootTaskSolve, MissingInitialPointFileEndsTheSolveWithMinus600) {
+  const zvtest::ScratchDir directory;
+  for (const char *option : {"initptfile", "mip_initptfile"}) {
+    zvtest::ContextFixture zc;
+    zvtest::buildF4(zc.get());
+    ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), option, directory.path("missing.pt").c_str()), 0);
+    ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_OUTLEV, 0), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ZV_solve(zc.get()), -600) << option;
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Unable to open file \"" + directory.path("missing.pt") + "\"."), std::string::npos)
+        << option << errors;
+  }
 }
 
 }  // namespace
