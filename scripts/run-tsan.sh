@@ -36,6 +36,10 @@ checked "$dir"/tests/test_bnblib --gtest_filter='-*DeathTest*'
 # user's context while solve tasks copy the model from it.
 checked env OMP_NUM_THREADS=4 "$dir"/tests/test_multistart --gtest_filter='MultistartSolve.*:MultistartStops.*'
 
+# Local-search tasks evaluating on the main context on four workers while
+# passes write its counters, and the progress display (each sets its team).
+checked "$dir"/tests/test_minlp --gtest_filter='LocalSearchTasks.*:DisplayRun.*'
+
 # These make their own threads; one OpenMP thread keeps the runtime's own
 # synchronisation out of the way.
 export OMP_NUM_THREADS=1

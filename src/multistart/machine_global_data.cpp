@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 
 #include "bnblib/bfs_task_manager.h"
 #include "context/clone.h"
+#include "context/context.h"
+#include "context/fatal_error.h"
 #include "minlp/driver/random_point.h"
 #include "multistart/multistart_tasks.h"
 #include "output/message.h"
@@ -17,6 +18,8 @@ namespace zorvan {
 namespace multistart {
 
 namespace {
+
+constexpr int kOutOfMemory = -503;
 
 const char *const kReturnCodeLegend[] = {
     "Return codes description",
@@ -61,16 +64,20 @@ MachineGlobalData::MachineGlobalData(ZV_context *context, const bnblib::MachineP
       context_(context),
       solve_infos_(static_cast<std::size_t>(std::max<Counter>(get_ms_maxsolves(context), 0))),
       run_record_{context} {
-  const auto n = static_cast<std::size_t>(context->app_n);
-  const std::size_t multipliers = static_cast<std::size_t>(context->app_m) + n;
-  if (context->app_x != nullptr) user_x_.assign(context->app_x, context->app_x + n);
-  if (context->app_l != nullptr) user_l_.assign(context->app_l, context->app_l + multipliers);
+  user_copy_ = cloneSolverInstance(context, nullptr, nullptr, nullptr, CLONE_MULTISTART);
+  if (user_copy_ == nullptr) throw ZvFatalError{kOutOfMemory};
+  try {
+    copyModelAndParams(context, user_copy_, context->integerModel, 0, 0);
+  } catch (...) {
+    ZV_free(&user_copy_);
+    throw;
+  }
   if (!add_root_task) return;
   print_introduction(context, parameters.number_of_threads);
   add_task(nullptr, std::make_unique<InitialTask>(*this));
 }
 
-MachineGlobalData::~MachineGlobalData() = default;
+MachineGlobalData::~MachineGlobalData() { ZV_free(&user_copy_); }
 
 std::unique_ptr<bnblib::AbstractMachineTaskManager> MachineGlobalData::create_task_manager() {
   return std::make_unique<bnblib::BfsMachineTaskManager>(*this);
@@ -80,14 +87,11 @@ std::unique_ptr<bnblib::AbstractTimeStampData> MachineGlobalData::create_time_st
   return std::make_unique<TimeStampData>(*this);
 }
 
-void MachineGlobalData::copy_user_model(ZV_context *clone) {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    copyModelAndParams(context_, clone, context_->integerModel, 0, 0);
-  }
-  if (clone->app_x != nullptr) std::copy(user_x_.begin(), user_x_.end(), clone->app_x);
-  if (clone->app_l != nullptr) std::copy(user_l_.begin(), user_l_.end(), clone->app_l);
+void MachineGlobalData::copy_user_model(ZV_context *clone) const {
+  copyModelAndParams(user_copy_, clone, user_copy_->integerModel, 0, 0);
 }
+
+const double *MachineGlobalData::user_start_point() const { return user_copy_->app_x; }
 
 void MachineGlobalData::store_initial_point(const double *point) {
   const auto n = static_cast<std::size_t>(context_->app_n);

@@ -66,13 +66,14 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   bool failed() const { return status_ != 0; }
   // initial_point_ becomes a copy of n values of point.
   void store_initial_point(const double *point);
-  // Copies the user's options and model into clone under the lock, since the
-  // passes install the best solution into the user's context meanwhile, and
-  // gives it the user's point and multipliers as they stood when the machine
-  // was built: no sub-solve's start depends on the timing of the passes.
-  void copy_user_model(ZV_context *clone);
+  // Copies the user's options and model into clone as they stood when the
+  // machine was built: the passes install the best solution into the user's
+  // context while solve tasks build their sub-contexts, so these copy from a
+  // private copy made at construction, and no sub-solve's start depends on
+  // the timing of the passes.
+  void copy_user_model(ZV_context *clone) const;
   // The user's primal values when the machine was built (n values).
-  const std::vector<double> &user_start_point() const { return user_x_; }
+  const double *user_start_point() const;
   // Stops the machine: no further task starts.
   void request_stop() { stop_ = true; }
   // A task ran out of memory: the machine stops and the run answers -503.
@@ -88,8 +89,9 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
 
  private:
   std::atomic<bool> out_of_memory_{false};
-  std::vector<double> user_x_;  // the user's app_x when the machine was built; empty without one
-  std::vector<double> user_l_;  // its app_l (m + n values); empty without one
+  // The user's options and model when the machine was built; owned, only
+  // read during the run.
+  ZV_context *user_copy_ = nullptr;
 };
 
 }  // namespace multistart

@@ -32,6 +32,7 @@ struct MINLPgub;
 namespace zorvan {
 
 class NodeNLPBB;
+class Solution;
 
 class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
  public:
@@ -74,6 +75,10 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   void warn_unavailable_heuristic(const std::string &label);
   // 1 once a task ended with an internal error (also when run threw).
   std::int32_t run_status() const { return status_; }
+  // make_solution_at_point on the main context under the machine lock: the
+  // evaluation writes the context's counters and timers, which the passes
+  // rewrite under the same lock. Called by tasks, without the lock.
+  std::shared_ptr<Solution> solution_at_main_point(const double *point, const std::string &origin);
   // A host routine asked a running task's sub-solve to stop (-504): the
   // run stops as at the host's request. Called by tasks, without the lock.
   void stop_for_host();
