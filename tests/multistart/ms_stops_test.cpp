@@ -125,6 +125,7 @@ TEST(MultistartStops, TimeLimitReturnsTheBestSolvesStatus) {
     SCOPED_TRACE(c.limit);
     zvtest::ContextFixture zc;
     HostWatch watch;
+    watch.sleep_microseconds = 1000;  // so that 1000 solves cannot end within the limit
     mstest::build_camel(zc.get(), &watch);
     mstest::set_multistart(zc.get(), 1000, ZV_MSTERMINATE_MAXSOLVES, 2);
     ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MAXIT, 1), 0);

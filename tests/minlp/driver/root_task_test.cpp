@@ -226,8 +226,9 @@ TEST_F(RootTask, AnUnreadableFileEndsTheRun) {
     ASSERT_EQ(ZV_set_char_param_by_name(zc, "mip_initptfile", ""), 0);
     set_file(c.option, c.path);
     run(1);
-    EXPECT_NE(errors.find("Internal error:"), std::string::npos) << c.option << errors;
-    EXPECT_NE(errors.find(c.error), std::string::npos) << c.option << errors;
+    EXPECT_NE(log().find("Internal error:"), std::string::npos) << c.option << log();
+    EXPECT_NE(log().find(c.error), std::string::npos) << c.option << log();
+    EXPECT_EQ(errors, "") << c.option;
     EXPECT_TRUE(pool.empty()) << c.option;
   }
 }
@@ -271,12 +272,10 @@ TEST(RootTaskSolve, MissingInitialPointFileEndsTheSolveWithMinus600) {
     zvtest::ContextFixture zc;
     zvtest::buildF4(zc.get());
     ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), option, directory.path("missing.pt").c_str()), 0);
-    ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_OUTLEV, 0), 0);
-    testing::internal::CaptureStderr();
+    zvtest::OutputCapture out(zc.get());
     EXPECT_EQ(ZV_solve(zc.get()), -600) << option;
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("Unable to open file \"" + directory.path("missing.pt") + "\"."), std::string::npos)
-        << option << errors;
+    EXPECT_NE(out.text().find("Unable to open file \"" + directory.path("missing.pt") + "\"."), std::string::npos)
+        << option << out.text();
   }
 }
 
