@@ -202,6 +202,30 @@ void rowsOfPresolvedRows(const ZV_context *src, int32_t preM, int32_t *out) {
   }
 }
 
+// A source that has not presolved since its own copy still holds its linear
+// rows in application indices: the destination takes them as they are.
+void rowsFromRowMatrix(ZV_context *dst, const ZV_context *src, PresolveData *to, const PresolveData *from) {
+  const CompressedMatrix *m = from->rowMatrix;
+  const int32_t n = dst->app_n;
+  Scratch<int32_t> rows(dst, m->nnz), cols(dst, m->nnz);
+  Scratch<double> values(dst, m->nnz);
+  int64_t count = 0;
+  for (int32_t i = 0; i < std::min(m->nMajor, dst->app_m); ++i) {
+    for (int64_t p = m->lines[i].start; p < m->lines[i].end && count < m->nnz; ++p) {
+      if (m->minor[p] >= n) continue;
+      rows[count] = i;
+      cols[count] = m->minor[p];
+      values[count] = m->values[p];
+      ++count;
+    }
+  }
+  to->rowMatrix =
+      newCompressedMatrix(dst, dst->app_m, n, count, values.get(), cols.get(), 1.0, rows.get(), 0, nullptr);
+  to->colMatrix = transposeCompressedMatrix(dst, to->rowMatrix);
+  if (from->objCoefs != nullptr) std::copy(from->objCoefs, from->objCoefs + std::min(n, src->app_n), to->objCoefs);
+  to->objConstant = from->objConstant;
+}
+
 // The destination's linear rows and objective from the source's presolved
 // linear terms, mapped back to application indices; the terms of twin rows
 // repeat those of their first rows and are left out.
@@ -210,6 +234,10 @@ void rowsFromPresolvedTerms(ZV_context *dst, const ZV_context *src, PresolveData
   const int32_t n = dst->app_n;
   allocDoubles(dst, &to->objCoefs, static_cast<uint64_t>(std::max(n, 1)));
   std::fill(to->objCoefs, to->objCoefs + n, 0.0);
+  if (from->rowMatrix != nullptr) {
+    rowsFromRowMatrix(dst, src, to, from);
+    return;
+  }
   if (terms == nullptr) {
     to->objConstant = from->objConstant;
     if (from->objCoefs != nullptr) std::copy(from->objCoefs, from->objCoefs + std::min(n, src->app_n), to->objCoefs);
