@@ -14,7 +14,7 @@ fi
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build "$dir" -j "${ZV_JOBS:-8}" --target test_solve test_context test_io test_bnblib test_minlp
+cmake --build "$dir" -j "${ZV_JOBS:-8}" --target test_solve test_context test_io test_bnblib test_minlp test_multistart
 
 # Reports go to files: some tests capture standard error.
 reports="$PWD/$dir/tsan-report"
@@ -31,6 +31,14 @@ checked() {
 # The task machine with its workers on OpenMP threads (the death test forks
 # and is left out).
 checked "$dir"/tests/test_bnblib --gtest_filter='-*DeathTest*'
+
+# The multistart on four workers: passes install the best point into the
+# user's context while solve tasks copy the model from it.
+checked env OMP_NUM_THREADS=4 "$dir"/tests/test_multistart --gtest_filter='MultistartSolve.*:MultistartStops.*'
+
+# Local-search tasks evaluating on the main context on four workers while
+# passes write its counters, and the progress display (each sets its team).
+checked "$dir"/tests/test_minlp --gtest_filter='LocalSearchTasks.*:DisplayRun.*'
 
 # These make their own threads; one OpenMP thread keeps the runtime's own
 # synchronisation out of the way.

@@ -111,7 +111,7 @@ class AbstractMachineGlobalData {
   // it starts no earlier than the father's targeted time stamp.
   void add_task(AbstractTask *father, std::unique_ptr<AbstractTask> task);
   // Moves the running task's target n >= 1 time stamps later (nothing with
-  // a batch of one task; n below 1 is always refused).
+  // one thread; n below 1 is refused with any thread count).
   void change_targeted_time_stamp(AbstractTask *task, std::int64_t n);
   // The running task's per-run record, valid until its run ends.
   TaskDynamicData *get_task_dynamic_data(AbstractTask *task);
@@ -127,6 +127,9 @@ class AbstractMachineGlobalData {
   // Lock-free.
   double get_elapsed_time() const;  // seconds since construction
   bool must_stop() const;           // stop_ set or an interrupt received
+  // An interrupt arrived while run ran; kept after run returned, when the
+  // process-wide record is cleared.
+  bool was_interrupted() const;
 
   // Lock-free queries for the machine's own code and derived machines,
   // called with the lock held (or during a pass, when no task runs).
@@ -167,6 +170,7 @@ class AbstractMachineGlobalData {
   std::vector<std::pair<std::int64_t, double>> time_stamp_changes_;  // (time stamp, seconds)
   std::condition_variable condition_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> interrupted_{false};
   std::int32_t status_ = 0;
   std::mutex mutex_;
 

@@ -10,13 +10,11 @@ namespace bnblib {
 
 struct MachineParameters {
   // Batch size: tasks taken from the task manager when a time stamp becomes
-  // current; at least 1. The schedule (batches, durations, postponements)
-  // depends on it alone, so any number of threads runs the same schedule;
-  // exactly 1 selects the sequential rules (every task lasts one time stamp).
+  // current; at least 1.
   std::int64_t number_of_tasks_per_time_stamp = 8;
   // Seconds after the machine's construction at which it stops.
   double time_limit = std::numeric_limits<double>::infinity();
-  // Workers; 1 runs the batches on the caller's thread.
+  // Workers; exactly 1 selects the single-thread rules.
   std::int64_t number_of_threads = 1;
   // Path prefix of the trace files; empty records no trace.
   std::string gantt_prefix;

@@ -103,6 +103,8 @@ std::int32_t AbstractMachineGlobalData::run() {
   } catch (...) {
     report_internal_error(current_exception_text());
   }
+  // The interrupt record ends with the last running machine's scope.
+  if (is_interrupted()) interrupted_ = true;
   write_gantt_files();
   return status_;
 }
@@ -163,7 +165,7 @@ AbstractTask *AbstractMachineGlobalData::start_last_task(std::int64_t worker) {
   running->dynamic_data->time_stamp_data = &get_current_time_stamp_data();
   const std::int64_t duration = task->get_duration();
   if (duration < 1) throw std::logic_error(duration_error_text("Task " + std::to_string(node.id), duration));
-  running->targeted_time_stamp = current_time_stamp_ + (number_of_tasks_per_time_stamp_ == 1 ? 1 : duration);
+  running->targeted_time_stamp = current_time_stamp_ + (number_of_threads_ == 1 ? 1 : duration);
   create_time_stamp_datas_up_to(running->targeted_time_stamp);
 
   AbstractTimeStampData &current = get_current_time_stamp_data();

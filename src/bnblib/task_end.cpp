@@ -43,7 +43,7 @@ void AbstractMachineGlobalData::change_targeted_time_stamp(AbstractTask *task, s
         "Task " +
         std::to_string(id) + " changed its targeted time stamp to its current time stamp + " + std::to_string(n) +
         ".");
-  if (number_of_tasks_per_time_stamp_ <= 1) return;
+  if (number_of_threads_ <= 1) return;
   Lock lock(mutex_);
   RunningTaskData &running = get_running_task_data(task);
   AbstractTimeStampData &old_target = get_time_stamp_data(running.targeted_time_stamp);
@@ -64,6 +64,7 @@ void AbstractMachineGlobalData::advance(Lock &lock) {
     passed = true;
   }
   if (is_interrupted() || get_elapsed_time() > time_limit_) {
+    if (is_interrupted()) interrupted_ = true;
     stop_ = true;
   } else if (!stop_) {
     for (auto data = time_stamp_datas_.begin(); data != time_stamp_datas_.end();) {

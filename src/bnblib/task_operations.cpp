@@ -30,4 +30,6 @@ std::int64_t AbstractMachineGlobalData::get_running_task_thread(AbstractTask *ta
 
 bool AbstractMachineGlobalData::must_stop() const { return stop_ || is_interrupted(); }
 
+bool AbstractMachineGlobalData::was_interrupted() const { return interrupted_; }
+
 }  // namespace bnblib

@@ -15,7 +15,7 @@ class AbstractMachineGlobalData;
 class AbstractTimeStampData {
  public:
   // A fresh pool bound to the machine, statistics and counters 0, and
-  // tasks_to_start_ = the machine's batch size.
+  // tasks_to_start_ = 1 with one thread, else the machine's batch size.
   explicit AbstractTimeStampData(AbstractMachineGlobalData &machine);
   virtual ~AbstractTimeStampData() = default;
   AbstractTimeStampData(const AbstractTimeStampData &) = delete;

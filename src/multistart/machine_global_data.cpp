@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 
 #include "bnblib/bfs_task_manager.h"
+#include "context/clone.h"
 #include "minlp/driver/random_point.h"
 #include "multistart/multistart_tasks.h"
 #include "output/message.h"
@@ -59,6 +61,10 @@ MachineGlobalData::MachineGlobalData(ZV_context *context, const bnblib::MachineP
       context_(context),
       solve_infos_(static_cast<std::size_t>(std::max<Counter>(get_ms_maxsolves(context), 0))),
       run_record_{context} {
+  const auto n = static_cast<std::size_t>(context->app_n);
+  const std::size_t multipliers = static_cast<std::size_t>(context->app_m) + n;
+  if (context->app_x != nullptr) user_x_.assign(context->app_x, context->app_x + n);
+  if (context->app_l != nullptr) user_l_.assign(context->app_l, context->app_l + multipliers);
   if (!add_root_task) return;
   print_introduction(context, parameters.number_of_threads);
   add_task(nullptr, std::make_unique<InitialTask>(*this));
@@ -72,6 +78,15 @@ std::unique_ptr<bnblib::AbstractMachineTaskManager> MachineGlobalData::create_ta
 
 std::unique_ptr<bnblib::AbstractTimeStampData> MachineGlobalData::create_time_stamp_data() {
   return std::make_unique<TimeStampData>(*this);
+}
+
+void MachineGlobalData::copy_user_model(ZV_context *clone) {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    copyModelAndParams(context_, clone, context_->integerModel, 0, 0);
+  }
+  if (clone->app_x != nullptr) std::copy(user_x_.begin(), user_x_.end(), clone->app_x);
+  if (clone->app_l != nullptr) std::copy(user_l_.begin(), user_l_.end(), clone->app_l);
 }
 
 void MachineGlobalData::store_initial_point(const double *point) {

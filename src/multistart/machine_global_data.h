@@ -58,15 +58,21 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   // Whether the ms_terminate rule ends the run at the time stamp of ts.
   bool terminate_rule_met(const TimeStampData &ts) const;
   // The code of a run that ended without error at the time stamp of ts: a
-  // stop request first (-504), then the best optimal solution's code, then
-  // -401 / -411 by the feasibility of the installed solution when a time
-  // limit ended the run, then the best solution's own code, then the code of
-  // the lowest-numbered solve that ran; -600 when none ran.
+  // stop request or an interrupt first (-504), then the best optimal
+  // solution's code, then the best solution's code; without a solution -411
+  // when the run's clock reached maxtime, else -1.
   int run_code(const TimeStampData &ts) const;
   // Whether the run ended with an error of a task or of the machine.
   bool failed() const { return status_ != 0; }
   // initial_point_ becomes a copy of n values of point.
   void store_initial_point(const double *point);
+  // Copies the user's options and model into clone under the lock, since the
+  // passes install the best solution into the user's context meanwhile, and
+  // gives it the user's point and multipliers as they stood when the machine
+  // was built: no sub-solve's start depends on the timing of the passes.
+  void copy_user_model(ZV_context *clone);
+  // The user's primal values when the machine was built (n values).
+  const std::vector<double> &user_start_point() const { return user_x_; }
   // Stops the machine: no further task starts.
   void request_stop() { stop_ = true; }
   // A task ran out of memory: the machine stops and the run answers -503.
@@ -78,11 +84,12 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   std::vector<MultiStartSolveInfo> solve_infos_;  // by solve id; never resized
   std::unique_ptr<double[]> initial_point_;       // n values; null until the root task sets it
   bool user_stop_ = false;                        // the host's multistart routine asked to stop
-  bool time_limit_stop_ = false;                  // maxtime or ms_maxtime_real ended the run
   RunRecord run_record_;
 
  private:
   std::atomic<bool> out_of_memory_{false};
+  std::vector<double> user_x_;  // the user's app_x when the machine was built; empty without one
+  std::vector<double> user_l_;  // its app_l (m + n values); empty without one
 };
 
 }  // namespace multistart

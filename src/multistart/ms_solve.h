@@ -6,8 +6,8 @@
 
 // Solves the user's model from many start points on the task engine and
 // leaves the best solution in zc (solveState 5). Returns -504 after a stop
-// request (interrupt, host routine), else 0 when a solve was optimal, else
-// -401 / -411 when a time limit ended the run, else the code of the best
-// solution, else the lowest-numbered solve's own code; -600 after an error
-// of a task. A task out of memory ends the call with ZvFatalError -503.
+// request (interrupt, host routine), else the code of the best optimal
+// solution, else of the best solution; without a solution -411 when the
+// run's clock reached maxtime, else -1; -600 after an error of a task. A
+// task out of memory ends the call with ZvFatalError -503.
 int multistartSolveRun(ZV_context *zc, const SolveCallArgs &args);

@@ -108,10 +108,7 @@ void MachineGlobalData::display_progress() {
     request_stop();
   }
   if (ts.stop_) request_stop();
-  if (elapsed >= o.maxtime || elapsed >= o.ms_maxtime_real) {
-    time_limit_stop_ = true;
-    request_stop();
-  }
+  if (elapsed >= o.maxtime || elapsed >= o.ms_maxtime_real) request_stop();
   if (terminate_rule_met(ts)) request_stop();
 }
 

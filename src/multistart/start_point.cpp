@@ -60,7 +60,7 @@ std::int32_t set_start_point(MachineGlobalData &machine, const TimeStampData &st
       check(ZV_set_var_primal_init_values_all(sub_context, root_point(machine)), setter);
       return 0;
     case InitialPointStrategy::USER_START_POINT:
-      check(ZV_set_var_primal_init_values_all(sub_context, machine.context_->app_x), setter);
+      check(ZV_set_var_primal_init_values_all(sub_context, machine.user_start_point().data()), setter);
       return 0;
     case InitialPointStrategy::RANDOM_POINT:
       return draw_random_start(machine, start_data, point, generator, sub_context);

@@ -69,7 +69,7 @@ SubContext build_context(ZorvanTask::DynamicData &data) {
   SubContext sub(cloneSolverInstance(user, forward_solve_output, &data, nullptr, CLONE_MULTISTART));
   ZV_context *clone = sub.get();
   if (clone == nullptr) throw std::runtime_error("build_context: the sub-context could not be created.");
-  copyModelAndParams(user, clone, user->integerModel, 0, 0);
+  machine.copy_user_model(clone);
 
   SolverOptions &o = clone->options;
   o.ms_enable = 0;

@@ -1,6 +1,7 @@
 // Interrupts while a machine runs: the first stops it (and only the machines
 // running then), the next goes to the handler installed before, and the
-// handler is removed when the run ends.
+// handler is removed when the run ends; the machine keeps the interrupt for
+// its owner to read after the run.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,6 +31,7 @@ struct InterruptedRun {
   std::int32_t status;
   bool stopped_inside;
   std::size_t events;
+  bool latched;  // was_interrupted after the run
 };
 
 InterruptedRun run_interrupted(int count) {
@@ -41,7 +43,7 @@ InterruptedRun run_interrupted(int count) {
   };
   ScriptMachine machine(one_thread(), {root, TaskSpec{}});
   const std::int32_t status = machine.run();
-  return {status, stopped_inside, machine.log.events().size()};
+  return {status, stopped_inside, machine.log.events().size(), machine.was_interrupted()};
 }
 
 class Interrupts : public testing::Test {
@@ -62,6 +64,7 @@ TEST_F(Interrupts, FirstStopsTheRunningMachineOnly) {
   EXPECT_TRUE(run.stopped_inside);
   EXPECT_EQ(run.events, 2u);  // the second root never started
   EXPECT_EQ(host_interrupts, 0);
+  EXPECT_TRUE(run.latched) << "the machine keeps the interrupt for its owner";
   EXPECT_FALSE(bnblib::is_interrupted());
   EXPECT_EQ(std::signal(SIGINT, host_handler), host_handler) << "the host's handler is back";
 
@@ -69,6 +72,7 @@ TEST_F(Interrupts, FirstStopsTheRunningMachineOnly) {
   ScriptMachine later(one_thread(), {TaskSpec{}, TaskSpec{}});
   EXPECT_EQ(later.run(), 0);
   EXPECT_FALSE(later.must_stop());
+  EXPECT_FALSE(later.was_interrupted());
   EXPECT_EQ(later.log.events().size(), 4u);
 }
 

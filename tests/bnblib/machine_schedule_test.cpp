@@ -51,12 +51,8 @@ std::vector<ScheduleCase> schedule_cases() {
 
   TaskSpec long_task = task(3, {task(3)});
   long_task.postpone = 5;
-  cases.push_back({"a batch of one: any duration targets the next time stamp, a postponement does nothing", 1, 1,
+  cases.push_back({"one thread: any duration targets the next time stamp, a postponement does nothing", 1, 4,
                    INFINITY, {long_task}, {"0 0->1", "0_0 1->2"}, {}});
-  cases.push_back({"one thread, batch 4: durations and postponements as with several threads", 1, 4, INFINITY,
-                   {long_task}, {"0 0->8", "0_0 8->11"}, {}});
-  cases.push_back({"one thread, batch 2: the schedule of two threads", 1, 2, INFINITY,
-                   std::vector<TaskSpec>(5, task(1)), {"0 0->1", "1 0->1", "2 1->2", "3 1->2", "4 2->3"}, {}});
 
   cases.push_back({"two threads, batch 2: two roots per time stamp in the manager's order", 2, 2, INFINITY,
                    std::vector<TaskSpec>(5, task(1)), {"0 0->1", "1 0->1", "2 1->2", "3 1->2", "4 2->3"}, {}});

@@ -75,7 +75,7 @@ TEST(SolutionPool, BatchSizeOfNewTimeStampData) {
   struct Case {
     std::int64_t threads, batch, expected;
   };
-  for (const Case &c : {Case{1, 8, 8}, Case{1, 1, 1}, Case{4, 3, 3}, Case{2, 8, 8}}) {
+  for (const Case &c : {Case{1, 8, 1}, Case{1, 1, 1}, Case{4, 3, 3}, Case{2, 8, 8}}) {
     TableMachine machine(bnbtest::machine_parameters(c.threads, c.batch));
     EXPECT_EQ(machine.create_time_stamp_data()->tasks_to_start_, c.expected) << c.threads << " threads";
   }

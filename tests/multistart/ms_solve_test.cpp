@@ -1,7 +1,7 @@
 // The parallel multistart through the C interface: best minima of models
 // with several local minima, one report row per solve, the same best point
 // with any thread count, and the same rows, code and trace under any OpenMP
-// team size.
+// team size and on every run of a thread count.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -11,6 +11,7 @@
 
 #include "bnblib/harness/trace_files.h"
 #include "multistart/ms_run_fixture.h"
+#include "support/hs071_model.h"
 #include "support/scratch_dir.h"
 #include "support/test_support.h"
 
@@ -122,6 +123,33 @@ TEST(MultistartSolve, SameRowsCodePointAndTraceUnderAnyTeamSize) {
     EXPECT_EQ(std::memcmp(run.result.x.data(), first.result.x.data(), run.result.x.size() * sizeof(double)), 0);
     EXPECT_EQ(run.trace, first.trace);
   }
+}
+
+// A hundred solves of HS071 on four threads, where passes install the best
+// point into the user's context while solves start: two runs give the same
+// rows, code and point.
+TEST(MultistartSolve, Hs071HundredSolvesRepeatOnFourThreads) {
+  std::vector<RunResult> runs;
+  for (int k = 0; k < 2; ++k) {
+    zvtest::ContextFixture zc;
+    zvtest::buildHs071Model(zc.get());
+    mstest::set_multistart(zc.get(), 100, ZV_MSTERMINATE_MAXSOLVES, 4);
+    zvtest::OutputCapture out(zc.get());
+    RunResult r;
+    r.code = ZV_solve(zc.get());
+    r.objective = mstest::objective(zc.get());
+    r.x = mstest::primal_values(zc.get());
+    r.rows = mstest::report_rows(out.text());
+    runs.push_back(r);
+  }
+  EXPECT_EQ(runs[0].code, 0);
+  EXPECT_NEAR(runs[0].objective, 17.0140173, 1e-5);
+  ASSERT_EQ(runs[0].rows.size(), 100u);
+  EXPECT_EQ(runs[1].code, runs[0].code);
+  ASSERT_EQ(runs[1].rows.size(), runs[0].rows.size());
+  for (std::size_t i = 0; i < runs[0].rows.size(); ++i)
+    EXPECT_EQ(mstest::timing_free(runs[1].rows[i]), mstest::timing_free(runs[0].rows[i]));
+  EXPECT_EQ(runs[1].x, runs[0].x);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the per-solve logs and the trace event lines.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ int late_stop_routine(ZV_context_ptr, const double *, const double *, void *user
   return ++*static_cast<int *>(user) >= 3 ? -504 : 0;
 }
 int ms_routine(ZV_context_ptr, const double *, const double *, void *user) { return answer_of(user); }
+// An interrupt (SIGINT) while the second solve starts.
+int interrupting_initpt_routine(ZV_context_ptr, int solve, double *, double *, void *) {
+  if (solve == 2) std::raise(SIGINT);
+  return 0;
+}
 int initpt_routine(ZV_context_ptr, int solve, double *, double *, void *user) {
   return solve == 1 ? answer_of(user) : 0;
 }
@@ -67,6 +73,8 @@ TEST(MultistartStops, HostRoutinesAndRules) {
       {"start-point routine 1", 0, [](ZV_context *zc) { ZV_set_ms_initpt_callback(zc, initpt_routine, &one); },
        -504, 2},
       {"process routine 7", 0, [](ZV_context *zc) { ZV_set_ms_process_callback(zc, ms_routine, &seven); }, -504, 1},
+      {"interrupt", 0, [](ZV_context *zc) { ZV_set_ms_initpt_callback(zc, interrupting_initpt_routine, nullptr); },
+       -504, 0},
       {"terminate any", 3, [](ZV_context *) {}, 0, 1},
       {"terminate optimal", 1, [](ZV_context *) {}, 0, 1},
   };
@@ -94,8 +102,40 @@ TEST(MultistartStops, TimeLimitEndsTheRunBeforeAllSolves) {
     ASSERT_EQ(ZV_set_double_param(zc.get(), ZV_PARAM_MSMAXTIMEREAL, 0.2), 0);
     zvtest::OutputCapture out(zc.get());
     const int code = ZV_solve(zc.get());
-    EXPECT_TRUE(code == -401 || code == -411) << code;
-    EXPECT_LT(mstest::report_rows(out.text()).size(), 20u);
+    const std::size_t rows = mstest::report_rows(out.text()).size();
+    EXPECT_LT(rows, 20u);
+    // The status of the best solve (converged, or cut short by the limit),
+    // -1 when none ended before the limit.
+    if (rows == 0) {
+      EXPECT_EQ(code, -1);
+    } else {
+      EXPECT_TRUE(code == 0 || code == -401 || code == -411) << code;
+    }
+  }
+}
+
+// After the time limit the run returns the status of its best solve (every
+// solve stops at its iteration limit here), and -1 when no solve ran.
+TEST(MultistartStops, TimeLimitReturnsTheBestSolvesStatus) {
+  struct Case {
+    double limit;
+    int expected;
+  };
+  for (const Case c : {Case{0.5, -400}, Case{0.0, -1}}) {
+    SCOPED_TRACE(c.limit);
+    zvtest::ContextFixture zc;
+    HostWatch watch;
+    mstest::build_camel(zc.get(), &watch);
+    mstest::set_multistart(zc.get(), 1000, ZV_MSTERMINATE_MAXSOLVES, 2);
+    ASSERT_EQ(ZV_set_int_param(zc.get(), ZV_PARAM_MAXIT, 1), 0);
+    ASSERT_EQ(ZV_set_double_param(zc.get(), ZV_PARAM_MSMAXTIMEREAL, c.limit), 0);
+    zvtest::OutputCapture out(zc.get());
+    EXPECT_EQ(ZV_solve(zc.get()), c.expected) << out.text();
+    const std::size_t rows = mstest::report_rows(out.text()).size();
+    EXPECT_LT(rows, 1000u);
+    if (c.expected == -1) {
+      EXPECT_EQ(rows, 0u);
+    }
   }
 }
 
@@ -156,7 +196,7 @@ TEST(MultistartStops, RunOnACloneKeepsItsOwnClock) {
       EXPECT_EQ(code, 0);
       EXPECT_EQ(rows, 10u);
     } else {
-      EXPECT_TRUE(code == -401 || code == -411) << code;
+      EXPECT_TRUE(rows == 0 ? code == -1 : code == 0 || code == -401 || code == -411) << code;
       EXPECT_LT(rows, 10u);
     }
     ZV_free(&clone);

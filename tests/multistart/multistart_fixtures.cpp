@@ -50,6 +50,13 @@ SubContext make_sub_context(ZV_context *user) {
   return sub;
 }
 
+SubContext make_sub_context(zorvan::multistart::MachineGlobalData &machine) {
+  SubContext sub(cloneSolverInstance(machine.context_, nullptr, nullptr, nullptr, CLONE_MULTISTART));
+  EXPECT_NE(sub, nullptr);
+  if (sub) machine.copy_user_model(sub.get());
+  return sub;
+}
+
 std::shared_ptr<zorvan::Solution> solution(ZV_context *zc, const std::vector<double> &x, double objective,
                                            double feasibility_error, int code, const std::vector<double> &c) {
   const std::vector<double> values = c.empty() ? std::vector<double>(static_cast<std::size_t>(zc->app_m), 0.0) : c;

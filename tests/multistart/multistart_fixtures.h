@@ -36,6 +36,8 @@ struct ContextDeleter {
 };
 using SubContext = std::unique_ptr<ZV_context, ContextDeleter>;
 SubContext make_sub_context(ZV_context *user);
+// The same through the machine's copy of the user's model and start.
+SubContext make_sub_context(zorvan::multistart::MachineGlobalData &machine);
 
 // A solution of zc at x (constraint values c, zeros when empty) with that
 // objective, feasibility error and return code.

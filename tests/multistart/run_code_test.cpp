@@ -1,7 +1,8 @@
 // The return code of a run from a time stamp set up by hand: stop requests
-// before solutions, an optimal solution before the time limit, the limit's
-// code by the feasibility of the best solution (not that solution's own
-// code), and without any solution the lowest-numbered solve's own code.
+// before solutions, then the status of the best optimal solution, else of
+// the best solution, whether or not a time limit ended the run; without a
+// solution -411 once the run's clock reached maxtime, else -1 (the codes of
+// solves that left no solution do not count).
 #include <gtest/gtest.h>
 
 #include "linalg/timers.h"
@@ -18,16 +19,16 @@ TEST(RunCode, ByStopPoolsLimitAndSolveTable) {
     int optimal_code;   // 1: no optimal solution
     int base_code;      // 1: no base pool member
     bool base_feasible;
-    bool time_limit;
+    bool out_of_time;  // maxtime 0: the run's clock has reached it
     int expected;
   } cases[] = {
       {"stop request wins", true, 0, 0, true, false, -504},
       {"optimal solution", false, 0, -400, true, true, 0},
-      {"time limit, feasible best", false, 1, -402, true, true, -401},
-      {"time limit, infeasible best", false, 1, -402, false, true, -411},
-      {"time limit, no solution", false, 1, 1, false, true, -411},
+      {"out of time, feasible best", false, 1, -402, true, true, -402},
+      {"out of time, infeasible best", false, 1, -400, false, true, -400},
+      {"out of time, no solution", false, 1, 1, false, true, -411},
       {"best solution's code", false, 1, -200, false, false, -200},
-      {"lowest-numbered solve", false, 1, 1, false, false, -515},
+      {"no solution", false, 1, 1, false, false, -1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -39,7 +40,7 @@ TEST(RunCode, ByStopPoolsLimitAndSolveTable) {
     machine.set_time_stamp(2);
     auto &ts = machine.current();
     ts.stop_ = c.stop;
-    machine.time_limit_stop_ = c.time_limit;
+    if (c.out_of_time) zc->options.maxtime = 0.0;
     if (c.optimal_code != 1) ts.offer_optimal_solution(mstest::solution(zc.get(), {-1.0}, -0.3, 0.0, 0));
     if (c.base_code != 1)
       ts.solution_pool_->insert(mstest::solution(zc.get(), {1.0}, 0.3, c.base_feasible ? 0.0 : 1.0, c.base_code));

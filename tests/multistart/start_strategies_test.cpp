@@ -79,7 +79,9 @@ TEST(StartStrategies, AQpCountsAsQuadraticToo) {
 }
 
 // The strategies that need no random draw: the sub-context's start or its
-// quadratic initialisation, no rejections, the row's point untouched.
+// quadratic initialisation, no rejections, the row's point untouched. The
+// user's start is the one of the machine's construction, not the best point
+// a pass installed into the user's context since.
 TEST(SetStartPoint, FixedStrategiesSetTheSubContext) {
   zvtest::ContextFixture zc;
   ASSERT_EQ(ZV_add_vars(zc.get(), 2, nullptr), 0);
@@ -87,6 +89,7 @@ TEST(SetStartPoint, FixedStrategiesSetTheSubContext) {
   mstest::StateMachine machine(zc.get());
   machine.set_time_stamp(0);
   machine.initial_point_.reset(new double[2]{0.25, 0.75});
+  zc->app_x[0] = zc->app_x[1] = 9.0;  // as install_best_solution writes it
   std::mt19937_64 generator(7);
   const struct {
     InitialPointStrategy strategy;
@@ -102,7 +105,7 @@ TEST(SetStartPoint, FixedStrategiesSetTheSubContext) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(static_cast<int>(c.strategy));
-    mstest::SubContext sub = mstest::make_sub_context(zc.get());
+    mstest::SubContext sub = mstest::make_sub_context(machine);
     std::vector<double> row_point(2, 0.0);
     EXPECT_EQ(zorvan::multistart::set_start_point(machine, machine.current(), c.strategy, row_point, generator,
                                                   sub.get()),

@@ -260,17 +260,20 @@ int loadMipProblem(ZV_context *zc, const char *fn, OlderProblem p) {
       integers = integers || p.xType[j] == 1 || p.xType[j] == 2;
       badType = badType || p.xType[j] < 0 || p.xType[j] > 2;
     }
-    zc->integerModel = integers ? 1 : 0;
-    if (p.xType == nullptr) {
-      logMessage(zc, "xType is set to NULL.  Solving the relaxed continuous problem.\n");
-    } else if (!integers && !badType) {
-      logMessage(zc, "WARNING: There are no integer variables.  Switching to continuous solver.\n");
-    }
     // A bad type is reported by the mixed-integer form's type check also
     // when no variable is integer.
     p.mipForm = integers || badType ? 1 : 0;
     p.entryName = "ZVL_mip_init_problem";
-    return loadAllOrNothing(zc, [&] { return loadProblem(zc, p); });
+    // A refused load (a second one, bad arguments) changes nothing and
+    // prints only its refusal.
+    if (const int rc = loadAllOrNothing(zc, [&] { return loadProblem(zc, p); })) return rc;
+    if (!integers) zc->integerModel = 0;
+    if (p.xType == nullptr) {
+      logMessage(zc, "xType is set to NULL.  Solving the relaxed continuous problem.\n");
+    } else if (!integers) {
+      logMessage(zc, "WARNING: There are no integer variables.  Switching to continuous solver.\n");
+    }
+    return 0;
   });
 }
 

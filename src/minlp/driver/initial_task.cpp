@@ -93,7 +93,7 @@ void InitialTask::run_task() {
   }
   if (zc->primalInitMissing == 0 && zc->app_x != nullptr) {
     logMessage(zc, "Read provided root node initial point:\n");
-    add_found(data, make_solution_at_point(zc, zc->app_x, kHostPointTag), kInfeasibleLine);
+    add_found(data, machine.solution_at_main_point(zc->app_x, kHostPointTag), kInfeasibleLine);
     root_points = true;
   }
   if (!root_points) logMessage(zc, "No initial point provided for the root node relaxation.\n");
@@ -112,7 +112,7 @@ void InitialTask::run_task() {
   }
   if (zc->app_xMipStart != nullptr) {
     logMessage(zc, "Read provided MIP primal point:\n");
-    add_mip_point(make_solution_at_point(zc, zc->app_xMipStart, kHostPointTag));
+    add_mip_point(machine.solution_at_main_point(zc->app_xMipStart, kHostPointTag));
   }
   if (!mip_points) logMessage(zc, "No primal point provided for the MIP.\n");
 

@@ -32,6 +32,7 @@ struct MINLPgub;
 namespace zorvan {
 
 class NodeNLPBB;
+class Solution;
 
 class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
  public:
@@ -72,6 +73,13 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   void warn_unavailable_heuristic(const std::string &label);
   // 1 once a task ended with an internal error (also when run threw).
   std::int32_t run_status() const { return status_; }
+  // make_solution_at_point on the main context under the machine lock: the
+  // evaluation writes the context's counters and timers, which the passes
+  // rewrite under the same lock. Called by tasks, without the lock.
+  std::shared_ptr<Solution> solution_at_main_point(const double *point, const std::string &origin);
+  // A host routine asked a running task's sub-solve to stop (-504): the
+  // run stops as at the host's request. Called by tasks, without the lock.
+  void stop_for_host();
 
   bnblib::MachineParameters parameters_;
   ZV_context *context_;  // the solved problem; not owned
@@ -112,6 +120,9 @@ class MachineGlobalData : public bnblib::AbstractMachineGlobalData {
   void check_evaluation_cost(const TimeStampData &d);
   // The host's node routine; -504 stops the run.
   void call_node_routine();
+  // The host's stop request: user stop code, running sub-solves cut short,
+  // the machine stopped. Under the lock.
+  void stop_as_user();
   // The table phase with its header; true when a line is due.
   bool advance_display_phase(const TimeStampData &d);
   // Sets the stop flag when a rule holds; true when a line is due.

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "bnblib/interrupt.h"
 #include "context/context.h"
 #include "minlp/classic/gub_rows.h"
 #include "minlp/driver/machine_global_data.h"
@@ -34,9 +33,6 @@ constexpr int kNodeLimitInfeasible = -416;
 constexpr int kTimeLimitInfeasible = -411;
 constexpr int kInfeasible = -200;
 constexpr int kTraceOn = 1;
-// Tasks of one time stamp whatever the number of workers, so that every
-// thread count runs the same search.
-constexpr std::int64_t kTasksPerTimeStamp = 8;
 constexpr int kMostDefaultThreads = 8;
 
 int default_threads(const SolverOptions &o, int processors) {
@@ -63,7 +59,7 @@ Counter unexplored_nodes(const SolverOptions &o, const TimeStampData &last) {
 int result_code(const ZV_context *zc, const MachineGlobalData &machine, const TimeStampData &last, bool failed) {
   const SolverOptions &o = zc->options;
   if (failed) return kInternalError;
-  if (bnblib::is_interrupted() || machine.user_stop_code_ == kUserStop) return kUserStop;
+  if (machine.was_interrupted() || machine.user_stop_code_ == kUserStop) return kUserStop;
   if (last.out_of_memory) return kOutOfMemory;
   if (last.root_relaxation_code != 0) return last.root_relaxation_code;
   // A tree that processed its root and has no node left was searched to the
@@ -106,7 +102,9 @@ MachineThreads choose_machine_threads(const SolverOptions &o, int processors) {
   } else {
     t.workers = default_threads(o, processors);
   }
-  t.tasks_per_time_stamp = kTasksPerTimeStamp;
+  // One task per worker and time stamp; one worker runs the tasks one by
+  // one, each seeing all results before it.
+  t.tasks_per_time_stamp = t.workers;
   t.shown = std::max(t.workers, t.sub_solve_ms_threads);
   return t;
 }

@@ -10,9 +10,9 @@
 
 namespace zorvan {
 
-// Workers and tasks per time stamp of the machine (the same for every
-// thread count, so the search is too), the multistart threads of every
-// sub-solve and the count the opening line shows.
+// Workers and tasks per time stamp of the machine (one per worker), the
+// multistart threads of every sub-solve and the count the opening line
+// shows.
 struct MachineThreads {
   std::int64_t workers = 1;
   std::int64_t tasks_per_time_stamp = 1;

@@ -132,10 +132,18 @@ void MachineGlobalData::call_node_routine() {
     code = runHostStep(serializeHostRoutines(zc),
                        [&] { return routine(zc, nullptr, nullptr, zc->mipNodeUserParams); });
   }
-  if (code != kUserStop) return;
+  if (code == kUserStop) stop_as_user();
+}
+
+void MachineGlobalData::stop_as_user() {
   user_stop_code_ = kUserStop;
   abort_sub_solves_ = true;
   stop_ = true;
+}
+
+void MachineGlobalData::stop_for_host() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  stop_as_user();
 }
 
 bool MachineGlobalData::advance_display_phase(const TimeStampData &d) {

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "context/scratch_array.h"
+#include "minlp/driver/machine_global_data.h"
 #include "minlp/driver/point_evaluation.h"
 #include "minlp/driver/solution.h"
 #include "output/message.h"
@@ -54,6 +55,11 @@ std::shared_ptr<Solution> make_solution_at_point(ZV_context *context, const doub
   }
   return std::make_shared<Solution>(context, point, nullptr, nullptr, c.get(), objective, error, 0.0,
                                     context->optErrorScale, origin, 0);
+}
+
+std::shared_ptr<Solution> MachineGlobalData::solution_at_main_point(const double *point, const std::string &origin) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return make_solution_at_point(context_, point, origin);
 }
 
 }  // namespace zorvan

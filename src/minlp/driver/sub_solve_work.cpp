@@ -19,6 +19,7 @@ namespace zorvan {
 namespace {
 
 constexpr std::int64_t kEventsPerIteration = 2;
+constexpr int kHostStop = -504;
 
 const TimeStampData &starting_data(const ZorvanTask::DynamicData &data) {
   return static_cast<const TimeStampData &>(*data.time_stamp_data);
@@ -34,6 +35,10 @@ bool sub_solve_must_stop(const ZorvanTask::DynamicData &data) {
   const MachineGlobalData &machine = data.task->get_machine();
   return machine.abort_sub_solves_ || bnblib::is_interrupted() ||
          machine.get_elapsed_time() > machine.parameters_.time_limit;
+}
+
+void stop_if_host_stopped(const ZorvanTask::DynamicData &data, int code) {
+  if (code == kHostStop && !sub_solve_must_stop(data)) data.task->get_machine().stop_for_host();
 }
 
 void call_main_newpoint_routine(const ZorvanTask::DynamicData &data) {

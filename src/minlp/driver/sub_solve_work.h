@@ -18,6 +18,10 @@ double mip_solve_seconds(const ZV_context *main_context);
 // by the gap, node or first-solution rules lets them finish.
 bool sub_solve_must_stop(const ZorvanTask::DynamicData &data);
 
+// After a sub-solve that ended with code: a -504 that the machine did not
+// ask for came from a host routine, and stops the run as the host's request.
+void stop_if_host_stopped(const ZorvanTask::DynamicData &data, int code);
+
 // The main context's new-point routine, when it has one, with (main context,
 // no point, no multipliers, its user pointer); the result is ignored. It runs
 // inside ContextServingScope of the main context, one call at a time unless

@@ -94,6 +94,7 @@ void FeasibilityPumpTask::solve_distance(DynamicData &data, OwnedContext &distan
     progress(distance.context, data.number_of_iterations, "Continuous solve");
     const int code = ZV_solve(distance.context);
     add_nlp_statistics(data, distance.context);
+    stop_if_host_stopped(data, code);
     // A stopped or timed-out solve is not checked against the lazy constraints.
     if (sub_solve_must_stop(data) || code == kTimeLimitWithPoint || code == kFixedTimeLimit || !is_listed_code(code) ||
         lazy.point_stands(machine.context_, distance.context, code, data))

@@ -7,6 +7,7 @@
 #include "minlp/driver/lazy_constraints.h"
 #include "minlp/driver/machine_global_data.h"
 #include "minlp/driver/return_codes.h"
+#include "minlp/driver/sub_solve_work.h"
 #include "minlp/driver/solution.h"
 #include "minlp/heuristics/heuristic_task.h"
 
@@ -31,6 +32,7 @@ int solve_subproblem(ZorvanTask::DynamicData &data, OwnedContext &sub, const Sub
     if (edit) edit(sub.context);
     const int code = ZV_solve(sub.context);
     ZorvanTask::add_nlp_statistics(data, sub.context);
+    stop_if_host_stopped(data, code);
     const int lazy_code = lazy_check_as_feasible ? 0 : code;
     if (!is_listed_code(lazy_code) || lazy.point_stands(main_context, sub.context, lazy_code, data))
       return code;

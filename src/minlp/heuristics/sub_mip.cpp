@@ -12,6 +12,7 @@
 #include "context/context.h"
 #include "minlp/driver/lazy_constraints.h"
 #include "minlp/driver/machine_global_data.h"
+#include "minlp/driver/sub_solve_work.h"
 #include "minlp/driver/solution.h"
 #include "minlp/driver/subproblem_factory.h"
 #include "minlp/driver/time_stamp_data.h"
@@ -99,8 +100,9 @@ bool solve_sub_mip(ZorvanTask::DynamicData &data, OwnedContext &sub, const Subpr
     build_context(built, data, SubproblemOptions{});
     sub.replace(built);
     if (edit) edit(sub.context);
-    (void)ZV_solve(sub.context);
+    const int code = ZV_solve(sub.context);
     ZorvanTask::add_nlp_statistics(data, sub.context);
+    stop_if_host_stopped(data, code);
     if (!has_mip_incumbent(sub.context)) return false;
     if (lazy.point_stands(main_context, sub.context, kLazyCheckAsSolved, data)) return true;
   }

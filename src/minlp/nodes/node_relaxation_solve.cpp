@@ -9,6 +9,7 @@
 #include "minlp/driver/integrality.h"
 #include "minlp/driver/lazy_constraints.h"
 #include "minlp/driver/machine_global_data.h"
+#include "minlp/driver/sub_solve_work.h"
 #include "minlp/driver/subproblem_factory.h"
 #include "minlp/nodes/free_context.h"
 #include "minlp/nodes/node_road.h"
@@ -80,6 +81,7 @@ int solve_node_relaxation(NodeTask &task, NodeTaskDynamicData &data, NodeSubCont
     if (request.cut_flag) set_cut_requests(task, zc, request.first_pass);
     const int rc = ZV_solve(zc);
     ZorvanTask::add_nlp_statistics(data, zc);
+    stop_if_host_stopped(data, rc);
     data.relaxation_seconds += ZorvanNlpStatistics(zc).solve_time;
     if (request.first_pass && stamp.largest_reported_value == -1.0 && data.root_effort == -1.0 &&
         !(is_linear_model(main_context) && zc->resolvedAlgorithm == kNoRootEffortAlgorithm))

@@ -68,16 +68,16 @@ std::vector<double> NodeTask::get_priority() const {
   return {restart, 0.0, n.priority_value, depth, decision};
 }
 
-// 1 while the node's level (2^depth nodes) fits the batch of a time stamp,
-// 2 up to four times, 3 up to eight times the batch, else 4.
+// 1 while the node's level (2^depth nodes) fits the workers, 2 up to four
+// times, 3 up to eight times the workers, else 4.
 std::int64_t NodeTask::get_duration() const {
   const std::int64_t depth = node->depth;
   if (depth >= kDeepNode) return kLongestDuration;
   const std::int64_t level = std::int64_t{1} << depth;
-  const std::int64_t batch = get_machine().parameters_.number_of_tasks_per_time_stamp;
-  if (level <= batch) return 1;
-  if (level <= 4 * batch) return 2;
-  if (level <= 8 * batch) return 3;
+  const std::int64_t workers = get_machine().parameters_.number_of_threads;
+  if (level <= workers) return 1;
+  if (level <= 4 * workers) return 2;
+  if (level <= 8 * workers) return 3;
   return kLongestDuration;
 }
 

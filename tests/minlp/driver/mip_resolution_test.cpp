@@ -28,11 +28,13 @@ TEST(MachineThreadChoice, FollowsTheOptionsAndTheProcessorCount) {
   o.ms_numthreads = 4;
   t = zorvan::choose_machine_threads(o, 12);
   EXPECT_EQ(t.workers, 1);
-  EXPECT_EQ(t.tasks_per_time_stamp, 8);  // the search of any thread count
+  EXPECT_EQ(t.tasks_per_time_stamp, 1);
   EXPECT_EQ(t.sub_solve_ms_threads, 4);
   EXPECT_EQ(t.shown, 4);
   o.mip_numthreads = 3;
-  EXPECT_EQ(zorvan::choose_machine_threads(o, 12).workers, 3);
+  t = zorvan::choose_machine_threads(o, 12);
+  EXPECT_EQ(t.workers, 3);
+  EXPECT_EQ(t.tasks_per_time_stamp, 3);
 }
 
 TEST(MachineThreadChoice, TreeRunTeamOfTwelveProcessorsIsEight) {

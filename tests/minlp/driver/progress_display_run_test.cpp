@@ -1,7 +1,8 @@
 // Whole runs of the root task with stand-in node tasks that grow a small
 // tree, publishing bounds, open and processed nodes and leaf solutions: the
-// log is the same with 1, 2, 4 and 8 threads whatever order the results arrive
-// in, and the host's node routine stops a run.
+// log is the same on every run with 2, 4 and 8 threads on batches of four
+// whatever order the results arrive in, one thread repeats its own log, and
+// the host's node routine stops a run.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -103,13 +104,13 @@ class DisplayRun : public roottest::F4cContext {
   std::function<void()> node_routine;  // installs the host's node routine
 };
 
-TEST_F(DisplayRun, TheLogDoesNotDependOnTheThreadCount) {
+TEST_F(DisplayRun, TheLogDoesNotDependOnTheWorkersOfABatch) {
   const RunResult first = run(2);
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.nodes, 31);
   EXPECT_NE(first.log.find("\nTree search\n"), std::string::npos) << first.log;
   EXPECT_NE(first.log.find("2.10900 LEAF"), std::string::npos) << first.log;  // the best leaf, 16
-  for (const std::int64_t threads : {1, 2, 4, 8}) {
+  for (const std::int64_t threads : {2, 4, 8}) {
     for (int repeat = 0; repeat < 2; ++repeat) {
       SCOPED_TRACE(threads);
       const RunResult again = run(threads);
@@ -117,6 +118,15 @@ TEST_F(DisplayRun, TheLogDoesNotDependOnTheThreadCount) {
       EXPECT_EQ(again.nodes, first.nodes);
     }
   }
+  // One thread runs one task per time stamp: the best leaf closes nodes
+  // that a batch of four opens before it is known.
+  const RunResult one = run(1);
+  EXPECT_EQ(one.status, 0);
+  EXPECT_LT(one.nodes, first.nodes);
+  EXPECT_NE(one.log.find("2.10900 LEAF"), std::string::npos) << one.log;
+  const RunResult again = run(1);
+  EXPECT_EQ(again.log, one.log);
+  EXPECT_EQ(again.nodes, one.nodes);
 }
 
 int stop_on_third_call(ZV_context_ptr, const double *, const double *, void *user) {

@@ -114,7 +114,7 @@ TEST(SubSolveWork, NewPointsMoveTheTargetOncePerBudget) {
   for (const Case &c : std::vector<Case>{{"3400 against 1000", 2, 1000, 900, false, 3, 400},
                                          {"below the budget", 2, 3000, 400, false, 0, 2900},
                                          {"exactly the budget", 2, 2500, 0, false, 0, 2500},
-                                         {"one worker moves as two do", 1, 1000, 900, false, 3, 400},
+                                         {"one worker never moves", 1, 1000, 900, false, 0, 400},
                                          {"a fixed target accumulates", 2, 1000, 900, true, 0, 3400},
                                          {"no budget yet", 2, -1, 900, false, 0, 3400},
                                          {"a budget of 0 is none", 2, 0, 900, false, 0, 3400}}) {

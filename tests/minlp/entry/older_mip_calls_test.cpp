@@ -67,11 +67,17 @@ TEST(OlderMipLoad, TheLoadTimeLinesAndTheMixedIntegerForm) {
       EXPECT_EQ(ZVL_get_mip_rel_gap(zc.get()), 1e20);
     }
   }
-  OlderContext zc = newOlder();
-  ASSERT_EQ(load(zc.get(), kBinaries), 0);
-  zvtest::OutputCapture out(zc.get());
-  EXPECT_EQ(load(zc.get(), kBinaries), -515);
-  EXPECT_EQ(out.text(), "ERROR: ZVL_mip_init_problem has already been called.\n");
+  // A refused second load changes nothing and prints only its refusal,
+  // whatever its types say.
+  for (const int *second : {kBinaries, continuous, static_cast<const int *>(nullptr)}) {
+    OlderContext zc = newOlder();
+    ASSERT_EQ(load(zc.get(), kBinaries), 0);
+    zvtest::OutputCapture out(zc.get());
+    EXPECT_EQ(load(zc.get(), second), -515);
+    EXPECT_EQ(out.text(), "ERROR: ZVL_mip_init_problem has already been called.\n");
+    EXPECT_EQ(zc->integerModel, 1);
+    EXPECT_EQ(zc->integerSolve, 1);
+  }
 }
 
 TEST(OlderMipSolve, ContinuousModelsGoToTheContinuousSolve) {

@@ -71,11 +71,10 @@ TEST_F(NodeTaskTest, Priorities) {
   }
 }
 
-// With a batch of four: one time stamp while a level has at most 4 nodes,
-// two up to 16, three up to 32, else four; from depth 16 always four. The
-// thread count plays no part.
+// With four workers: one time stamp while a level has at most 4 nodes, two
+// up to 16, three up to 32, else four; from depth 16 always four.
 TEST_F(NodeTaskTest, DurationByDepthAgainstTheWorkers) {
-  drivertest::StateMachine four(zc.get(), drivertest::parameters(1, 4));
+  drivertest::StateMachine four(zc.get(), drivertest::parameters(4));
   drivertest::ScriptedTask four_creator(four, nullptr);
   const std::vector<std::int64_t> expected = {1, 1, 1, 2, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4};
   auto node = root_node;
@@ -86,7 +85,7 @@ TEST_F(NodeTaskTest, DurationByDepthAgainstTheWorkers) {
   }
   EXPECT_EQ(task_on(child(child(child(root_node, 0, 0.5, 0.0, 0.0), 0, 0.5, 0.0, 0.0), 0, 0.5, 0.0, 0.0))
                 ->get_duration(),
-            3);  // depth 3 with a batch of one: 8 nodes are eight times the batch
+            3);  // depth 3 with one worker: 8 nodes are eight times the workers
 }
 
 TEST_F(NodeTaskTest, ConstructorKeepsCopiesAndTheNodesListSizes) {

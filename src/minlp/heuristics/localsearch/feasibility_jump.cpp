@@ -86,7 +86,7 @@ void run_feasibility_jump(LocalSearchResult &result, ZorvanTask::DynamicData &da
   result.feasibilityError = -1.0;
   result.time = machine.get_elapsed_time() - t0;
   if (result.solution.empty()) return;
-  const std::shared_ptr<Solution> judged = make_solution_at_point(machine.context_, result.solution.data(), "LS");
+  const std::shared_ptr<Solution> judged = machine.solution_at_main_point(result.solution.data(), "LS");
   result.feasibilityError = judged->absolute_feasibility_error;
   if (judged->feasible) result.objectiveValue = judged->objective;
 }

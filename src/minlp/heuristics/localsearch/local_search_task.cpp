@@ -52,7 +52,7 @@ void LocalSearchTask::run_task() {
   LocalSearchParameters parameters = parameters_;
   run_feasibility_jump(result, data, sub.context, parameters);
   if (!result.solution.empty()) {
-    std::shared_ptr<Solution> solution = make_solution_at_point(machine.context_, result.solution.data(), "LS");
+    std::shared_ptr<Solution> solution = machine.solution_at_main_point(result.solution.data(), "LS");
     // The host's lazy constraints only see points of sub-solves: without
     // them this point may violate rows the model does not hold yet.
     const bool lazy_rows = machine.context_->mipLazyConsCallback != nullptr;

@@ -142,15 +142,14 @@ TEST_F(LocalSearchTasks, TheRootSetsOnFourWorkers) {
   EXPECT_GE(best, 3.0);
 }
 
-// One worker runs the batch of four as four workers do: the same records
-// and pool.
-TEST_F(LocalSearchTasks, OneWorkerRunsTheSetsAsFourDo) {
-  const Outcome one = run(zorvan::make_local_search_parameters(zc.get()), 1);
-  const Outcome four = run(zorvan::make_local_search_parameters(zc.get()), 4);
-  ASSERT_EQ(one.records.size(), 4u);
-  EXPECT_EQ(one.records, four.records);
-  EXPECT_EQ(one.pool, four.pool);
-  EXPECT_EQ(one.calls, 4);
+// On one worker the sets run in turn: "ub" starts with "lb"'s point as its
+// cutoff, which the upper bounds violate.
+TEST_F(LocalSearchTasks, OnOneWorkerEachSetSeesThePointsBeforeIt) {
+  const Outcome o = run(zorvan::make_local_search_parameters(zc.get()), 1);
+  ASSERT_EQ(o.records.size(), 4u);
+  EXPECT_EQ(text(o, "0_local_search_lb", "Status"), "Found feasible solution");
+  EXPECT_EQ(number(o, "0_local_search_ub", "InitialNumberViolatedConstraint"), 1);
+  EXPECT_EQ(o.calls, 4);
 }
 
 TEST_F(LocalSearchTasks, TheSameRecordsAndPoolOnEveryRunOfAThreadCount) {
