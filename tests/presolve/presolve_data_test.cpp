@@ -244,12 +244,8 @@ TEST(PresolveRows, CloneOfAWarmStartedNodeKeepsItsCutRows) {
   prepareModel(parent.get());
   ASSERT_EQ(presolveAnalyze(parent.get()), 1);
 
-  ZV_context *node = cloneSolverInstance(parent.get(), nullptr, nullptr, nullptr, CLONE_NODE_SUBPROBLEM);
+  ZV_context *node = warmNodeOf(parent.get(), 3, 3);
   ASSERT_NE(node, nullptr);
-  ASSERT_EQ(copyModelAndParams(parent.get(), node, 1, 1, 1), 0);
-  node->presolveWarmStart = 1;
-  node->lastSolveN = 3;
-  node->lastSolveM = 3;
   int cut = -1;
   ASSERT_EQ(ZV_add_con(node, &cut), 0);
   ASSERT_EQ(cut, 3);

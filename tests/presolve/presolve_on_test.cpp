@@ -292,12 +292,8 @@ TEST(PresolveOn, ANodeWhoseCutUsesARemovedVariablePresolvesAfresh) {
   prepareModel(parent.get());
   ASSERT_EQ(presolveAnalyze(parent.get()), 1);
   ASSERT_NE(parent->app_xPresolveRemoved[2], 0);
-  ZV_context *node = cloneSolverInstance(parent.get(), nullptr, nullptr, nullptr, CLONE_NODE_SUBPROBLEM);
+  ZV_context *node = warmNodeOf(parent.get(), 3, 1);
   ASSERT_NE(node, nullptr);
-  ASSERT_EQ(copyModelAndParams(parent.get(), node, 1, 1, 1), 0);
-  node->presolveWarmStart = 1;
-  node->lastSolveN = 3;
-  node->lastSolveM = 1;
   node->options.presolve_dbg = 1;
   int cut = -1;
   ASSERT_EQ(ZV_add_con(node, &cut), 0);

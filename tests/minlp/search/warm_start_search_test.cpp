@@ -5,13 +5,7 @@
 // which ends that node with -205 and not the search.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <algorithm>
-#include <cstdio>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "search_models.h"
 #include "support/model_builders.h"
@@ -58,23 +52,6 @@ int add_cut(ZV_context *sub, const double *x, const double *, void *user) {
   return 0;
 }
 
-// The sub-problem logs zdbg_mip_<position>.log of a directory, by position.
-std::vector<std::string> sub_problem_logs(const std::string &directory) {
-  std::vector<std::pair<int, std::string>> logs;
-  if (DIR *dir = opendir(directory.c_str())) {
-    while (const dirent *entry = readdir(dir)) {
-      int position = -1;
-      if (std::sscanf(entry->d_name, "zdbg_mip_%d.log", &position) == 1)
-        logs.emplace_back(position, zvtest::readAll(directory + "/" + entry->d_name));
-    }
-    closedir(dir);
-  }
-  std::sort(logs.begin(), logs.end());
-  std::vector<std::string> texts;
-  for (auto &log : logs) texts.push_back(std::move(log.second));
-  return texts;
-}
-
 bool has(const std::string &text, const char *piece) { return text.find(piece) != std::string::npos; }
 
 TEST(WarmStartSearch, NodesPresolveFromTheCopiedDataAndAnInfeasibleChildEndsAlone) {
@@ -101,7 +78,7 @@ TEST(WarmStartSearch, NodesPresolveFromTheCopiedDataAndAnInfeasibleChildEndsAlon
     EXPECT_GE(host.added, 1);
 
     int warm = 0, with_cut_row = 0, infeasible = 0;
-    for (const std::string &log : sub_problem_logs(dir.path())) {
+    for (const std::string &log : zvtest::subProblemLogs(dir.path())) {
       if (!has(log, "Presolve warmstarting from")) continue;
       ++warm;
       // The inherited cut joins the two rows and the ranged row's twin.
