@@ -156,13 +156,11 @@ struct ZV_context {
   int32_t updateOnly;
   // Kept across solves: whether feasErrorScale was fixed by the first
   // solve, the variable-bound multipliers of the last solve, the start point
-  // of the last solve, the tight-bound copies kept by an incremental
-  // presolve, the debug checksum at the end of a solve, and the results the
-  // mixed-integer driver stores.
+  // of the last solve, the debug checksum at the end of a solve, and the
+  // results the mixed-integer driver stores.
   int32_t feasScaleSet;
   double *savedBoundMultipliers;
   double *app_x0;
-  int32_t incrementalPresolve;
   int32_t checksumWord;
   int32_t mipNumSolves;
   double mipAbsGap;

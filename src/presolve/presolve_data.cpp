@@ -186,14 +186,58 @@ void keptList(int32_t n, const int32_t *removed, int32_t length, int32_t *out) {
   std::fill(out + k, out + length, -1);
 }
 
+// The application constraint of every presolved row of src, -1 for the twin
+// rows of split constraints. The map is inverted rather than the kept
+// constraints enumerated: after a warm start the twins of the base rows
+// come before the rows added since the last solve.
+void rowsOfPresolvedRows(const ZV_context *src, int32_t preM, int32_t *out) {
+  if (src->app_cPresolveIndex == nullptr) {
+    keptList(src->app_m, src->app_cPresolveRemoved, preM, out);
+    return;
+  }
+  std::fill(out, out + preM, -1);
+  for (int32_t j = 0; j < src->app_m; ++j) {
+    const int32_t r = src->app_cPresolveIndex[j];
+    if (r >= 0 && r < preM) out[r] = j;
+  }
+}
+
+// A source that has not presolved since its own copy still holds its linear
+// rows in application indices: the destination takes them as they are.
+void rowsFromRowMatrix(ZV_context *dst, const ZV_context *src, PresolveData *to, const PresolveData *from) {
+  const CompressedMatrix *m = from->rowMatrix;
+  const int32_t n = dst->app_n;
+  Scratch<int32_t> rows(dst, m->nnz), cols(dst, m->nnz);
+  Scratch<double> values(dst, m->nnz);
+  int64_t count = 0;
+  for (int32_t i = 0; i < std::min(m->nMajor, dst->app_m); ++i) {
+    for (int64_t p = m->lines[i].start; p < m->lines[i].end && count < m->nnz; ++p) {
+      if (m->minor[p] >= n) continue;
+      rows[count] = i;
+      cols[count] = m->minor[p];
+      values[count] = m->values[p];
+      ++count;
+    }
+  }
+  to->rowMatrix =
+      newCompressedMatrix(dst, dst->app_m, n, count, values.get(), cols.get(), 1.0, rows.get(), 0, nullptr);
+  to->colMatrix = transposeCompressedMatrix(dst, to->rowMatrix);
+  if (from->objCoefs != nullptr) std::copy(from->objCoefs, from->objCoefs + std::min(n, src->app_n), to->objCoefs);
+  to->objConstant = from->objConstant;
+}
+
 // The destination's linear rows and objective from the source's presolved
-// linear terms, mapped back to application indices; the terms of rows
-// without an application row (twin rows) end the list.
+// linear terms, mapped back to application indices; the terms of twin rows
+// repeat those of their first rows and are left out.
 void rowsFromPresolvedTerms(ZV_context *dst, const ZV_context *src, PresolveData *to, const PresolveData *from) {
   const PresolveLinearTerms *terms = src->presolveLinearTerms;
   const int32_t n = dst->app_n;
   allocDoubles(dst, &to->objCoefs, static_cast<uint64_t>(std::max(n, 1)));
   std::fill(to->objCoefs, to->objCoefs + n, 0.0);
+  if (from->rowMatrix != nullptr) {
+    rowsFromRowMatrix(dst, src, to, from);
+    return;
+  }
   if (terms == nullptr) {
     to->objConstant = from->objConstant;
     if (from->objCoefs != nullptr) std::copy(from->objCoefs, from->objCoefs + std::min(n, src->app_n), to->objCoefs);
@@ -204,17 +248,21 @@ void rowsFromPresolvedTerms(ZV_context *dst, const ZV_context *src, PresolveData
   const int32_t preN = std::max(src->pre_n, 0), preM = std::max(src->pre_m, 0);
   Scratch<int32_t> vars(dst, preN), cons(dst, preM);
   keptList(src->app_n, src->app_xPresolveRemoved, preN, vars.get());
-  keptList(src->app_m, src->app_cPresolveRemoved, preM, cons.get());
+  rowsOfPresolvedRows(src, preM, cons.get());
   const LinearTermList &t = terms->terms;
   Scratch<int32_t> rows(dst, t.count), cols(dst, t.count);
+  Scratch<double> values(dst, t.count);
   int64_t count = 0;
-  for (; count < t.count; ++count) {
-    const int32_t r = t.conIndex[count], k = t.varIndex[count];
-    if (r < 0 || r >= preM || cons[r] < 0 || k < 0 || k >= preN) break;
+  for (int64_t e = 0; e < t.count; ++e) {
+    const int32_t r = t.conIndex[e], k = t.varIndex[e];
+    if (r < 0 || r >= preM || cons[r] < 0 || cons[r] >= dst->app_m || k < 0 || k >= preN || vars[k] < 0) continue;
     rows[count] = cons[r];
     cols[count] = vars[k];
+    values[count] = t.values[e];
+    ++count;
   }
-  to->rowMatrix = newCompressedMatrix(dst, dst->app_m, n, count, t.values, cols.get(), 1.0, rows.get(), 0, nullptr);
+  to->rowMatrix =
+      newCompressedMatrix(dst, dst->app_m, n, count, values.get(), cols.get(), 1.0, rows.get(), 0, nullptr);
   to->colMatrix = transposeCompressedMatrix(dst, to->rowMatrix);
   if (t.dense != nullptr) {
     for (int32_t k = 0; k < preN; ++k) {

@@ -9,6 +9,7 @@
 #include "linalg/timers.h"
 #include "output/message.h"
 #include "presolve/problem/classify.h"
+#include "presolve/problem/compressed_matrix.h"
 #include "presolve/problem/presolve_linear_terms.h"
 #include "presolve/presolve_release.h"
 #include "presolve/problem/presolved_arrays.h"
@@ -158,6 +159,29 @@ void removeFreeConstraints(ZV_context *zc) {
   if (removed > 0 && zc->options.presolve_dbg >= 1) logMessage(zc, "Removed %d free constraints.\n", removed);
 }
 
+bool presolveWarmStarts(const ZV_context *zc) {
+  return zc->presolveWarmStart != 0 && zc->presolveData != nullptr && zc->presolveData->rowMatrix != nullptr;
+}
+
+namespace {
+
+// A row added since the copy (a cut, a lazy constraint) over a variable that
+// the earlier presolve removed: the warm start, which removes nothing, could
+// not account for that variable's part of the row.
+bool addedRowUsesRemovedVariable(const ZV_context *zc) {
+  const CompressedMatrix *m = zc->presolveData->rowMatrix;
+  if (zc->app_xPresolveRemoved == nullptr) return false;
+  for (int32_t i = std::max(zc->lastSolveM, 0); i < std::min(m->nMajor, zc->app_m); ++i) {
+    for (int64_t p = m->lines[i].start; p < m->lines[i].end; ++p) {
+      const int32_t j = m->minor[p];
+      if (j < zc->app_n && zc->app_xPresolveRemoved[j] != 0) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int presolveAnalyze(ZV_context *zc) {
   if (zc->options.debug == kDebugExecution && zc->options.presolve_dbg >= 2) {
     logMessage(zc, "--- Debug: entered presolveAnalyze\n");
@@ -165,6 +189,10 @@ int presolveAnalyze(ZV_context *zc) {
   const int32_t addedCons = std::max(0, zc->app_m - zc->lastSolveM);
   const int32_t addedVars = std::max(0, zc->app_n - zc->lastSolveN);
   if (zc->presolveDone == 1 && zc->presolveStale == 0) return 1;
+  // Nothing to start from (no data was copied, or this context was solved
+  // before), or an added row the copied data cannot take: the presolve runs
+  // cold, now and in later solves.
+  if (!presolveWarmStarts(zc) || addedRowUsesRemovedVariable(zc)) zc->presolveWarmStart = 0;
   timerStart(zc->timers, TIMER_SLOT_PRESOLVE);
   initPresolvedProblem(zc, addedCons, addedVars);
   removeFreeConstraints(zc);

@@ -14,6 +14,12 @@ constexpr int TIMER_SLOT_PRESOLVE = 39;
 // are removed before the presolved problem is set up.
 int presolveAnalyze(ZV_context *zc);
 
+// True when the context presolves warm: it is flagged for a warm start and
+// holds presolve data with its linear rows, copied from the context it was
+// cloned from. A finished presolve has released those rows, so a context
+// solved again presolves afresh.
+bool presolveWarmStarts(const ZV_context *zc);
+
 // Removes every kept constraint without a finite side.
 void removeFreeConstraints(ZV_context *zc);
 // Working bounds of the presolve: the variable bounds, the constraint sides

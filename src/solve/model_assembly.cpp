@@ -6,6 +6,7 @@
 #include "context/model_finalize.h"
 #include "options/option_resolve.h"
 #include "output/message.h"
+#include "presolve/presolve_data.h"
 
 namespace {
 
@@ -53,6 +54,9 @@ int checkConstantConstraints(ZV_context *zc) {
 
 int assembleModel(ZV_context *zc) {
   assembleModelPatterns(zc);
+  // A warm-started node's copied row matrix gains the rows added since the
+  // copy (cuts, lazy constraints) before its presolve.
+  if (zc->presolveWarmStart != 0) updatePresolveRowMatrix(zc);
   return checkConstantConstraints(zc);
 }
 

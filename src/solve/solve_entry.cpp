@@ -21,6 +21,7 @@
 #include "options/param_access.h"
 #include "output/json_report.h"
 #include "output/message.h"
+#include "presolve/presolve_driver.h"
 #include "solve/array_utils.h"
 #include "solve/model_assembly.h"
 #include "solve/solve_entry.h"
@@ -192,7 +193,8 @@ int prepareModel(ZV_context *zc) {
     freeNames(zc);
     zc->namesSet = 0;
   }
-  if (zc->incrementalPresolve == 0) {
+  // A warm-started presolve keeps the tight bounds it was copied with.
+  if (!presolveWarmStarts(zc)) {
     const uint64_t n = static_cast<uint64_t>(zc->app_n);
     allocDoubles(zc, &zc->app_xLoTight, n);
     allocDoubles(zc, &zc->app_xUpTight, n);

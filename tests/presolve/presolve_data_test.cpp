@@ -233,5 +233,40 @@ TEST(PresolveRows, CloneReproducesTheRowMatrixAndObjective) {
   EXPECT_EQ(ZV_free(&clone), 0);
 }
 
+// A node that warm-started from its parent and gained a ranged cut row
+// numbers its presolved rows base rows, base twins, added rows, added twins.
+// A clone of that node maps every presolved row back to its own constraint:
+// the twin of the base range row is not taken for the cut, and the cut row
+// after it is not dropped.
+TEST(PresolveRows, CloneOfAWarmStartedNodeKeepsItsCutRows) {
+  zvtest::ContextFixture parent;
+  buildFreeAndRangedModel(parent.get());
+  prepareModel(parent.get());
+  ASSERT_EQ(presolveAnalyze(parent.get()), 1);
+
+  ZV_context *node = warmNodeOf(parent.get(), 3, 3);
+  ASSERT_NE(node, nullptr);
+  int cut = -1;
+  ASSERT_EQ(ZV_add_con(node, &cut), 0);
+  ASSERT_EQ(cut, 3);
+  ASSERT_EQ(ZV_set_con_lobnd(node, 3, 2.0), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(node, 3, 5.0), 0);
+  ASSERT_EQ(ZV_add_con_linear_struct(node, 2, I{3, 3}.data(), I{0, 2}.data(), V{1.0, -1.0}.data()), 0);
+  prepareModel(node);
+  updatePresolveRowMatrix(node);
+  ASSERT_EQ(presolveAnalyze(node), 1);
+  EXPECT_EQ(asVector(node->app_cPresolveIndex, 4), (std::vector<int32_t>{-1, 0, 1, 3}));
+  EXPECT_EQ(asVector(node->pre_cCompanionRow, 5), (std::vector<int32_t>{2, -1, 0, 4, 3}));
+
+  ZV_context *child = cloneSolverInstance(node, nullptr, nullptr, nullptr, CLONE_NODE_SUBPROBLEM);
+  ASSERT_NE(child, nullptr);
+  ASSERT_EQ(copyModelAndParams(node, child, 1, 1, 1), 0);
+  const Entries rows{{1, 0, 1.0}, {1, 1, 2.0}, {2, 1, 1.0}, {2, 2, 1.0}, {3, 0, 1.0}, {3, 2, -1.0}};
+  EXPECT_EQ(entriesOf(child->presolveData->rowMatrix), rows);
+  EXPECT_EQ(child->presolveData->colMatrix->nnz, 6);
+  EXPECT_EQ(ZV_free(&child), 0);
+  EXPECT_EQ(ZV_free(&node), 0);
+}
+
 }  // namespace
 }  // namespace presolvetest

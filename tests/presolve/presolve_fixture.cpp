@@ -4,6 +4,7 @@
 #include <string>
 
 #include "context/alloc.h"
+#include "context/clone.h"
 #include "presolve/problem/classify.h"
 #include "presolve/presolve_driver.h"
 #include "presolve/presolve_techniques.h"
@@ -46,6 +47,17 @@ void buildFreeAndRangedModel(ZV_context *zc) {
   EXPECT_EQ(ZV_add_obj_linear_struct(zc, 3, std::vector<int>{0, 1, 2}.data(),
                                      std::vector<double>{1.0, 1.0, 1.0}.data()),
             0);
+}
+
+ZV_context *warmNodeOf(ZV_context *parent, int32_t lastN, int32_t lastM) {
+  ZV_context *node = cloneSolverInstance(parent, nullptr, nullptr, nullptr, CLONE_NODE_SUBPROBLEM);
+  EXPECT_NE(node, nullptr);
+  if (node == nullptr) return nullptr;
+  EXPECT_EQ(copyModelAndParams(parent, node, 1, 1, 1), 0);
+  node->presolveWarmStart = 1;
+  node->lastSolveN = lastN;
+  node->lastSolveM = lastM;
+  return node;
 }
 
 void buildModel(ZV_context *zc, const Model &model) {

@@ -21,6 +21,11 @@ void prepareModel(ZV_context *zc);
 // x0 + x1 free, 1 <= x0 + 2 x1 <= 3, x1 + x2 <= 4 over three variables.
 void buildFreeAndRangedModel(ZV_context *zc);
 
+// A node clone of a presolved parent, with the parent's presolve data and
+// flagged for a warm start; the parent's solve had lastN variables and lastM
+// constraints. Null (with a failed expectation) when it cannot be made.
+ZV_context *warmNodeOf(ZV_context *parent, int32_t lastN, int32_t lastM);
+
 // A linear row over a small dense model.
 struct Row {
   std::vector<double> coefs;  // dense over the variables

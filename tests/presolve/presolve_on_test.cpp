@@ -283,5 +283,38 @@ TEST(PresolveOn, WarmStartTakesInTheNodeBounds) {
   }
 }
 
+// A cut added to a node over a variable that the parent's presolve fixed
+// and removed: a warm start would drop that variable's part of the row, so
+// the node presolves afresh and the cut x0 + x2 <= 3 becomes x0 <= 1.
+TEST(PresolveOn, ANodeWhoseCutUsesARemovedVariablePresolvesAfresh) {
+  zvtest::ContextFixture parent;
+  buildModel(parent.get(), Model{{0, 0, 2}, {10, 10, 2}, {{{1, 1, 1}, -1e30, 8.0}}, {}, {}, false, {-1, -1, 0}});
+  prepareModel(parent.get());
+  ASSERT_EQ(presolveAnalyze(parent.get()), 1);
+  ASSERT_NE(parent->app_xPresolveRemoved[2], 0);
+  ZV_context *node = warmNodeOf(parent.get(), 3, 1);
+  ASSERT_NE(node, nullptr);
+  node->options.presolve_dbg = 1;
+  int cut = -1;
+  ASSERT_EQ(ZV_add_con(node, &cut), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(node, cut, 3.0), 0);
+  ASSERT_EQ(ZV_add_con_linear_term(node, cut, 0, 1.0), 0);
+  ASSERT_EQ(ZV_add_con_linear_term(node, cut, 2, 1.0), 0);
+  prepareModel(node);
+  updatePresolveRowMatrix(node);
+  std::string text;
+  {
+    zvtest::OutputCapture out(node);
+    ASSERT_EQ(presolveAnalyze(node), 1);
+    text = out.text();
+  }
+  EXPECT_EQ(text.find("Presolve warmstarting"), std::string::npos) << text;
+  EXPECT_EQ(node->presolveWarmStart, 0);
+  const int32_t row = node->app_cPresolveIndex[cut];
+  const double up = row >= 0 ? node->pre_cUpBnds[row] : node->pre_xUpBnds[node->app_xPresolveMap[0]];
+  EXPECT_EQ(up, 1.0);
+  EXPECT_EQ(ZV_free(&node), 0);
+}
+
 }  // namespace
 }  // namespace presolvetest

@@ -1,12 +1,17 @@
 // A scratch directory for the files of one test, removed with its files.
 #pragma once
 
+#include <dirent.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zvtest {
 
@@ -37,6 +42,24 @@ inline std::string readAll(const std::string &path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The sub-problem logs zdbg_mip_<position>.log that a branch and bound with
+// mip_outsub wrote into a directory, in position order.
+inline std::vector<std::string> subProblemLogs(const std::string &directory) {
+  std::vector<std::pair<int, std::string>> logs;
+  if (DIR *dir = opendir(directory.c_str())) {
+    while (const dirent *entry = readdir(dir)) {
+      int position = -1;
+      if (std::sscanf(entry->d_name, "zdbg_mip_%d.log", &position) == 1)
+        logs.emplace_back(position, readAll(directory + "/" + entry->d_name));
+    }
+    closedir(dir);
+  }
+  std::sort(logs.begin(), logs.end());
+  std::vector<std::string> texts;
+  for (auto &log : logs) texts.push_back(std::move(log.second));
+  return texts;
 }
 
 }  // namespace zvtest

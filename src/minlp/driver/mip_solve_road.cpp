@@ -114,6 +114,12 @@ int evaluate_and_presolve(ZV_context *zc, int linear, int &convex) {
   if (o.mip_method == 2 || linear == 0) o.presolve = 0;
   const int rc = presolveAnalyze(zc);
   o.presolve = presolve;
+  if (rc == kPresolveDone) {
+    // The sizes the presolve data covers: a warm-started clone takes the
+    // constraints from lastSolveM on as added since.
+    zc->lastSolveN = zc->app_n;
+    zc->lastSolveM = zc->app_m;
+  }
   if (zc->jsonReport != nullptr) jsonAddPresolvedModel(zc);
   if (zc->pre_convexity == 1) convex = 1;
   return rc == kPresolveDone ? 0 : rc;

@@ -120,6 +120,9 @@ void set_sub_solve_options(ZV_context *clone, ZorvanTask::DynamicData &data, boo
   }
   set_callbacks(clone, main_context, data);
   set_int(clone, ZV_PARAM_PRESOLVEOP_SUBSTITUTION, ZV_PRESOLVEOP_SUBSTITUTION_NONE);
+  // The clone presolves from the presolve data it was copied with, when it
+  // has some (a linear main context); otherwise its presolve runs cold.
+  clone->presolveWarmStart = 1;
   set_int(clone, ZV_PARAM_DEBUG, ZV_DEBUG_NONE);
   set_int(clone, ZV_PARAM_MIP_OUTSUB, ZV_MIP_OUTSUB_NONE);
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "context/alloc.h"
 #include "context/context.h"
 #include "minlp/branching/branching_decision_variable.h"
 #include "minlp/branching/solved_point.h"
@@ -80,6 +81,21 @@ TEST(VariableBranching, ChoosesByPriorityBoundsTypeFractionalityAndIndex) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(decisions_of(list)[0].variable, c.chosen);
   }
+}
+
+// A sub-problem that presolved from its parent's data skips the variables
+// that presolve removed, however fractional their values.
+TEST(VariableBranching, AWarmStartedSubproblemSkipsRemovedVariables) {
+  zvtest::ContextFixture zc;
+  build(zc.get(), {{kBinary, 0, 1, 0.5}, {kInteger, 0, 9, 2.1}});
+  zc->presolveWarmStart = 1;
+  allocInts(zc.get(), &zc->app_xPresolveRemoved, 2);
+  zc->app_xPresolveRemoved[0] = 1;
+  zc->app_xPresolveRemoved[1] = 0;
+  EXPECT_FALSE(zorvan::is_branching_candidate(zc.get(), 0));
+  const zorvan::BranchingDecisions list = zorvan::variable_branching(zc.get(), zorvan::is_better_branching_candidate);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(decisions_of(list)[0].variable, 1);
 }
 
 TEST(VariableBranching, NoCandidateIsALogicError) {

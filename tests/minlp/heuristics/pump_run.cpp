@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <algorithm>
-
 #include "minlp/heuristics/feasibility_pump_task.h"
 #include "minlp/heuristics/node_pass_fixture.h"
 #include "support/scratch_dir.h"
@@ -38,18 +34,8 @@ class ObservedPump : public zorvan::FeasibilityPumpTask {
 
 // The logs zdbg_mip_<position>.log of directory in position order.
 std::string task_logs(const std::string &directory) {
-  std::vector<std::pair<int, std::string>> logs;
-  if (DIR *dir = opendir(directory.c_str())) {
-    while (const dirent *entry = readdir(dir)) {
-      int position = -1;
-      if (std::sscanf(entry->d_name, "zdbg_mip_%d.log", &position) == 1)
-        logs.emplace_back(position, zvtest::readAll(directory + "/" + entry->d_name));
-    }
-    closedir(dir);
-  }
-  std::sort(logs.begin(), logs.end());
   std::string text;
-  for (const auto &log : logs) text += log.second;
+  for (const std::string &log : zvtest::subProblemLogs(directory)) text += log;
   return text;
 }
 

@@ -12,6 +12,10 @@ void load_m3(ZV_context *zc) {
   ASSERT_EQ(ZV_set_var_type(zc, 3, ZVL_VARTYPE_CONTINUOUS), 0);
   ASSERT_EQ(ZV_set_var_lobnd(zc, 3, 0.0), 0);
   ASSERT_EQ(ZV_set_var_upbnd(zc, 3, 10.0), 0);
+  // The heuristics need the fractional root (x2 = 0.995): strengthening the
+  // row's coefficient of x2, which the node relaxations take from the main
+  // presolve, makes the root integral.
+  ASSERT_EQ(ZV_set_int_param_by_name(zc, "presolveop_coeff_tightening", 0), 0);
 }
 
 void load_p1(ZV_context *zc) { searchtest::load(zc, searchtest::knapsack()); }

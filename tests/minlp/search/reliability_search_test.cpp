@@ -111,7 +111,9 @@ TEST(ReliabilitySearch, TheRootIsStrongBranchedOnItsFractionalVariable) {
   const std::string &extra = rows[evaluation].extra;
   EXPECT_NE(extra.find("\"TYPE\": \"STRONG_BRANCHING_EVALUATION\", \"VARIABLE_ID\": 2"), std::string::npos) << extra;
   EXPECT_NEAR(value_of(extra, "DOWN_VALUE"), 21.666667, 1e-5);  // x3 = 0: x4 = 2/3
-  EXPECT_NEAR(value_of(extra, "UP_VALUE"), 21.857143, 1e-5);    // x3 = 1: x2 = 5/7
+  // x3 = 1 on the row as the presolve strengthened it (the nodes take it
+  // over), 5x1 + 5x2 + 4x3 + 3x4 <= 12: x1 = 3/5.
+  EXPECT_NEAR(value_of(extra, "UP_VALUE"), 21.8, 1e-5);
   EXPECT_NE(rows[branching].extra.find("\"TYPE\": \"STRONG_BRANCHING\"}"), std::string::npos);
 }
 
