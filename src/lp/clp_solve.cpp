@@ -16,6 +16,12 @@ constexpr int kKeepFactorisation = 1;
 // Bits of the idiot effort word that choose the strategy; the rest count passes.
 constexpr int kIdiotStrategyBits = 3;
 constexpr int kIdiotStrategyMask = (1 << kIdiotStrategyBits) - 1;
+// Special option of the initial solve that, set to 1, keeps Clp from taking
+// over SIGINT for the solve: its handler would swallow the interrupt that
+// stops a search, and saving and restoring the process's handler from
+// concurrent solves is not thread-safe.
+constexpr int kInterruptHandlingOption = 2;
+constexpr int kNoInterruptHandling = 1;
 
 int runSimplex(ClpHandle *handle, bool dual, int valuesPass) {
   clpForgetTableau(handle);
@@ -41,6 +47,7 @@ int initialSolveWith(ClpHandle *handle, ClpSolve::SolveType type) {
     ClpSolve options;
     options.setSolveType(type);
     options.setPresolveType(ClpSolve::presolveOff);
+    options.setSpecialOption(kInterruptHandlingOption, kNoInterruptHandling);
     return handle->model->initialSolve(options);
   });
 }

@@ -20,7 +20,7 @@ enum ClpBasisCode : int {
 
 // Simplex solves: Clp's result (0 after an optimal solve), -99 or -100 on an
 // exception. The dual and primal simplex take the handle's start/finish
-// options; the initial solves run without presolve.
+// options; the initial solves run without presolve and leave SIGINT alone.
 int clpcDual(ClpHandle *handle, int valuesPass);
 int clpcPrimal(ClpHandle *handle, int valuesPass);
 int clpcInitialPrimalSolve(ClpHandle *handle);

@@ -2,8 +2,13 @@
 // binding, and the basis statuses and tableau rows it leaves.
 #include <gtest/gtest.h>
 
+#include <coin/ClpEventHandler.hpp>
+#include <coin/ClpSimplex.hpp>
+
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "column_lp.h"
+#include "lp/clp_handle.h"
 #include "lp/clp_model.h"
 #include "lp/clp_solve.h"
 
@@ -69,6 +75,45 @@ TEST(ClpSolve, RefusesTableauQueriesClpCannotAnswer) {
   const int starts[] = {0, 2}, columns[] = {0, 1};
   clpcAddRows(lp.get(), 1, lower, upper, starts, columns, ones);
   EXPECT_EQ(clpcGetBasics(lp.get(), basics), 0);
+}
+
+std::atomic<int> interrupts_seen{0};
+void count_interrupt(int) { ++interrupts_seen; }
+
+// Raises SIGINT at the end of the solve's first iteration.
+class InterruptAtFirstIteration : public ClpEventHandler {
+ public:
+  int event(Event which) override {
+    if (which == endOfIteration && !raised_) {
+      raised_ = true;
+      std::raise(SIGINT);
+    }
+    return -1;
+  }
+  ClpEventHandler *clone() const override { return new InterruptAtFirstIteration(*this); }
+
+ private:
+  bool raised_ = false;
+};
+
+// An interrupt during an initial solve reaches the process's own handler
+// (the one that stops a search) and does not cut the solve short.
+TEST(ClpSolve, InitialSolvesLeaveTheInterruptToTheProcessHandler) {
+  const std::function<int(ClpHandle *)> solves[] = {clpcInitialDualSolve, clpcInitialPrimalSolve};
+  for (const auto &solve : solves) {
+    Handle lp = loadedHandle(twoByTwoLp());
+    InterruptAtFirstIteration raiser;
+    lp->model->passInEventHandler(&raiser);
+    interrupts_seen = 0;
+    void (*saved)(int) = std::signal(SIGINT, count_interrupt);
+    const int rc = solve(lp.get());
+    void (*during)(int) = std::signal(SIGINT, saved);
+    EXPECT_EQ(during, count_interrupt);
+    EXPECT_EQ(interrupts_seen, 1);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(clpcStatus(lp.get()), 0);
+    EXPECT_NEAR(clpcObjectiveValue(lp.get()), -2.8, kTol);
+  }
 }
 
 // Codes set through the binding: the value moves to the bound the code
