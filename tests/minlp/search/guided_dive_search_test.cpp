@@ -17,11 +17,11 @@ using searchtest::set_option;
 constexpr int kFractionalDiving = 1;
 constexpr int kGuidedDiving = 8;
 
-// max 3x1+5x2+15x3+13x4+14x5+4x6 over binaries with two knapsack rows;
-// optimum 23 at (0, 1, 0, 0, 1, 1).
-const searchtest::LinearModel kTwoRowKnapsack{{3, 5, 15, 13, 14, 4},
-                                              {{-searchtest::kInfinite, 23, {12, 6, 4, 8, 1, 15}},
-                                               {-searchtest::kInfinite, 18, {2, 3, 9, 10, 11, 2}}}};
+// max 13x1+5x2+9x3+15x4+15x5+x6 over binaries with two knapsack rows;
+// optimum 33 at (1, 1, 0, 0, 1, 0).
+const searchtest::LinearModel kTwoRowKnapsack{{13, 5, 9, 15, 15, 1},
+                                              {{-searchtest::kInfinite, 17, {8, 5, 8, 7, 1, 5}},
+                                               {-searchtest::kInfinite, 27, {4, 8, 15, 12, 13, 2}}}};
 
 // The solution value of the one trace row of the named dive.
 std::string dive_value(const std::string &trace, const std::string &name) {
@@ -38,9 +38,11 @@ std::string dive_value(const std::string &trace, const std::string &name) {
   return values.empty() ? "" : values[0];
 }
 
-// From the start (0, 1, 0, 0, 1, 0), 19: the fractional dive stops at
-// (0, 1, 1, 0, 0, 0), 20; the guided dive keeps x2 and x5 and reaches the
-// optimum. Both searches end at 23.
+// From the start (1, 0, 0, 0, 1, 1), 29: the fractional dive stops at
+// (0, 0, 0, 1, 1, 1), 31; the guided dive keeps x1 and x5 and reaches the
+// optimum. Both searches end at 33. Each node of the guided dive's
+// sub-search must see the guide point: without it the guided rule follows
+// the node's relaxation and stops where the fractional dive does.
 TEST(GuidedDiveSearch, AGuidedDiveEndsElsewhereThanTheFractionalDive) {
   struct Case {
     int bit;
@@ -48,10 +50,10 @@ TEST(GuidedDiveSearch, AGuidedDiveEndsElsewhereThanTheFractionalDive) {
     const char *value;
     const char *report_row;
   } cases[] = {
-      {kFractionalDiving, "FDIV", "20.000000", "Fractional diving heuristic         =  1 / 1 /"},
-      {kGuidedDiving, "GDIV", "23.000000", "Guided diving heuristic             =  1 / 1 /"},
+      {kFractionalDiving, "FDIV", "31.000000", "Fractional diving heuristic         =  1 / 1 /"},
+      {kGuidedDiving, "GDIV", "33.000000", "Guided diving heuristic             =  1 / 1 /"},
   };
-  const double start[] = {0, 1, 0, 0, 1, 0};
+  const double start[] = {1, 0, 0, 0, 1, 1};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     zvtest::ContextFixture zc;
@@ -61,8 +63,8 @@ TEST(GuidedDiveSearch, AGuidedDiveEndsElsewhereThanTheFractionalDive) {
     std::string trace;
     const searchtest::SearchResult r = searchtest::solve_traced(zc.get(), trace);
     EXPECT_EQ(r.rc, 0) << r.output;
-    EXPECT_NEAR(r.objective, 23.0, 1e-6);
-    EXPECT_EQ(r.x, (std::vector<double>{0, 1, 0, 0, 1, 1}));
+    EXPECT_NEAR(r.objective, 33.0, 1e-6);
+    EXPECT_EQ(r.x, (std::vector<double>{1, 1, 0, 0, 1, 0}));
     EXPECT_EQ(dive_value(trace, c.name), c.value);
     EXPECT_NE(r.output.find(c.report_row), std::string::npos) << r.output;
   }
