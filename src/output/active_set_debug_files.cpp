@@ -210,6 +210,7 @@ void writeActiveSetDebugLine(ZV_context *zc, ActiveSetDebugFiles *rec) {
   if (misqpMode) {
     std::fprintf(f, "%3s %13.5e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e\n", status, obj, as->feasError, as->trustRadius,
                  as->integerRadius, as->stepNorm, as->maxIntegerStep, as->socNorm);
+    if (as->misqpRestartMark != 0) std::fputs("*Restart from better X\n", f);
   } else {
     const bool cg = zc->resolvedActQpalg == kCgMode;
     std::fprintf(f, "%3s %13.5e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %9.2e %5s", status,

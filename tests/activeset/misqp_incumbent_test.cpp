@@ -4,13 +4,16 @@
 // strict improvement rule of the best point and the MISQP log line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "activeset/active_set_loop.h"
 #include "activeset/active_set_loop_helpers.h"
 #include "activeset/step_bench.h"
+#include "output/active_set_debug_files.h"
 #include "solve/iterates.h"
 #include "support/hs071_model.h"
 #include "support/test_support.h"
@@ -150,6 +153,31 @@ TEST(MisqpIncumbent, TrialRowBeyondBndrangeIsAFailedEvaluation) {
       ctx->pre_xType[1] = 0;
     });
   }
+}
+
+// The step table of the debug files marks an MISQP iteration that restarted
+// from the incumbent, and only that iteration.
+TEST(MisqpIncumbent, DebugStepLineMarksTheRestart) {
+  inMisqpRun([&](ZV_context *ctx, ActiveSetState &as) {
+    ActiveSetDebugFiles rec{};
+    for (FILE *&f : rec.files) f = std::tmpfile();
+    for (FILE *f : rec.files) ASSERT_NE(f, nullptr);
+    as.stepAccepted = 1;
+    as.misqpRestartMark = 0;
+    writeActiveSetDebugLine(ctx, &rec);
+    as.misqpRestartMark = 1;
+    writeActiveSetDebugLine(ctx, &rec);
+    FILE *step = rec.files[AS_DEBUG_STEP];
+    std::string text(static_cast<size_t>(std::ftell(step)), '\0');
+    std::rewind(step);
+    ASSERT_EQ(std::fread(text.data(), 1, text.size(), step), text.size());
+    for (FILE *f : rec.files) std::fclose(f);
+    const size_t mark = text.find("*Restart from better X\n");
+    ASSERT_NE(mark, std::string::npos) << text;
+    EXPECT_EQ(text.find("*Restart"), mark) << text;                  // not after the first line
+    EXPECT_EQ(mark + 23, text.size()) << text;                       // right after the second step line
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;  // two step lines and the mark
+  });
 }
 
 }  // namespace
