@@ -273,6 +273,38 @@ TEST(EngineLpPath, BasisMapsOfBothEngines) {
   }
 }
 
+// A failed environment or problem creation tells which one failed (the
+// environment on stderr), ends the set-up with -501 and creates nothing after.
+TEST(EngineLpPath, FailedCreationIsToldAndEndsTheSetUp) {
+  struct Case {
+    Engine engine;
+    const char *failing;
+    const char *message;
+    bool onStderr;
+    int probCreates;
+  };
+  const std::vector<Case> cases = {
+      {CPLEX, "CPXLopenCPLEX", "\nCould not open CPLEX environment.\n", true, 0},
+      {CPLEX, "CPXLcreateprob", "Failed to create CPLEX model.\n", false, 1},
+      {XPRESS, "XPRScreateprob", "Failed to create XPRESS model.\n", false, 1},
+  };
+  for (const Case &c : cases) {
+    resetStub();
+    std::strcpy(stub().failing, c.failing);
+    std::string out;
+    bool ran = false;
+    testing::internal::CaptureStderr();
+    const int rc = runOnStub(c.engine, {}, [&ran](ZV_context *) { ran = true; }, ZV_STUB_LP_FULL, &out);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const int probCreates = stub().probCreates;
+    stub().failing[0] = '\0';
+    EXPECT_EQ(rc, -501) << c.failing;
+    EXPECT_FALSE(ran) << c.failing;
+    EXPECT_NE((c.onStderr ? err : out).find(c.message), std::string::npos) << c.failing << out << err;
+    EXPECT_EQ(probCreates, c.probCreates) << c.failing;
+  }
+}
+
 // A failed load, edit, optimise or query gives status 3 and a reload next
 // time, whatever status the engine would have reported.
 TEST(EngineLpPath, FailedEngineCallGivesStatus3AndAReload) {

@@ -2,10 +2,12 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "context/alloc.h"
+#include "output/message.h"
 #include "platform/lpengine/engine_library.h"
 
 namespace {
@@ -18,6 +20,32 @@ const char *const kCplexEntries[] = {
     "CPXLchgrhs",     "CPXLchgbds",    "CPXLgetx",       "CPXLdelsetcols"};
 constexpr size_t kCplexEntryCount = sizeof(kCplexEntries) / sizeof(kCplexEntries[0]);
 static_assert(offsetof(CplexLibrary, handle) == kCplexEntryCount * sizeof(void *), "entry table layout");
+
+constexpr int kCplexMessageBufferSize = 1024;
+
+// One environment and its problem; a failure is told (the environment's with
+// the engine's own text on stderr) and ends the set-up. `suffix` names the
+// second pair in the messages.
+int openCplexProblem(ZV_context *zc, CplexLibrary *lib, cplex::Env *env, cplex::Prob *lp, const char *name,
+                     const char *suffix) {
+  int status = 0;
+  *env = lib->openCplex(&status);
+  if (*env == nullptr) {
+    if (zc->options.outlev >= 1) {
+      char buffer[kCplexMessageBufferSize] = {};
+      std::fprintf(stderr, "\nCould not open CPLEX environment%s.\n", suffix);
+      const char *text = lib->getErrorString(nullptr, status, buffer);
+      if (text != nullptr) std::fprintf(stderr, "%s", text);
+    }
+    return 0;
+  }
+  *lp = lib->createProb(*env, &status, name);
+  if (*lp == nullptr) {
+    logMessage(zc, "Failed to create CPLEX model%s.\n", suffix);
+    return 0;
+  }
+  return 1;
+}
 
 }  // namespace
 
@@ -44,12 +72,8 @@ CplexLibrary *loadCplexLibrary(ZV_context *zc) {
 int createCplexProblems(ZV_context *zc) {
   CplexLibrary *lib = loadCplexLibrary(zc);
   freeCplexProblems(zc);
-  int status = 0;
-  lib->env = lib->openCplex(&status);
-  if (lib->env != nullptr) lib->lp = lib->createProb(lib->env, &status, "cplexlp");
-  lib->env2 = lib->openCplex(&status);
-  if (lib->env2 != nullptr) lib->lp2 = lib->createProb(lib->env2, &status, "cplexlp2");
-  return lib->lp != nullptr && lib->lp2 != nullptr ? 1 : 0;
+  if (openCplexProblem(zc, lib, &lib->env, &lib->lp, "cplexlp", "") == 0) return 0;
+  return openCplexProblem(zc, lib, &lib->env2, &lib->lp2, "cplexlp2", "2");
 }
 
 void freeCplexProblems(ZV_context *zc) {

@@ -51,10 +51,18 @@ int createXpressProblems(ZV_context *zc) {
   if (lib->init(nullptr) != 0) return 0;
   lib->initialised = 1;
   xpress::Prob prob = nullptr;
-  if (lib->createProb(&prob) == 0) zc->xpressProblem = prob;
+  if (lib->createProb(&prob) != 0 || prob == nullptr) {
+    logMessage(zc, "Failed to create XPRESS model.\n");
+    return 0;
+  }
+  zc->xpressProblem = prob;
   prob = nullptr;
-  if (lib->createProb(&prob) == 0) lib->prob2 = prob;
-  return zc->xpressProblem != nullptr && lib->prob2 != nullptr ? 1 : 0;
+  if (lib->createProb(&prob) != 0 || prob == nullptr) {
+    logMessage(zc, "Failed to create XPRESS model2.\n");
+    return 0;
+  }
+  lib->prob2 = prob;
+  return 1;
 }
 
 void freeXpressProblems(ZV_context *zc) {
