@@ -4,6 +4,8 @@
 // the loader's errors, teardown and a clone's copy.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -98,6 +100,19 @@ TEST(EngineLpPath, MissingEntryPointEndsTheSolveWithMinus501) {
     EXPECT_FALSE(ran);
     EXPECT_NE(out.find(std::string("undefined symbol: ") + c.second + "\n"), std::string::npos) << out;
   }
+}
+
+// A configured library that cannot be opened falls back to the default name:
+// with a library of soname libxprs.so already loaded, the default resolves.
+TEST(EngineLpPath, UnopenableConfiguredLibraryFallsBackToTheDefault) {
+  void *preload = dlopen(ZV_STUB_LP_DEFAULT, RTLD_NOW);
+  ASSERT_NE(preload, nullptr) << dlerror();
+  std::string out;
+  bool ran = false;
+  runOnStub(XPRESS, {}, [&ran](ZV_context *) { ran = true; }, "/nonexistent/libmine.so", &out);
+  dlclose(preload);
+  EXPECT_TRUE(ran) << out;
+  EXPECT_EQ(out.find("Failed to load XPRESS library"), std::string::npos) << out;
 }
 
 TEST(EngineLpPath, FirstLoadSettingsAndData) {
