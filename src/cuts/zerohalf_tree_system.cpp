@@ -69,6 +69,10 @@ void CUTSzeroHalfTreeSystem(ZV_context *ctx, ZV_context *nodeCtx, const CUTSrowS
     const char kind = kindOf(rowSet.lo[r], rowSet.up[r]);
     const int32_t nnz = rowSet.nnz[r];
     if (kind == 0 || nnz <= 0) continue;
+    // A side beyond the 32-bit range leaves the row out, like such a coefficient.
+    int32_t rhs = 0;
+    const double side = kind == 'G' ? std::floor(rowSet.lo[r]) : std::ceil(rowSet.up[r]);
+    if (isIntegral(side, 0.0, &rhs) == 0) continue;
     int32_t *coefs = s->coef.data() + s->nonzeros;
     if (!integerCoefficients(ctx, rowSet, r, coefs) || !takesPart(ctx, rowSet, x, r, coefs)) continue;
     const int32_t i = s->rows++;
@@ -78,7 +82,7 @@ void CUTSzeroHalfTreeSystem(ZV_context *ctx, ZV_context *nodeCtx, const CUTSrowS
     std::copy_n(rowSet.cols[r], nnz, s->colIndex.data() + s->nonzeros);
     s->nonzeros += nnz;
     s->sense[i] = kind;
-    s->rhs[i] = static_cast<int32_t>(kind == 'G' ? std::floor(rowSet.lo[r]) : std::ceil(rowSet.up[r]));
+    s->rhs[i] = rhs;
   }
   const int32_t n = ctx->app_n;
   s->columns = n;

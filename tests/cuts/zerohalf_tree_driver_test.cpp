@@ -137,6 +137,8 @@ TEST(ZeroHalfTree, IntegerSystemOfTheRowSet) {
       {"a fractional coefficient", {{0, 1}, {2.5, 1}, -inf, 3, 0}, 0, 0, {}},
       {"a continuous column", {{0, 3}, {1, 1}, -inf, 3, 0}, 0, 0, {}},
       {"a coefficient beyond 32 bits", {{0, 1}, {3e9, 1}, -inf, 3e9, 0}, 0, 0, {}},
+      {"an upper side beyond 32 bits", {{0, 1, 5}, {-2e9, -2e9, -2e9}, -inf, -2.5e9, 0}, 0, 0, {}},
+      {"a lower side beyond 32 bits", {{0, 1, 5}, {2e9, 2e9, 2e9}, 2.5e9, inf, 0}, 0, 0, {}},
       {"a column unbounded both ways", {{0, 4}, {1, 1}, -inf, 3, 0}, 0, 0, {}},
       {"a column bounded on one side", {{0, 5}, {1, 1}, -inf, 3, 0}, 'L', 3, {1, 1}},
       {"a row the point violates", {{0, 1}, {1, 1}, -inf, 0.5, 0}, 0, 0, {}},
