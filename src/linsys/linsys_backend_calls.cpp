@@ -275,6 +275,10 @@ void debugLog(ZV_context *zc, const char *format, ...) {
   logMessage(zc, "\n");
 }
 
+void reportHslSolveFailure(ZV_context *zc, int flag) {
+  debugLog(zc, "Failure during solve with info.flag = %i", flag);
+}
+
 int64_t analyseSystem(ZV_context *zc, const BackEndCall &call) {
   LinsysData *sys = &zc->linsysData[call.id];
   if (zc->linsolverCallback != nullptr && !*call.declined) {

@@ -52,3 +52,6 @@ bool ma57PivotTrouble(const ZV_context *zc, const LinsysData *sys);
 void debugLine(ZV_context *zc, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void debugLog(ZV_context *zc, const char *format, ...) __attribute__((format(printf, 2, 3)));
 bool linsysDebug(const ZV_context *zc);
+// The debug line of an MA97 or MA86 solve that returned a negative info
+// flag (the log is locked, so solving threads may call it).
+void reportHslSolveFailure(ZV_context *zc, int flag);

@@ -49,9 +49,9 @@ void backEndSolve(ZV_context *zc, LinsysId id, int32_t linsysID, const BackEndSo
   } else if (sys->backEnd == ZV_LINSOLVER_MKLPARDISO) {
     solvePardiso(zc, id, v);
   } else if (sys->backEnd == ZV_LINSOLVER_MA97) {
-    solveMa97(sys, v);
+    solveMa97(zc, sys, v);
   } else if (sys->backEnd == ZV_LINSOLVER_MA86) {
-    solveMa86(sys, v);
+    solveMa86(zc, sys, v);
   } else if (sys->backEnd == kLinsysCallback) {
     const int rc = invokeLinsolverCallback(zc, linsysID, LINSOLVER_TASK_SOLVE, sys->dim, zc->barrierState->numVars,
                                            sys->colIndex, sys->rowStart, sys->values, v, nullptr, v);

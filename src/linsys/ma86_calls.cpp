@@ -84,9 +84,10 @@ void factoriseMa86(ZV_context *zc, LinsysData *sys) {
   endOnNoMemory(zc, sys->ma86Info.flag);
 }
 
-void solveMa86(LinsysData *sys, double *v) {
+void solveMa86(ZV_context *zc, LinsysData *sys, double *v) {
   ma86_info_d info{};
   ma86_solve_d(0, 1, sys->dim, v, sys->order, &sys->hslKeep, &sys->ma86Control, &info);
+  if (info.flag < 0) reportHslSolveFailure(zc, info.flag);
 }
 
 void releaseMa86(LinsysData *sys) {

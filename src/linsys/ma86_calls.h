@@ -11,6 +11,7 @@ void setMa86Controls(ZV_context *zc, LinsysData *sys);
 // (no memory) ends the solve with -503.
 int64_t analyseMa86(ZV_context *zc, LinsysData *sys);
 void factoriseMa86(ZV_context *zc, LinsysData *sys);
-void solveMa86(LinsysData *sys, double *v);
+// Solve in place on v; a failed solve is reported with debug 1.
+void solveMa86(ZV_context *zc, LinsysData *sys, double *v);
 // Frees the handle (nothing when none is held).
 void releaseMa86(LinsysData *sys);

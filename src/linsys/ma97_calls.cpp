@@ -85,9 +85,10 @@ void factoriseMa97(ZV_context *zc, LinsysData *sys) {
   if (sys->ma97Info.flag == MA97_ERROR_ALLOCATION) reportOutOfMemory(zc);
 }
 
-void solveMa97(LinsysData *sys, double *v) {
+void solveMa97(ZV_context *zc, LinsysData *sys, double *v) {
   ma97_info_d info{};
   ma97_solve_d(0, 1, v, sys->dim, &sys->hslKeep, &sys->ma97Fkeep, &sys->ma97Control, &info);
+  if (info.flag < 0) reportHslSolveFailure(zc, info.flag);
 }
 
 void releaseMa97(LinsysData *sys) {

@@ -12,7 +12,7 @@ void setMa97Controls(ZV_context *zc, LinsysData *sys);
 int64_t analyseMa97(ZV_context *zc, LinsysData *sys);
 void factoriseMa97(ZV_context *zc, LinsysData *sys);
 // Solve in place on v; a local information record, so that several threads
-// may solve on one factorisation.
-void solveMa97(LinsysData *sys, double *v);
+// may solve on one factorisation. A failed solve is reported with debug 1.
+void solveMa97(ZV_context *zc, LinsysData *sys, double *v);
 // Frees both handles (nothing when none is held).
 void releaseMa97(LinsysData *sys);

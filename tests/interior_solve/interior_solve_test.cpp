@@ -438,4 +438,31 @@ TEST(InteriorSolve, DebugFilesShowTheStartObjectiveAtIterationZero) {
   }
 }
 
+// min -x0^2 - x1^2 with x0 + x1 = 1 in [-10, 10]^2, marked convex: the
+// first factorisation shows the wrong inertia, which the summary debug file
+// reports; on the compact form 2 the retry switches to form 1 and says so.
+TEST(InteriorSolve, WrongInertiaOfAConvexMarkedModelIsInTheSummaryFile) {
+  for (int form : {ZV_BAR_LINSYS_COMPACT1, ZV_BAR_LINSYS_COMPACT2}) {
+    SCOPED_TRACE(form);
+    ContextFixture zc;
+    zvtest::ScratchDir dir;
+    const double c[2] = {0.0, 0.0}, lo[2] = {-10.0, -10.0}, up[2] = {10.0, 10.0};
+    const double side[1] = {1.0}, a[2] = {1.0, 1.0};
+    const int rows[2] = {0, 0}, cols[2] = {0, 1}, h[2] = {0, 1};
+    const double hv[2] = {-2.0, -2.0};
+    ASSERT_EQ(ZV_load_qp(zc.get(), 2, c, lo, up, 1, side, side, 2, rows, cols, a, 2, h, h, hv), 0);
+    setInt(zc.get(), "presolve", 0);
+    setInt(zc.get(), "nlp_algorithm", ZV_ALG_BAR_DIRECT);
+    setInt(zc.get(), "convex", ZV_CONVEX_YES);
+    setInt(zc.get(), "bar_linsys", form);
+    setInt(zc.get(), "debug", 1);
+    ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", dir.path().c_str()), 0);
+    ZV_SOLVE(out, zc.get(), 2, 1);
+    const std::string text = zvtest::readAll(dir.path("zdbg_summIP.log"));
+    EXPECT_NE(text.find("WARNING: Model marked as CONVEX has wrong inertia!\n"), std::string::npos) << text;
+    const bool switched = text.find("***Updated KKT linear system...\n") != std::string::npos;
+    EXPECT_EQ(switched, form == ZV_BAR_LINSYS_COMPACT2) << text;
+  }
+}
+
 }  // namespace

@@ -405,6 +405,28 @@ TEST(Solve, PoorRefinementSwitchesPlatformScalingOn) {
   }
 }
 
+// A solve that MA97 or MA86 refuses (here: no factors held) is reported
+// with debug 1 and stays silent otherwise.
+TEST(Solve, FailedPlatformSolveIsReportedWithDebug) {
+  for (int backEnd : {ZV_LINSOLVER_MA97, ZV_LINSOLVER_MA86}) {
+    for (int debug : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "back end " << backEnd << ", debug " << debug);
+      DenseHost host;
+      runCase(SolveCase{backEnd, 1, kNormal, Content::kKkt}, &host, {{ZV_PARAM_DEBUG, debug}, {ZV_PARAM_OUTLEV, 1}}, [&](ZV_context *z) {
+        LinsysData &kkt = z->linsysData[LINSYS_KKT];
+        void **held = backEnd == ZV_LINSOLVER_MA97 ? &kkt.ma97Fkeep : &kkt.hslKeep;
+        void *saved = *held;
+        *held = nullptr;
+        zvtest::OutputCapture out(z);
+        solveCase(z, Content::kKkt, rightHandSide(z));
+        *held = saved;
+        const bool reported = out.text().find("Failure during solve with info.flag = -") != std::string::npos;
+        EXPECT_EQ(reported, debug == 1) << out.text();
+      });
+    }
+  }
+}
+
 TEST(Solve, NonFiniteBackEndEntriesEnterAsZero) {
   DenseHost host;
   runCase(SolveCase{kHost, 1, kNormal, Content::kKkt}, &host, {}, [&](ZV_context *z) {

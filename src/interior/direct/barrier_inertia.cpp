@@ -10,6 +10,7 @@
 #include "linsys/kkt_assembly.h"
 #include "linsys/linsys_alloc.h"
 #include "linsys/linsys_data.h"
+#include "output/barrier_debug_files.h"
 #include "linsys/linsys_factor.h"
 #include "zorvan.h"
 
@@ -98,15 +99,20 @@ InertiaAttempt kktInertiaAttempt(ZV_context *zc, int32_t, int32_t *expected, boo
     if (!bs->linsysShared) resetaug(zc, 1);
     barrierKKTreset(zc, 1);
     *expected = bs->numDual + (bs->cones.expandedBlocks ? 2 * bs->cones.numCones : 0);
+    writeBarrierSummaryDebug(zc, "***Updated KKT linear system...\n");
   }
   bs->kktHoldsAug = 0;
   barrierKKTform(zc, 1);
   const LinsysFactorStatus status = barrierKKTfactor(zc, *expected);
-  // Failed or stopped factorisations leave no factors to judge the inertia by.
-  if (status != LINSYS_FACTOR_USABLE) return {false, false};
-  const bool right = bs->negEig <= *expected;
-  if (!right && modelMarkedConvex(zc)) bs->convexInertiaWrong = 1;
-  return {true, right};
+  // A failed factorisation leaves no inertia to judge; one stopped at the
+  // limit has met too many negative pivots.
+  if (status == LINSYS_FACTOR_FAILED) return {false, false};
+  const bool right = status == LINSYS_FACTOR_USABLE && bs->negEig <= *expected;
+  if (!right && modelMarkedConvex(zc)) {
+    writeBarrierSummaryDebug(zc, "WARNING: Model marked as CONVEX has wrong inertia!\n");
+    bs->convexInertiaWrong = 1;
+  }
+  return {status == LINSYS_FACTOR_USABLE, right};
 }
 
 InertiaOutcome inertiaLoop(ZV_context *zc, const InertiaAttemptFn &attempt, std::vector<double> *tried) {
