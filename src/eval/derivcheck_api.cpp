@@ -6,6 +6,7 @@
 #include "context/api_call.h"
 #include "eval/derivcheck.h"
 #include "eval/derivcheck_report.h"
+#include "eval/dispatchers.h"
 #include "output/message.h"
 #include "output/release.h"
 #include "zorvan.h"
@@ -158,8 +159,7 @@ int firstCall(ZV_context *zc, double *x, int method, double absTol, double relTo
   // The routines are evaluated through the model's evaluation callbacks; a
   // problem loaded by the older calls alone has none (as in the solve).
   if ((pair32 || pair64) && zc->model == nullptr) {
-    logMessage(zc, "ERROR: The evaluation of a problem without ZV_ evaluation callbacks is not available in this\n");
-    logMessage(zc, "       build of Zorvan.\n");
+    printNoModelEvaluationError(zc);
     return -600;
   }
   printHeader(zc, method, absTol, relTol);

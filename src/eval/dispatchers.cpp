@@ -232,3 +232,8 @@ int64_t evalFCGA(ZV_context *zc, const EvalArraySet &set, const void *runControl
 int evalFCGAApp(ZV_context *zc, const EvalArrays &arrays, const void *runControl, int expand, int doFC) {
   return evalCode(evalFCGA(zc, appOnlySet(arrays), runControl, 1, expand, doFC, 0));
 }
+
+void printNoModelEvaluationError(ZV_context *zc) {
+  logMessage(zc, "ERROR: The evaluation of a problem without ZV_ evaluation callbacks is not available in this\n");
+  logMessage(zc, "       build of Zorvan.\n");
+}

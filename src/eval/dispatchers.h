@@ -45,3 +45,8 @@ int ZvEvaluateAppH(ZV_context *zc, int type, const EvalArrays &arrays);
 int64_t evalFCGA(ZV_context *zc, const EvalArraySet &set, const void *runControl, int appOnly, int expand,
                  int doFC, int transform);
 int evalFCGAApp(ZV_context *zc, const EvalArrays &arrays, const void *runControl, int expand, int doFC);
+
+// Evaluations run through the callbacks of a model built with the ZV_ calls:
+// the error a problem loaded by the older calls alone gets when it must be
+// evaluated.
+void printNoModelEvaluationError(ZV_context *zc);

@@ -283,8 +283,7 @@ int solveRoad(ZV_context *zc, const SolveCallArgs &a) {
   // The evaluations run through the callbacks of a model built with the ZV_
   // calls; a problem loaded by the older calls alone has none to call.
   if (zc->model == nullptr) {
-    logMessage(zc, "ERROR: The evaluation of a problem without ZV_ evaluation callbacks is not available in this\n");
-    logMessage(zc, "       build of Zorvan.\n");
+    printNoModelEvaluationError(zc);
     return endSolve(zc, -600);
   }
 

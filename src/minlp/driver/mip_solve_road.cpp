@@ -207,8 +207,7 @@ int run_road(ZV_context *zc, const SolveCallArgs &a) {
   if (o.mip_method == kMethodMisqp || o.mip_relaxable == 0) misqp_shift_start_point(zc, zc->app_x);
   if (int rc = runDerivativeCheck(zc)) return end_solve(zc, rc);
   if (zc->model == nullptr) {
-    logMessage(zc, "ERROR: The evaluation of a problem without ZV_ evaluation callbacks is not available in this\n");
-    logMessage(zc, "       build of Zorvan.\n");
+    printNoModelEvaluationError(zc);
     return end_solve(zc, kInternalError);
   }
   const int linear = isLinearModel(zc);
