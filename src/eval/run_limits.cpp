@@ -4,7 +4,7 @@
 
 #include "eval/eval_protocol.h"
 #include "multistart/ms_time_limit.h"
-#include "solve/multi_alg.h"
+#include "solve/multi_alg_clock.h"
 #include "tuner/tuner_time_limit.h"
 
 namespace {
@@ -55,14 +55,4 @@ int checkFiniteFC(ZV_context *zc, const double *f, const double *values, int cod
     if (!std::isfinite(values[i])) return -502;
   }
   return code;
-}
-
-int multiAlgTimeLimit(ZV_context *parent) {
-  if (!multiAlgTimeReached(parent)) return 0;
-  requestRunStop(parent);
-  return multiAlgTimeLimitCode(parent);
-}
-
-int multiAlgTimeLimitCode(const ZV_context *parent) {
-  return __atomic_load_n(&parent->multiAlgFeasibleFound, __ATOMIC_ACQUIRE) != 0 ? -401 : -411;
 }

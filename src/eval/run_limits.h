@@ -4,19 +4,7 @@
 #pragma once
 
 #include "context/context.h"
-
-// Wall slot of the owner's TimerBlock that times a multi-algorithm run.
-constexpr int TIMER_SLOT_MULTIALG = 33;
-
-// The context that owns a sub-solve: the first member of its run record.
-inline ZV_context *runOwner(const void *runControl) { return *static_cast<ZV_context *const *>(runControl); }
-
-// The owner's stop flag, read and raised by the sub-solves of its run from
-// several threads.
-inline bool runStopRequestedOf(const ZV_context *owner) {
-  return __atomic_load_n(&owner->runStopRequested, __ATOMIC_ACQUIRE) != 0;
-}
-inline void requestRunStop(ZV_context *owner) { __atomic_store_n(&owner->runStopRequested, 1, __ATOMIC_RELEASE); }
+#include "context/run_stop.h"
 
 // A clone of a tuner, multistart or multi-algorithm run: its owner's stop
 // request and time limit are tested before each of its evaluations.
@@ -32,9 +20,3 @@ int checkMaxFevals(ZV_context *zc, int code);
 // -502 when `code` is not negative and f or a value (constraint, or residual
 // of a least-squares model) is not finite; otherwise `code`.
 int checkFiniteFC(ZV_context *zc, const double *f, const double *values, int code);
-// Time limit of the multi-algorithm run owned by `parent`: 0, or -401 / -411
-// after setting parent->runStopRequested.
-int multiAlgTimeLimit(ZV_context *parent);
-// The code of a multi-algorithm run at its time limit: -401 once a slot
-// found a feasible point, else -411.
-int multiAlgTimeLimitCode(const ZV_context *parent);

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "eval/run_limits.h"
+#include "context/run_stop.h"
 #include "linalg/timers.h"
 
 double msElapsed(const ZV_context *owner) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "context/context.h"
+#include "solve/multi_alg_clock.h"
 #include "solve/algorithm_registry.h"
 #include "solve/sub_solve_run.h"
 
@@ -59,11 +60,6 @@ bool multiAlgReplaces(const MultiAlgRecord &rec, int rc, bool feasible, double o
 // the found flags (the parent's multiAlgFeasibleFound too).
 void multiAlgRecordResult(ZV_context *parent, const MultiAlgResult &r, MultiAlgRecord *rec);
 
-// Elapsed wall time of the run, its limit min(maxtime, ma_maxtime_real), and
-// whether the limit is reached.
-double multiAlgElapsed(const ZV_context *parent);
-double multiAlgTimeLimitOf(const ZV_context *parent);
-bool multiAlgTimeReached(const ZV_context *parent);
 // Why the run stops now (ma_terminate met, every slot finished, the time
 // limit), as the line printed; NULL to go on.
 const char *multiAlgStopReason(const ZV_context *parent, const MultiAlgRecord &rec);

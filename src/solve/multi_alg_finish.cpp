@@ -2,11 +2,9 @@
 // the time limit) and the copy of the kept result into the parent: its code
 // (-401 / -411 at the time limit unless the kept result is optimal), point,
 // multipliers, values, errors and the counts summed over the slots.
-#include <algorithm>
 #include <cfloat>
 
 #include "eval/run_limits.h"
-#include "linalg/timers.h"
 #include "output/message.h"
 #include "solve/multi_alg.h"
 
@@ -25,16 +23,6 @@ void copyResult(ZV_context *parent, const MultiAlgRecord &rec) {
 }
 
 }  // namespace
-
-double multiAlgElapsed(const ZV_context *parent) {
-  return parent->timers != nullptr ? timerElapsed(parent->timers, TIMER_SLOT_MULTIALG) : 0.0;
-}
-
-double multiAlgTimeLimitOf(const ZV_context *parent) {
-  return std::min(parent->options.maxtime, parent->options.ma_maxtime_real);
-}
-
-bool multiAlgTimeReached(const ZV_context *parent) { return multiAlgElapsed(parent) >= multiAlgTimeLimitOf(parent); }
 
 const char *multiAlgStopReason(const ZV_context *parent, const MultiAlgRecord &rec) {
   const int terminate = parent->options.ma_terminate;

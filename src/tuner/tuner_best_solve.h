@@ -12,6 +12,7 @@
 
 #include "context/context.h"
 #include "solve/sub_solve_run.h"
+#include "tuner/tuner_time_limit.h"
 
 constexpr int32_t kTunerRunning = 1;
 constexpr int32_t kTunerWorkersDone = 2;
@@ -78,12 +79,6 @@ bool tunerIntegerModel(const ZV_context *zc);
 // The record with its start values: objective +-objrange by the goal, zero
 // vectors, a copy of the parent's options.
 void tunerInitBestSolve(ZV_context *parent, TunerBestSolve *best);
-
-// Elapsed real time of the run (wall slot 37), its limit min(maxtime,
-// tuner_maxtime_real), and whether the limit is reached.
-double tunerElapsed(const ZV_context *parent);
-double tunerTimeLimitOf(const ZV_context *parent);
-bool tunerTimeReached(const ZV_context *parent);
 
 // A finished solve as the best-solve rule sees it.
 struct TunerCandidate {

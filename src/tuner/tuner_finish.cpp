@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kTunerWallSlot = 37;
 constexpr int kTerminateOptimal = 1, kTerminateFeasible = 2, kTerminateAny = 3;
 constexpr int kTimeLimitFeasible = -401;
 constexpr int kTimeLimitInfeasible = -411;
@@ -35,16 +34,6 @@ void installBest(ZV_context *parent, const TunerBestSolve &best) {
 }
 
 }  // namespace
-
-double tunerElapsed(const ZV_context *parent) {
-  return parent->timers != nullptr ? timerElapsed(parent->timers, kTunerWallSlot) : 0.0;
-}
-
-double tunerTimeLimitOf(const ZV_context *parent) {
-  return std::min(parent->options.maxtime, parent->options.tuner_maxtime_real);
-}
-
-bool tunerTimeReached(const ZV_context *parent) { return tunerElapsed(parent) >= tunerTimeLimitOf(parent); }
 
 const char *tunerStopReason(const ZV_context *parent, const TunerBestSolve &best) {
   const int terminate = parent->options.tuner_terminate;

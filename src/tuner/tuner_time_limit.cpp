@@ -1,16 +1,30 @@
-// The tuner's time limit as its sub-solves see it at each evaluation.
+// The tuner's clock and its time limit as its sub-solves see it at each
+// evaluation.
 #include "tuner/tuner_time_limit.h"
 
-#include "eval/run_limits.h"
+#include <algorithm>
+
+#include "context/run_stop.h"
+#include "linalg/timers.h"
 #include "options/tuner_file.h"
-#include "tuner/tuner_best_solve.h"
 
 namespace {
 
+constexpr int kTunerWallSlot = 37;
 constexpr int kTimeLimitFeasible = -401;
 constexpr int kTimeLimitInfeasible = -411;
 
 }  // namespace
+
+double tunerElapsed(const ZV_context *parent) {
+  return parent->timers != nullptr ? timerElapsed(parent->timers, kTunerWallSlot) : 0.0;
+}
+
+double tunerTimeLimitOf(const ZV_context *parent) {
+  return std::min(parent->options.maxtime, parent->options.tuner_maxtime_real);
+}
+
+bool tunerTimeReached(const ZV_context *parent) { return tunerElapsed(parent) >= tunerTimeLimitOf(parent); }
 
 int tunerCheckTimeLimit(ZV_context *parent) {
   // Only a run in progress has a running clock.

@@ -12,6 +12,7 @@
 #include "eval/app_evaluations.h"
 #include "eval/run_limits.h"
 #include "multistart/ms_time_limit.h"
+#include "solve/multi_alg_clock.h"
 #include "eval_fixture.h"
 #include "linalg/sparse_gauss_newton.h"
 #include "linalg/timers.h"
