@@ -61,7 +61,7 @@ int evalActiveSetHessian(ZV_context *zc, ActiveSetState &as, int sqpFlag, int ev
   if (sqpFlag == 0) {
     rowsToHessianMultipliers(zc, as.rows, rowMult);
     if (hessianCurrent(zc, as)) return 0;
-  } else if (as.iterationCount == 0 && as.dualsDefaulted != 0) {
+  } else if (as.iterationCount == 0 && zc->dualInitMissing != 0) {
     for (int32_t c = 0; c < zc->pre_m; ++c) {
       double &l = zc->pre_l[c];
       if (zc->conType[c] == 1) l = std::min(l, kLowerOnlyMultiplier);

@@ -143,8 +143,6 @@ struct ActiveSetState {
   int32_t lpSeriesCount = 0;
   int32_t repeatLpCount = 0;
   int32_t sqpIteration = 0;
-  // 1 until the host sets initial multipliers.
-  int32_t dualsDefaulted = 1;
   double fdEpsilon = 0.0;  // step of the last finite-difference product
 
   // Dimensions and modes.

@@ -33,6 +33,7 @@ struct Host {
   bool nanJacPerturbed = false;   // NaN Jacobian entry from the second GA call on
   bool nanProduct = false;        // NaN in Hv[1]
   bool nanHessian = false;        // NaN in hess[1]
+  V hessLambda;                   // the constraint multipliers of the last EVALH
 };
 
 // H = sigma grad^2 f + l0 grad^2 c0 + l1 grad^2 c1, upper entries (0,0) (0,1) (1,1).
@@ -60,6 +61,7 @@ int routine(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, voi
       return 0;
     }
     case EVALH: {
+      h.hessLambda.assign(rq->lambda, rq->lambda + 2);
       const V hs = hessianOf(x, *rq->sigma, rq->lambda);
       for (int k = 0; k < 3; ++k) rs->hess[k] = hs[k];
       if (h.nanHessian) rs->hess[1] = kNaN;
@@ -93,6 +95,7 @@ class Wrappers : public ::testing::Test {
     ASSERT_EQ(ZV_set_cb_hess(c, cb, 3, h1, h2, routine), 0);
     ASSERT_EQ(ZV_set_cb_gradopt(c, cb, ZV_GRADOPT_EXACT), 0);
     ASSERT_EQ(ZV_set_cb_user_params(c, cb, &host), 0);
+    beforePresolve();
     presolveModel(2);
     ASSERT_EQ(c->pre_n, 2);
     // The ranged c0 is carried by two presolved rows: its lower side (0) and
@@ -117,6 +120,16 @@ class Wrappers : public ::testing::Test {
     as.rows.rowJacValues = rowVal.data();
     as.x = x.data();
     as.gradient = grad.data();
+  }
+
+  virtual void beforePresolve() {}
+
+  // The constraint multipliers handed to the host's Hessian routine by the
+  // first Hessian request of an SQP run.
+  V firstSqpHessianMultipliers() {
+    zc->resolvedHessopt = ZV_HESSOPT_EXACT;
+    EXPECT_EQ(evalActiveSetHessian(zc.get(), as, 1, EVALH, x.data(), mu.data()), 0);
+    return host.hessLambda;
   }
 
   // The solve's model preparation up to presolve (presolve and scaling off).
@@ -167,6 +180,11 @@ class Wrappers : public ::testing::Test {
   std::vector<int32_t> conToRow, fill, rowRow, rowCol;
   std::vector<int64_t> colStart;
   V rowVal;
+};
+
+class WrappersWithHostDuals : public Wrappers {
+ protected:
+  void beforePresolve() override { ASSERT_EQ(ZV_set_con_dual_init_values_all(zc.get(), V{0.25, -0.5}.data()), 0); }
 };
 
 TEST_F(Wrappers, GradientsFillTheOneSidedColumnCopy) {
@@ -271,6 +289,18 @@ TEST_F(Wrappers, UndefinedExactHessianEntryBecomesZero) {
   }
   EXPECT_NE(capture.text().find("WARNING: Hessian element hess[1] corresponding to"), std::string::npos);
   EXPECT_NE(capture.text().find("       Setting this Hessian component to 0.\n"), std::string::npos);
+}
+
+// The first Hessian of an SQP run: one-sided constraints without host
+// multipliers get multipliers of at least unit size at their binding side
+// (c0 is ranged, its two rows cancel; c1 is lower-only, at most -1);
+// multipliers the host gave are used as they are.
+TEST_F(Wrappers, SqpStartMultipliersWithoutHostValues) {
+  EXPECT_EQ(firstSqpHessianMultipliers(), (V{0.0, -1.0}));
+}
+
+TEST_F(WrappersWithHostDuals, SqpStartKeepsHostMultipliers) {
+  EXPECT_EQ(firstSqpHessianMultipliers(), (V{0.25, -0.5}));
 }
 
 // An LP: the gradient is evaluated once and finite-difference products are 0.

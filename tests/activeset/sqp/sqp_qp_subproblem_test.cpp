@@ -22,6 +22,7 @@
 #include "context/model_instance.h"
 #include "lp/lp_subproblem.h"
 #include "support/algorithm_slot.h"
+#include "support/interior_outcome.h"
 #include "support/model_builders.h"
 #include "support/scratch_dir.h"
 #include "support/test_support.h"
@@ -381,6 +382,69 @@ TEST(SqpQpSubproblem, Hs071ConvexifiesItsQpAndReachesTheMinimum) {
   std::ifstream log(dir.path("zdbg_qp00000.log"));
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("EXIT"), std::string::npos) << text;
+}
+
+// The nested QP changes under an active-set solve when its new-point routine
+// shifts the Hessian. The routine here does the same to a host objective,
+//   f = (x0 - a)^2 + (x1 - 2)^2 + k,   a: 1 -> 3, k: 0 -> 100,
+// at its first call: the method goes on from the changed objective's value
+// and gradient at the iterate and ends at its minimum (3, 2) with f = 100.
+struct ChangingQp {
+  double a = 1.0, k = 0.0;
+  int newPoints = 0;
+};
+
+int changingQpRoutine(ZV_context_ptr, EvalCallback *, EvalRequest *rq, EvalResult *rs, void *user) {
+  const ChangingQp &q = *static_cast<ChangingQp *>(user);
+  const double *x = rq->x;
+  switch (rq->evalType) {
+    case EVALFC: *rs->obj = (x[0] - q.a) * (x[0] - q.a) + (x[1] - 2) * (x[1] - 2) + q.k; return 0;
+    case EVALGA:
+      rs->objGrad[0] = 2 * (x[0] - q.a);
+      rs->objGrad[1] = 2 * (x[1] - 2);
+      return 0;
+    case EVALH:
+      rs->hess[0] = rs->hess[1] = 2.0 * *rq->sigma;
+      return 0;
+    case EVALH_NO_F: rs->hess[0] = rs->hess[1] = 0.0; return 0;
+    default: return 0;
+  }
+}
+
+int changeQpAtFirstPoint(ZV_context_ptr, const double *, const double *, void *user) {
+  ChangingQp &q = *static_cast<ChangingQp *>(user);
+  if (q.newPoints++ == 0) {
+    q.a = 3.0;
+    q.k = 100.0;
+  }
+  return 0;
+}
+
+TEST(SqpQpSubproblem, NestedActiveSetSolveFollowsTheQpItsNewPointRoutineChanged) {
+  zvtest::ContextFixture ctx;
+  ZV_context *zc = ctx.get();
+  ChangingQp qp;
+  zvtest::variables(zc, {-10, -10}, {10, 10}, {0, 0});
+  ASSERT_EQ(ZV_add_cons(zc, 1, nullptr), 0);
+  ASSERT_EQ(ZV_set_con_upbnd(zc, 0, 10.0), 0);
+  zvtest::linearRow(zc, 0, {0, 1}, {1, 1});
+  EvalCallback *cb = nullptr;
+  ASSERT_EQ(ZV_add_eval_callback(zc, 1, 0, nullptr, changingQpRoutine, &cb), 0);
+  ASSERT_EQ(ZV_set_cb_grad(zc, cb, 2, I{0, 1}.data(), 0, nullptr, nullptr, changingQpRoutine), 0);
+  ASSERT_EQ(ZV_set_cb_hess(zc, cb, 2, I{0, 1}.data(), I{0, 1}.data(), changingQpRoutine), 0);
+  ASSERT_EQ(ZV_set_cb_user_params(zc, cb, &qp), 0);
+  ASSERT_EQ(ZV_set_newpt_callback(zc, changeQpAtFirstPoint, &qp), 0);
+  for (const auto &s : IntSettings{{ZV_PARAM_PRESOLVE, 0}, {ZV_PARAM_OUTLEV, 0},
+                                   {ZV_PARAM_NLP_ALGORITHM, ZV_ALG_ACT_CG}, {ZV_PARAM_HESSOPT, ZV_HESSOPT_EXACT}}) {
+    ASSERT_EQ(ZV_set_int_param(zc, s.first, s.second), 0);
+  }
+  zc->isSqpQpSubproblem = 1;
+  const zvtest::SolutionRead r = zvtest::solveAndRead(zc);
+  ASSERT_GT(qp.newPoints, 1);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_NEAR(r.x[0], 3.0, 1e-6);
+  EXPECT_NEAR(r.x[1], 2.0, 1e-6);
+  EXPECT_NEAR(r.f, 100.0, 1e-6);
 }
 
 }  // namespace
