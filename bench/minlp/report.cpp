@@ -26,9 +26,14 @@ std::string objectiveText(const MipResult &r) {
   return buf;
 }
 
-// A success status away from the optimum where the optimum is certain.
+// A success status away from the optimum where the optimum is certain:
+// further from it than the gap tolerances every solver is given allow.
 bool wrongOptimum(const Instance &in, const MipResult &r) {
-  return r.success && in.convex && in.hasOptimum && !(r.hasSolution && optimumReached(in, r.objective));
+  if (!r.success || !in.convex || !in.hasOptimum) return false;
+  if (!r.hasSolution) return true;
+  const MipSettings gaps;
+  const double allowed = std::max(gaps.absGap, gaps.relGap * std::max(1.0, std::fabs(in.optimum)));
+  return !optimumReached(in, r.objective) && std::fabs(r.objective - in.optimum) > allowed;
 }
 
 // Zorvan's success away from a certain optimum is a defect; a peer's is its own affair.
