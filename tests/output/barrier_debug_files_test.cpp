@@ -157,4 +157,45 @@ TEST(BarrierDebugFiles, IterationLinesMarkAcceptedAndRejectedSteps) {
   }
 }
 
+// The step table shows ||SOC|| only for an iteration whose line search
+// computed a second-order correction, "--------" otherwise.
+TEST(BarrierDebugFiles, StepLineShowsTheSecondOrderCorrectionNorm) {
+  ContextFixture zc;
+  ScratchDir dir;
+  zvtest::buildBarrierExample(zc.get());
+  ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", (dir.path() + "/").c_str()), 0);
+  zvtest::onBarrierState(zc.get(), [](ZV_context *z, BarrierState *bs) {
+    z->options.debug = ZV_DEBUG_PROBLEM;
+    z->options.outlev = 2;
+    ASSERT_EQ(openBarrierDebugFiles(z), 1);
+    ASSERT_GE(bs->numPrimal, 2);
+    std::vector<double> correction(static_cast<size_t>(bs->numPrimal), 0.0);
+    correction[0] = 3.0;
+    correction[1] = 4.0;
+    double *const saved = bs->secondStep;
+    bs->secondStep = correction.data();
+    bs->stepKind = 0;  // no normal part: ||v|| and ||Zu|| print as dashes
+    bs->stepResult = 1;
+    bs->socTried = 1;
+    bs->socWanted = 1;
+    bs->socFailed = 0;
+    z->nIters = 1;
+    writeBarrierDebugLine(z, z->barrierDebugFiles);
+    bs->socFailed = 1;  // the correction was given up
+    z->nIters = 2;
+    writeBarrierDebugLine(z, z->barrierDebugFiles);
+    bs->secondStep = saved;
+    finishBarrierDebugFiles(z);
+    z->options.outlev = 0;
+  });
+  std::istringstream step(readFile(dir.path("zdbg_stepIP.log")));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(step, line);) {
+    if (line.rfind("       1  Acc", 0) == 0 || line.rfind("       2  Acc", 0) == 0) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("  --------  --------  5.00e+00 "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("  --------  --------  -------- "), std::string::npos) << lines[1];
+}
+
 }  // namespace
