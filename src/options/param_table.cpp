@@ -461,12 +461,14 @@ constexpr ParamValueDef kMipLpalgValues[] = {
     {"cg", 2, "ZV_MIP_LPALG_BAR_CG", "Barrier method with conjugate gradient steps.", 0},
     {"active", 3, "ZV_MIP_LPALG_ACT_CG", "Active-set method.", 0},
 };
+// The classic methods 2 and 4 are accepted when set but left out of the
+// listings, value counts and value documentation.
 constexpr ParamValueDef kMipMethodValues[] = {
     {"auto", 0, "ZV_MIP_METHOD_AUTO", "Let the solver choose.", 0},
     {"BB", 1, "ZV_MIP_METHOD_BB", "Branch and bound.", 0},
-    {"HQG", 2, "ZV_MIP_METHOD_HQG", "Hybrid Quesada-Grossmann method.", 0},
+    {"HQG", 2, "ZV_MIP_METHOD_HQG", "Hybrid Quesada-Grossmann method.", 1},
     {"MISQP", 3, "ZV_MIP_METHOD_MISQP", "Mixed-integer SQP.", 0},
-    {"BB_classic", 4, "ZV_MIP_METHOD_BB_CLASSIC", "Classic standard branch and bound.", 0},
+    {"BB_classic", 4, "ZV_MIP_METHOD_BB_CLASSIC", "Classic standard branch and bound.", 1},
 };
 constexpr ParamValueDef kMipMirValues[] = {
     {"auto", -1, "ZV_MIP_MIR_AUTO", "Let the solver choose.", 0},

@@ -233,6 +233,7 @@ void writeActiveSetDebugLine(ZV_context *zc, ActiveSetDebugFiles *rec) {
                static_cast<double>(relCg), as->eqpStatus, as->tauEqp, cgTerminationWord(as->eqpStatus), as->signChanges,
                as->eqpRowViolationMax, 1.0 - as->eqpRowStepFraction, as->stepAlpha);
   f = rec->files[AS_DEBUG_ACTSET];
+  writeDebugIterPrefix(f, accepted, iter);
   std::fprintf(f, "%6d  %6d  %6d  %6d  %6d  %6d  %6d | %6d  %6d  %6d  %6d  %6d\n", as->nActive, as->nActiveEq,
                as->nActiveIneq, as->nActiveBounds, as->nBoxActive, as->wsChanges, 0, as->degenerateCount,
                as->degenerateEq, as->degenerateIneq, as->degenerateBounds, 0);

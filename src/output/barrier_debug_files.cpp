@@ -11,6 +11,7 @@
 #include "interior/state/barrier_state.h"
 #include "interior/feasibility/constraint_penalty.h"
 #include "interior/barrier_parameter/mu_rules.h"
+#include "linalg/blas.h"
 #include "linalg/cpu_info.h"
 #include "linalg/timers.h"
 #include "output/debug_summary.h"
@@ -61,6 +62,11 @@ const char *normalTypeWord(int32_t code) {
 }
 
 bool hasNormalPart(const BarrierState *bs) { return bs->stepKind == 1 || bs->stepKind == 3; }
+
+// The line search of this iteration computed a second-order correction.
+bool correctionComputed(const BarrierState *bs) {
+  return bs->socTried != 0 && bs->socWanted != 0 && bs->socFailed == 0 && bs->secondStep != nullptr;
+}
 
 double penaltyError(ZV_context *zc) {
   const BarrierState *bs = zc->barrierState;
@@ -213,7 +219,12 @@ void writeBarrierDebugLine(ZV_context *zc, BarrierDebugFiles *rec) {
   } else {
     std::fputs("  --------  --------", f);
   }
-  std::fprintf(f, "  -------- %9.2e %9.2e %3d %3d  %7.1e %7.1e %7.1e\n", bs->stepFrac, bs->stepScale, bs->lsCuts,
+  if (correctionComputed(bs)) {
+    std::fprintf(f, " %9.2e", blasDnrm2(zc, bs->numPrimal, bs->secondStep, 1));
+  } else {
+    std::fputs("  --------", f);
+  }
+  std::fprintf(f, " %9.2e %9.2e %3d %3d  %7.1e %7.1e %7.1e\n", bs->stepFrac, bs->stepScale, bs->lsCuts,
                bs->socTried, bs->hessShift, bs->regDelta, bs->regDeltaAug);
   f = rec->files[BAR_DEBUG_BARRIER];
   writeDebugIterPrefix(f, accepted, iter);

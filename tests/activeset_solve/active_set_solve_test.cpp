@@ -527,6 +527,10 @@ TEST(ActiveSetSolve, DebugFilesWithOutputOnly) {
     const std::string summary = zvtest::readAll(dir.path("zdbg_summAS.log"));
     EXPECT_NE(summary.find("       0  --- "), std::string::npos) << summary;
     EXPECT_NE(summary.find("       1  Acc "), std::string::npos) << summary;
+    // The active-set table has no status column, but its lines start with
+    // the iteration like every other table, under the "Iter" heading.
+    const std::string actset = zvtest::readAll(dir.path("zdbg_actsetAS.log"));
+    EXPECT_NE(actset.find("\n       1  "), std::string::npos) << actset;
     const std::string profile = zvtest::readAll(dir.path("zdbg_profileAS.log"));
     EXPECT_NE(profile.find("LP solve time/count ................... "), std::string::npos) << profile;
     EXPECT_NE(profile.find("CPU information\n"), std::string::npos) << profile;

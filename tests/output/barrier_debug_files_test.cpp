@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,15 +127,26 @@ TEST(BarrierDebugFiles, FailedOpenGivesMinus505AndKeepsNothingOpen) {
   EXPECT_FALSE(exists(dir.path("zdbg_normalIP.log")));
 }
 
+// Opens the debug files of a barrier state at `outlev`, lets `lines` write
+// iteration lines and closes the files again.
+void writeIterationLines(ZV_context *zc, const ScratchDir &dir, int outlev,
+                         const std::function<void(ZV_context *, BarrierState *)> &lines) {
+  zvtest::buildBarrierExample(zc);
+  ASSERT_EQ(ZV_set_char_param_by_name(zc, "outdir", (dir.path() + "/").c_str()), 0);
+  zvtest::onBarrierState(zc, [&](ZV_context *z, BarrierState *bs) {
+    z->options.debug = ZV_DEBUG_PROBLEM;
+    z->options.outlev = outlev;
+    ASSERT_EQ(openBarrierDebugFiles(z), 1);
+    lines(z, bs);
+    finishBarrierDebugFiles(z);
+    z->options.outlev = 0;
+  });
+}
+
 TEST(BarrierDebugFiles, IterationLinesMarkAcceptedAndRejectedSteps) {
   ContextFixture zc;
   ScratchDir dir;
-  zvtest::buildBarrierExample(zc.get());
-  ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "outdir", (dir.path() + "/").c_str()), 0);
-  zvtest::onBarrierState(zc.get(), [](ZV_context *z, BarrierState *bs) {
-    z->options.debug = ZV_DEBUG_PROBLEM;
-    z->options.outlev = 3;
-    ASSERT_EQ(openBarrierDebugFiles(z), 1);
+  writeIterationLines(zc.get(), dir, 3, [](ZV_context *z, BarrierState *bs) {
     z->nIters = 7;
     z->nMinorIters = 20;  // a multiple of 20 at outlev 3 repeats the column headers
     bs->stepResult = 1;
@@ -144,8 +156,6 @@ TEST(BarrierDebugFiles, IterationLinesMarkAcceptedAndRejectedSteps) {
     writeBarrierDebugLine(z, z->barrierDebugFiles);
     bs->stepResult = 3;
     writeBarrierDebugLine(z, z->barrierDebugFiles);
-    finishBarrierDebugFiles(z);
-    z->options.outlev = 0;
   });
   for (int slot = 0; slot < 5; ++slot) {
     const std::string text = readFile(dir.path(barrierDebugFileName(slot)));
@@ -155,6 +165,40 @@ TEST(BarrierDebugFiles, IterationLinesMarkAcceptedAndRejectedSteps) {
     EXPECT_NE(text.find("\n          Err "), std::string::npos) << text;
     EXPECT_EQ(text.rfind("--------  --- "), text.find("--------  --- "));  // headers once
   }
+}
+
+// The step table shows ||SOC|| only for an iteration whose line search
+// computed a second-order correction, "--------" otherwise.
+TEST(BarrierDebugFiles, StepLineShowsTheSecondOrderCorrectionNorm) {
+  ContextFixture zc;
+  ScratchDir dir;
+  writeIterationLines(zc.get(), dir, 2, [](ZV_context *z, BarrierState *bs) {
+    ASSERT_GE(bs->numPrimal, 2);
+    std::vector<double> correction(static_cast<size_t>(bs->numPrimal), 0.0);
+    correction[0] = 3.0;
+    correction[1] = 4.0;
+    double *const saved = bs->secondStep;
+    bs->secondStep = correction.data();
+    bs->stepKind = 0;  // no normal part: ||v|| and ||Zu|| print as dashes
+    bs->stepResult = 1;
+    bs->socTried = 1;
+    bs->socWanted = 1;
+    bs->socFailed = 0;
+    z->nIters = 1;
+    writeBarrierDebugLine(z, z->barrierDebugFiles);
+    bs->socFailed = 1;  // the correction was given up
+    z->nIters = 2;
+    writeBarrierDebugLine(z, z->barrierDebugFiles);
+    bs->secondStep = saved;
+  });
+  std::istringstream step(readFile(dir.path("zdbg_stepIP.log")));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(step, line);) {
+    if (line.rfind("       1  Acc", 0) == 0 || line.rfind("       2  Acc", 0) == 0) lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("  --------  --------  5.00e+00 "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("  --------  --------  -------- "), std::string::npos) << lines[1];
 }
 
 }  // namespace

@@ -70,14 +70,19 @@ TEST(ClassicRun, MipMethodAdmitsTheClassicMethods) {
     EXPECT_EQ(value, method);
   }
   EXPECT_FALSE(has(capture.text, "WARNING")) << capture.text;
+  // Set by name as well, yet hidden: the listing shows auto, BB and MISQP only.
+  ASSERT_EQ(ZV_set_char_param_by_name(zc.get(), "mip_method", "hqg"), 0);
+  int byName = -1;
+  ASSERT_EQ(ZV_get_int_param(zc.get(), ZV_PARAM_MIP_METHOD, &byName), 0);
+  EXPECT_EQ(byName, ZV_MIP_METHOD_HQG);
   int count = 0;
   ASSERT_EQ(ZV_get_num_param_values(zc.get(), ZV_PARAM_MIP_METHOD, &count), 0);
-  EXPECT_EQ(count, 5);
+  EXPECT_EQ(count, 3);
   char doc[200];
-  ASSERT_EQ(ZV_get_param_value_doc(zc.get(), ZV_PARAM_MIP_METHOD, 2, doc, sizeof doc), 0);
-  EXPECT_STREQ(doc, "2 (HQG): Hybrid Quesada-Grossmann method.");
-  ASSERT_EQ(ZV_get_param_value_doc(zc.get(), ZV_PARAM_MIP_METHOD, 4, doc, sizeof doc), 0);
-  EXPECT_STREQ(doc, "4 (BB_classic): Classic standard branch and bound.");
+  EXPECT_EQ(ZV_get_param_value_doc(zc.get(), ZV_PARAM_MIP_METHOD, 2, doc, sizeof doc), -521);
+  EXPECT_EQ(ZV_get_param_value_doc(zc.get(), ZV_PARAM_MIP_METHOD, 4, doc, sizeof doc), -521);
+  ASSERT_EQ(ZV_get_param_value_doc_from_index(zc.get(), ZV_PARAM_MIP_METHOD, 2, doc, sizeof doc), 0);
+  EXPECT_STREQ(doc, "3 (MISQP): Mixed-integer SQP.");
 
   ZV_set_int_param(zc.get(), ZV_PARAM_MIP_METHOD, 5);
   EXPECT_TRUE(has(capture.text, "WARNING:  Detected an illegal value for a user option.\n")) << capture.text;
