@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "interior/state/barrier_slacks.h"
 #include "interior/state/barrier_state.h"
 #include "interior/cones/cone_data.h"
 #include "linsys/assembly_helpers.h"
@@ -445,6 +446,43 @@ TEST(BarrierInit, PenaltyVariableBoundsAreHonouredWhileThePenaltyIsActive) {
                                            }
                                          }
                                          bs->penaltyActive = 1;
+                                       }),
+            0);
+  ASSERT_EQ(initRc, 0);
+}
+
+// A penalised norm constraint carried as quadratic rows: its relaxation
+// variable enters the row's residual as the Jacobian entry says.
+TEST(BarrierInit, RelaxationOfAPenalisedNormRowEntersItsResidual) {
+  ContextFixture zc;
+  buildNormSocp(zc.get());
+  int initRc = 1;
+  const IntSettings settings{{ZV_PARAM_BAR_CONIC_ENABLE, ZV_BAR_CONIC_ENABLE_NONE},
+                             {ZV_PARAM_BAR_PENCONS, ZV_BAR_PENCONS_ALL}};
+  ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), settings,
+                                       [&](ZV_context *z) {
+                                         initRc = barrierInit(z);
+                                         if (initRc != 0) return;
+                                         BarrierState *bs = z->barrierState;
+                                         ASSERT_EQ(bs->cones.numReformulated, 1);
+                                         ASSERT_GE(bs->numPenaltyCons, 1);
+                                         ASSERT_EQ(bs->penaltyCons[0], bs->cones.reformCon[0]);
+                                         const int32_t row = bs->conRow[bs->penaltyCons[0]];
+                                         const int32_t col = z->pre_n;  // its relaxation variable
+                                         double entry = 0.0;
+                                         for (int64_t k = 0; k < bs->jacNnz; ++k) {
+                                           if (bs->jacRow[k] == row && bs->jacCol[k] == col) entry += bs->jacValues[k];
+                                         }
+                                         ASSERT_NE(entry, 0.0);
+                                         std::vector<double> point(bs->x, bs->x + bs->numPrimal);
+                                         std::vector<double> r0(bs->numDual), r1(bs->numDual);
+                                         double fBar = 0.0;
+                                         formfcFromValues(z, bs->mu, z->pre_f, z->pre_c, point.data(), &fBar,
+                                                          r0.data());
+                                         point[col] += 0.5;
+                                         formfcFromValues(z, bs->mu, z->pre_f, z->pre_c, point.data(), &fBar,
+                                                          r1.data());
+                                         EXPECT_NEAR(r1[row] - r0[row], 0.5 * entry, 1e-12);
                                        }),
             0);
   ASSERT_EQ(initRc, 0);
