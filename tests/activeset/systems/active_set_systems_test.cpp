@@ -257,24 +257,30 @@ TEST(ActiveSetSystems, ProjectionSolveOfTheConjugateGradient) {
 // A duplicated working row makes both systems singular: one regularised
 // rebuild with d = 1e-8 (first iteration, tiny errors), and the KKT inertia
 // of the second factorisation.
+// H = 2 I and three working rows of which rows 0 and 2 are equal, built
+// and factored into the augmented system.
+void augmentWithDuplicatedRow(Bench &bench, int32_t n) {
+  ldlt_test::CooMatrix h;
+  h.n = n;
+  for (int32_t j = 1; j <= n; ++j) h.add(j, j, 2.0);
+  bench.lendHessian(h);
+  WorkingSet w;
+  w.n = n;
+  w.k = 3;
+  for (int r : {0, 2}) {
+    w.add(r, 0, 1.0);
+    w.add(r, 1, 2.0);
+  }
+  w.add(1, 3, 1.0);
+  bench.augment(w);
+}
+
 TEST(ActiveSetSystems, DuplicatedRowGivesOneRegularisedRebuild) {
   const int32_t n = 6;
   for (const Backend &b : kSparse) {
     SCOPED_TRACE(b.name);
     Bench bench(n, b.linsolver);
-    ldlt_test::CooMatrix h;
-    h.n = n;
-    for (int32_t j = 1; j <= n; ++j) h.add(j, j, 2.0);
-    bench.lendHessian(h);
-    WorkingSet w;
-    w.n = n;
-    w.k = 3;
-    for (int r : {0, 2}) {
-      w.add(r, 0, 1.0);
-      w.add(r, 1, 2.0);
-    }
-    w.add(1, 3, 1.0);
-    bench.augment(w);
+    augmentWithDuplicatedRow(bench, n);
     EXPECT_EQ(bench.as->regularizeAug, 1);
     EXPECT_EQ(bench.as->regDelta, 1e-8);
     EXPECT_EQ(bench.as->augSingular, 0);
@@ -299,18 +305,7 @@ TEST(ActiveSetSystems, SingularRebuildIsReportedInTheSummaryDebugFile) {
   ASSERT_EQ(ZV_set_char_param(zc, ZV_PARAM_OUTDIR, dir.path().c_str()), 0);
   zvtest::OutputCapture out(zc);
   ASSERT_EQ(openActiveSetDebugFiles(zc), 1);
-  ldlt_test::CooMatrix h;
-  h.n = n;
-  for (int32_t j = 1; j <= n; ++j) h.add(j, j, 2.0);
-  bench.lendHessian(h);
-  WorkingSet w;
-  w.n = n;
-  w.k = 2;
-  for (int r : {0, 1}) {
-    w.add(r, 0, 1.0);
-    w.add(r, 1, 2.0);
-  }
-  bench.augment(w);
+  augmentWithDuplicatedRow(bench, n);
   buildKktSystem(zc, 0, 0, 0.0);
   factorKktSystem(zc);
   ASSERT_EQ(bench.as->regularizeAug, 1);

@@ -243,16 +243,23 @@ TEST(BarrierLsMultipliers, Measures) {
   });
 }
 
+// Runs body on the started barrier run of the one-cone SOCP.
+void onConeSocpStart(const std::function<void(ZV_context *, BarrierState *, const ConeData &)> &body) {
+  ContextFixture zc;
+  zvtest::buildNormConeSocp(zc.get());
+  const int rc = zvtest::solveInBarrierSlot(zc.get(), {}, [&](ZV_context *z) {
+    ASSERT_EQ(barrierInit(z), 0);
+    BarrierState *bs = z->barrierState;
+    ASSERT_EQ(bs->cones.numCones, 1);
+    body(z, bs, bs->cones);
+  });
+  EXPECT_EQ(rc, 0);
+}
+
 // A cone's complementarity error is |<s_k, lambda_k> - mu|: none on the
 // central path <s_k, lambda_k> = mu, mu without multipliers.
 TEST(BarrierLsMultipliers, ConeComplementarityIsMeasuredAgainstMu) {
-  ContextFixture zc;
-  zvtest::buildNormConeSocp(zc.get());
-  const int rc = zvtest::solveInBarrierSlot(zc.get(), {}, [](ZV_context *z) {
-    ASSERT_EQ(barrierInit(z), 0);
-    BarrierState *bs = z->barrierState;
-    const ConeData &cd = bs->cones;
-    ASSERT_EQ(cd.numCones, 1);
+  onConeSocpStart([](ZV_context *z, BarrierState *bs, const ConeData &cd) {
     const double mu = 0.1;
     const double *s = bs->x + bs->numVars + bs->numIneqRows;
     double ss = 0.0;
@@ -267,19 +274,12 @@ TEST(BarrierLsMultipliers, ConeComplementarityIsMeasuredAgainstMu) {
       EXPECT_NEAR(barrierComplementarityError(z, bs->x, y.data(), r.data(), mu), std::fabs(scale - 1.0) * mu, 1e-15);
     }
   });
-  EXPECT_EQ(rc, 0);
 }
 
 // A cone multiplier block too close to its boundary (det below mu^2/det s)
 // becomes mu s^-1; one well inside its cone keeps its direction.
 TEST(BarrierLsMultipliers, SmallConeMultipliersBecomeMuOverTheSlack) {
-  ContextFixture zc;
-  zvtest::buildNormConeSocp(zc.get());
-  const int rc = zvtest::solveInBarrierSlot(zc.get(), {}, [](ZV_context *z) {
-    ASSERT_EQ(barrierInit(z), 0);
-    BarrierState *bs = z->barrierState;
-    const ConeData &cd = bs->cones;
-    ASSERT_EQ(cd.numCones, 1);
+  onConeSocpStart([](ZV_context *z, BarrierState *bs, const ConeData &cd) {
     const int32_t head = cd.coneStart[0], end = cd.coneStart[1];
     ASSERT_GE(end - head, 2);
     const double mu = 0.1;
@@ -307,7 +307,6 @@ TEST(BarrierLsMultipliers, SmallConeMultipliersBecomeMuOverTheSlack) {
       }
     }
   });
-  EXPECT_EQ(rc, 0);
 }
 
 struct EstimateCall {
