@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "interior/state/barrier_slacks.h"
 #include "interior/state/barrier_state.h"
 #include "interior/cones/cone_data.h"
 #include "linsys/assembly_helpers.h"
@@ -450,35 +451,64 @@ TEST(BarrierInit, PenaltyVariableBoundsAreHonouredWhileThePenaltyIsActive) {
   ASSERT_EQ(initRc, 0);
 }
 
-// With the PARDISO back end the KKT diagonal of a variable row is raised to
-// the assembly's floor, except in the rows of the reformulated norm's
-// variables, whose diagonals (0 in this model) are kept as assembled.
-TEST(BarrierInit, PardisoDiagonalFloorStopsAtTheReformulatedNormVariables) {
+// Runs body on the started barrier run of the norm SOCP whose norm is
+// carried as quadratic rows (conic support off), under extra settings.
+void onNormRowsStart(const IntSettings &extra, const std::function<void(ZV_context *, BarrierState *)> &body) {
   ContextFixture zc;
   buildNormSocp(zc.get());
   int initRc = 1;
-  std::vector<double> diagonals;
-  double floor = 0.0;
-  int32_t firstReform = -1;
-  const IntSettings settings{{ZV_PARAM_BAR_CONIC_ENABLE, ZV_BAR_CONIC_ENABLE_NONE},
-                             {ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MKLPARDISO},
-                             {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}};
+  IntSettings settings{{ZV_PARAM_BAR_CONIC_ENABLE, ZV_BAR_CONIC_ENABLE_NONE}};
+  settings.insert(settings.end(), extra.begin(), extra.end());
   ASSERT_EQ(zvtest::solveInBarrierSlot(zc.get(), settings,
                                        [&](ZV_context *z) {
                                          initRc = barrierInit(z);
                                          if (initRc != 0) return;
-                                         BarrierState *bs = z->barrierState;
-                                         ASSERT_EQ(bs->cones.numReformulated, 1);
-                                         firstReform = bs->numVars - bs->cones.reformRows;
-                                         barrierKKTform(z, 1);
-                                         floor = bs->pardisoDiagFloor;
-                                         const LinsysData &kkt = z->linsysData[LINSYS_KKT];
-                                         for (int32_t i = 0; i < bs->numVars; ++i) {
-                                           diagonals.push_back(kkt.values[kkt.rowStart[i] - 1]);
-                                         }
+                                         ASSERT_EQ(z->barrierState->cones.numReformulated, 1);
+                                         body(z, z->barrierState);
                                        }),
             0);
   ASSERT_EQ(initRc, 0);
+}
+
+// A penalised norm constraint carried as quadratic rows: its relaxation
+// variable enters the row's residual as the Jacobian entry says.
+TEST(BarrierInit, RelaxationOfAPenalisedNormRowEntersItsResidual) {
+  onNormRowsStart({{ZV_PARAM_BAR_PENCONS, ZV_BAR_PENCONS_ALL}}, [](ZV_context *z, BarrierState *bs) {
+    ASSERT_GE(bs->numPenaltyCons, 1);
+    ASSERT_EQ(bs->penaltyCons[0], bs->cones.reformCon[0]);
+    const int32_t row = bs->conRow[bs->penaltyCons[0]];
+    const int32_t col = z->pre_n;  // its relaxation variable
+    double entry = 0.0;
+    for (int64_t k = 0; k < bs->jacNnz; ++k) {
+      if (bs->jacRow[k] == row && bs->jacCol[k] == col) entry += bs->jacValues[k];
+    }
+    ASSERT_NE(entry, 0.0);
+    std::vector<double> point(bs->x, bs->x + bs->numPrimal);
+    std::vector<double> r0(bs->numDual), r1(bs->numDual);
+    double fBar = 0.0;
+    formfcFromValues(z, bs->mu, z->pre_f, z->pre_c, point.data(), &fBar, r0.data());
+    point[col] += 0.5;
+    formfcFromValues(z, bs->mu, z->pre_f, z->pre_c, point.data(), &fBar, r1.data());
+    EXPECT_NEAR(r1[row] - r0[row], 0.5 * entry, 1e-12);
+  });
+}
+
+// With the PARDISO back end the KKT diagonal of a variable row is raised to
+// the assembly's floor, except in the rows of the reformulated norm's
+// variables, whose diagonals (0 in this model) are kept as assembled.
+TEST(BarrierInit, PardisoDiagonalFloorStopsAtTheReformulatedNormVariables) {
+  std::vector<double> diagonals;
+  double floor = 0.0;
+  int32_t firstReform = -1;
+  onNormRowsStart({{ZV_PARAM_LINSOLVER, ZV_LINSOLVER_MKLPARDISO},
+                   {ZV_PARAM_BAR_LINSYS_STORAGE, ZV_BAR_LINSYS_STORAGE_NORMAL}},
+                  [&](ZV_context *z, BarrierState *bs) {
+                    firstReform = bs->numVars - bs->cones.reformRows;
+                    barrierKKTform(z, 1);
+                    floor = bs->pardisoDiagFloor;
+                    const LinsysData &kkt = z->linsysData[LINSYS_KKT];
+                    for (int32_t i = 0; i < bs->numVars; ++i) diagonals.push_back(kkt.values[kkt.rowStart[i] - 1]);
+                  });
   ASSERT_GT(firstReform, 0);
   ASSERT_GT(floor, 0.0);
   for (int32_t i = 0; i < static_cast<int32_t>(diagonals.size()); ++i) {

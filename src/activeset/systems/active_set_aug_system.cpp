@@ -7,7 +7,7 @@
 #include "activeset/systems/active_set_backend.h"
 #include "activeset/systems/active_set_systems.h"
 #include "context/alloc.h"
-#include "output/message.h"
+#include "output/active_set_debug_files.h"
 #include "zorvan_params.h"
 
 namespace {
@@ -102,7 +102,8 @@ void factorAugSystem(ZV_context *zc, int mode) {
     as->augSingular = 1;
     if (as->asPivotTol <= 0.0) as->asPivotTol = kTinyPivotTol;
     if (zc->options.debug == ZV_DEBUG_PROBLEM && zc->options.outlev > 0) {
-      logMessage(zc, "*** Singular AUG matrix: pivot = %e, regularize_aug = %d", as->asPivotTol, as->regularizeAug);
+      writeActiveSetDebug(zc, AS_DEBUG_SUMMARY, "*** Singular AUG matrix: pivot = %e, regularize_aug = %d\n",
+                          as->asPivotTol, as->regularizeAug);
     }
     assembleAug(zc, as, zc->pre_n, as->asWorkRows, mode);
     as->augSingular = 0;

@@ -17,6 +17,7 @@
 #include "linalg/sparse_products.h"
 #include "linalg/work_array.h"
 #include "linsys/linsys_failure.h"
+#include "output/active_set_debug_files.h"
 #include "output/message.h"
 #include "zorvan_params.h"
 
@@ -84,7 +85,7 @@ int64_t pardisoCall(ZV_context *zc, ActiveSetSystem &s, int64_t phase, double *b
 
 void pardisoFailure(ZV_context *zc, const char *what, int64_t error) {
   if (error == 0) return;
-  if (debugProblem(zc)) logMessage(zc, "Error detected during PARDISO %s: %d", what, static_cast<int>(error));
+  if (debugProblem(zc)) logMessage(zc, "Error detected during PARDISO %s: %d\n", what, static_cast<int>(error));
   pardisoErrorCheck(zc, static_cast<int32_t>(error));
 }
 
@@ -178,7 +179,7 @@ void solveActiveSetSystem(ZV_context *zc, ActiveSetState *as, ActiveSetSystem &s
       MA57CD(&job, &n, s.fact, &s.lfact, s.ifact, &s.lifact, &nrhs, v, &lrhs, work.data(), &lwork, iw.data(),
              s.ma57Icntl, info, zc);
       if (info[0] != 0 && debugProblem(zc)) {
-        logMessage(zc, "MA57CDa: %s INFO[0]=%lld", label, static_cast<long long>(info[0]));
+        writeActiveSetDebug(zc, AS_DEBUG_SUMMARY, "MA57CDa: %s INFO[0]=%lld\n", label, static_cast<long long>(info[0]));
       }
       break;
     }
@@ -243,6 +244,6 @@ double activeSetRegValue(ZV_context *zc, ActiveSetState *as, bool trigger, const
   double t = 1e-8 * std::max(as->feasError, as->optError);
   if (as->iterationCount == 0 && t <= 1e-15) t = 1e-8;
   const double d = std::min(t, 1e-8);
-  if (debugProblem(zc) && zc->options.outlev > 0) logMessage(zc, "*** %s regvalue = %e", label, d);
+  if (debugProblem(zc) && zc->options.outlev > 0) writeActiveSetDebug(zc, AS_DEBUG_SUMMARY, "*** %s regvalue = %e\n", label, d);
   return d;
 }

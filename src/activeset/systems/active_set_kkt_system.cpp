@@ -8,7 +8,7 @@
 #include "activeset/systems/active_set_backend.h"
 #include "activeset/active_set_derivatives.h"
 #include "activeset/systems/active_set_systems.h"
-#include "output/message.h"
+#include "output/active_set_debug_files.h"
 #include "zorvan_params.h"
 
 namespace {
@@ -82,7 +82,8 @@ bool factorKktSystem(ZV_context *zc) {
     as->kktSingular = 1;
     if (as->asPivotTol <= 0.0) as->asPivotTol = kTinyPivotTol;
     if (zc->options.debug == ZV_DEBUG_PROBLEM && zc->options.outlev > 0) {
-      logMessage(zc, "*** Singular KKT matrix: pivot = %e, regularize_kkt = %d", as->asPivotTol, as->regularizeKkt);
+      writeActiveSetDebug(zc, AS_DEBUG_SUMMARY, "*** Singular KKT matrix: pivot = %e, regularize_kkt = %d\n",
+                          as->asPivotTol, as->regularizeKkt);
     }
     assembleKkt(zc, as, 0, 0, as->asKktShift);
     as->kktSingular = 0;

@@ -11,7 +11,7 @@
 #include "context/alloc.h"
 #include "ldlt/ma57_expand.h"
 #include "ldlt/ma57_factor.h"
-#include "output/message.h"
+#include "output/active_set_debug_files.h"
 #include "zorvan_params.h"
 
 namespace {
@@ -62,7 +62,7 @@ void factorActiveSetMa57(ZV_context *zc, ActiveSetState *as, ActiveSetSystem &s,
   allocInt64s(zc, &s.iwork, len(5 * n));
   MA57AD(&n, &ne, s.irn, s.jcn, &s.lkeep, s.keep, s.iwork, s.ma57Icntl, s.ma57Info, s.ma57Rinfo);
   if (s.ma57Info[0] != 0 && debug) {
-    logMessage(zc, "MA57AD: %s INFO[0]=%lld", label, static_cast<long long>(s.ma57Info[0]));
+    writeActiveSetDebug(zc, AS_DEBUG_SUMMARY, "MA57AD: %s INFO[0]=%lld\n", label, static_cast<long long>(s.ma57Info[0]));
   }
   const int64_t p = 3 * n + 1 + 2 * ne;
   const int64_t reals = std::max({p + p / 2, kMinFactorStorage, s.ma57Info[8] + s.ma57Info[8] / 4});
@@ -80,7 +80,7 @@ void factorActiveSetMa57(ZV_context *zc, ActiveSetState *as, ActiveSetSystem &s,
     MA57BD(&n, &ne, s.values, s.fact, &s.lfact, s.ifact, &s.lifact, &s.lkeep, s.keep, s.iwork, s.ma57Icntl,
            s.ma57Cntl, s.ma57Info, s.ma57Rinfo, zc);
     if (s.ma57Info[0] != 0 && debug) {
-      logMessage(zc, "MA57BD: %s INFO[0]=%lld", label, static_cast<long long>(s.ma57Info[0]));
+      writeActiveSetDebug(zc, AS_DEBUG_SUMMARY, "MA57BD: %s INFO[0]=%lld\n", label, static_cast<long long>(s.ma57Info[0]));
     }
     if (!growForStop(zc, as, s)) return;
   }

@@ -92,8 +92,10 @@ void formfcFromValues(ZV_context *zc, double mu, double f, const double *c, cons
   for (int32_t i = 0; i < zc->pre_m; ++i) {
     if (bs->conRow[i] >= 0) r[bs->conRow[i]] = c[i];
   }
-  addPenaltyRelaxation(zc, point, r);
+  // The norm value of a reformulated row replaces its constraint value
+  // before the row's relaxation enters.
   reformulationResiduals(zc, point, q, r);
+  addPenaltyRelaxation(zc, point, r);
   double fBar = penalizedObjective(zc, f, point);
   bs->fPenalizedTrial = fBar;
   if (bs->relaxEqActive != 0) {

@@ -52,7 +52,7 @@ bool stagnated(ZV_context *zc) {
   const double resid = std::max(bs->maxAbsConResid, bs->measures.statErrBarrier);
   double a = 1.0, b = 1.0;
   if (bs->numSlacks + bs->cones.numCones > 0) {
-    const double d = bs->measures.compErr > 0.0 ? bs->measures.compErr : bs->mu;
+    const double d = bs->term.compErrBarrier > 0.0 ? bs->term.compErrBarrier : bs->mu;
     const double q = d != 0.0 ? resid / d : 0.0;
     if (q > 0.0) b = 1.0 / q;
     double minProduct = 0.0, maxProduct = 0.0, avg = 0.0;

@@ -9,6 +9,8 @@
 
 #include "interior/state/barrier_ineq_pairs.h"
 #include "interior/state/barrier_state.h"
+#include "context/scratch_array.h"
+#include "interior/cones/cone_kernels.h"
 #include "interior/cones/cone_steplength.h"
 
 namespace {
@@ -29,6 +31,25 @@ double *coneBlock(const BarrierState *bs, double *lambda) { return lambda + bs->
 // The Jacobian entry of bound row j in its variable's column.
 double boundSign(const BarrierState *bs, int32_t j) { return bs->boundSide[j] == 1 ? 1.0 : -1.0; }
 
+// A cone multiplier block whose determinant is below mu^2 / det(s) becomes
+// mu s^-1, the multiplier of the central path at the cone's slack s.
+void raiseSmallConeMultipliers(ZV_context *zc, double mu, const double *x, double *lambda) {
+  const BarrierState *bs = zc->barrierState;
+  const ConeData &cd = bs->cones;
+  const double *s = x + bs->numVars + bs->numIneqRows;
+  double *z = coneBlock(bs, lambda);
+  Scratch<double> detS(zc, cd.numCones), detZ(zc, cd.numCones);
+  SOConeDet(zc, s, detS.get());
+  SOConeDet(zc, z, detZ.get());
+  for (int32_t k = 0; k < cd.numCones; ++k) {
+    if (!(detS[k] > 0.0) || !(detZ[k] < mu * mu / detS[k])) continue;
+    const double scale = mu / detS[k];
+    const int32_t head = cd.coneStart[k];
+    z[head] = scale * s[head];
+    for (int32_t r = head + 1; r < cd.coneStart[k + 1]; ++r) z[r] = -scale * s[r];
+  }
+}
+
 }  // namespace
 
 void replaceNegByZero(ZV_context *zc, double *lambda) {
@@ -46,7 +67,10 @@ void replaceNegByPrimal(ZV_context *zc, double mu, const double *x, double *lamb
     const double threshold = relaxed || scaled < kTinyMultiplier ? kTinyMultiplier : scaled;
     if (lambda[row] < threshold) lambda[row] = p;
   });
-  if (bs->cones.numCones > 0) SOConeShiftByMargin(zc, coneBlock(bs, lambda), std::max(kTinyMultiplier, mu));
+  if (bs->cones.numCones > 0) {
+    raiseSmallConeMultipliers(zc, mu, x, lambda);
+    SOConeShiftByMargin(zc, coneBlock(bs, lambda), std::max(kTinyMultiplier, mu));
+  }
 }
 
 double clampIneqMultipliers(ZV_context *zc, double *lambda, double floor) {

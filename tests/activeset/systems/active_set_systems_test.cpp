@@ -11,6 +11,8 @@
 
 #include "activeset/systems/active_set_systems.h"
 #include "context/alloc.h"
+#include "output/active_set_debug_files.h"
+#include "support/scratch_dir.h"
 #include "support/ldlt_harness.h"
 #include "support/test_support.h"
 #include "zorvan_params.h"
@@ -255,24 +257,30 @@ TEST(ActiveSetSystems, ProjectionSolveOfTheConjugateGradient) {
 // A duplicated working row makes both systems singular: one regularised
 // rebuild with d = 1e-8 (first iteration, tiny errors), and the KKT inertia
 // of the second factorisation.
+// H = 2 I and three working rows of which rows 0 and 2 are equal, built
+// and factored into the augmented system.
+void augmentWithDuplicatedRow(Bench &bench, int32_t n) {
+  ldlt_test::CooMatrix h;
+  h.n = n;
+  for (int32_t j = 1; j <= n; ++j) h.add(j, j, 2.0);
+  bench.lendHessian(h);
+  WorkingSet w;
+  w.n = n;
+  w.k = 3;
+  for (int r : {0, 2}) {
+    w.add(r, 0, 1.0);
+    w.add(r, 1, 2.0);
+  }
+  w.add(1, 3, 1.0);
+  bench.augment(w);
+}
+
 TEST(ActiveSetSystems, DuplicatedRowGivesOneRegularisedRebuild) {
   const int32_t n = 6;
   for (const Backend &b : kSparse) {
     SCOPED_TRACE(b.name);
     Bench bench(n, b.linsolver);
-    ldlt_test::CooMatrix h;
-    h.n = n;
-    for (int32_t j = 1; j <= n; ++j) h.add(j, j, 2.0);
-    bench.lendHessian(h);
-    WorkingSet w;
-    w.n = n;
-    w.k = 3;
-    for (int r : {0, 2}) {
-      w.add(r, 0, 1.0);
-      w.add(r, 1, 2.0);
-    }
-    w.add(1, 3, 1.0);
-    bench.augment(w);
+    augmentWithDuplicatedRow(bench, n);
     EXPECT_EQ(bench.as->regularizeAug, 1);
     EXPECT_EQ(bench.as->regDelta, 1e-8);
     EXPECT_EQ(bench.as->augSingular, 0);
@@ -283,6 +291,34 @@ TEST(ActiveSetSystems, DuplicatedRowGivesOneRegularisedRebuild) {
     EXPECT_EQ(bench.as->regDelta, 1e-8);
     EXPECT_EQ(bench.as->asNegEig, 3);  // all three rows negative once regularised
   }
+}
+
+// With debug 1 the repairs of both systems are reported in the summary debug
+// file, one line each, and the log does not carry them.
+TEST(ActiveSetSystems, SingularRebuildIsReportedInTheSummaryDebugFile) {
+  const int32_t n = 6;
+  zvtest::ScratchDir dir;
+  Bench bench(n, ZV_LINSOLVER_MA57);
+  ZV_context *zc = bench.zc.get();
+  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_DEBUG, ZV_DEBUG_PROBLEM), 0);
+  ASSERT_EQ(ZV_set_int_param(zc, ZV_PARAM_OUTLEV, 1), 0);
+  ASSERT_EQ(ZV_set_char_param(zc, ZV_PARAM_OUTDIR, dir.path().c_str()), 0);
+  zvtest::OutputCapture out(zc);
+  ASSERT_EQ(openActiveSetDebugFiles(zc), 1);
+  augmentWithDuplicatedRow(bench, n);
+  buildKktSystem(zc, 0, 0, 0.0);
+  factorKktSystem(zc);
+  ASSERT_EQ(bench.as->regularizeAug, 1);
+  ASSERT_EQ(bench.as->regularizeKkt, 1);
+  finishActiveSetDebugFiles(zc);
+  const std::string text = zvtest::readAll(dir.path("zdbg_summAS.log"));
+  for (const char *line : {"*** Singular AUG matrix: pivot = ", "*** AUG regvalue = 1.000000e-08\n",
+                           "*** Singular KKT matrix: pivot = ", "*** KKT regvalue = 1.000000e-08\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_NE(text.find("regularize_aug = 1\n"), std::string::npos) << text;
+  EXPECT_EQ(out.text().find("Singular"), std::string::npos) << out.text();
+  EXPECT_EQ(out.text().find("regvalue"), std::string::npos) << out.text();
 }
 
 // Refinement keeps the best accumulated solution: its residual is never

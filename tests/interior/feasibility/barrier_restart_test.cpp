@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "interior/barrier_init.h"
+#include "interior/derivatives/barrier_objective.h"
 #include "interior/feasibility/barrier_restart.h"
 #include "interior/barrier_script.h"
 #include "interior/state/barrier_slacks.h"
@@ -133,6 +134,45 @@ TEST(BarrierRestart, KindOfTheRestart) {
     }
     endRun(z);
   });
+}
+
+// Five accepted steps with badly centred products and a residual large
+// against the barrier-space complementarity error restart the run; the
+// application-space complementarity error does not enter the test.
+TEST(BarrierRestart, StagnationIsMeasuredInBarrierSpace) {
+  struct Case {
+    double compErrBarrier, compErr;
+    int want;
+  };
+  for (const Case &c : {Case{1e-8, 1.0, 1}, Case{1.0, 1e-8, 0}}) {
+    ContextFixture zc;
+    zvtest::buildHs071(zc.get());
+    solveRuns(zc.get(), {{ZV_PARAM_RESTARTS, 2}}, [&](ZV_context *z, BarrierState *bs, int) {
+      ASSERT_EQ(barrierInit(z), 0);
+      ASSERT_GE(bs->numSlacks, 2);
+      for (int32_t i = 0; i < bs->numDual; ++i) bs->lambda[i] = 1.0;
+      // One product far below the average: min / avg < 1e-4.
+      bs->lambda[boundRowBegin(bs)] = 1e-12;
+      int last = 0;
+      for (int step = 0; step < 5; ++step) {
+        z->returnCode = 0;
+        z->nIters = 3 + step;
+        bs->stepResult = 1;
+        bs->feasErr = bs->optErr = 1.0;
+        bs->maxAbsConResid = 1.0;
+        bs->measures.statErrBarrier = 0.0;
+        bs->term.compErrBarrier = c.compErrBarrier;
+        bs->measures.compErr = c.compErr;
+        last = barrierRestart(z);
+        if (step < 4) {
+          ASSERT_EQ(last, 0) << step;
+        }
+      }
+      EXPECT_EQ(last, c.want) << c.compErrBarrier;
+      EXPECT_EQ(bs->restartPending, c.want);
+      endRun(z);
+    });
+  }
 }
 
 // A scripted state of HS071 at which the step just taken made no progress

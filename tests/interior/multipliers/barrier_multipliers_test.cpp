@@ -243,16 +243,23 @@ TEST(BarrierLsMultipliers, Measures) {
   });
 }
 
+// Runs body on the started barrier run of the one-cone SOCP.
+void onConeSocpStart(const std::function<void(ZV_context *, BarrierState *, const ConeData &)> &body) {
+  ContextFixture zc;
+  zvtest::buildNormConeSocp(zc.get());
+  const int rc = zvtest::solveInBarrierSlot(zc.get(), {}, [&](ZV_context *z) {
+    ASSERT_EQ(barrierInit(z), 0);
+    BarrierState *bs = z->barrierState;
+    ASSERT_EQ(bs->cones.numCones, 1);
+    body(z, bs, bs->cones);
+  });
+  EXPECT_EQ(rc, 0);
+}
+
 // A cone's complementarity error is |<s_k, lambda_k> - mu|: none on the
 // central path <s_k, lambda_k> = mu, mu without multipliers.
 TEST(BarrierLsMultipliers, ConeComplementarityIsMeasuredAgainstMu) {
-  ContextFixture zc;
-  zvtest::buildNormConeSocp(zc.get());
-  const int rc = zvtest::solveInBarrierSlot(zc.get(), {}, [](ZV_context *z) {
-    ASSERT_EQ(barrierInit(z), 0);
-    BarrierState *bs = z->barrierState;
-    const ConeData &cd = bs->cones;
-    ASSERT_EQ(cd.numCones, 1);
+  onConeSocpStart([](ZV_context *z, BarrierState *bs, const ConeData &cd) {
     const double mu = 0.1;
     const double *s = bs->x + bs->numVars + bs->numIneqRows;
     double ss = 0.0;
@@ -267,7 +274,39 @@ TEST(BarrierLsMultipliers, ConeComplementarityIsMeasuredAgainstMu) {
       EXPECT_NEAR(barrierComplementarityError(z, bs->x, y.data(), r.data(), mu), std::fabs(scale - 1.0) * mu, 1e-15);
     }
   });
-  EXPECT_EQ(rc, 0);
+}
+
+// A cone multiplier block too close to its boundary (det below mu^2/det s)
+// becomes mu s^-1; one well inside its cone keeps its direction.
+TEST(BarrierLsMultipliers, SmallConeMultipliersBecomeMuOverTheSlack) {
+  onConeSocpStart([](ZV_context *z, BarrierState *bs, const ConeData &cd) {
+    const int32_t head = cd.coneStart[0], end = cd.coneStart[1];
+    ASSERT_GE(end - head, 2);
+    const double mu = 0.1;
+    double *s = bs->x + bs->numVars + bs->numIneqRows;
+    // A slack well inside the cone: s = (2, 0.5, 0, ...).
+    std::fill(s + head, s + end, 0.0);
+    s[head] = 2.0;
+    s[head + 1] = 0.5;
+    const double detS = 4.0 - 0.25;
+    struct Case { double head, tail; bool replaced; };
+    // (1, 1) lies on the boundary (det 0); (5, 1) has det 24 > mu^2/det s.
+    for (const Case &c : {Case{1.0, 1.0, true}, Case{5.0, 1.0, false}}) {
+      Vec y(bs->numDual, 1.0);
+      double *zk = y.data() + bs->numEqRows + bs->numIneqRows;
+      std::fill(zk + head, zk + end, 0.0);
+      zk[head] = c.head;
+      zk[head + 1] = c.tail;
+      replaceNegByPrimal(z, mu, bs->x, y.data());
+      const double tail = c.replaced ? -mu / detS * s[head + 1] : c.tail;
+      EXPECT_DOUBLE_EQ(zk[head + 1], tail) << c.head;
+      const double det = zk[head] * zk[head] - zk[head + 1] * zk[head + 1];
+      EXPECT_GE(det, mu * mu / detS * (1 - 1e-12)) << c.head;
+      if (!c.replaced) {
+        EXPECT_EQ(zk[head], c.head);
+      }
+    }
+  });
 }
 
 struct EstimateCall {
