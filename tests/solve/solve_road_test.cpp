@@ -195,8 +195,8 @@ TEST_F(RoadSolve, OlderSolveNeedsARestartAfterASolve) {
 // still solves it afterwards.
 TEST_F(RoadSolve, OlderSolveRefusesAModelNotAssembledInItsCurrentState) {
   const std::string refusal =
-      " cannot solve a model built or changed through the ZV_ interface\n"
-      "       since its last solve. Call ZV_solve() to solve it.\n";
+      " cannot be called for a model built or changed through the ZV_\n"
+      "       interface since its last ZV_solve() or ZV_update().\n";
   std::vector<double> x(4), lambda(4);
   double obj = 0;
   auto older = [&](bool mip) {
