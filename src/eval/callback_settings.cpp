@@ -205,6 +205,8 @@ ZV_API int ZV_del_obj_eval_callback(ZV_context_ptr zc, EvalCallback *cb) {
 ZV_API int ZV_del_obj_eval_callback_all(ZV_context_ptr zc) {
   const ApiCall call{zc, "ZV_del_obj_eval_callback_all"};
   if (checkContextPointer(zc, 0, call.fn) != 0) return -516;
+  // A context of the older interface holds no callbacks to remove.
+  if (int rc = call.contextCreated()) return rc;
   return call.locked([&] {
     ModelInstance *m = zc->model;
     for (int32_t i = 0; i < m->nCallbacks; ++i) m->callbacks[i]->bDelEvalObj = 1;

@@ -9,6 +9,7 @@
 #include "eval/dispatchers.h"
 #include "output/message.h"
 #include "output/release.h"
+#include "solve/solve_road.h"
 #include "zorvan.h"
 
 namespace {
@@ -162,6 +163,7 @@ int firstCall(ZV_context *zc, double *x, int method, double absTol, double relTo
     printNoModelEvaluationError(zc);
     return -600;
   }
+  if ((pair32 || pair64) && refuseStaleModel(zc, kCheckName)) return -515;
   printHeader(zc, method, absTol, relTol);
   makeDerivCheckArrays(zc);
   if (pair32 || pair64) return checkWithRoutines(zc, x, method, absTol, relTol);

@@ -106,6 +106,7 @@ extern "C" ZV_API int ZVL_mip_solve(ZV_context_ptr zc, double *x, double *lambda
   // no other call changes it under the reformulation.
   const ContextLock lock(zc, ContextLock::Busy::Refuse);
   if (!lock.held()) return refuseLock(lock, zc, "ZVL_mip_solve");
+  if (refuseStaleModel(zc, "ZVL_mip_solve")) return -515;
   const SolveCallArgs args{x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams};
   if (zc->integerModel == 0) return mipSolveEntry(zc, args);
   if (MINLPcheckIntvarStrategy(zc) == 1) return runIntvarStrategy(zc, args);

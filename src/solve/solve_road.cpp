@@ -434,6 +434,16 @@ int checkTimeLimit(ZV_context *zc, bool report) {
   return timeLimitReached(zc) ? endAtLimit(zc, report, "Time", -401, -411) : 0;
 }
 
+bool refuseStaleModel(ZV_context *zc, const char *fn) {
+  if (zc->stickyError == 1 || zc->problemLoaded == 0 || zc->model == nullptr || zc->modelChangeLevel == -1) {
+    return false;
+  }
+  logMessage(zc, "ERROR: %s() cannot be called for a model built or changed through the ZV_\n", fn);
+  logMessage(zc, "       interface since its last ZV_solve() or ZV_update().\n");
+  zc->returnCode = -515;
+  return true;
+}
+
 int solveLoadedProblem(ZV_context *zc, const SolveCallArgs &args, bool timersStarted) {
   if (zc->stickyError == 1 || zc->problemLoaded == 0 || zc->solveState != SOLVE_STATE_READY) {
     zc->returnCode = -515;
@@ -462,6 +472,7 @@ ZV_API int ZVL_solve(ZV_context_ptr zc, double *x, double *lambda, int evalStatu
   if (checkContextPointer(zc, 0, kSolveName) != 0) return -516;
   const ContextLock lock(zc, ContextLock::Busy::Refuse);
   if (!lock.held()) return refuseLock(lock, zc, kSolveName);
+  if (refuseStaleModel(zc, kSolveName)) return -515;
   const SolveCallArgs args{x, lambda, evalStatus, obj, c, objGrad, jac, hess, hessVector, userParams};
   return solveLoadedProblem(zc, args, false);
 }

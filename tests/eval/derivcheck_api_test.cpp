@@ -189,6 +189,37 @@ TEST(CheckFirstDers, OverTheModelWithOlderRoutines) {
                        "       Must set both func_callback and grad_callback, or neither.\n"));
 }
 
+// The check over the model evaluates the problem as ZV_solve or ZV_update
+// assembled it: before that, or after a change of the model, it is refused
+// without a word of the check; ZV_update makes it possible.
+TEST(CheckFirstDers, OverAModelNotAssembledInItsCurrentState) {
+  SmoothModel m;
+  m.build(2, ZV_GRADOPT_EXACT);
+  ZV_context *zc = m.ctx();
+  ASSERT_EQ(ZVL_set_func_callback64(zc, anyRoutine), 0);
+  ASSERT_EQ(ZVL_set_grad_callback64(zc, anyRoutine), 0);
+  std::vector<double> x{0.5, -2.0};
+  const std::string refusal =
+      "ERROR: ZVL_check_first_ders() cannot be called for a model built or changed through the ZV_\n"
+      "       interface since its last ZV_solve() or ZV_update().\n";
+  for (int assembledThenChanged : {0, 1}) {
+    if (assembledThenChanged != 0) {
+      ASSERT_EQ(ZV_update(zc), 0);
+      ASSERT_EQ(ZV_add_con_linear_term(zc, 1, 0, 2.0), 0);
+    }
+    const zvtest::OutputCapture out(zc);
+    EXPECT_EQ(ZVL_check_first_ders(zc, x.data(), 1, 1e-6, 1e-4, 0, 0.0, nullptr, nullptr, nullptr, nullptr), -515);
+    EXPECT_EQ(out.text(), refusal);
+    EXPECT_EQ(zc->derivCheck.state, 0);
+    EXPECT_EQ(zc->stickyError, 0);
+  }
+  ASSERT_EQ(ZV_update(zc), 0);
+  const zvtest::OutputCapture out(zc);
+  EXPECT_EQ(ZVL_check_first_ders(zc, x.data(), 1, 1e-6, 1e-4, 0, 0.0, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_TRUE(contains(out.text(), "Check 1st Derivatives with Forward Finite Differences\n")) << out.text();
+  EXPECT_FALSE(contains(out.text(), "WARNING: The discrepancy")) << out.text();
+}
+
 // A problem loaded by ZVL_init_problem alone (no model instance): the
 // reverse-communication check and the step setter work on it; the check
 // over older routines, which evaluates through the model's callbacks, says

@@ -301,4 +301,27 @@ TEST(CallbackRegistrationErrors, EveryCodeAndMessage) {
   });
 }
 
+// The callback removals on a context of the older interface, which has no
+// model of callbacks: refused with the call-order error, never a crash.
+TEST(CallbackRegistrationErrors, RemovalsOnAnOlderContextAreRefused) {
+  struct Case {
+    const char *fn;
+    int (*call)(ZV_context *);
+  } cases[] = {
+      {"ZV_del_eval_callbacks", [](ZV_context *zc) { return ZV_del_eval_callbacks(zc); }},
+      {"ZV_del_obj_eval_callback_all", [](ZV_context *zc) { return ZV_del_obj_eval_callback_all(zc); }},
+  };
+  for (const Case &c : cases) {
+    ZV_context *zc = ZVL_new();
+    ASSERT_NE(zc, nullptr);
+    {
+      zvtest::OutputCapture out(zc);
+      EXPECT_EQ(c.call(zc), -515) << c.fn;
+      EXPECT_EQ(out.text(), std::string("ERROR: ZV_new*() must be called before calling ") + c.fn + "().\n") << c.fn;
+      EXPECT_EQ(zc->returnCode, -515) << c.fn;
+    }
+    ZV_free(&zc);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "solve_fixture.h"
@@ -189,8 +190,44 @@ TEST_F(RoadSolve, OlderSolveNeedsARestartAfterASolve) {
   EXPECT_EQ(lambda, std::vector<double>(4, 0.0));
 }
 
+// The older entries solve the problem as ZV_solve last assembled it: a model
+// never assembled, or changed since, is refused (not sticky) and ZV_solve
+// still solves it afterwards.
+TEST_F(RoadSolve, OlderSolveRefusesAModelNotAssembledInItsCurrentState) {
+  const std::string refusal =
+      " cannot be called for a model built or changed through the ZV_\n"
+      "       interface since its last ZV_solve() or ZV_update().\n";
+  std::vector<double> x(4), lambda(4);
+  double obj = 0;
+  auto older = [&](bool mip) {
+    return mip ? ZVL_mip_solve(ctx(), x.data(), lambda.data(), 0, &obj, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr)
+               : ZVL_solve(ctx(), x.data(), lambda.data(), 0, &obj, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr);
+  };
+  for (bool mip : {false, true}) {
+    capture->clear();
+    EXPECT_EQ(older(mip), -515) << mip;
+    EXPECT_EQ(out(), std::string("ERROR: ") + (mip ? "ZVL_mip_solve()" : "ZVL_solve()") + refusal) << mip;
+  }
+  setInt("nlp_algorithm", -2);
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  // A linear objective term added after the solve has no place in the
+  // assembled problem until the next ZV_solve.
+  ASSERT_EQ(ZV_add_obj_linear_term(ctx(), 0, 1.0), 0);
+  ASSERT_EQ(ZVL_restart(ctx(), x0.data(), nullptr), 0);
+  capture->clear();
+  EXPECT_EQ(older(false), -515);
+  EXPECT_EQ(out(), "ERROR: ZVL_solve()" + refusal);
+  ASSERT_EQ(ZV_solve(ctx()), 0) << out();
+  double value = 0;
+  ASSERT_EQ(ZV_get_obj_value(ctx(), &value), 0);
+  EXPECT_DOUBLE_EQ(value, 7.5 + x0[0]);
+}
+
 TEST_F(RoadSolve, OlderSolveReportsNullOutputs) {
   setInt("nlp_algorithm", -2);
+  ASSERT_EQ(ZV_solve(ctx()), 0);  // the model assembled, as the older solve needs it
   ASSERT_EQ(ZVL_restart(ctx(), x0.data(), nullptr), 0);
   double obj = 0;
   std::vector<double> x(4);
