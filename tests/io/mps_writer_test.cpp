@@ -256,6 +256,23 @@ TEST(MpsWriter, FailuresAreReported) {
   EXPECT_EQ(zc->stickyError, 0);
 }
 
+// A context of the older interface has no model: both file calls refuse it.
+TEST(MpsWriter, OlderInterfaceContextIsRefused) {
+  ZV_context *zc = ZVL_new();
+  ASSERT_NE(zc, nullptr);
+  {
+    zvtest::OutputCapture out(zc);
+    const zvtest::ScratchDir dir;
+    const std::string path = dir.path() + "/m.mps";
+    EXPECT_EQ(ZV_write_mps_file(zc, path.c_str()), -515);
+    EXPECT_EQ(out.text(), "ERROR: ZV_new*() must be called before calling ZV_write_mps_file().\n");
+    out.clear();
+    EXPECT_EQ(ZV_load_mps_file(zc, path.c_str()), -515);
+    EXPECT_EQ(out.text(), "ERROR: ZV_new*() must be called before calling ZV_load_mps_file().\n");
+  }
+  EXPECT_EQ(ZVL_free(&zc), 0);
+}
+
 TEST(MpsWriter, RowPlansGiveTheBoundsBack) {
   struct Case {
     double l, u, k;
