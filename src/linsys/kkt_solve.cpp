@@ -48,20 +48,26 @@ double largestMultiplierOrSlack(const BarrierState *bs) {
   return big;
 }
 
-// Refinement limit of a pass after the first solve.
-int32_t refinementLimit(const ZV_context *zc, const LinsysData *kkt, int32_t limit) {
+}  // namespace
+
+int32_t kktRefinementLimit(const ZV_context *zc, const LinsysData *kkt, int32_t limit) {
   const BarrierState *bs = zc->barrierState;
   const bool pardiso = kkt->backEnd == ZV_LINSOLVER_MKLPARDISO;
-  if (pardiso && bs->pardisoInexact != 0) return 0;
-  if (kkt->backEnd == ZV_LINSOLVER_MA27 || bs->kktHoldsAug != 0) return limit;
+  const bool inexact = pardiso && bs->pardisoInexact != 0;
+  if (kkt->backEnd == ZV_LINSOLVER_MA27) return limit;
+  if (bs->kktHoldsAug != 0) return inexact ? 0 : limit;
   limit = std::max(limit, zc->options.linsolver_maxitref);
   if (!pardiso) return limit;
+  // Inexact factors are not refined unless they are doubtful or the iterate is huge.
+  if (inexact) limit = 0;
   const bool doubtful = kkt->pardisoIparm[kPardisoPerturbed] > 0 || bs->convexInertiaWrong != 0 ||
                         bs->cgProjectionTrouble != 0 || bs->regularize_kkt > 0 || bs->regularize_aug > 0;
   if (doubtful) limit = std::max(limit, kPardisoDoubtfulRefinement);
   if (limit == 0 && largestMultiplierOrSlack(bs) > kHugeMultiplierOrSlack) limit = kPardisoDoubtfulRefinement;
   return limit;
 }
+
+namespace {
 
 struct Refinement {
   int32_t solves = 0;
@@ -81,7 +87,7 @@ Refinement solveAndRefine(ZV_context *zc, const BackEndSolveWork &backEnd, doubl
   for (;;) {
     backEndSolve(zc, LINSYS_KKT, kktLinsysId(zc), backEnd, work, augContent);
     accumulate(work, x, dim, ++out.solves == 1);
-    limit = refinementLimit(zc, kkt, limit);
+    limit = kktRefinementLimit(zc, kkt, limit);
     if (limit < 1) break;
     systemResidual(kkt, condensedRhs, x, work);
     const double res = norm2(work, dim) / scale;

@@ -20,6 +20,12 @@ void barrierKKTsolve(ZV_context *zc, double *primalOut, double *dualOut, double 
                      double *best, double *work, int32_t maxRefine, int32_t mode,
                      const BackEndSolveWork *privateWork = nullptr);
 
+// Refinement limit of a KKT pass after the first solve, from the previous
+// limit (the caller's maxRefine at first): the back end, the content of the
+// storage, linsolver_maxitref and, with PARDISO, doubtful factors or a huge
+// iterate.
+int32_t kktRefinementLimit(const ZV_context *zc, const LinsysData *kkt, int32_t limit);
+
 // AUG system (its own storage, or the KKT storage when shared): primalOut
 // and dualOut solve [primalRhs; consRhs] with both parts as solved. vec,
 // saved, best and work hold numPrimal + numDual values each.

@@ -336,6 +336,58 @@ TEST(Solve, PardisoRefinesDoubtfulFactorsAndHugeIterates) {
   }
 }
 
+// The refinement limit of a PARDISO pass. Inexact factors of KKT content are
+// not refined unless the factor is doubtful or the iterate is huge; then two
+// refinements are allowed. AUG content in the KKT storage is never refined
+// with inexact factors. (The stand-in's inexact solve factorises the stored
+// matrix exactly, so only the limit shows the rule.)
+TEST(Solve, PardisoRefinementLimitFollowsInexactFactorsAndDoubtfulOnes) {
+  struct Case {
+    const char *what;
+    bool inexact;
+    bool augContent;
+    int32_t previous;  // the limit so far
+    std::function<void(ZV_context *)> mark;
+    int32_t limit;
+  };
+  const auto plain = [](ZV_context *) {};
+  const auto perturbed = [](ZV_context *z) { z->linsysData[LINSYS_KKT].pardisoIparm[13] = 4; };
+  const auto regularised = [](ZV_context *z) { z->barrierState->regularize_kkt = 1; };
+  const std::vector<Case> cases = {
+      {"inexact", true, false, 3, plain, 0},
+      {"inexact, perturbed pivots", true, false, 0, perturbed, 2},
+      {"inexact, wrong inertia of a convex model", true, false, 0,
+       [](ZV_context *z) { z->barrierState->convexInertiaWrong = 1; }, 2},
+      {"inexact, projection trouble", true, false, 0,
+       [](ZV_context *z) { z->barrierState->cgProjectionTrouble = 1; }, 2},
+      {"inexact, KKT regularised", true, false, 0, regularised, 2},
+      {"inexact, AUG regularised", true, false, 0, [](ZV_context *z) { z->barrierState->regularize_aug = 2; }, 2},
+      {"inexact, huge multiplier", true, false, 0, [](ZV_context *z) { z->barrierState->lambda[0] = -2e10; }, 2},
+      {"inexact, huge slack", true, false, 0,
+       [](ZV_context *z) { z->barrierState->x[z->barrierState->numVars] = 2e10; }, 2},
+      {"inexact, AUG content", true, true, 3, regularised, 0},
+      {"exact keeps linsolver_maxitref", false, false, 0, regularised, 5},
+      {"exact AUG content keeps the caller's limit", false, true, 3, regularised, 3},
+  };
+  runCase(SolveCase{ZV_LINSOLVER_MKLPARDISO, 1, kNormal, Content::kKkt}, nullptr, {{ZV_PARAM_LINSOLVER_MAXITREF, 5}},
+          [&](ZV_context *z) {
+            BarrierState *bs = z->barrierState;
+            ASSERT_GE(bs->numSlacks, 1);
+            const Vec lambda(bs->lambda, bs->lambda + bs->numDual), x(bs->x, bs->x + bs->numPrimal);
+            for (const Case &c : cases) {
+              SCOPED_TRACE(c.what);
+              std::copy(lambda.begin(), lambda.end(), bs->lambda);
+              std::copy(x.begin(), x.end(), bs->x);
+              z->linsysData[LINSYS_KKT].pardisoIparm[13] = 0;
+              bs->convexInertiaWrong = bs->cgProjectionTrouble = bs->regularize_kkt = bs->regularize_aug = 0;
+              bs->pardisoInexact = c.inexact ? 1 : 0;
+              bs->kktHoldsAug = c.augContent ? 1 : 0;
+              c.mark(z);
+              EXPECT_EQ(kktRefinementLimit(z, &z->linsysData[LINSYS_KKT], c.previous), c.limit);
+            }
+          });
+}
+
 // A best residual above 1e-4 after refinement: forms 2 and 3 ask for form 1;
 // in form 1 with MA57, δ > 0 and dynamic scaling, the next KKT
 // factorisation is analysed again with scaling and threshold pivoting.
