@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr int32_t kAugRefinePasses = 3;
+// Least-norm solves and projections take the AUG factors as they are.
+constexpr int32_t kAugMaxRefine = 0;
 
 bool denseQr(const ZV_context *zc) { return zc->resolvedLinsolver == ZV_LINSOLVER_DENSEQR; }
 
@@ -45,7 +46,7 @@ void barrierMinNormSolve(ZV_context *zc, const double *r, double *x) {
   }
   WorkArray<double> zeros(zc, np), dual(zc, nd);
   solveaug(zc, x, dual.data(), zeros.data(), r, bs->kktVectors[0], bs->kktVectors[1], bs->kktVectors[2],
-           bs->kktVectors[3], kAugRefinePasses);
+           bs->kktVectors[3], kAugMaxRefine);
 }
 
 void barrierNullSpaceProjection(ZV_context *zc, const double *b, double *p) {
@@ -61,7 +62,7 @@ void barrierNullSpaceProjection(ZV_context *zc, const double *b, double *p) {
   }
   WorkArray<double> zeros(zc, nd), dual(zc, nd);
   solveaug(zc, p, dual.data(), b, zeros.data(), bs->kktVectors[0], bs->kktVectors[1], bs->kktVectors[2],
-           bs->kktVectors[3], kAugRefinePasses);
+           bs->kktVectors[3], kAugMaxRefine);
 }
 
 NormalStepSystem::NormalStepSystem(ZV_context *zc, bool compRow)

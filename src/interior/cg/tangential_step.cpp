@@ -44,11 +44,12 @@ int hessianProduct(void *user, const double *d, double *hd) {
 }
 
 void augSolve(void *user, const double *e, const double *f, double *s, double *y) {
-  constexpr int32_t kRefinePasses = 3;
+  // The projected CG refines its projections itself.
+  constexpr int32_t kAugMaxRefine = 0;
   ZV_context *zc = static_cast<ZV_context *>(user);
   BarrierState *bs = zc->barrierState;
   solveaug(zc, s, y, e, f, bs->kktVectors[0], bs->kktVectors[1], bs->kktVectors[2], bs->kktVectors[3],
-           kRefinePasses);
+           kAugMaxRefine);
 }
 
 class TangentialStep {

@@ -28,7 +28,8 @@ constexpr double kTangentShare = 0.1;
 // 0.8 squared as the double it rounds to.
 constexpr double kRadiusShare = 0.6400000000000001;
 constexpr double kMaxLengthRatio = 2.0;
-constexpr int32_t kAugRefinePasses = 3;
+// The least-norm correction takes the AUG factors as they are.
+constexpr int32_t kAugMaxRefine = 0;
 
 double norm2(ZV_context *zc, int32_t n, const double *v) {
   return n > 0 && v != nullptr ? blasDnrm2(zc, n, v, 1) : 0.0;
@@ -71,7 +72,7 @@ bool cgCorrection(ZV_context *zc) {
   } else {
     WorkArray<double> dual(zc, nd);
     solveaug(zc, bs->secondStep, dual.data(), workPrimal.data(), bs->conResidTrial, bs->kktVectors[0],
-             bs->kktVectors[1], bs->kktVectors[2], bs->kktVectors[3], kAugRefinePasses);
+             bs->kktVectors[1], bs->kktVectors[2], bs->kktVectors[3], kAugMaxRefine);
   }
   for (int32_t i = 0; i < np; ++i) bs->secondStep[i] = -bs->secondStep[i];
   return true;

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int32_t kAugRefinePasses = 3;
+// The estimates are refined up to this many times against the AUG matrix.
+constexpr int32_t kAugMaxRefine = 5;
 constexpr double kCgIneqFloor = 1e-15;
 constexpr double kMultiplierBound = 1e20;
 
@@ -33,7 +34,7 @@ void barrierLeastSquaresMultipliers(ZV_context *zc, const double *rhs, double *y
   double *zeros = bs->rowWork[4];
   std::fill(zeros, zeros + nd, 0.0);
   solveaug(zc, bs->stepWork[6], y, rhs, zeros, bs->kktVectors[0], bs->kktVectors[1], bs->kktVectors[2],
-           bs->kktVectors[3], kAugRefinePasses);
+           bs->kktVectors[3], kAugMaxRefine);
 }
 
 void barrierLsMultipliers(ZV_context *zc) {

@@ -10,6 +10,7 @@
 
 #include "auglag/auglag_lp_estimate.h"
 #include "interior/barrier_init.h"
+#include "interior/cg/normal_step_system.h"
 #include "interior/multipliers/barrier_ls_multipliers.h"
 #include "interior/multipliers/barrier_multiplier_choice.h"
 #include "interior/multipliers/barrier_multiplier_repair.h"
@@ -109,6 +110,61 @@ TEST(BarrierLsMultipliers, AugAndQrSolvesMatchDenseLeastSquares) {
       Vec y(bs->numDual);
       barrierLeastSquaresMultipliers(z, bs->objGrad, y.data());
       for (int32_t i = 0; i < bs->numDual; ++i) EXPECT_NEAR(y[i], dense[i], 1e-10) << i;
+    });
+  }
+}
+
+// With the stored AUG matrix f times the factored one, k back-end solves
+// give x1 (1 - (1 - f)^k) / f, x1 the unrefined solution: the multiplier
+// estimate is refined five times (six solves), the least-norm solve and the
+// null-space projection of the CG steps are not refined.
+TEST(BarrierLsMultipliers, OnlyTheEstimateRefinesItsAugSolve) {
+  constexpr double kScale = 1.2;  // residuals 0.2^k stay above the tolerance
+  struct Case {
+    const char *what;
+    std::function<Vec(ZV_context *)> solve;  // the checked entries of the result
+    int solves;
+  };
+  const auto variables = [](ZV_context *z, const Vec &x) {
+    return Vec(x.begin(), x.begin() + z->barrierState->numVars);
+  };
+  const std::vector<Case> cases = {
+      {"multiplier estimate",
+       [](ZV_context *z) {
+         Vec y(z->barrierState->numDual);
+         barrierLeastSquaresMultipliers(z, z->barrierState->objGrad, y.data());
+         return y;
+       },
+       6},
+      {"least-norm solve",
+       [&](ZV_context *z) {
+         const BarrierState *bs = z->barrierState;
+         Vec r(bs->numDual), x(bs->numPrimal);
+         for (int32_t i = 0; i < bs->numDual; ++i) r[i] = 0.5 + 0.25 * i;
+         barrierMinNormSolve(z, r.data(), x.data());
+         return variables(z, x);
+       },
+       1},
+      {"null-space projection",
+       [&](ZV_context *z) {
+         Vec p(z->barrierState->numPrimal);
+         barrierNullSpaceProjection(z, z->barrierState->objGrad, p.data());
+         return variables(z, p);
+       },
+       1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    withBarrierState({}, [&](ZV_context *z) {
+      const Vec first = c.solve(z);
+      LinsysData &aug = z->linsysData[LINSYS_AUG];
+      for (int64_t p = 0; p < aug.nnz; ++p) aug.values[p] *= kScale;
+      const Vec refined = c.solve(z);
+      const double share = c.solves == 1 ? 1.0 : (1.0 - std::pow(1.0 - kScale, c.solves)) / kScale;
+      ASSERT_EQ(refined.size(), first.size());
+      for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_NEAR(refined[i], first[i] * share, 1e-9 * (1.0 + std::fabs(first[i]))) << i;
+      }
     });
   }
 }
