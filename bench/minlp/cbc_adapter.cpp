@@ -34,6 +34,7 @@ MipResult solveMilpWithCbc(const std::string &path, const MipSettings &s) {
   r.status = model.status();
   r.success = model.isProvenOptimal();
   r.nodes = model.getNodeCount();
+  r.lpIterations = model.getIterationCount();
   if (model.bestSolution() != nullptr) {
     r.hasSolution = true;
     r.objective = model.getObjValue();

@@ -36,6 +36,8 @@ struct MipResult {
   double violation = 0.0;    // MINLP: largest bound, row or integrality violation of the point
   long nodes = 0;
   long solves = 0;           // Zorvan's subproblem solves (0 for the peers)
+  long lpIterations = 0;     // simplex iterations of the whole solve (Zorvan, Cbc)
+  long lpSolves = 0;         // Zorvan's simplex LP solves (nodes, cut passes, heuristics)
   double seconds = 0.0;      // wall time of the solve call
 };
 

@@ -44,6 +44,17 @@ std::string reachedText(const Instance &in, const Run &run) {
   return run.solver == Solver::Zorvan && wrongOptimum(in, r) ? "NO (wrong)" : "no";
 }
 
+// Simplex iterations per LP: Zorvan's per simplex LP solve, Cbc's per node
+// (its count holds the root's cut passes too); "-" where nothing was counted.
+std::string iterationsPerLp(const Run &run) {
+  const MipResult &r = run.result;
+  const long per = run.solver == Solver::Zorvan ? r.lpSolves : std::max(r.nodes, 1L);
+  if (r.lpIterations <= 0 || per <= 0 || (run.solver != Solver::Zorvan && run.solver != Solver::Cbc)) return "-";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(r.lpIterations) / static_cast<double>(per));
+  return buf;
+}
+
 bool stoppedByLimit(const MipResult &r) { return r.timedOut || (r.status <= kLimitCodes && r.status > kLimitCodes - 100); }
 
 }  // namespace
@@ -80,7 +91,8 @@ std::string runDifference(const MipResult &a, const MipResult &b) {
 void printTable(const std::string &title, const std::vector<InstanceRuns> &set) {
   std::printf("\n### %s\n\n", title.c_str());
   std::printf("| instance | convex | optimum | solver | threads | status | objective | optimum reached | nodes | solves | "
-              "time s | second run |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+              "LP iterations | iterations per LP | time s | second run |\n"
+              "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const InstanceRuns &ir : set) {
     const Instance &in = ir.instance;
     for (const Run &run : ir.runs) {
@@ -90,10 +102,13 @@ void printTable(const std::string &title, const std::vector<InstanceRuns> &set) 
         const std::string d = runDifference(r, run.repeat);
         second = d.empty() ? "same" : "differs: " + d;
       }
-      std::printf("| %s | %s | %.10g | %s | %d | %s | %s | %s | %ld | %s | %.3f | %s |\n", in.name.c_str(),
+      const bool counted = run.solver == Solver::Zorvan || run.solver == Solver::Cbc;
+      std::printf("| %s | %s | %.10g | %s | %d | %s | %s | %s | %ld | %s | %s | %s | %.3f | %s |\n", in.name.c_str(),
                   in.convex ? "yes" : "no", in.optimum, solverName(run.solver), run.threads, r.statusText,
                   objectiveText(r).c_str(), reachedText(in, run).c_str(), r.nodes,
-                  run.solver == Solver::Zorvan ? std::to_string(r.solves).c_str() : "-", r.seconds, second.c_str());
+                  run.solver == Solver::Zorvan ? std::to_string(r.solves).c_str() : "-",
+                  counted ? std::to_string(r.lpIterations).c_str() : "-", iterationsPerLp(run).c_str(), r.seconds,
+                  second.c_str());
     }
   }
 }

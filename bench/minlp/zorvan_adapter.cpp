@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/zorvan_options.h"
+#include "context/context.h"
 #include "mip_result.h"
 #include "zorvan.h"
 
@@ -43,6 +44,9 @@ MipResult solveLoaded(ZV_context *zc, const MipSettings &s, std::vector<double> 
   setStatusText(r, text.c_str());
   r.nodes = ZVL_get_mip_num_nodes(zc);
   r.solves = ZVL_get_mip_num_solves(zc);
+  // The search writes its sub-solves' simplex totals into the context.
+  r.lpIterations = zc->nLPIters;
+  r.lpSolves = zc->nLPSolves;
   int n = 0;
   ZV_get_number_vars(zc, &n);
   x.assign(static_cast<size_t>(n), 0.0);

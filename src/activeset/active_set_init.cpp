@@ -128,7 +128,9 @@ int fail(ZV_context *zc, int32_t code) {
   return 0;
 }
 
-// The two models of the LP engine (the second one always afresh).
+// The models of the LP engine. The second one is made afresh at its first
+// use (the multiplier LP loads it whole): most runs never solve it, and an
+// empty Clp model is costly to build.
 int createLpEngine(ZV_context *zc) {
   const int32_t engine = zc->options.act_lpsolver;
   if (engine == ZV_ACT_LPSOLVER_CPLEX || engine == ZV_ACT_LPSOLVER_XPRESS) {
@@ -141,8 +143,8 @@ int createLpEngine(ZV_context *zc) {
   }
   if (zc->lpClpHandle == nullptr) zc->lpClpHandle = clpcNewModel();
   clpcDeleteModel(zc->lp2ClpHandle);
-  zc->lp2ClpHandle = zc->lpClpHandle != nullptr ? clpcNewModel() : nullptr;
-  if (zc->lp2ClpHandle == nullptr) {
+  zc->lp2ClpHandle = nullptr;
+  if (zc->lpClpHandle == nullptr) {
     writeActiveSetDebug(zc, AS_DEBUG_SUMMARY, "\nCould not create CLP model.\n");
     return fail(zc, -501);
   }

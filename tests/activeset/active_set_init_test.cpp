@@ -114,7 +114,7 @@ InitResult initOnSolve(ZV_context *zc, const std::vector<std::pair<int, int>> &s
     r.returnCode = c->returnCode;
     const ActiveSetState *as = c->activeSetState;
     r.copy = *as;
-    r.lpHandles = c->lpClpHandle != nullptr && c->lp2ClpHandle != nullptr;
+    r.lpHandles = c->lpClpHandle != nullptr;
     if (r.ok != 1) return;
     r.conToRow.assign(as->rows.conToRow, as->rows.conToRow + c->pre_m);
     r.rowToCon.assign(as->rows.rowToCon, as->rows.rowToCon + as->rows.nRows);

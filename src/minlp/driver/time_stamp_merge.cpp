@@ -32,13 +32,24 @@ void add_heuristic_statistics(const HeuristicStatistics &from, HeuristicStatisti
   to.successes += from.successes;
 }
 
+// The union of two cut sets into `to`, whose own cuts stay when equal ones
+// come from `from`. Into an empty set it is a copy of the tree, which needs
+// no comparisons: the root's cuts pass on at every time stamp.
+void add_cuts(const CutSet &from, CutSet &to) {
+  if (to.empty()) {
+    to = from;
+  } else {
+    to.insert(from.begin(), from.end());
+  }
+}
+
 // Everything after the bound walk, by each member's rule.
 void carry_forward(const ZV_context *zc, const TimeStampData &cur, TimeStampData &next) {
   add_pseudo_costs(zc, cur.pseudo_costs, next.pseudo_costs);
   for (const auto &increment : next.pseudo_cost_increments) add_pseudo_costs(zc, increment.second, next.pseudo_costs);
   next.pseudo_cost_increments.clear();
-  next.cuts.insert(cur.cuts.begin(), cur.cuts.end());
-  next.lazy_constraints.insert(cur.lazy_constraints.begin(), cur.lazy_constraints.end());
+  add_cuts(cur.cuts, next.cuts);
+  add_cuts(cur.lazy_constraints, next.lazy_constraints);
   next.largest_reported_value = std::max(next.largest_reported_value, cur.largest_reported_value);
   next.nlp_statistics.add(cur.nlp_statistics);
   if (!next.has_last_node_objective) next.last_node_objective = cur.last_node_objective;

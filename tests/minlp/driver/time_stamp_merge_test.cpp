@@ -61,6 +61,17 @@ TEST_F(MergeRule, EveryMemberByItsRule) {
          EXPECT_EQ(n.cuts.size(), 2u);
          EXPECT_EQ(n.lazy_constraints.size(), 2u);
        }},
+      {"cut sets carried into a time stamp without cuts of its own",
+       [](TimeStampData &c, TimeStampData &) {
+         c.cuts = {cut(0, 1.0), cut(1, 1.0), cut(2, 1.0)};
+         c.lazy_constraints = {cut(3, 2.0)};
+       },
+       [](const TimeStampData &n) {
+         ASSERT_EQ(n.cuts.size(), 3u);
+         EXPECT_EQ((*n.cuts.begin())->variable_indices, std::vector<std::int32_t>{0});
+         EXPECT_EQ((*n.cuts.rbegin())->variable_indices, std::vector<std::int32_t>{2});
+         EXPECT_EQ(n.lazy_constraints.size(), 1u);
+       }},
       {"times and counters summed",
        [](TimeStampData &c, TimeStampData &n) {
          c.lazy_constraint_time = 1.5, n.lazy_constraint_time = 0.25;
