@@ -77,8 +77,11 @@ double pullDistance(const ZV_context *ctx, PullKind kind, const double p[], cons
   return w;
 }
 
-// State 1: the next ring slot gets the rounded point, moved by one variable
-// per earlier copy of it in the ring.
+// State 1: the next ring slot gets the rounded point; walking the ring from
+// its oldest point, each stored point that equals the slot as it stands
+// moves one more variable of it. A point moved before (and stored so) is met
+// again after the move, so a rounded point that keeps recurring gets a new
+// point each time round.
 double *storeRoundedPoint(HEURsearch *heur) {
   ZV_context *ctx = heur->pCtx;
   heur->nPointPos = (heur->nPointPos + 1) % heur->nPointCap;
@@ -87,13 +90,13 @@ double *storeRoundedPoint(HEURsearch *heur) {
   if (slot == nullptr) allocDoubles(ctx, &slot, static_cast<uint64_t>(std::max(ctx->app_n, 0)) + 1);
   HEURroundNearest(ctx, heur->pX, slot);
   if (heur->nNumIters < 2) return slot;
-  int32_t copies = 0;
-  for (int32_t k = 0; k < heur->nPointCap; ++k) {
-    const double *other = heur->pPoints[k];
-    if (k != heur->nPointPos && other != nullptr && sameIntegerPoint(ctx, slot, other)) ++copies;
-  }
   int32_t position = 0;
-  for (int32_t k = 0; k < copies; ++k) (void)HEURperturbPoint(heur, &position);
+  for (int32_t k = 1; k < heur->nPointCap; ++k) {  // oldest first
+    const double *other = heur->pPoints[(heur->nPointPos + k) % heur->nPointCap];
+    if (other != nullptr && sameIntegerPoint(ctx, slot, other)) {
+      (void)HEURperturbPoint(heur, &position);
+    }
+  }
   return slot;
 }
 

@@ -118,20 +118,50 @@ class RingTest : public HeuristicTest {
   }
 };
 
-TEST_F(RingTest, EachEarlierCopyMovesOneMoreVariableByOneUnit) {
-  for (int copies = 0; copies <= 2; ++copies) {
+// Walking the ring from its oldest point, each stored point equal to the
+// slot as it stands moves one more variable. A ring that holds the rounded
+// point and its earlier move (what a recurring rounding leaves behind) gives
+// a third point; as written the copies of the unmoved point were counted
+// first, so the earlier move came back and the search cycled.
+TEST_F(RingTest, EachStoredPointEqualToTheSlotMovesOneMoreVariable) {
+  struct Case {
+    std::vector<std::vector<double>> ring;  // slots 0, 1, ... (oldest first)
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {{}, {2.0, 1.0}},
+      {{{2.0, 1.0}}, {2.0, 0.0}},
+      {{{2.0, 1.0}, {2.0, 0.0}}, {3.0, 0.0}},
+      // After the first move the slot no longer equals a second copy.
+      {{{2.0, 1.0}, {2.0, 1.0}}, {2.0, 0.0}},
+      // The moved point alone is not the rounded point.
+      {{{2.0, 0.0}}, {2.0, 1.0}},
+  };
+  for (const Case &k : cases) {
     begin();
     heur->nPointPos = 10;
     heur->nNumIters = 10;
-    for (int k = 0; k < copies; ++k) store(k, {2.0, 1.0});
-    store(5, {4.0, 1.0});
+    for (size_t r = 0; r < k.ring.size(); ++r) store(static_cast<int>(r), k.ring[r]);
+    store(5 + static_cast<int>(k.ring.size()), {4.0, 1.0});
     EXPECT_EQ(searchOnce(), kHeurSearchFailed);
-    const std::vector<std::vector<double>> expected = {{2.0, 1.0}, {2.0, 0.0}, {3.0, 0.0}};
-    EXPECT_EQ(std::vector<double>(x.begin(), x.begin() + 2), expected[static_cast<size_t>(copies)]) << copies;
+    EXPECT_EQ(std::vector<double>(x.begin(), x.begin() + 2), k.expected) << k.ring.size();
     EXPECT_EQ(heur->nPointPos, 11);
     EXPECT_EQ(heur->nNumIters, 11);
     release();
   }
+}
+
+// After the ring has wrapped, the oldest point sits just after the newest
+// slot: the walk meets the rounded point before its move wherever the two lie.
+TEST_F(RingTest, TheWalkFollowsTheAgeOfThePointsAcrossTheWrap) {
+  begin();
+  heur->nPointPos = 50;
+  heur->nNumIters = 150;
+  store(52, {2.0, 1.0});  // 99 iterations old
+  store(3, {2.0, 0.0});   // 48 iterations old, the move made then
+  EXPECT_EQ(searchOnce(), kHeurSearchFailed);
+  EXPECT_EQ(heur->nPointPos, 51);
+  EXPECT_EQ(std::vector<double>(x.begin(), x.begin() + 2), (std::vector<double>{3.0, 0.0}));
 }
 
 TEST_F(RingTest, PointsOlderThanNinetyNineIterationsAreNotSeen) {
@@ -152,7 +182,7 @@ TEST_F(RingTest, PointsOlderThanNinetyNineIterationsAreNotSeen) {
 }
 
 // A fixed variable never leaves its bounds: with x0 fixed at 2 only x1 can
-// move (as written, the second copy moved x0 up to 3, outside [2, 2]).
+// move (as written, the second equal point moved x0 up to 3, outside [2, 2]).
 TEST_F(RingTest, AVariableWithoutRoomEitherWayIsNotMoved) {
   ASSERT_EQ(ZV_set_var_fxbnd(zc.get(), 0, 2.0), 0);
   begin();
@@ -161,7 +191,7 @@ TEST_F(RingTest, AVariableWithoutRoomEitherWayIsNotMoved) {
   heur->nPointPos = 10;
   heur->nNumIters = 10;
   store(0, {2.0, 1.0});
-  store(1, {2.0, 1.0});
+  store(1, {2.0, 2.0});
   EXPECT_EQ(searchOnce(), kHeurSearchFailed);
   EXPECT_EQ(std::vector<double>(x.begin(), x.begin() + 2), (std::vector<double>{2.0, 2.0}));
 }
