@@ -316,10 +316,11 @@ TEST(PresolveOn, ANodeWhoseCutUsesARemovedVariablePresolvesAfresh) {
   EXPECT_EQ(ZV_free(&node), 0);
 }
 
-// 2 x0 + x2 = 4 with x0 in [2, 10] and x2 in [0, 2] fixes x0 at 2, and x0's
-// complementarity partner x1 at 0, which x1 in [0.5, 10] does not allow. A
-// re-solve keeps the node's lower bound of x1 in the presolved problem;
-// another solve takes the deduced bounds.
+// 2 x0 + x2 = 4 with x0 in [0, 1] and x2 in [0, 2] fixes x0 at 1, and so
+// x0's complementarity partner x1 at 0, which x1 in [0.5, 10] does not
+// allow. A re-solve keeps the node's lower bound of x1 in the presolved
+// problem (the bounds cross: the node is infeasible); another solve takes
+// the deduced bounds.
 TEST(PresolveOn, AReSolveKeepsTheNodeBoundsOfADeducedComplementarityPartner) {
   struct Case {
     int32_t mode;
