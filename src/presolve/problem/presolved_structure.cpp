@@ -21,6 +21,7 @@
 namespace {
 
 constexpr int kTimerSlotStructure = 61;
+constexpr int32_t kReSolveMode = 2;
 
 bool removedCon(const ZV_context *zc, int32_t j) { return zc->app_cPresolveRemoved[j] != 0; }
 bool removedVar(const ZV_context *zc, int32_t j) { return zc->app_xPresolveRemoved[j] != 0; }
@@ -93,6 +94,10 @@ void countTightBoundVars(ZV_context *zc) {
   }
 }
 
+// A re-solve of a mixed-integer sub-problem whose structure is unchanged
+// (only bounds, start point and basis).
+bool reSolve(const ZV_context *zc) { return zc->subproblemMode == kReSolveMode; }
+
 bool usesPresolveBounds(const ZV_context *zc) {
   if (zc->app_xLoPresolve == nullptr || zc->app_xUpPresolve == nullptr) return false;
   return zc->options.presolve != 0 || (zc->app_ncc > 0 && zc->nLinearCons > 0);
@@ -102,6 +107,12 @@ bool savedIntegral(const ZV_context *zc, int32_t j) {
   return zc->app_xTypeSaved != nullptr && (zc->app_xTypeSaved[j] == 1 || zc->app_xTypeSaved[j] == 2);
 }
 
+// The presolved bounds of a re-solve stay inside its node's bounds (the
+// application bounds of the sub-problem), and so do those of an integer
+// variable made continuous: a deduction that fixes the partner of a positive
+// complementarity variable at 0 does not look at the partner's own bounds.
+bool keepsApplicationBounds(const ZV_context *zc, int32_t j) { return reSolve(zc) || savedIntegral(zc, j); }
+
 // Application variable j becomes presolved variable i.
 void placeVariable(ZV_context *zc, int32_t j, int32_t i, bool presolveBounds) {
   zc->app_xPresolveMap[j] = i;
@@ -109,7 +120,7 @@ void placeVariable(ZV_context *zc, int32_t j, int32_t i, bool presolveBounds) {
   zc->pre_xType[i] = zc->app_xType != nullptr ? zc->app_xType[j] : 0;
   double lo = presolveBounds ? zc->app_xLoPresolve[j] : zc->app_xLoBnds[j];
   double up = presolveBounds ? zc->app_xUpPresolve[j] : zc->app_xUpBnds[j];
-  if (savedIntegral(zc, j)) {
+  if (keepsApplicationBounds(zc, j)) {
     lo = std::max(lo, zc->app_xLoBnds[j]);
     up = std::min(up, zc->app_xUpBnds[j]);
   }
