@@ -329,13 +329,11 @@ TEST(PresolveOn, ADeducedComplementarityPartnerOutsideItsBoundsIsInfeasible) {
     prepareModel(zc.get());
     resolvePresolveOptions(zc.get(), 0);
     EXPECT_EQ(presolveAnalyze(zc.get()), -205);
-    int component = 0, index = -1, error = 0;
-    double violation = 0.0;
-    ZV_get_presolve_error(zc.get(), &component, &index, &error, &violation);
-    EXPECT_EQ(component, 1);
-    EXPECT_EQ(index, 1);
-    EXPECT_EQ(error, -205);
-    EXPECT_EQ(violation, 0.5);
+    const PresolveErrorRecord e = presolveError(zc.get());
+    EXPECT_EQ(e.component, 1);
+    EXPECT_EQ(e.index, 1);
+    EXPECT_EQ(e.error, -205);
+    EXPECT_EQ(e.violation, 0.5);
   }
 }
 

@@ -54,13 +54,11 @@ TEST(CompPartnerSolve, APartnerWhoseBoundsExcludeZeroIsInfeasible) {
     EXPECT_NE(text.find("EXIT: Problem determined to be infeasible with respect to variable bounds.\n"),
               std::string::npos)
         << text;
-    int component = 0, index = -1, error = 0;
-    double violation = 0.0;
-    ZV_get_presolve_error(zc, &component, &index, &error, &violation);
-    EXPECT_EQ(component, 1);
-    EXPECT_EQ(index, 1);
-    EXPECT_EQ(error, -205);
-    EXPECT_EQ(violation, 0.5);
+    const PresolveErrorRecord e = presolveError(zc);
+    EXPECT_EQ(e.component, 1);
+    EXPECT_EQ(e.index, 1);
+    EXPECT_EQ(e.error, -205);
+    EXPECT_EQ(e.violation, 0.5);
   }
 }
 
