@@ -318,27 +318,22 @@ TEST(PresolveOn, ANodeWhoseCutUsesARemovedVariablePresolvesAfresh) {
 
 // 2 x0 + x2 = 4 with x0 in [0, 1] and x2 in [0, 2] fixes x0 at 1, and so
 // x0's complementarity partner x1 at 0, which x1 in [0.5, 10] does not
-// allow. A re-solve keeps the node's lower bound of x1 in the presolved
-// problem (the bounds cross: the node is infeasible); another solve takes
-// the deduced bounds.
-TEST(PresolveOn, AReSolveKeepsTheNodeBoundsOfADeducedComplementarityPartner) {
-  struct Case {
-    int32_t mode;
-    double lo, up;
-  };
-  for (const Case &c : {Case{1, 0.0, 0.0}, Case{2, 0.5, 0.0}}) {
-    SCOPED_TRACE(testing::Message() << "sub-problem mode " << c.mode);
+// allow: a first solve and a re-solve of a node alike end in presolve with
+// the variable's infeasibility in the error record.
+TEST(PresolveOn, ADeducedComplementarityPartnerOutsideItsBoundsIsInfeasible) {
+  for (const int32_t mode : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "sub-problem mode " << mode);
     zvtest::ContextFixture zc;
     buildModel(zc.get(), Model{{0, 0.5, 0}, {1, 10, 2}, {{{2, 0, 1}, 4, 4}}, {}, {}, true, {1, 1, 1}});
-    zc->subproblemMode = c.mode;
+    zc->subproblemMode = mode;
     prepareModel(zc.get());
     resolvePresolveOptions(zc.get(), 0);
-    ASSERT_EQ(presolveAnalyze(zc.get()), 1);
-    ASSERT_NE(zc->app_xPresolveRemoved[0], 0);
-    const int32_t partner = zc->app_xPresolveMap[1];
-    ASSERT_GE(partner, 0);
-    EXPECT_EQ(zc->pre_xLoBnds[partner], c.lo);
-    EXPECT_EQ(zc->pre_xUpBnds[partner], c.up);
+    EXPECT_EQ(presolveAnalyze(zc.get()), -205);
+    const PresolveErrorRecord e = presolveError(zc.get());
+    EXPECT_EQ(e.component, 1);
+    EXPECT_EQ(e.index, 1);
+    EXPECT_EQ(e.error, -205);
+    EXPECT_EQ(e.violation, 0.5);
   }
 }
 

@@ -109,8 +109,7 @@ bool savedIntegral(const ZV_context *zc, int32_t j) {
 
 // The presolved bounds of a re-solve stay inside its node's bounds (the
 // application bounds of the sub-problem), and so do those of an integer
-// variable made continuous: a deduction that fixes the partner of a positive
-// complementarity variable at 0 does not look at the partner's own bounds.
+// variable made continuous.
 bool keepsApplicationBounds(const ZV_context *zc, int32_t j) { return reSolve(zc) || savedIntegral(zc, j); }
 
 // Application variable j becomes presolved variable i.

@@ -1,7 +1,8 @@
 // Doubleton equalities with a complementarity singleton: implied bounds of
 // the singleton, its removal when they fix it, the op 7 record and its
 // postsolve (the multipliers of an x_s fixed inside its bounds). Outcomes: 0,
-// or -205 for a fixed value outside the singleton's bounds.
+// or -205 for a fixed value outside the singleton's bounds or a partner
+// that cannot be 0.
 #include "presolve/techniques/doubleton_cons.h"
 
 #include <algorithm>
@@ -87,7 +88,8 @@ Range impliedRange(const ZV_context *zc, const Doubleton &d, double rhs) {
 }
 
 // Removes an implied-fixed x_s as a fixed variable, so that the kept
-// equation and the objective keep its term; -205 outside its bounds.
+// equation and the objective keep its term; -205 outside its bounds, or
+// when it is positive and its partner's bounds exclude 0.
 int removeFixedSingleton(ZV_context *zc, PresolveData *pd, int32_t s, Range b) {
   const double tol = zc->options.presolve_tol;
   const int32_t partner = zc->app_ccPartner[s];
@@ -104,6 +106,7 @@ int removeFixedSingleton(ZV_context *zc, PresolveData *pd, int32_t s, Range b) {
   if (const int rc = removeWithFixedVarRecord(zc, pd, FixedVarRecord{s, v, -1})) return rc;
   if (b.lo > std::max(kPartnerFloor, solveFeasTol(zc))) {
     if (verbose(zc)) logMessage(zc, "        Other comp. variable x[%d] implied zero\n", partner);
+    if (const int rc = requirePartnerZero(zc, pd, partner)) return rc;
     zc->app_xLoPresolve[partner] = zc->app_xUpPresolve[partner] = 0.0;
   }
   return 0;

@@ -10,7 +10,8 @@
 #include "presolve/presolve_data.h"
 #include "presolve/techniques/singleton_vars.h"
 
-// 0, or -205 when the fixed value lies outside the bounds of x_s.
+// 0, or -205 when the fixed value lies outside the bounds of x_s or its
+// partner, which a positive x_s forces to 0, cannot be 0.
 int presolveDoubletonCons(ZV_context *zc, PresolveData *pd, int32_t pass, const int32_t *exclude,
                           const ColumnData &cols);
 

@@ -90,6 +90,15 @@ int removeWithFixedVarRecord(ZV_context *zc, PresolveData *pd, FixedVarRecord re
   return commitRecord(pd, RECORDS_FIXED_VAR, PRESOLVE_OP_FIXED_VAR);
 }
 
+int requirePartnerZero(ZV_context *zc, PresolveData *pd, int32_t p) {
+  const double tol = zc->options.presolve_tol;
+  const double lo = std::max(zc->app_xLoPresolve[p], zc->app_xLoBnds[p]);
+  const double up = std::min(zc->app_xUpPresolve[p], zc->app_xUpBnds[p]);
+  if (lo > tol) return reportInfeasibleVarBounds(zc, pd, p, lo, 0.0);
+  if (up < -tol) return reportInfeasibleVarBounds(zc, pd, p, 0.0, up);
+  return 0;
+}
+
 int addFixedVarRecord(ZV_context *zc, PresolveData *pd, FixedVarRecord rec) {
   const int32_t j = rec.var;
   if (zc->options.presolveop_fixvar == 1) {
@@ -101,6 +110,7 @@ int addFixedVarRecord(ZV_context *zc, PresolveData *pd, FixedVarRecord rec) {
   const int32_t p = zc->app_ccPartner[j];
   const double threshold = std::max(kPartnerFloor, solveFeasTol(zc));
   if (p < 0 || removed(zc, p) || zc->app_xLoPresolve[j] <= threshold) return 0;
+  if (const int rc = requirePartnerZero(zc, pd, p)) return rc;
   return addFixedVarRecord(zc, pd, FixedVarRecord{p, 0.0, -1});
 }
 
