@@ -148,6 +148,14 @@ PresolveErrorRecord presolveError(ZV_context *zc) {
   return e;
 }
 
+void expectPresolveError(ZV_context *zc, int component, int index, int error, double violation) {
+  const PresolveErrorRecord e = presolveError(zc);
+  EXPECT_EQ(e.component, component);
+  EXPECT_EQ(e.index, index);
+  EXPECT_EQ(e.error, error);
+  EXPECT_EQ(e.violation, violation);
+}
+
 PresolveData *startPresolve(ZV_context *zc, int32_t initpt) {
   prepareModel(zc);
   initPresolvedProblem(zc, 0, 0);

@@ -64,6 +64,8 @@ struct PresolveErrorRecord {
   double violation = 0.0;
 };
 PresolveErrorRecord presolveError(ZV_context *zc);
+// Expects the record to hold exactly these fields.
+void expectPresolveError(ZV_context *zc, int component, int index, int error, double violation);
 
 // The model prepared as a solve does and a fresh presolve started on it.
 PresolveData *startPresolve(ZV_context *zc, int32_t initpt);

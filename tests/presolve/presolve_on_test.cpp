@@ -329,11 +329,7 @@ TEST(PresolveOn, ADeducedComplementarityPartnerOutsideItsBoundsIsInfeasible) {
     prepareModel(zc.get());
     resolvePresolveOptions(zc.get(), 0);
     EXPECT_EQ(presolveAnalyze(zc.get()), -205);
-    const PresolveErrorRecord e = presolveError(zc.get());
-    EXPECT_EQ(e.component, 1);
-    EXPECT_EQ(e.index, 1);
-    EXPECT_EQ(e.error, -205);
-    EXPECT_EQ(e.violation, 0.5);
+    expectPresolveError(zc.get(), 1, 1, -205, 0.5);
   }
 }
 

@@ -54,11 +54,7 @@ TEST(CompPartnerSolve, APartnerWhoseBoundsExcludeZeroIsInfeasible) {
     EXPECT_NE(text.find("EXIT: Problem determined to be infeasible with respect to variable bounds.\n"),
               std::string::npos)
         << text;
-    const PresolveErrorRecord e = presolveError(zc);
-    EXPECT_EQ(e.component, 1);
-    EXPECT_EQ(e.index, 1);
-    EXPECT_EQ(e.error, -205);
-    EXPECT_EQ(e.violation, 0.5);
+    expectPresolveError(zc, 1, 1, -205, 0.5);
   }
 }
 

@@ -175,11 +175,7 @@ TEST(FixingEliminationEdges, InfeasibleForcingRowEndsTheSolve) {
   EXPECT_NE(out.text().find("Zorvan presolver has deduced that constraint c[0] cannot be satisfied.\n"),
             std::string::npos)
       << out.text();
-  const PresolveErrorRecord e = presolveError(zc);
-  EXPECT_EQ(e.component, 3);
-  EXPECT_EQ(e.index, 0);
-  EXPECT_EQ(e.error, -204);
-  EXPECT_EQ(e.violation, 1.0);
+  expectPresolveError(zc, 3, 0, -204, 1.0);
 }
 
 // The start point gives a fixed variable its value whatever the host gave.
