@@ -40,7 +40,7 @@ class SolutionPool {
   std::int64_t get_capacity() const { return capacity_; }
 
  private:
-  AbstractMachineGlobalData *machine_;  // not owned; kept, not used by the pool
+  [[maybe_unused]] AbstractMachineGlobalData *machine_;  // not owned; kept, not used by the pool
   std::int64_t capacity_ = kCapacity;
   SolutionPoolComparator comparator_;
   Solutions solutions_;

@@ -18,7 +18,8 @@ constexpr double kEps = 2.220446049250313e-16;
 constexpr double kTiny = 1e-15;  // products and pivots below this count as zero
 constexpr int32_t kStride = kLbfgsMaxMemory;
 constexpr int32_t kRescaleInterval = 10;  // dynamic theta falls back to its floor this often
-constexpr int kScalingDynamic = 0, kScalingInvhess = 1, kScalingHess = 2;
+[[maybe_unused]] constexpr int kScalingDynamic = 0;
+constexpr int kScalingInvhess = 1, kScalingHess = 2;
 
 double &at(double *m, int32_t i, int32_t j) { return m[i * kStride + j]; }
 
