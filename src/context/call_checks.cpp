@@ -237,3 +237,13 @@ int ApiCall::undefinedObjConstant() const {
 int ApiCall::badVarType(int value, int j) const {
   return error(-527, "ERROR: Bad value %d for variable type (x[%d]).\n", value, j);
 }
+
+bool refuseStaleModel(ZV_context *zc, const char *fn) {
+  if (zc->stickyError == 1 || zc->problemLoaded == 0 || zc->model == nullptr || zc->modelChangeLevel == -1) {
+    return false;
+  }
+  logMessage(zc, "ERROR: %s() cannot be called for a model built or changed through the ZV_\n", fn);
+  logMessage(zc, "       interface since its last ZV_solve() or ZV_update().\n");
+  zc->returnCode = -515;
+  return true;
+}

@@ -42,6 +42,15 @@ int checkContextCreated(ZV_context *zc, const char *fn);
 void recordError(ZV_context *zc, int code);
 void recordQueryError(ZV_context *zc, int code);
 
+// The older entries that evaluate (ZVL_solve, ZVL_mip_solve and the
+// derivative check with older routines) work on the application problem as
+// ZV_solve or ZV_update last assembled it. A model of the ZV_ interface never
+// assembled, or changed since (modelChangeLevel not -1), has no such problem:
+// true after the error message, with returnCode -515 (not sticky, so
+// ZV_solve still runs). The sticky error and the unloaded problem are left
+// to the entries' own silent refusals.
+bool refuseStaleModel(ZV_context *zc, const char *fn);
+
 // How far the model changed since the last solve (values of modelChangeLevel).
 enum ModelChange : int32_t { CHANGE_LINEAR = 1, CHANGE_QUADRATIC = 2, CHANGE_CALLBACKS = 3 };
 

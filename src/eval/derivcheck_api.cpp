@@ -4,12 +4,12 @@
 
 #include "context/alloc.h"
 #include "context/api_call.h"
+#include "context/call_checks.h"
 #include "eval/derivcheck.h"
 #include "eval/derivcheck_report.h"
 #include "eval/dispatchers.h"
 #include "output/message.h"
 #include "output/release.h"
-#include "solve/solve_road.h"
 #include "zorvan.h"
 
 namespace {

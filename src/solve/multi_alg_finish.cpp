@@ -2,9 +2,6 @@
 // the time limit) and the copy of the kept result into the parent: its code
 // (-401 / -411 at the time limit unless the kept result is optimal), point,
 // multipliers, values, errors and the counts summed over the slots.
-#include <cfloat>
-
-#include "eval/run_limits.h"
 #include "output/message.h"
 #include "solve/multi_alg.h"
 

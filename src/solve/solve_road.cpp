@@ -434,16 +434,6 @@ int checkTimeLimit(ZV_context *zc, bool report) {
   return timeLimitReached(zc) ? endAtLimit(zc, report, "Time", -401, -411) : 0;
 }
 
-bool refuseStaleModel(ZV_context *zc, const char *fn) {
-  if (zc->stickyError == 1 || zc->problemLoaded == 0 || zc->model == nullptr || zc->modelChangeLevel == -1) {
-    return false;
-  }
-  logMessage(zc, "ERROR: %s() cannot be called for a model built or changed through the ZV_\n", fn);
-  logMessage(zc, "       interface since its last ZV_solve() or ZV_update().\n");
-  zc->returnCode = -515;
-  return true;
-}
-
 int solveLoadedProblem(ZV_context *zc, const SolveCallArgs &args, bool timersStarted) {
   if (zc->stickyError == 1 || zc->problemLoaded == 0 || zc->solveState != SOLVE_STATE_READY) {
     zc->returnCode = -515;

@@ -39,15 +39,6 @@ void measureCurrentPoint(ZV_context *zc, bool evaluated);
 // when it cannot run), and the stop that derivcheck_terminate 2 asks for:
 // 0 to go on, -523 (failed) or -524 with their EXIT lines.
 int runDerivativeCheck(ZV_context *zc);
-// The older entries that evaluate (ZVL_solve, ZVL_mip_solve and the
-// derivative check with older routines) work on the application problem as
-// ZV_solve or ZV_update last assembled it. A model of the ZV_ interface never
-// assembled, or changed since (modelChangeLevel not -1), has no such problem:
-// true after the error message, with returnCode -515 (not sticky, so
-// ZV_solve still runs). The sticky error and the unloaded problem are left
-// to the entries' own silent refusals.
-bool refuseStaleModel(ZV_context *zc, const char *fn);
-
 // ZVL_solve after its context check, with the context mutex held by the
 // caller for the whole solve. The new interface's entry starts the solve
 // timers itself (timersStarted); the older interface's solve starts them here.

@@ -2,9 +2,6 @@
 // 1, 2, every solve done, the time limit, where a best solve that is not
 // optimal gets -401 or -411) and the installation of the best solve, its
 // MIP results and the counts summed over all solves in the parent.
-#include <algorithm>
-
-#include "linalg/timers.h"
 #include "options/tuner_file.h"
 #include "output/message.h"
 #include "tuner/tuner_best_solve.h"
